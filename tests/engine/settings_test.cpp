@@ -1,0 +1,141 @@
+#include "numbertext.h"
+#include "settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+class Sine : public IFunction {
+public:
+    Extended Value(Extended x) const override { return std::sin(x); }
+};
+class Cosine : public IFunction {
+public:
+    Extended Value(Extended x) const override { return std::cos(x); }
+};
+class NaNFunction : public IFunction {
+public:
+    Extended Value(Extended) const override { return std::numeric_limits<Extended>::quiet_NaN(); }
+};
+
+constexpr Extended kPi = std::numbers::pi_v<Extended>;
+
+TEST(NaNValue, IsTheAllOnesPatternAndOnlyThat)
+{
+    const Extended m = NaNValue();
+    unsigned char bytes[10];
+    std::memcpy(bytes, &m, 10);
+    for (unsigned char b : bytes)
+        EXPECT_EQ(b, 0xFF);
+    EXPECT_TRUE(IsNaNValue(m));
+    EXPECT_FALSE(IsNaNValue(std::numeric_limits<Extended>::quiet_NaN()));
+    EXPECT_FALSE(IsNaNValue(-std::numeric_limits<Extended>::quiet_NaN()));
+    EXPECT_FALSE(IsNaNValue(0));
+    EXPECT_TRUE(IsNaNValue(IFunction().Value(1)));
+}
+
+// The root finder's documented examples on sin(t) over the first quarter wave.
+TEST(FindRoot, WorkedExamples)
+{
+    Sine f;
+    Cosine df;
+
+    Extended t = 1e-20L;
+    EXPECT_TRUE(FindRoot(f, df, t, 0.5L, 0, kPi / 2, +1));
+    EXPECT_NEAR(static_cast<double>(t), static_cast<double>(kPi / 6), 1e-12);
+
+    // Positive slope everywhere but a falling crossing wanted: one jump to
+    // pi/4 + 1e-20, then the slope is still wrong.
+    t = 1e-20L;
+    EXPECT_FALSE(FindRoot(f, df, t, 0.5L, 0, kPi / 2, -1));
+    EXPECT_EQ(t, kPi / 4 + 1e-20L);
+
+    // On the level already: accepted without moving when the slope agrees.
+    t = kPi / 6;
+    const Extended level = std::sin(t);
+    EXPECT_TRUE(FindRoot(f, df, t, level, 0, kPi / 2, +1));
+    EXPECT_EQ(t, kPi / 6);
+    EXPECT_FALSE(FindRoot(f, df, t, level, 0, kPi / 2, -1));
+}
+
+TEST(FindRoot, StaysInsideTheWindow)
+{
+    Sine f;
+    Cosine df;
+    // From 0.1 the full Newton step towards sin = 0.99 lands beyond pi/2;
+    // the damping must keep every accepted point inside [0, 1.2].
+    Extended t = 0.1L;
+    FindRoot(f, df, t, 0.99L, 0, 1.2L, +1);
+    EXPECT_GE(t, 0);
+    EXPECT_LE(t, 1.2L);
+}
+
+TEST(FindRoot, TerminatesOnNaN)
+{
+    NaNFunction nanf;
+    Cosine df;
+    Sine f;
+    Extended t = 0.3L;
+    EXPECT_FALSE(FindRoot(nanf, df, t, 0.5L, 0, 1, +1));
+    t = 0.3L;
+    EXPECT_FALSE(FindRoot(f, nanf, t, 0.5L, 0, 1, +1));
+}
+
+TEST(SwitchState, InitAndEquality)
+{
+    TSwitchState s;
+    s.Init(true);
+    EXPECT_EQ(s.Q1, smClosed);
+    EXPECT_EQ(s.Q2, smClosed);
+    EXPECT_FALSE(s.Rectifier);
+    TSwitchState o;
+    o.Init(false);
+    EXPECT_EQ(o.Q1, smOff);
+    EXPECT_NE(s, o);
+    o.Init(true);
+    EXPECT_EQ(s, o);
+}
+
+struct TextCase {
+    const char* name;
+    Extended value;
+    const char* point;
+    const char* comma;
+};
+
+TEST(FloatToText, LayoutTable)
+{
+    const TextCase cases[] = {
+        {"zero", 0.0L, "0", "0"},
+        {"minus zero", -0.0L, "0", "0"},
+        {"integer", 400.0L, "400", "400"},
+        {"fraction", 12.5L, "12.5", "12,5"},
+        {"lowest fixed", 1e-5L, "0.00001", "0,00001"},
+        {"below fixed", 2.5e-9L, "2.5E-9", "2,5E-9"},
+        {"highest fixed", 123456789012345.0L, "123456789012345", "123456789012345"},
+        {"above fixed", 1e15L, "1E15", "1E15"},
+        {"rounded to 15", 1.0L / 3.0L, "0.333333333333333", "0,333333333333333"},
+        {"negative", -2.5e-3L, "-0.0025", "-0,0025"},
+        {"rounding carries", 9.9999999999999999L, "10", "10"},
+        {"one step below fixed", 1e-6L, "1E-6", "1E-6"},
+        {"big exponent", 1.5e300L, "1.5E300", "1,5E300"},
+        {"tiny", -3e-4000L, "-3E-4000", "-3E-4000"},
+    };
+    for (const auto& c : cases) {
+        SetDecimalSeparator(QLatin1Char('.'));
+        EXPECT_EQ(FloatToText(c.value).toStdString(), c.point) << c.name;
+        SetDecimalSeparator(QLatin1Char(','));
+        EXPECT_EQ(FloatToText(c.value).toStdString(), c.comma) << c.name;
+    }
+    SetDecimalSeparator(QLatin1Char('.'));
+    EXPECT_EQ(FloatToText(std::numeric_limits<Extended>::quiet_NaN()).toStdString(), "Nan");
+    EXPECT_EQ(FloatToText(NaNValue()).toStdString(), "Nan");
+    EXPECT_EQ(FloatToText(std::numeric_limits<Extended>::infinity()).toStdString(), "Inf");
+}
+
+}  // namespace
