@@ -4,4 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-exec ./build/app/srccalc "$@"
+if [ -x ./build/app/srccalc ]; then
+  exec ./build/app/srccalc "$@"
+fi
+# Until the window exists the engine demo shows the default operating point.
+exec ./build/engine/srccalc-engine "$@"
