@@ -1,0 +1,60 @@
+// Parameter files: a small INI reader and writer that keeps everything a file
+// already holds (other sections, other keys, comments) in place, so that saving
+// into a colleague's file changes only our keys.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TIniFile {
+public:
+    // Reads `path`; a missing file reads as an empty one. Throws
+    // std::runtime_error("path: reason") when the file exists but cannot be read.
+    explicit TIniFile(QString path);
+
+    const QString& FileName() const { return Path; }
+
+    // Section and key names match without regard to case.
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // True when the value begins with '1'; any other non-empty value is false.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    // A value that is not a decimal 32-bit integer yields the default.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+
+    // Updates the key in place, or appends it to its section, or appends the
+    // section at the end of the file.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+
+    // The file's text: CR LF line ends, one empty line between sections, none
+    // after the last, no byte-order mark.
+    QByteArray Serialize() const;
+
+    // Writes through a temporary file in the same folder that replaces the
+    // old file only once it is complete, so a failure never leaves a damaged
+    // file. Creates a missing folder. Throws std::runtime_error("path: reason").
+    void UpdateFile() const;
+
+private:
+    struct Line {
+        bool isKey = false;
+        QString key;    // key lines
+        QString value;  // key lines
+        QString raw;    // comment and other lines, kept as they stand
+    };
+    struct Section {
+        QString name;  // empty for lines before the first section header
+        std::vector<Line> lines;
+    };
+
+    const Section* findSection(const QString& name) const;
+    Section* findSection(const QString& name);
+    const Line* findKey(const QString& section, const QString& key) const;
+    void parse(const QString& text);
+
+    QString Path;
+    std::vector<Section> Sections;
+};
