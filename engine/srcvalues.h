@@ -1,0 +1,113 @@
+// The interval object of the half-bridge simulation and the engine's single,
+// class-level state: parameter set, results, interval cache, error text, log.
+#pragma once
+
+#include "settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TGraph2D;  // the plot widget; the engine runs without one as well
+
+// Scheduled gate command of the fixed switching pattern.
+enum TSwitchAction { saQ1Open = 0, saQ1Close = 1, saQ2Open = 2, saQ2Close = 3 };
+
+// One interval of a run: a fixed conduction state of Q1, Q2 and the output
+// rectifier, solved in closed form from the end values of its predecessor.
+// Times passed to the waveform operations are measured from TStart.
+//
+// Circuit (all secondary quantities referred to the primary): the midpoint
+// drives Ls1 and Cres into the transformer, Lh in parallel with the branch
+// Ls2 - R2 - rectifier (clamped to +-Vout while it conducts).
+// i_1 = i_h + i_2*; positive i_1 leaves the midpoint and charges Cres.
+class TSRCValues {
+public:
+    // --- Parameter set (SI units, primary-referred) ---
+    static Extended Vin, Vout, VcresStart, IhStart, I2Start;
+    static Extended Cq1, Cq2, Cres, Ls1, Lh, Ls2, R2, Ton, Toff;
+    static Extended Ratio;  // turns ratio; never touched by ResetParams
+
+    // --- Plot widget that shows every interval's waveforms; may be null ---
+    static TGraph2D* Graph;
+
+    // --- Interval cache: one object per position of the last run ---
+    static std::vector<std::unique_ptr<TSRCValues>> States;
+
+    // --- Results of the last run ---
+    static Extended QRes;  // integral of i_h over the run, with sign
+    static Extended QOut;  // sum of |integral of i_2*| over conducting intervals
+    static Extended VOnMax, IOnMax, IOffMax;  // switching stresses
+    static bool ParamsInvalid;                // a run reset a rejected parameter set
+    static QString ErrorText;                 // message of the last failed run, "" if none
+
+    // --- Simulation log ---
+    static QStringList Log;
+    static bool LogEnabled;
+
+    // Shows a message to the user (the window routes it to a message box).
+    static std::function<void(const QString&)> ShowMessage;
+
+    // Set by an interval's Calculate when it cannot produce a solution; the
+    // driver checks it after every Calculate and ends the run with it.
+    static QString CalcFailure;
+
+    // --- Driver ---
+    static void EngineInit();
+    static void ResetParams();
+    static void ClearStates();
+    static void AddLog(const QString& Line);
+    static TSwitchAction NextSwitchAction(Extended& TNext, Extended T0);
+    static bool RunPeriod();
+    static Extended FindSteadyState(Extended QTarget, Extended VoutFixed);
+
+    // --- Interval cache ---
+    static bool EnsureState(int Index, TSwitchState Key);
+    static QString StateName(TSwitchState Key);
+
+    virtual ~TSRCValues();
+    TSRCValues(const TSRCValues&) = delete;
+    TSRCValues& operator=(const TSRCValues&) = delete;
+
+    Extended TEnd = 0;         // absolute end time
+    TSwitchState NextState;    // key of the follower; "i" = none
+    const TSwitchState State;  // own key, fixed for life
+    Extended Vcres0 = 0;       // v_Cres at TStart
+    Extended Vq2_0 = 0;        // v_mid (voltage across Q2) at TStart
+    Extended Ih0 = 0;          // i_h at TStart
+    Extended I2_0 = 0;         // i_2* at TStart
+    bool RectPositive = false; // rectifier clamps the branch at +Vout (else -Vout)
+    Extended TStart = 0;       // absolute start time
+
+    Extended Duration() const { return TEnd - TStart; }
+
+    // Takes over the initial values from Prev (null: the run's start values),
+    // tracks switching stresses and logs the interval. Subclasses call it
+    // first, then solve their interval and set TEnd and NextState.
+    virtual void Calculate(const TSRCValues* Prev);
+
+    virtual Extended Ih(Extended t) const = 0;
+    virtual Extended I2(Extended t) const = 0;
+    virtual Extended VLh(Extended t) const = 0;
+    virtual Extended VMid(Extended t) const = 0;
+    virtual Extended VCres(Extended t) const = 0;
+
+    Extended I1(Extended t) const { return Ih(t) + I2(t); }
+    Extended ISec(Extended t) const;
+
+protected:
+    explicit TSRCValues(TSwitchState Key);
+
+    // Moves this interval's end marker on the plot to TEnd.
+    void PlaceEndMarker();
+
+    // Tolerance of every level crossing, in the unit of the level.
+    static Extended CrossingTolerance() { return Vin / 10000; }
+
+private:
+    static void TestParams();
+    static bool CheckFinished(const TSRCValues& Interval);
+};

@@ -1,0 +1,54 @@
+// Interval with the output rectifier open: i_2* = 0, the same current flows
+// through Ls1 and Lh, and the tank is a series L-C circuit driven by a
+// constant voltage, so its current is a pure sinusoid.
+#pragma once
+
+#include "srcvalues.h"
+
+class TDOpen : public TSRCValues {
+public:
+    // S*sin(Omega*t) + C*cos(Omega*t) at this interval's Omega.
+    struct TSinCos {
+        Extended S = 0;
+        Extended C = 0;
+    };
+
+    // One sinusoid of one interval as a function object for the root finder.
+    class TApproxFkt : public IFunction {
+    public:
+        TApproxFkt(const TSinCos& Coef, const TDOpen& Owner) : Coef(Coef), Owner(Owner) {}
+        Extended Value(Extended x) const override { return Owner.EvalSinCos(Coef, x); }
+
+        const TSinCos Coef;
+        const TDOpen& Owner;
+    };
+
+    explicit TDOpen(TSwitchState Key) : TSRCValues(Key) {}
+
+    Extended ISin = 0;   // tank current i = ISin*sin(wt) + ICos*cos(wt)
+    Extended ICos = 0;   // equals Ih0
+    Extended Omega = 0;  // angular resonance frequency, rad/s
+
+    void Calculate(const TSRCValues* Prev) override;
+
+    Extended Ih(Extended t) const override;
+    Extended I2(Extended t) const override;
+    Extended VLh(Extended t) const override;
+    Extended VMid(Extended t) const override;
+    Extended VCres(Extended t) const override;
+
+    Extended EvalSinCos(const TSinCos& Pair, Extended t) const;
+    TSinCos Derivative(const TSinCos& Pair) const;
+    // One antiderivative; its value at 0 is -Pair.S/Omega.
+    TSinCos Antiderivative(const TSinCos& Pair) const;
+    // Time after TStart at which Pair first reaches Level in the given
+    // direction within one period; 0 when already past it at the start,
+    // kNoCrossing when it does not get there.
+    Extended FindCrossing(const TSinCos& Pair, bool Rising, Extended Level) const;
+
+    static constexpr Extended kNoCrossing = 1.0e7L;  // longer than any interval
+
+private:
+    // Charge moved by the tank current from TStart to t.
+    Extended Charge(Extended t) const;
+};

@@ -1,0 +1,292 @@
+#include "tdshort.h"
+
+#include "numbertext.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr Extended kPi = std::numbers::pi_v<Extended>;
+constexpr Extended kOneThird = 1.0L / 3.0L;
+constexpr Extended kHalfSqrt3 = 0.8660254037844386468L;
+constexpr Extended kWindowStartOffset = 1e-20L;  // start just inside each window
+constexpr int kQuarterWindows = 4;
+
+// Real cube root, sign(x) * |x|^(1/3).
+Extended Cbrt(Extended x)
+{
+    const Extended magnitude = std::pow(std::fabs(x), kOneThird);
+    return x >= 0 ? magnitude : -magnitude;
+}
+
+Extended Square(Extended x)
+{
+    return x * x;
+}
+}  // namespace
+
+Extended TDShort::EvalExpSinCos(const TExpSinCos& K, Extended t) const
+{
+    return K.E * std::exp(Alpha * t) +
+           std::exp(Sigma * t) * (K.S * std::sin(Omega * t) + K.C * std::cos(Omega * t));
+}
+
+TDShort::TExpSinCos TDShort::Derivative(const TExpSinCos& K) const
+{
+    return {K.E * Alpha, K.S * Sigma - K.C * Omega, K.S * Omega + K.C * Sigma};
+}
+
+TDShort::TExpSinCos TDShort::Antiderivative(const TExpSinCos& K) const
+{
+    const Extended m = Sigma * Sigma + Omega * Omega;
+    return {K.E / Alpha, (K.S * Sigma + K.C * Omega) / m, (K.C * Sigma - K.S * Omega) / m};
+}
+
+TDShort::TExpSinCos TDShort::PrimaryModes() const
+{
+    return {KExp[0] + KExp[1], KSin[0] + KSin[1], KCos[0] + KCos[1]};
+}
+
+Extended TDShort::Ih(Extended t) const
+{
+    return EvalExpSinCos(MagnetisingModes(), t) + KDc[1];
+}
+
+Extended TDShort::I2(Extended t) const
+{
+    return EvalExpSinCos(SecondaryModes(), t) + KDc[0];
+}
+
+Extended TDShort::VLh(Extended t) const
+{
+    return Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
+}
+
+Extended TDShort::VMid(Extended t) const
+{
+    if (State.Q1 != smOff)
+        return Vin;
+    if (State.Q2 != smOff)
+        return 0;
+    // Floating midpoint: i_1 discharges Cq1 || Cq2 (the constant parts of
+    // i_h and i_2* cancel in i_1).
+    const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
+    return Vq2_0 - charge / (Cq2 + Cq1);
+}
+
+Extended TDShort::VCres(Extended t) const
+{
+    const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
+    return Vcres0 + charge / Cres;
+}
+
+Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level) const
+{
+    const Extended tol = CrossingTolerance();
+
+    // Already beyond the level, in the direction sought, at the start.
+    const Extended f0 = K.E + K.C;
+    if ((Rising && f0 > Level + tol) || (!Rising && f0 < Level - tol))
+        return 0;
+
+    const TApproxFkt f(K, *this);
+    const TApproxFkt df(Derivative(K), *this);
+    const Extended sign = Rising ? 1 : -1;
+    const Extended quarter = kPi / (2 * Omega);
+
+    for (int i = 0; i < kQuarterWindows; ++i) {
+        Extended t = i * quarter + kWindowStartOffset;
+        if (FindRoot(f, df, t, Level, i * quarter, (i + 1) * quarter, sign))
+            return t;
+    }
+    return kNoCrossing;
+}
+
+void TDShort::Calculate(const TSRCValues* Prev)
+{
+    TSRCValues::Calculate(Prev);
+    if (!Solve()) {
+        ClearSolution();
+        return;
+    }
+    FindEnd();
+}
+
+void TDShort::ClearSolution()
+{
+    KExp = KSin = KCos = KDc = {};
+    Alpha = Sigma = Omega = 0;
+    ChargeI1 = {};
+    TEnd = TStart;
+}
+
+bool TDShort::Solve()
+{
+    const auto fail = [this](const char* why) {
+        CalcFailure = QStringLiteral("No closed-form solution in state ") + StateName(State) +
+                      QStringLiteral(" (") + QLatin1String(why) + QStringLiteral(")");
+        return false;
+    };
+    if (!(R2 > 0))
+        return fail("secondary resistance not positive");
+
+    // Source and series capacitance. Vq2_0 already holds the clamped rail
+    // when a switch or diode conducts.
+    Extended Vsrc;
+    Extended Ceq;
+    if (State.Q1 != smOff) {
+        Vsrc = Vin;
+        Ceq = Cres;
+    } else if (State.Q2 != smOff) {
+        Vsrc = 0;
+        Ceq = Cres;
+    } else {
+        Vsrc = Vq2_0;
+        Ceq = 1 / (1 / Cres + 1 / (Cq2 + Cq1));
+    }
+    // The output voltage opposes the secondary current.
+    const Extended Vr = RectPositive ? Vout : -Vout;
+
+    // Characteristic polynomial of the homogeneous tank.
+    A3 = Ceq * (Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1);
+    A2 = (Lh + Ls1) * Ceq * R2;
+    A1 = Lh + Ls2;
+    A0 = R2;
+
+    // Cardano: one real root and a complex pair while D > 0.
+    P = (9 * A1 * A3 - 3 * A2 * A2) / (9 * A3 * A3);
+    Q = (2 * A2 * A2 * A2 - 9 * A1 * A2 * A3 + 27 * A0 * A3 * A3) / (27 * A3 * A3 * A3);
+    const Extended D = Square(Q / 2) + (P / 3) * (P / 3) * (P / 3);
+    if (!(D > 0))
+        return fail("strongly damped secondary");
+    const Extended rootD = std::sqrt(D);
+    U = Cbrt(-Q / 2 + rootD);
+    V = Cbrt(-Q / 2 - rootD);
+    const Extended shift = A2 / (3 * A3);
+    Alpha = U + V - shift;
+    Sigma = -0.5L * (U + V) - shift;
+    Omega = kHalfSqrt3 * (U - V);
+    if (!(Omega > 0))
+        return fail("strongly damped secondary");
+
+    // Final values: i_2* ends at -Vr/R2, i_h at +Vr/R2, i_1 at 0.
+    KDc[0] = -Vr / R2;
+
+    // Coefficients of i_2* from i_2*(0), i_h(0) and the loop voltage at t = 0.
+    const Extended m = Sigma * Sigma + Omega * Omega;
+    const Extended g = Alpha * Alpha - Sigma * Sigma - Omega * Omega;
+    const Extended h = Alpha * Sigma - Sigma * Sigma - Omega * Omega;
+    const Extended e = -R2 * I2_0 - Vr;
+    const Extended w = Vsrc - Vcres0 - R2 * I2_0 - Vr;
+    const Extended X1 = e * Sigma * R2 * g;
+    const Extended X2 =
+        Ls1 * (X1 + (R2 * (Ih0 - I2_0) - 2 * Vr) * (Alpha - Sigma) * Alpha * Ls2 * m);
+    const Extended X3 = X2 + e * (Alpha - Sigma) * Ls2 * Ls2 * Alpha * m;
+    const Extended X4 = X3 + e * Sigma * Ls2 * R2 * g;
+    const Extended X5 = Lh * (X4 + h * R2 * R2 * w);
+    const Extended X6 = X5 + (Ih0 * R2 - Vr) * (Alpha - Sigma) * (Ls1 + Ls2) * Lh * Lh * Alpha * m;
+    const Extended X7 =
+        -(X6 + e * Ls1 * (R2 + Alpha * Ls2) * (R2 * h + Ls2 * (Alpha - Sigma) * m));
+    KSin[0] = X7 / ((Ls1 * Ls2 + Lh * (Ls1 + Ls2)) * (Square(Alpha - Sigma) + Omega * Omega) *
+                    R2 * R2 * Omega);
+    KCos[0] = (Lh * Ih0 - (Vr / R2) * (Lh + Ls2 + R2 / Alpha) + R2 * Omega * KSin[0] / m -
+               I2_0 * (Ls2 + R2 / Alpha)) /
+              (R2 * Sigma / m - R2 / Alpha);
+    KExp[0] = I2_0 - KCos[0] - KDc[0];
+
+    // Each mode s of i_h is the mode of i_2* times (Ls2 + R2/s)/Lh.
+    KExp[1] = KExp[0] * (Ls2 + R2 / Alpha) / Lh;
+    KSin[1] = (KSin[0] * Ls2 + R2 * (Sigma * KSin[0] + Omega * KCos[0]) / m) / Lh;
+    KCos[1] = (KCos[0] * Ls2 + R2 * (Sigma * KCos[0] - Omega * KSin[0]) / m) / Lh;
+    KDc[1] = -KDc[0];
+
+    ChargeI1 = Antiderivative(PrimaryModes());
+
+    const Extended solution[] = {Alpha,   Sigma,   Omega,   KExp[0],    KExp[1],
+                                 KSin[0], KSin[1], KCos[0], KCos[1],    KDc[0],
+                                 KDc[1],  ChargeI1.E, ChargeI1.S, ChargeI1.C};
+    for (Extended v : solution) {
+        if (!std::isfinite(v))
+            return fail("coefficients not finite");
+    }
+    return true;
+}
+
+void TDShort::FindEnd()
+{
+    const TSwitchAction action = NextSwitchAction(TEnd, TStart);
+
+    // The rectifier stops when i_2* returns to zero.
+    const TExpSinCos i2 = SecondaryModes();
+    const Extended tI2 = FindCrossing(i2, !RectPositive, -KDc[0]);
+
+    // An event ends the interval only when strictly earlier than the current
+    // end; a gate action keeps the rectifier conducting.
+    const auto event = [this](Extended tau, TSwitchState next) {
+        if (tau < TEnd - TStart) {
+            NextState = next;
+            TEnd = TStart + tau;
+        }
+    };
+    const auto key = [](TSwitchMode q1, TSwitchMode q2, bool rectifier) {
+        return TSwitchState{q1, q2, rectifier};
+    };
+
+    if (State.Q1 == smClosed) {
+        if (action == saQ1Open)
+            NextState = key(smOff, smOff, true);
+        event(tI2, key(smClosed, smOff, false));
+    } else if (State.Q2 == smClosed) {
+        if (action == saQ2Open)
+            NextState = key(smOff, smOff, true);
+        event(tI2, key(smOff, smClosed, false));
+    } else if (State.Q1 == smDiode) {
+        // Q1's diode carries negative i_1 until it rises through zero.
+        const Extended tI1 = FindCrossing(PrimaryModes(), true, 0);
+        if (action == saQ1Open)
+            NextState = key(smDiode, smOff, true);
+        else if (action == saQ1Close)
+            NextState = key(smClosed, smOff, true);
+        else if (action == saQ2Close)
+            NextState = key(smOff, smClosed, true);
+        event(tI2, key(smDiode, smOff, false));
+        event(tI1, key(smOff, smOff, true));
+    } else if (State.Q2 == smDiode) {
+        const Extended tI1 = FindCrossing(PrimaryModes(), false, 0);
+        if (action == saQ2Open)
+            NextState = key(smOff, smDiode, true);
+        else if (action == saQ2Close)
+            NextState = key(smOff, smClosed, true);
+        else if (action == saQ1Close)
+            NextState = key(smClosed, smOff, true);
+        event(tI2, key(smOff, smDiode, false));
+        event(tI1, key(smOff, smOff, true));
+    } else {
+        // Floating midpoint: the charge of i_1 reaches the level at which
+        // v_mid falls to 0 or rises to Vin.
+        const Extended J0 = ChargeI1.E + ChargeI1.C;
+        const Extended Cq = Cq1 + Cq2;
+        const Extended tLow = FindCrossing(ChargeI1, true, J0 + Cq * (Vq2_0 - 0));
+        const Extended tHigh = FindCrossing(ChargeI1, false, J0 + Cq * (Vq2_0 - Vin));
+        if (action == saQ1Close)
+            NextState = key(smClosed, smOff, true);
+        else if (action == saQ2Close)
+            NextState = key(smOff, smClosed, true);
+        event(tI2, key(smOff, smOff, false));
+        event(tLow, key(smOff, smDiode, true));
+        event(tHigh, key(smDiode, smOff, true));
+    }
+
+    PlaceEndMarker();
+
+    if (LogEnabled)
+        AddLog(QStringLiteral("   next state: ") + StateName(NextState) + QStringLiteral("    d=") +
+               FloatToText(TEnd - TStart));
+
+    // Run sums: magnitude of the secondary charge, signed magnetising charge.
+    const Extended d = Duration();
+    const TExpSinCos F2 = Antiderivative(i2);
+    QOut += std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
+    const TExpSinCos Fh = Antiderivative(MagnetisingModes());
+    QRes += KDc[1] * d + (EvalExpSinCos(Fh, d) - (Fh.E + Fh.C));
+}

@@ -1,0 +1,77 @@
+// Interval with the output rectifier conducting: the secondary branch
+// Ls2 - R2 is clamped to +-Vout, and the tank is a third-order circuit whose
+// currents are a real exponential mode plus a damped oscillation.
+#pragma once
+
+#include "srcvalues.h"
+
+#include <array>
+
+class TDShort : public TSRCValues {
+public:
+    // E*exp(Alpha*t) + exp(Sigma*t)*(S*sin(Omega*t) + C*cos(Omega*t)) with
+    // this interval's Alpha, Sigma, Omega; no constant part.
+    struct TExpSinCos {
+        Extended E = 0;
+        Extended S = 0;
+        Extended C = 0;
+    };
+
+    // One such function of one interval as a function object for the root finder.
+    class TApproxFkt : public IFunction {
+    public:
+        TApproxFkt(const TExpSinCos& Coef, const TDShort& Owner) : Coef(Coef), Owner(Owner) {}
+        Extended Value(Extended x) const override { return Owner.EvalExpSinCos(Coef, x); }
+
+        const TExpSinCos Coef;
+        const TDShort& Owner;
+    };
+
+    explicit TDShort(TSwitchState Key) : TSRCValues(Key) {}
+
+    // Characteristic polynomial A3 s^3 + A2 s^2 + A1 s + A0 and its Cardano terms.
+    Extended A3 = 0, A2 = 0, A1 = 0, A0 = 0;
+    Extended P = 0, Q = 0, U = 0, V = 0;
+    // Index 0: i_2*, index 1: i_h.
+    std::array<Extended, 2> KExp{};
+    std::array<Extended, 2> KSin{};
+    std::array<Extended, 2> KCos{};
+    std::array<Extended, 2> KDc{};  // final values; KDc[1] = -KDc[0]
+    Extended Omega = 0;  // imaginary part of the complex root pair, rad/s
+    Extended Alpha = 0;  // real root, 1/s
+    Extended Sigma = 0;  // real part of the complex root pair, 1/s
+
+    void Calculate(const TSRCValues* Prev) override;
+
+    Extended Ih(Extended t) const override;
+    Extended I2(Extended t) const override;
+    Extended VLh(Extended t) const override;
+    Extended VMid(Extended t) const override;
+    Extended VCres(Extended t) const override;
+
+    Extended EvalExpSinCos(const TExpSinCos& K, Extended t) const;
+    TExpSinCos Derivative(const TExpSinCos& K) const;
+    // One antiderivative; subtract its value at 0 (E + C) for the integral from 0.
+    TExpSinCos Antiderivative(const TExpSinCos& K) const;
+    static TExpSinCos MakeExpSinCos(Extended E, Extended S, Extended C) { return {E, S, C}; }
+    // Time after TStart at which K first reaches Level in the given direction
+    // within one period 2 pi/Omega; 0 when already past it at the start,
+    // kNoCrossing when not found.
+    Extended FindCrossing(const TExpSinCos& K, bool Rising, Extended Level) const;
+
+    static constexpr Extended kNoCrossing = 1.0e7L;  // longer than any interval
+
+private:
+    TExpSinCos SecondaryModes() const { return {KExp[0], KSin[0], KCos[0]}; }
+    TExpSinCos MagnetisingModes() const { return {KExp[1], KSin[1], KCos[1]}; }
+    TExpSinCos PrimaryModes() const;
+
+    // Closed-form solution of the interval; false (with CalcFailure set)
+    // when the parameters give none.
+    bool Solve();
+    // Leaves a neutral, finite solution in place of one that failed.
+    void ClearSolution();
+    void FindEnd();
+
+    TExpSinCos ChargeI1;  // antiderivative of i_1, for v_Cres and v_mid
+};
