@@ -1,0 +1,9 @@
+// The plot widget with its axes and drawables.
+#pragma once
+
+#include "Graph2DWidget.h"
+#include "PlotAxis.h"
+#include "PlotBar.h"
+#include "PlotFunction.h"
+#include "PlotLine.h"
+#include "PlotRenderObj.h"

@@ -1,0 +1,124 @@
+// The plot widget itself. Include "Graph2D.h" to get it together with its
+// axes and drawables.
+#pragma once
+
+#include "settings.h"
+
+#include <QImage>
+#include <QRgb>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QIODevice;
+class QLineEdit;
+class QPainter;
+class QTimer;
+
+struct TFloatPoint {
+    Extended X = 0;
+    Extended Y = 0;
+};
+
+using TFunctionBuff = std::vector<TFloatPoint>;
+
+// A plotting control: any number of horizontal and vertical axes and an
+// ordered list of drawables, rendered pixel by pixel into an off-screen image
+// and copied to the screen in one piece. The user pans with any mouse button,
+// zooms with the wheel and steps with the arrow keys.
+//
+// Ownership: the widget owns its axes and every drawable still registered in
+// RenderObjects. Axes add themselves on construction and live as long as the
+// widget. A drawable registers itself on construction and unregisters in its
+// destructor, so whoever created it may delete it at any time before the
+// widget; what is left is deleted by the widget (last first), then the X
+// axes (last first), then the Y axes (last first).
+class TGraph2D : public QWidget {
+    Q_OBJECT
+
+public:
+    class TAxis;
+    class TRenderObj;
+    class TLine;
+    class TFunction;
+    class TBar;
+
+    explicit TGraph2D(QWidget* parent = nullptr);
+    ~TGraph2D() override;
+
+    TGraph2D(const TGraph2D&) = delete;
+    TGraph2D& operator=(const TGraph2D&) = delete;
+
+    // Renders everything into Bitmap at once (so DataMin/DataMax of every
+    // axis are collected on return) and schedules the copy to the screen.
+    // Any Sender other than the widget itself makes every function sample
+    // be evaluated again.
+    void Redraw(QObject* Sender);
+
+    // Pixel pen on Bitmap. LineTo draws from the pen to (X, Y) in the given
+    // style, end pixel excluded, clipped to the image, and moves the pen.
+    void MoveTo(std::int32_t X, std::int32_t Y);
+    void LineTo(std::int32_t X, std::int32_t Y, std::int32_t Style);
+
+    // Appends the function curves to stream as a tab-separated table with
+    // Steps + 1 rows over the range of XAxes[0]. Throws std::runtime_error,
+    // before anything is written, when there is not exactly one X axis or
+    // Steps < 1, and when the stream refuses to write.
+    void ExportTable(QIODevice& stream, std::int32_t Steps);
+
+    // Nearest integer (ties to even), clamped to +-2147483647; NaN gives 0.
+    static std::int32_t RoundClamp(Extended V);
+
+    // value with one SI prefix letter and `digits` significant digits.
+    static QString FormatSI(double value, std::uint8_t digits);
+
+    // 1-2-5 tick spacing: the smallest step m = {1,2,5} x 10^k with
+    // n * m >= Max - Min, and Start = the first multiple of m at or above Min.
+    // Needs a finite Max > Min; otherwise, and for n = 0, Start is left as it
+    // is and Step is not a usable step.
+    static void TickSpacing(std::uint16_t n, double Min, double Max, double& Start,
+                            double& Step);
+
+    bool KeyRight = false;
+    bool KeyLeft = false;
+    bool KeyUp = false;
+    bool KeyDown = false;
+    Qt::KeyboardModifiers KeyShift;    // modifiers after the last key event
+    QTimer* KeyTimer = nullptr;        // 40 ms arrow-key repeat; child object
+    std::int32_t PenX = 0;
+    std::int32_t PenY = 0;
+    std::int32_t DashPhase = 0;        // runs on across lines and repaints
+    QImage Bitmap;
+    bool Dragging = false;
+    std::int32_t DragX = 0;
+    std::int32_t DragY = 0;
+    QLineEdit* KeyEdit = nullptr;      // hidden keyboard receiver; child widget
+    std::vector<TRenderObj*> RenderObjects;   // drawing order; owned
+    bool ForceResample = false;
+    std::vector<TAxis*> XAxes;         // XAxes[0] is the primary X axis; owned
+    std::vector<TAxis*> YAxes;         // YAxes[0] is the primary Y axis; owned
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Render(QObject* Sender);
+    void DrawFocusFrame();
+    void Plot(std::int64_t x, std::int64_t y);
+    QRgb BackgroundColor() const;
+
+    void NoteKeyPressed(const QKeyEvent& event);
+    void NoteKeyReleased(const QKeyEvent& event);
+    void KeyTimerTick();
+
+    QRgb PenColor = 0xFF000000;   // set by axes and curves; bars inherit it
+    bool BitmapFresh = false;     // rendered by Redraw and not yet shown
+};

@@ -1,0 +1,59 @@
+// One axis of the plot widget.
+#pragma once
+
+#include "Graph2DWidget.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class TGraph2D::TAxis {
+public:
+    // Appends the axis to Graph's YAxes when Kind is 1, else to its XAxes.
+    // The widget owns it from then on.
+    TAxis(std::int32_t Kind, TGraph2D* Graph);
+
+    TAxis(const TAxis&) = delete;
+    TAxis& operator=(const TAxis&) = delete;
+
+    // Linear mapping between values and widget pixels: Min is the left
+    // column 0 (horizontal) or the bottom row = height (vertical), Max the
+    // right column = width or the top row 0. Results may lie off the
+    // widget. An axis whose range is zero or not finite maps every value to
+    // its Min edge; a NaN value maps to pixel 0.
+    std::int32_t ValueToPixel(Extended V) const;
+    // 0 while the widget has no area.
+    Extended PixelToValue(std::int32_t P) const;
+
+    // Fits Min/Max to the data range gathered by the last Redraw, widened by
+    // a tenth of its span on each side; no change if nothing was gathered.
+    void Autoscale();
+
+    // Resets the data range, makes the axis colour the pen colour and, with a
+    // canvas, draws the axis line, the ticks with their labels and the
+    // caption.
+    void Draw(QPainter* Canvas);
+
+    bool IsVertical() const { return Kind == 1; }
+
+    TGraph2D* const Graph;
+    Extended DataMin = 1e24L;   // smallest value plotted against the axis
+    Extended DataMax = -1e24L;  // largest value plotted against the axis
+    Extended DragMin = 0;       // Min at the last mouse press
+    Extended Min = -1;
+    Extended Max = 1;
+    std::uint32_t Color = 0;    // 0x00BBGGRR; also the colour of its curves
+    Extended CrossValue = 0;    // where on the perpendicular primary axis it sits
+    const std::int32_t Kind;    // 1 = vertical (Y), anything else horizontal (X)
+    QString Caption;            // top of a vertical axis; heads the table's X column
+
+private:
+    friend class TGraph2D;
+    ~TAxis() = default;
+
+    // Ticks need a finite, increasing range.
+    bool HasTickRange() const;
+    void DrawVertical(QPainter& Canvas) const;
+    void DrawHorizontal(QPainter& Canvas) const;
+    QString TickLabel(double v, double Step) const;
+};

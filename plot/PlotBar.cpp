@@ -1,0 +1,20 @@
+#include "Graph2D.h"
+
+#include <cmath>
+
+TGraph2D::TBar::TBar(TGraph2D* Graph, std::int32_t Kind) : TRenderObj(Graph), Kind(Kind) {}
+
+void TGraph2D::TBar::Draw()
+{
+    if (std::isnan(Position))
+        return;
+    if (Kind == 1) {
+        const std::int32_t px = XAxis->ValueToPixel(Position);
+        Graph->MoveTo(px, 0);
+        Graph->LineTo(px, Graph->height(), Style);
+    } else {
+        const std::int32_t py = YAxis->ValueToPixel(Position);
+        Graph->MoveTo(0, py);
+        Graph->LineTo(Graph->width(), py, Style);
+    }
+}

@@ -1,0 +1,19 @@
+// A marker line across the whole plot.
+#pragma once
+
+#include "PlotRenderObj.h"
+
+#include <cstdint>
+
+class TGraph2D::TBar : public TRenderObj {
+public:
+    TBar(TGraph2D* Graph, std::int32_t Kind);
+
+    // Draws in the pen colour left by whatever was drawn before it. A NaN
+    // Position draws nothing.
+    void Draw() override;
+
+    const std::int32_t Kind;        // 1 = vertical line at X = Position, else horizontal at Y
+    std::int32_t Style = 0;
+    Extended Position = 0;
+};

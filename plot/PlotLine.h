@@ -1,0 +1,18 @@
+// A polyline through stored points.
+#pragma once
+
+#include "PlotRenderObj.h"
+
+#include <cstdint>
+
+class TGraph2D::TLine : public TRenderObj {
+public:
+    explicit TLine(TGraph2D* Graph);
+
+    // Needs two points; a point with a NaN coordinate lifts the pen.
+    void Draw() override;
+
+    bool AutoRange = false;   // points inside the X range widen YAxis's data range
+    TFunctionBuff Points;
+    std::int32_t Style = 0;   // 0 solid, 1 dashed, 2 dotted, other: invisible
+};

@@ -1,0 +1,23 @@
+// Base of everything drawn on the plot widget besides its axes.
+#pragma once
+
+#include "Graph2DWidget.h"
+
+class TGraph2D::TRenderObj {
+public:
+    // Registers the object at the end of Graph's RenderObjects, on the
+    // primary axes and visible.
+    explicit TRenderObj(TGraph2D* Graph);
+    // Unregisters the object; the others keep their order.
+    virtual ~TRenderObj();
+
+    TRenderObj(const TRenderObj&) = delete;
+    TRenderObj& operator=(const TRenderObj&) = delete;
+
+    virtual void Draw() = 0;
+
+    TGraph2D* const Graph;
+    TAxis* XAxis;
+    TAxis* YAxis;   // its Color is the colour of the drawable
+    bool Visible = true;
+};
