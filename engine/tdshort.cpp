@@ -158,7 +158,7 @@ bool TDShort::Solve()
     Q = (2 * A2 * A2 * A2 - 9 * A1 * A2 * A3 + 27 * A0 * A3 * A3) / (27 * A3 * A3 * A3);
     const Extended D = Square(Q / 2) + (P / 3) * (P / 3) * (P / 3);
     if (!(D > 0))
-        return fail("strongly damped secondary");
+        return fail("overdamped, three real roots");
     const Extended rootD = std::sqrt(D);
     U = Cbrt(-Q / 2 + rootD);
     V = Cbrt(-Q / 2 - rootD);
@@ -167,7 +167,7 @@ bool TDShort::Solve()
     Sigma = -0.5L * (U + V) - shift;
     Omega = kHalfSqrt3 * (U - V);
     if (!(Omega > 0))
-        return fail("strongly damped secondary");
+        return fail("overdamped, three real roots");
 
     // Final values: i_2* ends at -Vr/R2, i_h at +Vr/R2, i_1 at 0.
     KDc[0] = -Vr / R2;

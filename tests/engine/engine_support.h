@@ -1,0 +1,149 @@
+// Shared helpers of the engine tests: a fixture that resets the class-level
+// engine state, the demo operating point, a comparison for values quoted to
+// a given number of digits, and a scripted interval for driver situations a
+// real circuit cannot produce.
+#pragma once
+
+#include "functions.h"
+#include "numbertext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace enginetest {
+
+using S = TSRCValues;
+
+inline TSwitchState Key(TSwitchMode q1, TSwitchMode q2, bool rectifier)
+{
+    return TSwitchState{q1, q2, rectifier};
+}
+
+// The engine's state is class-level: every test starts from EngineInit with
+// an empty cache and a '.' separator, and leaves nothing behind.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        S::ClearStates();
+        S::EngineInit();
+        S::ParamsInvalid = false;
+        S::Ratio = 1;
+        S::Graph = nullptr;
+        savedShowMessage_ = S::ShowMessage;
+        SetDecimalSeparator(QLatin1Char('.'));
+    }
+    void TearDown() override
+    {
+        S::ClearStates();
+        S::LogEnabled = false;
+        S::ShowMessage = savedShowMessage_;
+    }
+
+private:
+    std::function<void(const QString&)> savedShowMessage_;
+};
+
+// The demo operating point (primary-referred), with the window's start values.
+inline void SetDefaultPoint(Extended Vout)
+{
+    S::Vin = 380;
+    S::Vout = Vout;
+    S::Cq1 = S::Cq2 = 40e-12L;
+    S::Cres = 100e-9L;
+    S::Ls1 = S::Ls2 = 5e-6L;
+    S::Lh = 700e-6L;
+    S::R2 = 2;
+    S::Ton = 3e-6L;
+    S::Toff = 50e-9L;
+    S::VcresStart = 190;
+    S::IhStart = 0;
+    S::I2Start = 0;
+    S::ParamsInvalid = false;
+}
+
+inline Extended PeriodOfDefaultPoint()
+{
+    return 2 * (3e-6L + 50e-9L);
+}
+
+// True when actual rounds to the quoted decimal text: the tolerance is half a
+// unit in the quoted text's last digit ("2.263" -> 0.0005, "1.191e5" -> 50).
+inline ::testing::AssertionResult MatchesQuoted(Extended actual, const char* quoted)
+{
+    const std::string text(quoted);
+    const std::size_t ePos = text.find_first_of("eE");
+    const std::string mantissa = text.substr(0, ePos);
+    const int exponent = ePos == std::string::npos ? 0 : std::atoi(text.c_str() + ePos + 1);
+    const std::size_t dot = mantissa.find('.');
+    const int decimals = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
+    const Extended expected = std::strtold(quoted, nullptr);
+    const Extended tolerance = 0.5L * std::pow(10.0L, static_cast<Extended>(exponent - decimals));
+    if (std::fabs(actual - expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << FloatToText(actual).toStdString() << " does not round to "
+                                         << quoted << " (tolerance " << static_cast<double>(tolerance)
+                                         << ")";
+}
+
+// An interval with a scripted length and follower and constant waveforms.
+// Placed in the cache with the key the driver will ask for, it is reused by
+// the run (equal keys are kept), so the driver's bookkeeping can be tested on
+// chains that no circuit produces. Also serves as a predecessor with chosen
+// end values.
+class TStub : public TSRCValues {
+public:
+    TStub(TSwitchState Key, Extended Length, TSwitchState Next)
+        : TSRCValues(Key), length(Length), next(Next)
+    {
+    }
+
+    void Calculate(const TSRCValues* Prev) override
+    {
+        TSRCValues::Calculate(Prev);
+        TEnd = TStart + length;
+        NextState = next;
+    }
+
+    Extended Ih(Extended) const override { return ih; }
+    Extended I2(Extended) const override { return i2; }
+    Extended VLh(Extended) const override { return vlh; }
+    Extended VMid(Extended) const override { return vmid; }
+    Extended VCres(Extended) const override { return vcres; }
+
+    Extended length;
+    TSwitchState next;
+    Extended ih = 0, i2 = 0, vlh = 0, vmid = 0, vcres = 0;
+};
+
+// A predecessor ending at absolute time End with the given end values.
+inline std::unique_ptr<TStub> EndValues(Extended End, Extended ih, Extended i2, Extended vcres,
+                                        Extended vmid, Extended vlh)
+{
+    auto prev = std::make_unique<TStub>(Key(smOff, smOff, false), 0, Key(smOff, smOff, false));
+    prev->TStart = 0;
+    prev->TEnd = End;
+    prev->ih = ih;
+    prev->i2 = i2;
+    prev->vcres = vcres;
+    prev->vmid = vmid;
+    prev->vlh = vlh;
+    return prev;
+}
+
+// Number of simulated periods, from the log.
+inline int CountPeriods()
+{
+    int n = 0;
+    for (const QString& line : S::Log)
+        n += line.startsWith(QStringLiteral(" period   Vin=")) ? 1 : 0;
+    return n;
+}
+
+}  // namespace enginetest
