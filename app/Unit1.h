@@ -1,0 +1,213 @@
+// The calculator window: the input fields on the circuit picture, the timing,
+// the view selection, the export settings and the log, around the one plot
+// widget that shows the engine's waveforms.
+#pragma once
+
+#include "Graph2D.h"
+#include "anchorlayout.h"
+#include "settings.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QSvgWidget;
+class QTabWidget;
+class QTimer;
+
+// Full name of the parameter file last opened or saved; empty until then.
+extern QString SettingsPath;
+
+// A control that FrameResize moves with the circuit picture, with its place
+// on the picture at its design size.
+struct TRelPos {
+    std::int32_t Top;
+    std::int32_t Left;
+    bool KeepBottom;     // the bottom edge, not the top edge, follows the picture
+    QWidget* Control;    // not owned
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds every control with its default and runs FormCreate, which ends
+    // with the first recompute. Shows no dialog.
+    explicit TForm1(QWidget* parent = nullptr);
+    // Releases the engine's intervals while the plot widget still exists.
+    ~TForm1() override;
+
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // --- Window state ---
+    Extended Iout = 0;        // primary-referred output current of the last recompute, A
+    std::int32_t Steps = 0;   // points of the load sweep
+    TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
+    TGraph2D*& Graph = Plot;
+    // The four curves of the load sweep; registered with, and owned by, Plot.
+    TGraph2D::TLine* LineVout = nullptr;
+    TGraph2D::TLine* LineVSwitchOn = nullptr;
+    TGraph2D::TLine* LineISwitchOn = nullptr;
+    TGraph2D::TLine* LineISwitchOff = nullptr;
+    // Picture layout.
+    std::vector<TRelPos> RelPos;
+    std::int32_t BaseHeight = 0;
+    std::int32_t BaseWidth = 0;
+
+    // --- Frame ---
+    QSplitter* Splitter1 = nullptr;
+    QWidget* PanelPlot = nullptr;   // upper pane: the plot with the error line over it
+    QLineEdit* EditErr = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;   // "Elements"
+    QWidget* TabSheet2 = nullptr;   // "Clocking"
+    QWidget* TabSheet3 = nullptr;   // "Show"
+    QWidget* TabSheet6 = nullptr;   // "Export"
+    QWidget* TabSheet5 = nullptr;   // "Log"
+    QMenu* MenuFile = nullptr;
+    QAction* MenuOpen = nullptr;
+    QAction* MenuSave = nullptr;
+    QAction* MenuSaveAs = nullptr;
+    QTimer* Timer1 = nullptr;       // 500 ms recompute delay
+    QTimer* TimerExport = nullptr;  // re-enables the Export button
+
+    // --- Elements page ---
+    QSvgWidget* Circuit = nullptr;   // primary-referred circuit
+    QSvgWidget* CircuitU = nullptr;  // circuit with the ideal transformer
+    QLabel* Label1 = nullptr;        // "Vin = "
+    QLineEdit* EditVin = nullptr;
+    QLabel* LabelVinUnit = nullptr;
+    QLineEdit* EditCq1 = nullptr;
+    QLabel* LabelCq1Unit = nullptr;
+    QLineEdit* EditCq2 = nullptr;
+    QLabel* LabelCq2Unit = nullptr;
+    QCheckBox* CheckBox3 = nullptr;  // "= Cq1"
+    QLineEdit* EditCres = nullptr;
+    QLabel* LabelCresUnit = nullptr;
+    QCheckBox* CheckBox2 = nullptr;  // "auto"
+    QLabel* Label16 = nullptr;       // "LC-Freq:   [under resonance]"
+    QSlider* TrackBar1 = nullptr;
+    QLabel* Label21 = nullptr;       // "[over resonance]"
+    QLineEdit* EditLs1 = nullptr;
+    QLabel* LabelLs1Unit = nullptr;
+    QLineEdit* EditLs2 = nullptr;
+    QLabel* LabelLs2Unit = nullptr;
+    QCheckBox* CheckBox1 = nullptr;  // "=Lσ1"
+    QLineEdit* EditLh = nullptr;
+    QLabel* LabelLhUnit = nullptr;
+    QLineEdit* EditR2 = nullptr;
+    QLabel* LabelR2Unit = nullptr;
+    QLabel* Label22 = nullptr;       // "ü = "
+    QLineEdit* EditU = nullptr;
+    QCheckBox* CheckBoxTransform = nullptr;
+    QRadioButton* RadioButton1 = nullptr;  // output current given
+    QLabel* LabelIout = nullptr;
+    QLineEdit* EditIout = nullptr;
+    QLabel* LabelIoutUnit = nullptr;
+    QRadioButton* RadioButton2 = nullptr;  // output voltage given
+    QLabel* LabelVout = nullptr;
+    QLineEdit* EditVout = nullptr;
+    QLabel* LabelVoutUnit = nullptr;
+    QLineEdit* EditLs2U = nullptr;   // secondary-side twins of EditLs2, EditR2,
+    QLineEdit* EditR2U = nullptr;    // EditIout and EditVout
+    QLineEdit* EditIoutU = nullptr;
+    QLineEdit* EditVoutU = nullptr;
+    QLabel* LabelAlert = nullptr;
+
+    // --- Clocking page ---
+    QLineEdit* EditTon = nullptr;
+    QLineEdit* EditToff = nullptr;
+    QLabel* LabelF = nullptr;        // switching frequency
+
+    // --- Show page ---
+    QRadioButton* RadioButton3 = nullptr;  // "Transient startup"
+    QRadioButton* RadioButton4 = nullptr;  // "Steady state period"
+    QRadioButton* RadioButton5 = nullptr;  // load sweep
+    QLineEdit* EditSteps = nullptr;
+    QCheckBox* CheckBoxAutoView = nullptr; // "auto zoom"
+    QSvgWidget* Image2 = nullptr;          // legend of the time views
+    QSvgWidget* Image3 = nullptr;          // legend of the load sweep
+
+    // --- Export page ---
+    QLabel* Label9 = nullptr;
+    QLineEdit* EditExportPath = nullptr;
+    QLabel* Label23 = nullptr;
+    QLineEdit* EditExportName = nullptr;
+    QLabel* Label24 = nullptr;
+    QLabel* Label17 = nullptr;
+    QSpinBox* SpinEditExportResolution = nullptr;
+    QCheckBox* CheckBoxAutoDel = nullptr;
+    QPushButton* ButtonExport = nullptr;
+
+    // --- Log page ---
+    QCheckBox* CheckBox4 = nullptr;        // "Log Enabled"
+    QPlainTextEdit* MemoLog = nullptr;
+
+public slots:
+    // Restarts Timer1: a burst of edits costs one recompute.
+    void ParamChange(QObject* Sender);
+    // Reads every field, writes the engine parameters and runs the view.
+    void SetValues(QObject* Sender);
+    // Read-only states and colours of the coupled fields, then SetValues.
+    void CheckBoxChange(QObject* Sender);
+    // Shows the primary-referred or the secondary-side fields and picture.
+    void TransformChange(QObject* Sender);
+    // Keeps the registered controls on their picture elements.
+    void FrameResize(QObject* Sender);
+    // Runs the engine for the selected view and redraws the plot.
+    void ShowChange(QObject* Sender);
+    void OpenFile(QObject* Sender);
+    void SaveFile(QObject* Sender);
+    void SaveFileAs(QObject* Sender);
+    void DoExport(QObject* Sender);
+    void ExportFinish(QObject* Sender);
+    // The last 100 lines of the engine's log.
+    void ShowLog(QObject* Sender);
+    void LogEnableDisable(QObject* Sender);
+    // Releases the engine's intervals; nothing is stored.
+    void FormClose(QObject* Sender);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildFrame();
+    void BuildElementsPage();
+    void BuildClockingPage();
+    void BuildShowPage();
+    void BuildExportPage();
+    void BuildLogPage();
+    void ConnectEvents();
+    void FormCreate(QObject* Sender);
+    void SetUpPictureLayout();
+
+    template <typename TSender, typename TSignal>
+    void Bind(TSender* Sender, TSignal Signal, void (TForm1::*Handler)(QObject*));
+
+    QLineEdit* NewValueField(int Left, int Top, const QString& Text);
+    QLabel* NewUnitLabel(QLineEdit* Field, const QString& Unit);
+    static void SetFieldEditable(QLineEdit* Field, bool Editable);
+    // The field's text := FormatSI(x, 4).
+    static void ShowValue(QLineEdit* Field, Extended x);
+    // T = 2·(Ton + Toff) of the engine's parameters, s.
+    static Extended SwitchingPeriod();
+    std::array<TGraph2D::TLine*, 4> LossLines() const;
+
+    TAnchorLayout Anchors;
+};

@@ -1,0 +1,30 @@
+# The calculator window, its pictures and the program's start.
+if(NOT (TARGET srccalc_engine AND TARGET srccalc_plot AND TARGET srccalc_input))
+  message(WARNING "srccalc window skipped: engine, plot or input library missing")
+  return()
+endif()
+find_package(Qt6 REQUIRED COMPONENTS SvgWidgets)
+
+add_library(srccalc_window STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/Unit1.h
+  ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/anchorlayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/arithmetic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/messagereport.cpp
+)
+target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(srccalc_window PUBLIC
+  srccalc_engine srccalc_plot srccalc_input Qt6::Widgets Qt6::SvgWidgets)
+qt_add_resources(srccalc_window pictures
+  PREFIX /pictures
+  BASE ${CMAKE_CURRENT_LIST_DIR}/resources
+  FILES
+    ${CMAKE_CURRENT_LIST_DIR}/resources/circuit.svg
+    ${CMAKE_CURRENT_LIST_DIR}/resources/circuitu.svg
+    ${CMAKE_CURRENT_LIST_DIR}/resources/legendtime.svg
+    ${CMAKE_CURRENT_LIST_DIR}/resources/legendloss.svg
+)
+
+add_executable(srccalc ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(srccalc PRIVATE srccalc_window)

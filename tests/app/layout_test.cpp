@@ -1,0 +1,138 @@
+// The fields on the circuit picture: the registered controls move in
+// proportion to the Elements page, the anchored ones follow them.
+#include "windowfixture.h"
+
+#include "anchorlayout.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSvgWidget>
+#include <QTest>
+
+namespace {
+
+using LayoutTest = WindowTest;
+
+constexpr int DesignWidth = 961;
+constexpr int DesignHeight = 271;
+
+TEST_F(LayoutTest, TwelveControlsAreRegisteredAtTheirDesignPlaces)
+{
+    struct Entry {
+        QWidget* Control;
+        bool KeepBottom;
+        int Left;
+        int Top;
+    };
+    const Entry Expected[] = {
+        {Form->Label1, false, 104, 16},    {Form->Label16, false, 272, 11},
+        {Form->EditCres, false, 129, 144}, {Form->EditCq1, true, 112, 56},
+        {Form->EditCq2, true, 112, 192},   {Form->EditLs1, true, 272, 64},
+        {Form->EditLs2, true, 480, 64},    {Form->EditLh, false, 400, 200},
+        {Form->EditR2, true, 600, 64},     {Form->LabelVout, true, 797, 80},
+        {Form->Label22, false, 432, 163},  {Form->LabelAlert, true, 224, 240},
+    };
+    EXPECT_EQ(Form->BaseWidth, DesignWidth);
+    EXPECT_EQ(Form->BaseHeight, DesignHeight);
+    ASSERT_EQ(Form->RelPos.size(), std::size(Expected));
+    for (std::size_t i = 0; i < std::size(Expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Form->RelPos[i].Control, Expected[i].Control);
+        EXPECT_EQ(Form->RelPos[i].KeepBottom, Expected[i].KeepBottom);
+        EXPECT_EQ(Form->RelPos[i].Left, Expected[i].Left);
+        EXPECT_EQ(Form->RelPos[i].Top, Expected[i].Top);
+    }
+}
+
+TEST_F(LayoutTest, TwiceTheDesignSizeDoublesEveryPlace)
+{
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->TabSheet1->resize(2 * DesignWidth, 2 * DesignHeight);
+
+    for (const TRelPos& Entry : Form->RelPos) {
+        const QWidget& Control = *Entry.Control;
+        SCOPED_TRACE(Entry.Left);
+        EXPECT_EQ(Control.x(), 2 * Entry.Left);
+        if (Entry.KeepBottom)
+            EXPECT_EQ(Control.y() + Control.height(), 2 * (Entry.Top + Control.height()));
+        else
+            EXPECT_EQ(Control.y(), 2 * Entry.Top);
+    }
+
+    // The pictures fill the page.
+    EXPECT_EQ(Form->Circuit->geometry(), Form->TabSheet1->rect());
+    EXPECT_EQ(Form->CircuitU->geometry(), Form->TabSheet1->rect());
+
+    // The followers moved with their controls.
+    const QRect Vin = Form->EditVin->geometry();
+    EXPECT_EQ(Vin.left(), Form->Label1->geometry().right() + 1);
+    EXPECT_EQ(Vin.top(), Form->Label1->y() + (Form->Label1->height() - Vin.height()) / 2);
+    EXPECT_EQ(Form->CheckBox1->geometry().bottom() + 1, Form->EditLs2->y());
+    EXPECT_EQ(Form->CheckBox1->x(), Form->EditLs2->x());
+    EXPECT_EQ(Form->EditIout->geometry().bottom() + 1, Form->EditVout->y());
+    EXPECT_EQ(Form->LabelIout->geometry().right() + 1, Form->EditIout->x());
+    EXPECT_EQ(Form->RadioButton1->geometry().bottom() + 1, Form->RadioButton2->y());
+    EXPECT_LT(Form->RadioButton2->geometry().right(), Form->LabelVout->x());
+    EXPECT_GT(Form->TrackBar1->x(), Form->Label16->geometry().right());
+    EXPECT_GT(Form->Label21->x(), Form->TrackBar1->geometry().right());
+    EXPECT_GT(Form->CheckBoxTransform->x(), Form->EditU->geometry().right());
+    EXPECT_EQ(Form->EditLs2U->geometry(), Form->EditLs2->geometry());
+    EXPECT_EQ(Form->EditR2U->geometry(), Form->EditR2->geometry());
+    EXPECT_EQ(Form->EditIoutU->geometry(), Form->EditIout->geometry());
+    EXPECT_EQ(Form->EditVoutU->geometry(), Form->EditVout->geometry());
+
+    // Back to the design size: back to the design places.
+    Form->TabSheet1->resize(DesignWidth, DesignHeight);
+    for (const TRelPos& Entry : Form->RelPos) {
+        EXPECT_EQ(Entry.Control->x(), Entry.Left);
+        EXPECT_EQ(Entry.Control->y(), Entry.Top);
+    }
+}
+
+TEST(AnchorLayout, PlacesFollowersInRuleOrder)
+{
+    QWidget Parent;
+    Parent.resize(300, 200);
+    auto* Reference = new QWidget(&Parent);
+    Reference->setGeometry(50, 40, 60, 20);
+    const auto NewFollower = [&Parent] {
+        auto* Follower = new QWidget(&Parent);
+        Follower->resize(30, 10);
+        return Follower;
+    };
+    QWidget* Right = NewFollower();
+    QWidget* Chained = NewFollower();
+    QWidget* Left = NewFollower();
+    QWidget* Above = NewFollower();
+    QWidget* Over = NewFollower();
+    QWidget* Fill = NewFollower();
+
+    TAnchorLayout Anchors;
+    Anchors.Add(Right, TAnchorLayout::TPlacement::RightOf, Reference);
+    Anchors.Add(Chained, TAnchorLayout::TPlacement::RightOf, Right, 0);
+    Anchors.Add(Left, TAnchorLayout::TPlacement::LeftOf, Reference);
+    Anchors.Add(Above, TAnchorLayout::TPlacement::Above, Reference);
+    Anchors.Add(Over, TAnchorLayout::TPlacement::Over, Reference);
+    Anchors.Add(Fill, TAnchorLayout::TPlacement::FillParent, nullptr);
+    Anchors.Apply();
+
+    // Reference spans x 50..109, y 40..59; followers are 30 x 10.
+    EXPECT_EQ(Right->geometry(), QRect(114, 45, 30, 10));
+    EXPECT_EQ(Chained->geometry(), QRect(144, 45, 30, 10));
+    EXPECT_EQ(Left->geometry(), QRect(16, 45, 30, 10));
+    EXPECT_EQ(Above->geometry(), QRect(50, 30, 30, 10));
+    EXPECT_EQ(Over->geometry(), QRect(50, 40, 60, 20));
+    EXPECT_EQ(Fill->geometry(), QRect(0, 0, 300, 200));
+
+    Reference->move(10, 100);
+    Parent.resize(400, 100);
+    Anchors.Apply();
+    EXPECT_EQ(Right->geometry(), QRect(74, 105, 30, 10));
+    EXPECT_EQ(Chained->geometry(), QRect(104, 105, 30, 10));
+    EXPECT_EQ(Fill->geometry(), QRect(0, 0, 400, 100));
+}
+
+}  // namespace

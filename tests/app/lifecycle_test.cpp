@@ -1,0 +1,208 @@
+// The log page, the error report that keeps the program running, and the end
+// of the window with the engine's intervals still on the plot.
+#include "windowfixture.h"
+
+#include "Graph2D.h"
+#include "application.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+QStringList MemoLines(const QPlainTextEdit& Memo)
+{
+    const QString Text = Memo.toPlainText();
+    return Text.isEmpty() ? QStringList() : Text.split(QLatin1Char('\n'));
+}
+
+QStringList NumberedLines(int Count)
+{
+    QStringList Lines;
+    for (int i = 0; i < Count; ++i)
+        Lines << QStringLiteral("line %1").arg(i);
+    return Lines;
+}
+
+using LogPageTest = WindowTest;
+
+TEST_F(LogPageTest, ShowsTheLastHundredLines)
+{
+    struct Case {
+        int LogLines;
+        bool Ellipsis;
+        int FirstShown;
+    };
+    // "[...]" whenever 100 or more lines are logged, even if none is left out.
+    const Case Cases[] = {{0, false, 0}, {99, false, 0}, {100, true, 0}, {250, true, 150}};
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.LogLines);
+        E::Log = NumberedLines(c.LogLines);
+        Form->ShowLog(nullptr);
+        QStringList Expected;
+        if (c.Ellipsis)
+            Expected << QStringLiteral("[...]");
+        Expected += NumberedLines(c.LogLines).mid(c.FirstShown);
+        EXPECT_EQ(MemoLines(*Form->MemoLog), Expected);
+    }
+}
+
+TEST_F(LogPageTest, LoggingStartsOffAndTheMemoIsASnapshot)
+{
+    EXPECT_FALSE(Form->CheckBox4->isChecked());
+    EXPECT_FALSE(E::LogEnabled);
+    EXPECT_TRUE(E::Log.isEmpty());
+
+    Form->show();
+    Form->PageControl1->setCurrentWidget(Form->TabSheet5);
+    EXPECT_TRUE(MemoLines(*Form->MemoLog).isEmpty());
+
+    Form->CheckBox4->setChecked(true);
+    EXPECT_TRUE(E::LogEnabled);
+    Form->SetValues(nullptr);
+    ASSERT_FALSE(E::Log.isEmpty());
+    EXPECT_TRUE(MemoLines(*Form->MemoLog).isEmpty()) << "refreshed only when the page is shown";
+
+    Form->PageControl1->setCurrentWidget(Form->TabSheet1);
+    Form->PageControl1->setCurrentWidget(Form->TabSheet5);
+    const QStringList Shown = MemoLines(*Form->MemoLog);
+    ASSERT_FALSE(Shown.isEmpty());
+    EXPECT_EQ(Shown.back(), E::Log.back());
+
+    Form->CheckBox4->setChecked(false);
+    EXPECT_FALSE(E::LogEnabled);
+}
+
+using ErrorReportTest = WindowTest;
+
+// Texts that a fault must never leave behind in the window.
+void ExpectNoInfinityShown(const TForm1& Form)
+{
+    for (const QLineEdit* Field : Form.findChildren<QLineEdit*>()) {
+        const QString Text = Field->text();
+        EXPECT_FALSE(Text.contains(QStringLiteral("inf"), Qt::CaseInsensitive))
+            << Field->objectName().toStdString() << ": " << Text.toStdString();
+        EXPECT_FALSE(Text.contains(QStringLiteral("nan"), Qt::CaseInsensitive))
+            << Text.toStdString();
+    }
+    EXPECT_FALSE(Form.LabelF->text().contains(QStringLiteral("inf"), Qt::CaseInsensitive));
+}
+
+TEST_F(ErrorReportTest, ZeroRatioEndsTheRecomputeThroughTheReport)
+{
+    QSignalSpy Fired(Form->Timer1, &QTimer::timeout);
+    Form->EditU->setText(QStringLiteral("0"));
+    ASSERT_TRUE(Fired.wait(5000));
+
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
+    EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
+    ExpectNoInfinityShown(*Form);
+    // What was written before the fault keeps its new value.
+    EXPECT_EQ(E::Ratio, 0);
+
+    // The program goes on: the next edit recomputes normally.
+    Form->EditU->setText(QStringLiteral("10"));
+    ASSERT_TRUE(Fired.wait(5000));
+    EXPECT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(E::Ratio, 10);
+    EXPECT_EQ(Form->EditIoutU->text(), QStringLiteral("10"));
+}
+
+TEST_F(ErrorReportTest, ZeroRatioOnTheSecondarySide)
+{
+    Form->CheckBoxTransform->setChecked(false);
+    Form->EditU->setText(QStringLiteral("0"));
+    Form->CheckBox3->setChecked(false);  // recomputes at once, from a button
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
+    ExpectNoInfinityShown(*Form);
+}
+
+TEST_F(ErrorReportTest, ZeroPeriodEndsTheRecomputeThroughTheReport)
+{
+    const QString FrequencyBefore = Form->LabelF->text();
+    QSignalSpy Fired(Form->Timer1, &QTimer::timeout);
+    Form->EditTon->setText(Local(QStringLiteral("0.5u")));
+    Form->EditToff->setText(Local(QStringLiteral("-0.5u")));
+    ASSERT_TRUE(Fired.wait(5000));
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
+    EXPECT_EQ(Form->LabelF->text(), FrequencyBefore);
+    ExpectNoInfinityShown(*Form);
+}
+
+TEST_F(ErrorReportTest, ZeroResonanceInductanceWithAutomaticCres)
+{
+    Form->CheckBox2->setChecked(true);
+    Form->EditLs1->setText(QStringLiteral("5u"));
+    Form->EditLs2->setText(QStringLiteral("-5u"));
+    Form->CheckBox3->setChecked(false);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
+    ExpectNoInfinityShown(*Form);
+}
+
+TEST_F(ErrorReportTest, ApplicationReportsExceptionsFromEventHandlers)
+{
+    class Throwing : public QObject {
+    public:
+        bool event(QEvent*) override { throw std::runtime_error("handler failed"); }
+    };
+    Throwing Receiver;
+    QEvent Event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&Receiver, &Event));
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
+    EXPECT_EQ(Reports[0].Text, QStringLiteral("handler failed"));
+}
+
+TEST_F(ErrorReportTest, EngineMessageBecomesAMessage)
+{
+    // A charge target together with a fixed voltage is not implemented.
+    E::FindSteadyState(1e-6L, 100);
+    ASSERT_FALSE(Reports.empty());
+    EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Information);
+    EXPECT_EQ(Reports[0].Text, QStringLiteral("Not Implemented"));
+}
+
+using WindowEndTest = WindowTest;
+
+TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
+{
+    const std::size_t Intervals = E::States.size();
+    ASSERT_GT(Intervals, 0u);
+    // Per interval seven waveform pieces and one end marker, besides the
+    // window's four loss curves.
+    EXPECT_EQ(Form->Plot->RenderObjects.size(), 4 + 8 * Intervals);
+
+    Form->show();
+    EXPECT_TRUE(Form->close());
+    EXPECT_TRUE(E::States.empty());
+    EXPECT_TRUE(E::Log.isEmpty());
+    EXPECT_EQ(Form->Plot->RenderObjects.size(), 4u);
+
+    Form.reset();
+    EXPECT_EQ(E::Graph, nullptr);
+}
+
+TEST_F(WindowEndTest, DestroyingWithoutClosingReleasesTheIntervalsToo)
+{
+    Form->RadioButton3->setChecked(true);
+    ASSERT_FALSE(E::States.empty());
+    Form.reset();
+    EXPECT_TRUE(E::States.empty());
+    EXPECT_EQ(E::Graph, nullptr);
+}
+
+}  // namespace

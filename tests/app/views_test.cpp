@@ -1,0 +1,236 @@
+// The three views: what each does to the engine's start values, the axes,
+// the output-voltage fields, the legend pictures and the four loss curves.
+#include "windowfixture.h"
+
+#include "Graph2D.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSvgWidget>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+using ViewsTest = WindowTest;
+
+// The default timing: T = 2·(3 µs + 50 ns).
+constexpr double DefaultPeriod = 6.1e-6;
+
+// The time axis ends at the period, up to the rounding of the parsed inputs.
+void ExpectTimeAxisEndsAt(const TGraph2D& Plot, double End)
+{
+    EXPECT_EQ(Plot.XAxes[0]->Min, 0);
+    EXPECT_NEAR(static_cast<double>(Plot.XAxes[0]->Max) / End, 1.0, 1e-15);
+}
+
+Extended ParseShown(const QLineEdit* Field)
+{
+    QString Text = Field->text();
+    Text.replace(DecimalSeparator(), QLatin1Char('.'));
+    Text.replace(QChar(0x00B5), QLatin1Char('u'));
+    Extended Factor = 1;
+    if (Text.endsWith(QLatin1Char('m'))) {
+        Factor = 1e-3L;
+        Text.chop(1);
+    } else if (Text.endsWith(QLatin1Char('K'))) {
+        Factor = 1e3L;
+        Text.chop(1);
+    }
+    bool Ok = false;
+    const double Value = Text.toDouble(&Ok);
+    EXPECT_TRUE(Ok) << Field->text().toStdString();
+    return Value * Factor;
+}
+
+// After "auto zoom" every vertical axis spans the gathered data range
+// widened by a tenth of its span on each side.
+void ExpectFittedToData(const TGraph2D& Plot)
+{
+    for (std::size_t i = 0; i < Plot.YAxes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const TGraph2D::TAxis& Axis = *Plot.YAxes[i];
+        ASSERT_LT(Axis.DataMin, Axis.DataMax) << "nothing drawn against the axis";
+        const Extended Margin = (Axis.DataMax - Axis.DataMin) / 10;
+        EXPECT_EQ(Axis.Min, Axis.DataMin - Margin);
+        EXPECT_EQ(Axis.Max, Axis.DataMax + Margin);
+    }
+}
+
+void ExpectLossCurvesVisible(const TForm1& Form, bool Visible)
+{
+    for (const TGraph2D::TLine* Line :
+         {Form.LineVout, Form.LineVSwitchOn, Form.LineISwitchOn, Form.LineISwitchOff})
+        EXPECT_EQ(Line->Visible, Visible);
+}
+
+TEST_F(ViewsTest, PlotIsSetUpForCurrentsAndVoltages)
+{
+    TGraph2D& Plot = *Form->Plot;
+    EXPECT_EQ(E::Graph, &Plot);
+    EXPECT_EQ(Form->Graph, &Plot);
+    ASSERT_EQ(Plot.XAxes.size(), 1u);
+    ASSERT_EQ(Plot.YAxes.size(), 2u);
+    const TGraph2D::TAxis& Voltages = *Plot.YAxes[1];
+    EXPECT_EQ(Voltages.Color, 0xFF0000u);
+    EXPECT_EQ(Voltages.CrossValue, 1e10L);
+
+    struct Curve {
+        const char* Name;
+        const TGraph2D::TLine* Line;
+        const TGraph2D::TAxis* Axis;
+        int Style;
+    };
+    const Curve Curves[] = {
+        {"Vout", Form->LineVout, Plot.YAxes[1], 1},
+        {"VSwitchOn", Form->LineVSwitchOn, Plot.YAxes[1], 0},
+        {"ISwitchOn", Form->LineISwitchOn, Plot.YAxes[0], 0},
+        {"ISwitchOff", Form->LineISwitchOff, Plot.YAxes[0], 1},
+    };
+    for (std::size_t i = 0; i < std::size(Curves); ++i) {
+        SCOPED_TRACE(Curves[i].Name);
+        EXPECT_EQ(Curves[i].Line->YAxis, Curves[i].Axis);
+        EXPECT_EQ(Curves[i].Line->Style, Curves[i].Style);
+        EXPECT_TRUE(Curves[i].Line->AutoRange);
+        // Created in this order, before any interval of the engine.
+        EXPECT_EQ(Plot.RenderObjects[i], Curves[i].Line);
+    }
+}
+
+TEST_F(ViewsTest, SteadyStateWritesTheOutputVoltage)
+{
+    const Extended V = ParseShown(Form->EditVout);
+    const Extended VU = ParseShown(Form->EditVoutU);
+    EXPECT_NE(Form->EditVout->text(), QStringLiteral("180")) << "not rewritten";
+    EXPECT_GT(V, 0);
+    // Both are rounded to 4 digits.
+    EXPECT_NEAR(static_cast<double>(VU / (V / 10)), 1.0, 1e-3);
+
+    ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
+    ExpectFittedToData(*Form->Plot);
+    EXPECT_FALSE(Form->Image2->isHidden());
+    EXPECT_TRUE(Form->Image3->isHidden());
+    ExpectLossCurvesVisible(*Form, false);
+    EXPECT_TRUE(Form->EditErr->isHidden());
+    EXPECT_FALSE(E::States.empty());
+}
+
+TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
+{
+    Enter(Form->EditVin, QStringLiteral("400"));
+    Form->RadioButton3->setChecked(true);
+    EXPECT_EQ(E::I2Start, 0);
+    EXPECT_EQ(E::IhStart, 0);
+    EXPECT_EQ(E::VcresStart, 200);
+    ASSERT_FALSE(E::States.empty());
+    EXPECT_EQ(E::States[0]->Vcres0, 200);
+    EXPECT_EQ(E::States[0]->Ih0, 0);
+    ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
+    ExpectFittedToData(*Form->Plot);
+    EXPECT_FALSE(Form->Image2->isHidden());
+
+    // The view stays selected for the next recompute.
+    Enter(Form->EditVin, QStringLiteral("300"));
+    EXPECT_EQ(E::VcresStart, 150);
+}
+
+TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
+{
+    Form->RadioButton5->setChecked(true);
+    ASSERT_EQ(Form->Steps, 20);
+    for (const TGraph2D::TLine* Line :
+         {Form->LineVout, Form->LineVSwitchOn, Form->LineISwitchOn, Form->LineISwitchOff}) {
+        ASSERT_EQ(Line->Points.size(), 20u);
+        for (std::size_t i = 0; i < 20; ++i) {
+            // Load currents 0, 1/19, ..., 1 A.
+            EXPECT_NEAR(static_cast<double>(Line->Points[i].X), i / 19.0, 1e-15);
+            EXPECT_TRUE(std::isfinite(Line->Points[i].Y));
+        }
+    }
+    ExpectLossCurvesVisible(*Form, true);
+    EXPECT_TRUE(Form->Image2->isHidden());
+    EXPECT_FALSE(Form->Image3->isHidden());
+    EXPECT_EQ(Form->Plot->XAxes[0]->Min, 0);
+    EXPECT_EQ(Form->Plot->XAxes[0]->Max, 1);
+    ExpectFittedToData(*Form->Plot);
+
+    // Back to a time view: the curves are hidden, not emptied.
+    Form->RadioButton4->setChecked(true);
+    ExpectLossCurvesVisible(*Form, false);
+    EXPECT_EQ(Form->LineVout->Points.size(), 20u);
+    EXPECT_FALSE(Form->Image2->isHidden());
+    EXPECT_TRUE(Form->Image3->isHidden());
+    ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
+}
+
+TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
+{
+    Enter(Form->EditSteps, QStringLiteral("1"));
+    Form->RadioButton5->setChecked(true);
+    ASSERT_EQ(Form->LineVout->Points.size(), 1u);
+    EXPECT_EQ(Form->LineVout->Points[0].X, 0);
+    EXPECT_EQ(Form->LineISwitchOff->Points[0].X, 0);
+    EXPECT_TRUE(std::isfinite(Form->LineVout->Points[0].Y));
+    ExpectLossCurvesVisible(*Form, true);
+    EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(ViewsTest, LossSweepWithoutStepsOnlyReleasesTheIntervals)
+{
+    Enter(Form->EditSteps, QStringLiteral("0"));
+    ASSERT_FALSE(E::States.empty());
+    Form->EditErr->setText(QStringLiteral("earlier message"));
+    Form->EditErr->show();
+    Form->ParamChange(nullptr);  // a pending recompute stays pending
+
+    Form->RadioButton5->setChecked(true);
+    EXPECT_TRUE(E::States.empty());
+    ExpectLossCurvesVisible(*Form, false);
+    EXPECT_FALSE(Form->Image2->isHidden());
+    EXPECT_TRUE(Form->Image3->isHidden());
+    ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);  // not zoomed to the sweep
+    EXPECT_FALSE(Form->EditErr->isHidden());
+    EXPECT_EQ(Form->EditErr->text(), QStringLiteral("earlier message"));
+    EXPECT_TRUE(Form->Timer1->isActive());
+}
+
+TEST_F(ViewsTest, WithoutAutoZoomTheAxesStayAsTheUserLeftThem)
+{
+    Form->CheckBoxAutoView->setChecked(false);
+    TGraph2D& Plot = *Form->Plot;
+    Plot.XAxes[0]->Min = 1e-6L;
+    Plot.XAxes[0]->Max = 3e-6L;
+    Plot.YAxes[0]->Min = -5;
+    Plot.YAxes[0]->Max = 5;
+    Plot.YAxes[1]->Min = -50;
+    Plot.YAxes[1]->Max = 500;
+    for (QRadioButton* View : {Form->RadioButton3, Form->RadioButton5, Form->RadioButton4}) {
+        View->setChecked(true);
+        EXPECT_EQ(Plot.XAxes[0]->Min, 1e-6L);
+        EXPECT_EQ(Plot.XAxes[0]->Max, 3e-6L);
+        EXPECT_EQ(Plot.YAxes[0]->Min, -5);
+        EXPECT_EQ(Plot.YAxes[0]->Max, 5);
+        EXPECT_EQ(Plot.YAxes[1]->Min, -50);
+        EXPECT_EQ(Plot.YAxes[1]->Max, 500);
+    }
+}
+
+TEST_F(ViewsTest, UnreadableTimingIsNotZoomed)
+{
+    Form->Plot->XAxes[0]->Max = 7e-6L;
+    Enter(Form->EditToff, QStringLiteral("?"));
+    EXPECT_EQ(Form->Plot->XAxes[0]->Max, 7e-6L);
+}
+
+TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
+{
+    Form->RadioButton2->setChecked(true);
+    Enter(Form->EditVout, QStringLiteral("150"));
+    EXPECT_EQ(Form->EditVout->text(), QStringLiteral("150"));
+    EXPECT_EQ(Form->EditVoutU->text(), QStringLiteral("15"));
+    EXPECT_EQ(E::Vout, 150) << "the fixed output voltage of the last period";
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+// A fresh calculator window per test, with the message boxes replaced by a
+// list of the reported texts.
+#pragma once
+
+#include "Unit1.h"
+#include "functions.h"
+#include "messagereport.h"
+#include "numbertext.h"
+
+#include <QLineEdit>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class WindowTest : public ::testing::Test {
+protected:
+    using E = TSRCValues;
+
+    struct TReport {
+        TMessageReport::TKind Kind;
+        QString Text;
+    };
+
+    void SetUp() override
+    {
+        PreviousHandler = TMessageReport::SetHandler(
+            [this](TMessageReport::TKind Kind, const QString& Text) {
+                Reports.push_back({Kind, Text});
+            });
+        Form = std::make_unique<TForm1>();
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        TMessageReport::SetHandler(std::move(PreviousHandler));
+    }
+
+    // A number text as the user's locale writes it: "147.3n" -> "147,3n".
+    static QString Local(QString Text)
+    {
+        return Text.replace(QLatin1Char('.'), DecimalSeparator());
+    }
+
+    // Sets a field as the user would and recomputes at once instead of
+    // waiting for the timer.
+    void Enter(QLineEdit* Field, const QString& Text)
+    {
+        Field->setText(Local(Text));
+        Form->SetValues(nullptr);
+    }
+
+    std::unique_ptr<TForm1> Form;
+    std::vector<TReport> Reports;
+
+private:
+    TMessageReport::THandler PreviousHandler;
+};

@@ -1,0 +1,12 @@
+// The window tests need the program's own application object, so that an
+// exception leaving an event handler reaches its error report.
+#include "application.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    TApplication Application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
