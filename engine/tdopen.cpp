@@ -1,6 +1,8 @@
 #include "tdopen.h"
 
+#include "fasttrig.h"
 #include "numbertext.h"
+#include "windowbound.h"
 
 #include <cmath>
 #include <numbers>
@@ -13,7 +15,11 @@ constexpr int kQuarterWindows = 4;
 
 Extended TDOpen::EvalSinCos(const TSinCos& Pair, Extended t) const
 {
-    return Pair.S * std::sin(Omega * t) + Pair.C * std::cos(Omega * t);
+    if (!(t == cachedT_)) {
+        SinCos(Omega * t, cachedSin_, cachedCos_);
+        cachedT_ = t;
+    }
+    return Pair.S * cachedSin_ + Pair.C * cachedCos_;
 }
 
 TDOpen::TSinCos TDOpen::Derivative(const TSinCos& Pair) const
@@ -62,7 +68,8 @@ Extended TDOpen::VCres(Extended t) const
     return Vcres0 + Charge(t) / Cres;
 }
 
-Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level) const
+Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
+                              Extended Horizon) const
 {
     const Extended tol = CrossingTolerance();
 
@@ -79,10 +86,16 @@ Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level) 
     const Extended sign = Rising ? 1 : -1;
     const Extended quarter = kPi / (2 * Omega);
 
-    // One quarter period at a time: inside each the sinusoid is monotonic.
-    for (int i = 0; i < kQuarterWindows; ++i) {
-        Extended t = i * quarter + kWindowStartOffset;
-        if (FindRoot(f, df, t, Level, i * quarter, (i + 1) * quarter, sign))
+    // One quarter period at a time. A window whose values provably miss the
+    // level is skipped: the search there could not succeed.
+    const TDampedWave wave{0, Pair.S, Pair.C, 0, 0, Omega};
+    for (int i = 0; i < kQuarterWindows && i * quarter < Horizon; ++i) {
+        const Extended lo = i * quarter;
+        const Extended hi = (i + 1) * quarter;
+        if (LevelOutOfReach(wave, Level, lo, hi))
+            continue;
+        Extended t = lo + kWindowStartOffset;
+        if (FindRoot(f, df, t, Level, lo, hi, sign))
             return t;
     }
     return kNoCrossing;
@@ -114,14 +127,18 @@ void TDOpen::Calculate(const TSRCValues* Prev)
     ICos = Ih0;
     ISin = std::sqrt(Ceq / L) * (Vsrc - Vcres0);
     Omega = 1 / std::sqrt(L * Ceq);
+    cachedT_ = NaNValue();
     const TSinCos cur{ISin, ICos};
 
     const TSwitchAction action = NextSwitchAction(TEnd, TStart);
 
+    // Only crossings before the scheduled end can end the interval.
+    const Extended horizon = TEnd - TStart;
+
     // Rectifier onset: v_Lh = Lh di/dt reaches +Vout rising or -Vout falling.
     const TSinCos der = Derivative(cur);
-    const Extended tRise = FindCrossing(der, true, Vout / Lh);
-    const Extended tFall = FindCrossing(der, false, -Vout / Lh);
+    const Extended tRise = FindCrossing(der, true, Vout / Lh, horizon);
+    const Extended tFall = FindCrossing(der, false, -Vout / Lh, horizon);
     const Extended tR = tFall < tRise ? tFall : tRise;
 
     // An event ends the interval only when strictly earlier than the current
@@ -152,7 +169,7 @@ void TDOpen::Calculate(const TSRCValues* Prev)
         else if (action == saQ2Close)
             NextState = key(smOff, smClosed, false);
         // The diode's negative current rising through zero ends its conduction.
-        event(FindCrossing(cur, true, 0), key(smOff, smOff, false));
+        event(FindCrossing(cur, true, 0, horizon), key(smOff, smOff, false));
         event(tR, key(smDiode, smOff, true));
     } else if (State.Q2 == smDiode) {
         if (action == saQ2Open)
@@ -161,7 +178,7 @@ void TDOpen::Calculate(const TSRCValues* Prev)
             NextState = key(smOff, smClosed, false);
         else if (action == saQ1Close)
             NextState = key(smClosed, smOff, false);
-        event(FindCrossing(cur, false, 0), key(smOff, smOff, false));
+        event(FindCrossing(cur, false, 0, horizon), key(smOff, smOff, false));
         event(tR, key(smOff, smDiode, true));
     } else {
         if (action == saQ1Close)
@@ -172,8 +189,8 @@ void TDOpen::Calculate(const TSRCValues* Prev)
         // (Q2's diode starts) or Vin (Q1's diode starts).
         const TSinCos q = Antiderivative(cur);
         const Extended Cq = Cq1 + Cq2;
-        const Extended tLow = FindCrossing(q, true, Vq2_0 * Cq + q.C);
-        const Extended tHigh = FindCrossing(q, false, (Vq2_0 - Vin) * Cq + q.C);
+        const Extended tLow = FindCrossing(q, true, Vq2_0 * Cq + q.C, horizon);
+        const Extended tHigh = FindCrossing(q, false, (Vq2_0 - Vin) * Cq + q.C, horizon);
         event(tLow, key(smOff, smDiode, false));
         event(tHigh, key(smDiode, smOff, false));
         event(tR, key(smOff, smOff, true));

@@ -44,11 +44,21 @@ public:
     // Time after TStart at which Pair first reaches Level in the given
     // direction within one period; 0 when already past it at the start,
     // kNoCrossing when it does not get there.
-    Extended FindCrossing(const TSinCos& Pair, bool Rising, Extended Level) const;
+    // Windows that start at or after Horizon are not searched (kNoCrossing
+    // instead): a crossing there could not end the interval anyway.
+    Extended FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
+                          Extended Horizon = kNoCrossing) const;
 
     static constexpr Extended kNoCrossing = 1.0e7L;  // longer than any interval
 
 private:
     // Charge moved by the tank current from TStart to t.
     Extended Charge(Extended t) const;
+
+    // sin and cos of the last time evaluated: the root finder, the
+    // interval's end values and the plot ask for several waveforms at the
+    // same instant. Reset whenever Omega changes.
+    mutable Extended cachedT_ = NaNValue();
+    mutable Extended cachedSin_ = 0;
+    mutable Extended cachedCos_ = 0;
 };

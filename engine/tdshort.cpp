@@ -1,6 +1,8 @@
 #include "tdshort.h"
 
+#include "fasttrig.h"
 #include "numbertext.h"
+#include "windowbound.h"
 
 #include <cmath>
 #include <numbers>
@@ -27,8 +29,13 @@ Extended Square(Extended x)
 
 Extended TDShort::EvalExpSinCos(const TExpSinCos& K, Extended t) const
 {
-    return K.E * std::exp(Alpha * t) +
-           std::exp(Sigma * t) * (K.S * std::sin(Omega * t) + K.C * std::cos(Omega * t));
+    if (!(t == cache_.t)) {
+        cache_.expAlpha = std::exp(Alpha * t);
+        cache_.expSigma = std::exp(Sigma * t);
+        SinCos(Omega * t, cache_.sin, cache_.cos);
+        cache_.t = t;
+    }
+    return K.E * cache_.expAlpha + cache_.expSigma * (K.S * cache_.sin + K.C * cache_.cos);
 }
 
 TDShort::TExpSinCos TDShort::Derivative(const TExpSinCos& K) const
@@ -80,7 +87,8 @@ Extended TDShort::VCres(Extended t) const
     return Vcres0 + charge / Cres;
 }
 
-Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level) const
+Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
+                               Extended Horizon) const
 {
     const Extended tol = CrossingTolerance();
 
@@ -94,9 +102,16 @@ Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level)
     const Extended sign = Rising ? 1 : -1;
     const Extended quarter = kPi / (2 * Omega);
 
-    for (int i = 0; i < kQuarterWindows; ++i) {
-        Extended t = i * quarter + kWindowStartOffset;
-        if (FindRoot(f, df, t, Level, i * quarter, (i + 1) * quarter, sign))
+    // A window whose values provably miss the level is skipped: the search
+    // there could not succeed.
+    const TDampedWave wave{K.E, K.S, K.C, Alpha, Sigma, Omega};
+    for (int i = 0; i < kQuarterWindows && i * quarter < Horizon; ++i) {
+        const Extended lo = i * quarter;
+        const Extended hi = (i + 1) * quarter;
+        if (LevelOutOfReach(wave, Level, lo, hi))
+            continue;
+        Extended t = lo + kWindowStartOffset;
+        if (FindRoot(f, df, t, Level, lo, hi, sign))
             return t;
     }
     return kNoCrossing;
@@ -114,6 +129,7 @@ void TDShort::Calculate(const TSRCValues* Prev)
 
 void TDShort::ClearSolution()
 {
+    cache_ = {};
     KExp = KSin = KCos = KDc = {};
     Alpha = Sigma = Omega = 0;
     ChargeI1 = {};
@@ -122,6 +138,7 @@ void TDShort::ClearSolution()
 
 bool TDShort::Solve()
 {
+    cache_ = {};
     const auto fail = [this](const char* why) {
         CalcFailure = QStringLiteral("No closed-form solution in state ") + StateName(State) +
                       QStringLiteral(" (") + QLatin1String(why) + QStringLiteral(")");
@@ -216,9 +233,12 @@ void TDShort::FindEnd()
 {
     const TSwitchAction action = NextSwitchAction(TEnd, TStart);
 
+    // Only crossings before the scheduled end can end the interval.
+    const Extended horizon = TEnd - TStart;
+
     // The rectifier stops when i_2* returns to zero.
     const TExpSinCos i2 = SecondaryModes();
-    const Extended tI2 = FindCrossing(i2, !RectPositive, -KDc[0]);
+    const Extended tI2 = FindCrossing(i2, !RectPositive, -KDc[0], horizon);
 
     // An event ends the interval only when strictly earlier than the current
     // end; a gate action keeps the rectifier conducting.
@@ -242,7 +262,7 @@ void TDShort::FindEnd()
         event(tI2, key(smOff, smClosed, false));
     } else if (State.Q1 == smDiode) {
         // Q1's diode carries negative i_1 until it rises through zero.
-        const Extended tI1 = FindCrossing(PrimaryModes(), true, 0);
+        const Extended tI1 = FindCrossing(PrimaryModes(), true, 0, horizon);
         if (action == saQ1Open)
             NextState = key(smDiode, smOff, true);
         else if (action == saQ1Close)
@@ -252,7 +272,7 @@ void TDShort::FindEnd()
         event(tI2, key(smDiode, smOff, false));
         event(tI1, key(smOff, smOff, true));
     } else if (State.Q2 == smDiode) {
-        const Extended tI1 = FindCrossing(PrimaryModes(), false, 0);
+        const Extended tI1 = FindCrossing(PrimaryModes(), false, 0, horizon);
         if (action == saQ2Open)
             NextState = key(smOff, smDiode, true);
         else if (action == saQ2Close)
@@ -266,8 +286,8 @@ void TDShort::FindEnd()
         // v_mid falls to 0 or rises to Vin.
         const Extended J0 = ChargeI1.E + ChargeI1.C;
         const Extended Cq = Cq1 + Cq2;
-        const Extended tLow = FindCrossing(ChargeI1, true, J0 + Cq * (Vq2_0 - 0));
-        const Extended tHigh = FindCrossing(ChargeI1, false, J0 + Cq * (Vq2_0 - Vin));
+        const Extended tLow = FindCrossing(ChargeI1, true, J0 + Cq * (Vq2_0 - 0), horizon);
+        const Extended tHigh = FindCrossing(ChargeI1, false, J0 + Cq * (Vq2_0 - Vin), horizon);
         if (action == saQ1Close)
             NextState = key(smClosed, smOff, true);
         else if (action == saQ2Close)

@@ -57,7 +57,10 @@ public:
     // Time after TStart at which K first reaches Level in the given direction
     // within one period 2 pi/Omega; 0 when already past it at the start,
     // kNoCrossing when not found.
-    Extended FindCrossing(const TExpSinCos& K, bool Rising, Extended Level) const;
+    // Windows that start at or after Horizon are not searched (kNoCrossing
+    // instead): a crossing there could not end the interval anyway.
+    Extended FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
+                          Extended Horizon = kNoCrossing) const;
 
     static constexpr Extended kNoCrossing = 1.0e7L;  // longer than any interval
 
@@ -74,4 +77,13 @@ private:
     void FindEnd();
 
     TExpSinCos ChargeI1;  // antiderivative of i_1, for v_Cres and v_mid
+
+    // The modes at the last time evaluated: the root finder, the interval's
+    // end values and the plot ask for several waveforms at the same instant.
+    // Reset whenever Alpha, Sigma or Omega change.
+    struct TModeCache {
+        Extended t = NaNValue();
+        Extended expAlpha = 0, expSigma = 0, sin = 0, cos = 0;
+    };
+    mutable TModeCache cache_;
 };
