@@ -24,7 +24,9 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyle>
 #include <QSvgWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -43,6 +45,7 @@ using TPlacement = TAnchorLayout::TPlacement;
 constexpr int DesignWidth = 961;
 constexpr int DesignHeight = 271;
 constexpr int ValueFieldWidth = 56;
+constexpr int PlotPaneHeight = 420;
 
 constexpr int RecomputeDelayMs = 500;
 constexpr int ExportHoldMs = 1000;
@@ -95,7 +98,6 @@ TForm1::TForm1(QWidget* parent)
     BuildExportPage();
     BuildLogPage();
     ConnectEvents();
-    resize(DesignWidth + 40, 760);
     FormCreate(this);
 }
 
@@ -144,9 +146,15 @@ void TForm1::BuildFrame()
     PageControl1->addTab(TabSheet6, QStringLiteral("Export"));
     PageControl1->addTab(TabSheet5, QStringLiteral("Log"));
 
+    // The window opens with the Elements page at the picture's design size.
+    const int PageFrame = 2 * PageControl1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int TabBarHeight = PageControl1->tabBar()->sizeHint().height();
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
-    Splitter1->setSizes({400, DesignHeight + 40});
+    Splitter1->setSizes({PlotPaneHeight, DesignHeight + TabBarHeight + PageFrame});
+    resize(DesignWidth + PageFrame,
+           menuBar()->sizeHint().height() + PlotPaneHeight + Splitter1->handleWidth() +
+               DesignHeight + TabBarHeight + PageFrame);
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -188,8 +196,8 @@ void TForm1::BuildElementsPage()
     Label1 = NewLabel(TabSheet1, QStringLiteral("Vin = "));
     Label1->move(104, 16);
     EditVin = NewValueField(0, 0, QStringLiteral("380"));
-    LabelVinUnit = NewUnitLabel(EditVin, QStringLiteral("V"));
     Anchors.Add(EditVin, TPlacement::RightOf, Label1, 0);
+    LabelVinUnit = NewUnitLabel(EditVin, QStringLiteral("V"));
 
     EditCq1 = NewValueField(112, 56, QStringLiteral("40p"));
     LabelCq1Unit = NewUnitLabel(EditCq1, QStringLiteral("F"));

@@ -92,6 +92,28 @@ TEST_F(LayoutTest, TwiceTheDesignSizeDoublesEveryPlace)
     }
 }
 
+TEST_F(LayoutTest, UnitLabelsStayRightOfTheirFields)
+{
+    const std::pair<QWidget*, QLabel*> Units[] = {
+        {Form->EditVin, Form->LabelVinUnit},   {Form->EditCq1, Form->LabelCq1Unit},
+        {Form->EditCq2, Form->LabelCq2Unit},   {Form->EditCres, Form->LabelCresUnit},
+        {Form->EditLs1, Form->LabelLs1Unit},   {Form->EditLs2, Form->LabelLs2Unit},
+        {Form->EditLh, Form->LabelLhUnit},     {Form->EditR2, Form->LabelR2Unit},
+        {Form->EditIout, Form->LabelIoutUnit}, {Form->EditVout, Form->LabelVoutUnit},
+    };
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    for (const QSize Page : {QSize(DesignWidth, DesignHeight), QSize(1500, 400), QSize(700, 250)}) {
+        Form->TabSheet1->resize(Page);
+        for (const auto& [Field, Unit] : Units) {
+            SCOPED_TRACE(Unit->text().toStdString());
+            EXPECT_GT(Unit->x(), Field->geometry().right());
+            EXPECT_LT(Unit->y(), Field->geometry().bottom());
+            EXPECT_GT(Unit->geometry().bottom(), Field->y());
+        }
+    }
+}
+
 TEST(AnchorLayout, PlacesFollowersInRuleOrder)
 {
     QWidget Parent;
