@@ -55,6 +55,8 @@ TGraph2D::TAxis::TAxis(std::int32_t Kind, TGraph2D* Graph)
 
 std::int32_t TGraph2D::TAxis::ValueToPixel(Extended V) const
 {
+    if (std::isnan(V))
+        return 0;
     const Extended span = Max - Min;
     const bool usable = span != 0 && std::isfinite(span);
     const Extended t = usable ? (V - Min) / span : 0;
