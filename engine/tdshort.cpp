@@ -129,7 +129,6 @@ void TDShort::Calculate(const TSRCValues* Prev)
 
 void TDShort::ClearSolution()
 {
-    cache_ = {};
     KExp = KSin = KCos = KDc = {};
     Alpha = Sigma = Omega = 0;
     ChargeI1 = {};
