@@ -224,6 +224,22 @@ TEST_F(ViewsTest, UnreadableTimingIsNotZoomed)
     EXPECT_EQ(Form->Plot->XAxes[0]->Max, 7e-6L);
 }
 
+TEST_F(ViewsTest, EngineErrorsAppearInTheErrorLine)
+{
+    // With 1 pF and a shorted output the tank rings so fast that one
+    // start-up period needs more than the 101 intervals a run may hold.
+    Form->RadioButton3->setChecked(true);
+    Form->RadioButton2->setChecked(true);
+    Form->EditVout->setText(QStringLiteral("0"));
+    Enter(Form->EditCres, QStringLiteral("1p"));
+    EXPECT_FALSE(Form->EditErr->isHidden());
+    EXPECT_EQ(Form->EditErr->text(), QStringLiteral("Too many states!"));
+    EXPECT_EQ(Form->EditErr->text(), E::ErrorText);
+
+    Enter(Form->EditCres, QStringLiteral("100n"));
+    EXPECT_TRUE(Form->EditErr->isHidden());
+}
+
 TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
 {
     Form->RadioButton2->setChecked(true);
