@@ -22,6 +22,16 @@ constexpr Extended kIntLimit = 2147483647.0L;
 
 enum LineStyle : std::int32_t { kSolid = 0, kDashed = 1, kDotted = 2 };
 
+// Truncation toward zero of a value known to fit. A plain cast switches the
+// x87 rounding mode twice per pixel; rounding and correcting does not.
+std::int64_t Truncate(Extended v)
+{
+    std::int64_t r = std::llrint(v);
+    if (v >= 0 ? Extended(r) > v : Extended(r) < v)
+        r += v >= 0 ? -1 : 1;
+    return r;
+}
+
 // Whether the pixel at dash counter p is set: dashes are 3 on, 3 off; dots
 // 1 on, 1 off; unknown styles draw nothing.
 bool StyleAllows(std::int32_t style, std::int32_t p)
@@ -146,7 +156,8 @@ std::int32_t TGraph2D::RoundClamp(Extended V)
         return 2147483647;
     if (V < -kIntLimit)
         return -2147483647;
-    return static_cast<std::int32_t>(std::nearbyint(V));   // ties to even
+    // The default rounding mode rounds ties to even.
+    return static_cast<std::int32_t>(std::lrint(V));
 }
 
 void TGraph2D::MoveTo(std::int32_t X, std::int32_t Y)
@@ -191,7 +202,7 @@ void TGraph2D::LineTo(std::int32_t X, std::int32_t Y, std::int32_t Style)
         const std::int64_t b = sx == 1 ? std::min(x1, W) : std::max<std::int64_t>(x1, 0);
         const Extended slope = Extended(dy + sy) / Extended(dx + sx);
         for (std::int64_t x = a; x != b; x += sx) {
-            const auto y = static_cast<std::int64_t>(slope * Extended(x - x0) + Extended(y0));
+            const std::int64_t y = Truncate(slope * Extended(x - x0) + Extended(y0));
             if (StyleAllows(Style, DashPhase))
                 Plot(x, y);
             ++DashPhase;
@@ -204,7 +215,7 @@ void TGraph2D::LineTo(std::int32_t X, std::int32_t Y, std::int32_t Style)
         const std::int64_t b = sy == 1 ? std::min(y1, H) : std::max<std::int64_t>(y1, 0);
         const Extended slope = Extended(dx + sx) / Extended(dy + sy);
         for (std::int64_t y = a; y != b; y += sy) {
-            const auto x = static_cast<std::int64_t>(slope * Extended(y - y0) + Extended(x0));
+            const std::int64_t x = Truncate(slope * Extended(y - y0) + Extended(x0));
             if (StyleAllows(Style, DashPhase))
                 Plot(x, y);
             ++DashPhase;

@@ -433,10 +433,24 @@ TEST(AxisDrawing, VerticalTicksRightAlignedAtTheEdge)
         EXPECT_TRUE(AnyNonBackground(img, QRect(269, row - 1, 27, 12)));
     // The caption "V" at the top, 10 px left of the axis.
     EXPECT_TRUE(AnyNonBackground(img, QRect(289, 0, 9, 14)));
+
+    // Y = 0 lies below the image, so the X axis takes the last row and its
+    // labels sit 18 px above the bottom; its ticks (-1..1 in steps of 0.5)
+    // are 75 px apart.
+    const QRgb green = BgrToRgb(kGreen);
+    // (The vertical axis's label "0" covers the row from column 289.)
+    EXPECT_EQ(PixelsOfColor(img, green, QRect(0, 399, 280, 1)).size(), 280u);
+    for (int px : {0, 75, 150, 225}) {
+        SCOPED_TRACE(px);
+        EXPECT_EQ(img.pixel(px, 398), green);
+        EXPECT_EQ(img.pixel(px, 396), Background());
+        EXPECT_TRUE(AnyNonBackground(img, QRect(px + 1, 382, 20, 16)));
+    }
 }
 
-TEST(AxisDrawing, ShortWidgetHasNoVerticalTicks)
+TEST(AxisDrawing, SmallWidgetsHaveNoTicks)
 {
+    // Lower than 50 px: no ticks on the vertical axis, only its line.
     TGraph2D graph;
     graph.resize(300, 40);
     graph.YAxes[0]->Color = kBlue;
@@ -444,6 +458,14 @@ TEST(AxisDrawing, ShortWidgetHasNoVerticalTicks)
     graph.Redraw(nullptr);
     EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kBlue), QRect(299, 0, 1, 40)).size(), 40u);
     EXPECT_TRUE(PixelsOfColor(graph.Bitmap, BgrToRgb(kBlue), QRect(297, 0, 2, 40)).empty());
+
+    // Narrower than 50 px: none on the horizontal axis (row 150; the label
+    // "0" of the vertical axis covers it from column 29 on).
+    graph.resize(40, 300);
+    graph.XAxes[0]->Color = kGreen;
+    graph.Redraw(nullptr);
+    EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kGreen), QRect(0, 150, 25, 1)).size(), 25u);
+    EXPECT_TRUE(PixelsOfColor(graph.Bitmap, BgrToRgb(kGreen), QRect(0, 148, 39, 2)).empty());
 }
 
 TEST(AxisDrawing, UnusableRangesDrawTheLineOnly)
