@@ -3,6 +3,8 @@
 #include "plot_test_support.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPalette>
 #include <QTimer>
 
@@ -45,6 +47,23 @@ bool AnyNonBackground(const QImage& image, QRect area)
             if (image.valid(x, y) && image.pixel(x, y) != Background())
                 return true;
     return false;
+}
+
+// Whether the image shows text with its top-left corner at (x, y), drawn
+// with the default font in ink on the background colour.
+bool ShowsLabel(const QImage& image, int x, int y, const QString& text, QRgb ink)
+{
+    QImage reference(1, 1, QImage::Format_RGB32);
+    QPainter probe(&reference);
+    const QFontMetrics metrics = probe.fontMetrics();
+    probe.end();
+    reference = QImage(metrics.horizontalAdvance(text), metrics.height(), QImage::Format_RGB32);
+    reference.fill(Background());
+    QPainter painter(&reference);
+    painter.setPen(QColor::fromRgb(ink));
+    painter.drawText(0, metrics.ascent(), text);
+    painter.end();
+    return image.copy(x, y, reference.width(), reference.height()) == reference;
 }
 
 // A blank image of the given size whose pen colour is green (the last axis
@@ -400,6 +419,12 @@ TEST(AxisDrawing, HorizontalTicksAndLabels)
     }
     // The axis line; the vertical axis and its "0" cover the last columns.
     EXPECT_EQ(PixelsOfColor(img, ink, QRect(0, 200, 761, 1)).size(), 761u);
+
+    // Labels in engineering notation, one pixel right of their tick.
+    EXPECT_TRUE(ShowsLabel(img, 1, 201, QStringLiteral("0"), ink));
+    EXPECT_TRUE(ShowsLabel(img, 81, 201, QStringLiteral("1\u00B5"), ink));
+    EXPECT_TRUE(ShowsLabel(img, 561, 201, QStringLiteral("7\u00B5"), ink));
+    EXPECT_FALSE(ShowsLabel(img, 561, 201, QStringLiteral("8\u00B5"), ink));
 }
 
 TEST(AxisDrawing, VerticalTicksRightAlignedAtTheEdge)
@@ -428,9 +453,11 @@ TEST(AxisDrawing, VerticalTicksRightAlignedAtTheEdge)
     EXPECT_EQ(PixelsOfColor(img, ink, QRect(QPoint(297, 20), QPoint(297, 379))), expected);
     EXPECT_EQ(img.pixel(296, 100), Background());
     // Labels end left of the axis, the estimate being 10 px per byte: "350"
-    // starts at 299 - 30.
+    // starts at 299 - 30, one row above its tick.
     for (int row = 50; row <= 350; row += 50)
         EXPECT_TRUE(AnyNonBackground(img, QRect(269, row - 1, 27, 12)));
+    EXPECT_TRUE(ShowsLabel(img, 269, 49, QStringLiteral("350"), ink));
+    EXPECT_TRUE(ShowsLabel(img, 279, 349, QStringLiteral("50"), ink));
     // The caption "V" at the top, 10 px left of the axis.
     EXPECT_TRUE(AnyNonBackground(img, QRect(289, 0, 9, 14)));
 
