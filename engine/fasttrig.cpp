@@ -21,12 +21,15 @@ void SinCos(Extended x, Extended& s, Extended& c)
         c = std::cos(x);
         return;
     }
-    // x = k pi/2 + r with |r| <= pi/4 (up to rounding of k).
-    const Extended k = std::nearbyint(x * kTwoOverPi);
+    // x = k pi/2 + r with |r| <= pi/4 (up to rounding of k). Rounded by
+    // truncating conversion: the library's nearbyint switches FPU modes.
+    const Extended y = x * kTwoOverPi;
+    const long long ki = static_cast<long long>(y < 0 ? y - 0.5L : y + 0.5L);
+    const Extended k = static_cast<Extended>(ki);
     const Extended r = ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
     const Extended sr = std::sin(r);
     const Extended cr = std::cos(r);
-    switch (static_cast<long long>(k) & 3) {
+    switch (ki & 3) {
     case 0:
         s = sr;
         c = cr;

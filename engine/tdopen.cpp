@@ -88,11 +88,11 @@ Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
 
     // One quarter period at a time. A window whose values provably miss the
     // level is skipped: the search there could not succeed.
-    const TDampedWave wave{0, Pair.S, Pair.C, 0, 0, Omega};
+    const TWindowBound bound({0, Pair.S, Pair.C, 0, 0, Omega});
     for (int i = 0; i < kQuarterWindows && i * quarter < Horizon; ++i) {
         const Extended lo = i * quarter;
         const Extended hi = (i + 1) * quarter;
-        if (LevelOutOfReach(wave, Level, lo, hi))
+        if (bound.OutOfReach(Level, lo, hi))
             continue;
         Extended t = lo + kWindowStartOffset;
         if (FindRoot(f, df, t, Level, lo, hi, sign))

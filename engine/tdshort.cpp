@@ -104,11 +104,11 @@ Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
 
     // A window whose values provably miss the level is skipped: the search
     // there could not succeed.
-    const TDampedWave wave{K.E, K.S, K.C, Alpha, Sigma, Omega};
+    const TWindowBound bound({K.E, K.S, K.C, Alpha, Sigma, Omega});
     for (int i = 0; i < kQuarterWindows && i * quarter < Horizon; ++i) {
         const Extended lo = i * quarter;
         const Extended hi = (i + 1) * quarter;
-        if (LevelOutOfReach(wave, Level, lo, hi))
+        if (bound.OutOfReach(Level, lo, hi))
             continue;
         Extended t = lo + kWindowStartOffset;
         if (FindRoot(f, df, t, Level, lo, hi, sign))

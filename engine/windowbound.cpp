@@ -39,19 +39,23 @@ TRange SinRange(Extended a, Extended b)
 }
 }  // namespace
 
-bool LevelOutOfReach(const TDampedWave& Wave, Extended Level, Extended Lo, Extended Hi)
+// Oscillation: R sin(Omega t + phi) with S = R cos(phi), C = R sin(phi).
+TWindowBound::TWindowBound(const TDampedWave& Wave)
+    : wave_(Wave), amplitude_(std::hypot(Wave.S, Wave.C)), phase_(std::atan2(Wave.C, Wave.S))
+{
+}
+
+bool TWindowBound::OutOfReach(Extended Level, Extended Lo, Extended Hi) const
 {
     // Exponential mode: monotonic, so its range is spanned by the window ends.
-    const Extended e0 = Wave.E * std::exp(Wave.Alpha * Lo);
-    const Extended e1 = Wave.E * std::exp(Wave.Alpha * Hi);
+    const Extended e0 = wave_.E == 0 ? 0 : wave_.E * std::exp(wave_.Alpha * Lo);
+    const Extended e1 = wave_.E == 0 ? 0 : wave_.E * std::exp(wave_.Alpha * Hi);
 
-    // Oscillation: R sin(Omega t + phi) with S = R cos(phi), C = R sin(phi),
-    // scaled by the positive, monotonic envelope exp(Sigma t).
-    const Extended R = std::hypot(Wave.S, Wave.C);
-    const Extended phi = std::atan2(Wave.C, Wave.S);
-    const TRange s = SinRange(Wave.Omega * Lo + phi, Wave.Omega * Hi + phi);
-    const Extended g0 = std::exp(Wave.Sigma * Lo);
-    const Extended g1 = std::exp(Wave.Sigma * Hi);
+    // The oscillation's envelope exp(Sigma t) is positive and monotonic.
+    const Extended R = amplitude_;
+    const TRange s = SinRange(wave_.Omega * Lo + phase_, wave_.Omega * Hi + phase_);
+    const Extended g0 = wave_.Sigma == 0 ? 1 : std::exp(wave_.Sigma * Lo);
+    const Extended g1 = wave_.Sigma == 0 ? 1 : std::exp(wave_.Sigma * Hi);
     const Extended oscMin = R * std::min(s.Min * g0, s.Min * g1);
     const Extended oscMax = R * std::max(s.Max * g0, s.Max * g1);
 

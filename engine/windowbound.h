@@ -10,8 +10,23 @@ struct TDampedWave {
     Extended Alpha, Sigma, Omega;
 };
 
-// True when the wave provably stays farther than FindRoot's acceptance
-// residual from Level for all t in [Lo, Hi] (Lo <= Hi, Omega > 0). Then a
-// search there fails anyway; false means it may succeed. The bound is
-// conservative, widened well beyond the rounding of either computation.
-bool LevelOutOfReach(const TDampedWave& Wave, Extended Level, Extended Lo, Extended Hi);
+class TWindowBound {
+public:
+    explicit TWindowBound(const TDampedWave& Wave);
+
+    // True when the wave provably stays farther than FindRoot's acceptance
+    // residual from Level for all t in [Lo, Hi] (Lo <= Hi, Omega > 0). Then
+    // a search there fails anyway; false means it may succeed. The bound is
+    // conservative, widened well beyond the rounding of either computation.
+    bool OutOfReach(Extended Level, Extended Lo, Extended Hi) const;
+
+private:
+    TDampedWave wave_;
+    Extended amplitude_;  // R of R*sin(Omega*t + phase) = S*sin + C*cos
+    Extended phase_;
+};
+
+inline bool LevelOutOfReach(const TDampedWave& Wave, Extended Level, Extended Lo, Extended Hi)
+{
+    return TWindowBound(Wave).OutOfReach(Level, Lo, Hi);
+}
