@@ -25,8 +25,3 @@ private:
     Extended amplitude_;  // R of R*sin(Omega*t + phase) = S*sin + C*cos
     Extended phase_;
 };
-
-inline bool LevelOutOfReach(const TDampedWave& Wave, Extended Level, Extended Lo, Extended Hi)
-{
-    return TWindowBound(Wave).OutOfReach(Level, Lo, Hi);
-}

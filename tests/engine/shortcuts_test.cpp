@@ -113,7 +113,7 @@ TEST_F(EngineTest, CrossingSearchSkipsOnlyHopelessWindows)
 
 // Direct check of the bound: wherever it says "out of reach", no sampled
 // value of the window comes within the root finder's acceptance residual.
-TEST(LevelOutOfReach, NeverHidesAReachableLevel)
+TEST(WindowBound, NeverHidesAReachableLevel)
 {
     std::mt19937_64 rng(5);
     std::uniform_real_distribution<double> coef(-2, 2);
@@ -126,7 +126,7 @@ TEST(LevelOutOfReach, NeverHidesAReachableLevel)
         const Extended lo = quarter * (i % 4);
         const Extended hi = lo + quarter;
         const Extended level = 6 * (unit(rng) - 0.5);
-        if (!LevelOutOfReach(w, level, lo, hi))
+        if (!TWindowBound(w).OutOfReach(level, lo, hi))
             continue;
         ++skipped;
         for (int k = 0; k <= 200; ++k) {
