@@ -53,28 +53,6 @@ TGraph2D::TAxis::TAxis(std::int32_t Kind, TGraph2D* Graph)
     (IsVertical() ? Graph->YAxes : Graph->XAxes).push_back(this);
 }
 
-std::int32_t TGraph2D::TAxis::ValueToPixel(Extended V) const
-{
-    if (std::isnan(V))
-        return 0;
-    const Extended span = Max - Min;
-    const bool usable = span != 0 && std::isfinite(span);
-    const Extended t = usable ? (V - Min) / span : 0;
-    if (IsVertical())
-        return RoundClamp((1 - t) * Graph->height());
-    return RoundClamp(t * Graph->width());
-}
-
-Extended TGraph2D::TAxis::PixelToValue(std::int32_t P) const
-{
-    const int W = Graph->width();
-    const int H = Graph->height();
-    if (W == 0 || H == 0)
-        return 0;
-    const Extended t = IsVertical() ? 1 - Extended(P) / H : Extended(P) / W;
-    return t * (Max - Min) + Min;
-}
-
 void TGraph2D::TAxis::Autoscale()
 {
     if (DataMin >= DataMax)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 
 class TGraph2D::TAxis {
@@ -57,3 +58,26 @@ private:
     void DrawHorizontal(QPainter& Canvas) const;
     QString TickLabel(double v, double Step) const;
 };
+
+// The mapping runs once per pixel column and curve; inline.
+inline std::int32_t TGraph2D::TAxis::ValueToPixel(Extended V) const
+{
+    if (std::isnan(V))
+        return 0;
+    const Extended span = Max - Min;
+    const bool usable = span != 0 && std::isfinite(span);
+    const Extended t = usable ? (V - Min) / span : 0;
+    if (IsVertical())
+        return RoundClamp((1 - t) * Graph->height());
+    return RoundClamp(t * Graph->width());
+}
+
+inline Extended TGraph2D::TAxis::PixelToValue(std::int32_t P) const
+{
+    const int W = Graph->width();
+    const int H = Graph->height();
+    if (W == 0 || H == 0)
+        return 0;
+    const Extended t = IsVertical() ? 1 - Extended(P) / H : Extended(P) / W;
+    return t * (Max - Min) + Min;
+}
