@@ -123,7 +123,7 @@ void TForm1::BuildFrame()
     // The plot joins this pane in FormCreate; the error line lies over its
     // bottom edge across the whole width.
     PanelPlot = new QWidget(Splitter1);
-    auto* PlotLayout = new QGridLayout(PanelPlot);
+    PlotLayout = new QGridLayout(PanelPlot);
     PlotLayout->setContentsMargins(0, 0, 0, 0);
     EditErr = new QLineEdit(PanelPlot);
     EditErr->setReadOnly(true);
@@ -466,7 +466,7 @@ void TForm1::FormCreate(QObject* Sender)
 {
     // The plot fills the upper pane; the engine draws its waveforms on it.
     Plot = new TGraph2D(PanelPlot);
-    static_cast<QGridLayout*>(PanelPlot->layout())->addWidget(Plot, 0, 0);
+    PlotLayout->addWidget(Plot, 0, 0);
     E::Graph = Plot;
 
     Plot->XAxes[0]->Min = 0;

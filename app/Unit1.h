@@ -16,6 +16,7 @@
 
 class QAction;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -209,5 +210,6 @@ private:
     static Extended SwitchingPeriod();
     std::array<TGraph2D::TLine*, 4> LossLines() const;
 
+    QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
     TAnchorLayout Anchors;
 };

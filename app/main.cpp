@@ -7,7 +7,6 @@ int main(int argc, char** argv)
 {
     TApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("srccalc"));
-    Application.setApplicationDisplayName(QStringLiteral("SRC / LLC calculator"));
 
     TForm1 Form1;
     Form1.show();

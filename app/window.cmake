@@ -1,8 +1,4 @@
 # The calculator window, its pictures and the program's start.
-if(NOT (TARGET srccalc_engine AND TARGET srccalc_plot AND TARGET srccalc_input))
-  message(WARNING "srccalc window skipped: engine, plot or input library missing")
-  return()
-endif()
 find_package(Qt6 REQUIRED COMPONENTS SvgWidgets)
 
 add_library(srccalc_window STATIC
