@@ -1,0 +1,54 @@
+// What one recompute costs after an edit, per view: reading the fields,
+// running the engine and redrawing the plot, all on the GUI thread.
+#include "Unit1.h"
+#include "application.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void RunRecompute(benchmark::State& State, QRadioButton* TForm1::*View, const char* Steps)
+{
+    TForm1 Form;
+    Form.resize(963, 742);
+    Form.EditSteps->setText(QString::fromLatin1(Steps));
+    (Form.*View)->setChecked(true);
+    for (auto _ : State)
+        Form.SetValues(nullptr);
+}
+
+void BM_RecomputeTransientStartup(benchmark::State& State)
+{
+    RunRecompute(State, &TForm1::RadioButton3, "20");
+}
+
+void BM_RecomputeSteadyState(benchmark::State& State)
+{
+    RunRecompute(State, &TForm1::RadioButton4, "20");
+}
+
+void BM_RecomputeLossSweep20Steps(benchmark::State& State)
+{
+    RunRecompute(State, &TForm1::RadioButton5, "20");
+}
+
+BENCHMARK(BM_RecomputeTransientStartup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecomputeSteadyState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecomputeLossSweep20Steps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Headless unless a platform was chosen explicitly.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication Application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
