@@ -1,6 +1,8 @@
 #include "fasttrig.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -14,6 +16,20 @@ constexpr Extended kQuarterPi = std::numbers::pi_v<Extended> / 4;
 constexpr Extended kReducedRange = 0x1p19L;  // |x| below this: |k| < 2^20
 }  // namespace
 
+Extended RoundToInteger(Extended y, std::int64_t& k)
+{
+    // Adding 1.5 * 2^63 leaves no fraction bits in the 64-bit significand, so
+    // the sum is y rounded to the nearest integer, which then sits in the low
+    // significand bits. Avoids the rounding-mode switches of the library's
+    // rounding functions and of integer conversion on the x87.
+    constexpr Extended kShifter = 0x1.8p63L;
+    const Extended sum = y + kShifter;
+    std::uint64_t significand;
+    std::memcpy(&significand, &sum, sizeof significand);
+    k = static_cast<std::int64_t>(significand - 0xC000000000000000ULL);
+    return sum - kShifter;
+}
+
 void SinCos(Extended x, Extended& s, Extended& c)
 {
     if (std::fabs(x) <= kQuarterPi || !(std::fabs(x) < kReducedRange)) {
@@ -21,15 +37,13 @@ void SinCos(Extended x, Extended& s, Extended& c)
         c = std::cos(x);
         return;
     }
-    // x = k pi/2 + r with |r| <= pi/4 (up to rounding of k). Rounded by
-    // truncating conversion: the library's nearbyint switches FPU modes.
-    const Extended y = x * kTwoOverPi;
-    const long long ki = static_cast<long long>(y < 0 ? y - 0.5L : y + 0.5L);
-    const Extended k = static_cast<Extended>(ki);
+    // x = k pi/2 + r with |r| <= pi/4 (up to rounding of k).
+    std::int64_t quadrant;
+    const Extended k = RoundToInteger(x * kTwoOverPi, quadrant);
     const Extended r = ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
     const Extended sr = std::sin(r);
     const Extended cr = std::cos(r);
-    switch (ki & 3) {
+    switch (quadrant & 3) {
     case 0:
         s = sr;
         c = cr;

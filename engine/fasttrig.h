@@ -3,8 +3,14 @@
 
 #include "settings.h"
 
+#include <cstdint>
+
 // s = sin(x), c = cos(x). Arguments up to a few hundred thousand radians are
 // reduced to [-pi/4, pi/4] here with a three-part pi/2 (the library's own
 // reduction for long double is a general, much slower one); the result
 // agrees with std::sin/std::cos to a few units in the last place.
 void SinCos(Extended x, Extended& s, Extended& c);
+
+// y rounded to the nearest integer (ties to even), also as an integer in k.
+// Precondition: |y| < 2^62.
+Extended RoundToInteger(Extended y, std::int64_t& k);

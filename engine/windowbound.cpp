@@ -3,6 +3,7 @@
 #include "fasttrig.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -25,12 +26,24 @@ TRange SinRange(Extended a, Extended b)
 {
     a -= kPhaseSlack;
     b += kPhaseSlack;
-    Extended sinA, sinB, unused;
-    SinCos(a, sinA, unused);
-    SinCos(b, sinB, unused);
+    Extended sinA, sinB, cosUnused;
+    SinCos(a, sinA, cosUnused);
+    SinCos(b, sinB, cosUnused);
     TRange r{std::min(sinA, sinB) - kPhaseSlack, std::max(sinA, sinB) + kPhaseSlack};
-    // A crest pi/2 + 2k pi or a trough -pi/2 + 2k pi inside [a, b].
+    // A crest pi/2 + 2k pi or a trough -pi/2 + 2k pi inside [a, b]. Shorter
+    // than pi, [a, b] can only hold the one nearest to its middle.
     const Extended period = 2 * kPi;
+    if (b - a < kPi) {
+        const Extended middle = (a + b) / 2;
+        std::int64_t unused;
+        const Extended crest = kPi / 2 + period * RoundToInteger((middle - kPi / 2) / period, unused);
+        const Extended trough = -kPi / 2 + period * RoundToInteger((middle + kPi / 2) / period, unused);
+        if (a <= crest && crest <= b)
+            r.Max = 1;
+        if (a <= trough && trough <= b)
+            r.Min = -1;
+        return r;
+    }
     if (std::floor((b - kPi / 2) / period) >= std::ceil((a - kPi / 2) / period))
         r.Max = 1;
     if (std::floor((b + kPi / 2) / period) >= std::ceil((a + kPi / 2) / period))

@@ -34,6 +34,23 @@ TEST(SinCos, AgreesWithTheLibrary)
     }
 }
 
+TEST(RoundToInteger, NearestWithTiesToEven)
+{
+    struct Case {
+        Extended y;
+        std::int64_t k;
+    };
+    const Case cases[] = {{0, 0},       {0.4L, 0},       {-0.4L, 0},     {0.6L, 1},
+                          {-0.6L, -1},  {2.5L, 2},       {3.5L, 4},      {-2.5L, -2},
+                          {-3.5L, -4},  {1e6L + 0.6L, 1000001}, {-123456789.49L, -123456789},
+                          {0x1p61L, std::int64_t{1} << 61}};
+    for (const Case& c : cases) {
+        std::int64_t k = 99;
+        EXPECT_EQ(RoundToInteger(c.y, k), static_cast<Extended>(c.k)) << static_cast<double>(c.y);
+        EXPECT_EQ(k, c.k) << static_cast<double>(c.y);
+    }
+}
+
 // The plain search: the start-value test, then FindRoot in each of the four
 // quarter-period windows.
 template <class Interval, class Coef>
