@@ -70,7 +70,10 @@ public:
     // Nearest integer (ties to even), clamped to +-2147483647; NaN gives 0.
     static std::int32_t RoundClamp(Extended V);
 
-    // value with one SI prefix letter and `digits` significant digits.
+    // value with at most one SI prefix letter (chosen before rounding) and
+    // `digits` significant digits (0 counts as 1, more than 17 as 17), in
+    // the user's decimal separator: 1500, 4 -> "1.5K"; 2.5e-6 -> "2.5µ".
+    // NaN gives "NaN"; 1e27 and beyond the plain 15-digit number text.
     static QString FormatSI(double value, std::uint8_t digits);
 
     // 1-2-5 tick spacing: the smallest step m = {1,2,5} x 10^k with
