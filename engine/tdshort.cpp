@@ -129,10 +129,52 @@ void TDShort::Calculate(const TSRCValues* Prev)
 
 void TDShort::ClearSolution()
 {
+    rootsValid_ = false;
     KExp = KSin = KCos = KDc = {};
     Alpha = Sigma = Omega = 0;
     ChargeI1 = {};
     TEnd = TStart;
+}
+
+// Roots of the characteristic cubic. They depend on the parameters and the
+// interval's kind only, so a reused object whose polynomial is unchanged
+// (every period of a steady-state search) keeps them.
+const char* TDShort::SolveRoots(Extended Ceq)
+{
+    // Characteristic polynomial of the homogeneous tank.
+    const Extended a3 = Ceq * (Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1);
+    const Extended a2 = (Lh + Ls1) * Ceq * R2;
+    const Extended a1 = Lh + Ls2;
+    const Extended a0 = R2;
+    if (rootsValid_ && a3 == A3 && a2 == A2 && a1 == A1 && a0 == A0)
+        return nullptr;
+    rootsValid_ = false;
+    A3 = a3;
+    A2 = a2;
+    A1 = a1;
+    A0 = a0;
+
+    // Cardano: one real root and a complex pair while D > 0.
+    P = (9 * A1 * A3 - 3 * A2 * A2) / (9 * A3 * A3);
+    Q = (2 * A2 * A2 * A2 - 9 * A1 * A2 * A3 + 27 * A0 * A3 * A3) / (27 * A3 * A3 * A3);
+    const Extended D = Square(Q / 2) + (P / 3) * (P / 3) * (P / 3);
+    if (!std::isfinite(D))
+        return "coefficients not finite";
+    if (!(D > 0))
+        return "overdamped, three real roots";
+    const Extended rootD = std::sqrt(D);
+    U = Cbrt(-Q / 2 + rootD);
+    V = Cbrt(-Q / 2 - rootD);
+    const Extended shift = A2 / (3 * A3);
+    Alpha = U + V - shift;
+    Sigma = -0.5L * (U + V) - shift;
+    Omega = kHalfSqrt3 * (U - V);
+    if (!(Omega > 0))
+        return "overdamped, three real roots";
+    if (!std::isfinite(Alpha) || !std::isfinite(Sigma) || !std::isfinite(Omega))
+        return "coefficients not finite";
+    rootsValid_ = true;
+    return nullptr;
 }
 
 bool TDShort::Solve()
@@ -163,27 +205,8 @@ bool TDShort::Solve()
     // The output voltage opposes the secondary current.
     const Extended Vr = RectPositive ? Vout : -Vout;
 
-    // Characteristic polynomial of the homogeneous tank.
-    A3 = Ceq * (Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1);
-    A2 = (Lh + Ls1) * Ceq * R2;
-    A1 = Lh + Ls2;
-    A0 = R2;
-
-    // Cardano: one real root and a complex pair while D > 0.
-    P = (9 * A1 * A3 - 3 * A2 * A2) / (9 * A3 * A3);
-    Q = (2 * A2 * A2 * A2 - 9 * A1 * A2 * A3 + 27 * A0 * A3 * A3) / (27 * A3 * A3 * A3);
-    const Extended D = Square(Q / 2) + (P / 3) * (P / 3) * (P / 3);
-    if (!(D > 0))
-        return fail("overdamped, three real roots");
-    const Extended rootD = std::sqrt(D);
-    U = Cbrt(-Q / 2 + rootD);
-    V = Cbrt(-Q / 2 - rootD);
-    const Extended shift = A2 / (3 * A3);
-    Alpha = U + V - shift;
-    Sigma = -0.5L * (U + V) - shift;
-    Omega = kHalfSqrt3 * (U - V);
-    if (!(Omega > 0))
-        return fail("overdamped, three real roots");
+    if (const char* why = SolveRoots(Ceq))
+        return fail(why);
 
     // Final values: i_2* ends at -Vr/R2, i_h at +Vr/R2, i_1 at 0.
     KDc[0] = -Vr / R2;

@@ -72,11 +72,15 @@ private:
     // Closed-form solution of the interval; false (with CalcFailure set)
     // when the parameters give none.
     bool Solve();
+    // Characteristic cubic and its roots; the reason when it has no
+    // oscillating solution, nullptr otherwise.
+    const char* SolveRoots(Extended Ceq);
     // Leaves a neutral, finite solution in place of one that failed.
     void ClearSolution();
     void FindEnd();
 
     TExpSinCos ChargeI1;  // antiderivative of i_1, for v_Cres and v_mid
+    bool rootsValid_ = false;  // Alpha, Sigma, Omega belong to A3..A0
 
     // The modes at the last time evaluated: the root finder, the interval's
     // end values and the plot ask for several waveforms at the same instant.

@@ -224,6 +224,27 @@ TEST_F(EngineTest, RecalculatedIntervalForgetsOldModeValues)
     EXPECT_EQ(d.I2(t), fresh.I2(t));
     EXPECT_EQ(d.VCres(t), fresh.VCres(t));
 
+    // Only the resonant capacitor changes: the cubic's two leading
+    // coefficients differ, its two others stay.
+    S::Cres = 150e-9L;
+    d.Calculate(nullptr);
+    TDShort freshCres(Key(smClosed, smOff, true));
+    freshCres.Calculate(nullptr);
+    EXPECT_EQ(d.Omega, freshCres.Omega);
+    EXPECT_EQ(d.I2(t), freshCres.I2(t));
+
+    // A failed solution (unusable start current, valid roots) leaves nothing
+    // behind for the next calculation with the same parameters.
+    S::I2Start = NaNValue();
+    d.Calculate(nullptr);
+    ASSERT_FALSE(S::CalcFailure.isEmpty());
+    S::I2Start = 0.25L;
+    d.Calculate(nullptr);
+    TDShort freshStart(Key(smClosed, smOff, true));
+    freshStart.Calculate(nullptr);
+    EXPECT_EQ(d.Alpha, freshStart.Alpha);
+    EXPECT_EQ(d.I2(t), freshStart.I2(t));
+
     TDOpen o(Key(smClosed, smOff, false));
     o.Calculate(nullptr);
     const Extended openBefore = o.Ih(t);
