@@ -1,6 +1,7 @@
 #include "srcvalues.h"
 
 #include "numbertext.h"
+#include "pfunction.h"
 #include "tdopen.h"
 #include "tdshort.h"
 
@@ -43,30 +44,72 @@ std::function<void(const QString&)> TSRCValues::ShowMessage = [](const QString& 
 
 TSRCValues::TSRCValues(TSwitchState Key) : State(Key)
 {
-    // ---- Plot pieces --------------------------------------------------------
-    // With a plot widget attached (Graph != nullptr) this is where the seven
-    // waveform pieces of the interval (i_1, i_h, i_2*, v_Lh, v_mid, v_Cres,
-    // i_sec) and its end marker are created on Graph. They come with the
-    // plot widget; until then an interval draws nothing.
-    // -------------------------------------------------------------------------
+    if (Graph)
+        CreatePlotPieces();
     NextState.Init(true);
     TEnd = 0;
 }
 
+// Currents go on the primary vertical axis, voltages on the second one; the
+// dash style tells the waveforms of one axis apart (solid, dashed, dotted).
+// A throw part-way leaves the pieces made so far to the unique_ptr members,
+// which remove them from the plot again.
+void TSRCValues::CreatePlotPieces()
+{
+    struct Piece {
+        std::unique_ptr<TGraph2D::TFunction> TSRCValues::*Field;
+        TPFunction::TEval Eval;
+        const char* Name;
+    };
+    const Piece pieces[] = {
+        {&TSRCValues::FuncI1, &TSRCValues::I1, "i_1"},
+        {&TSRCValues::FuncIh, &TSRCValues::Ih, "i_h"},
+        {&TSRCValues::FuncI2, &TSRCValues::I2, "i_2*"},
+        {&TSRCValues::FuncVLh, &TSRCValues::VLh, "v_Lh"},
+        {&TSRCValues::FuncVMid, &TSRCValues::VMid, "v_mid"},
+        {&TSRCValues::FuncVCres, &TSRCValues::VCres, "v_Cres"},
+        {&TSRCValues::FuncISec, &TSRCValues::ISec, "i_sec"},
+    };
+    for (const Piece& p : pieces) {
+        auto func = std::make_unique<TPFunction>(p.Eval, *this, TStart, TEnd);
+        this->*p.Field = std::make_unique<TGraph2D::TFunction>(Graph, std::move(func));
+        (this->*p.Field)->Name = QString::fromLatin1(p.Name);
+    }
+    Graph->XAxes[0]->Caption = QStringLiteral("t");
+    if (Graph->YAxes.size() > 1) {
+        TGraph2D::TAxis* voltageAxis = Graph->YAxes[1];
+        FuncVLh->YAxis = voltageAxis;
+        FuncVMid->YAxis = voltageAxis;
+        FuncVCres->YAxis = voltageAxis;
+    }
+    constexpr int kDashed = 1;
+    constexpr int kDotted = 2;
+    FuncIh->Style = kDashed;
+    FuncI2->Style = kDotted;
+    FuncVLh->Style = kDashed;
+    FuncVCres->Style = kDotted;
+
+    constexpr int kVerticalLine = 1;
+    EndMarker = std::make_unique<TGraph2D::TBar>(Graph, kVerticalLine);
+}
+
 TSRCValues::~TSRCValues()
 {
-    // ---- Plot pieces --------------------------------------------------------
-    // The seven waveform pieces and the end marker created in the
-    // constructor are destroyed here, which removes them from Graph.
-    // -------------------------------------------------------------------------
+    // In the order they were made; each leaves the plot as it goes.
+    FuncI1.reset();
+    FuncIh.reset();
+    FuncI2.reset();
+    FuncVLh.reset();
+    FuncVMid.reset();
+    FuncVCres.reset();
+    FuncISec.reset();
+    EndMarker.reset();
 }
 
 void TSRCValues::PlaceEndMarker()
 {
-    // ---- Plot pieces --------------------------------------------------------
-    // The end marker's position becomes TEnd here; nothing to move until the
-    // plot pieces exist.
-    // -------------------------------------------------------------------------
+    if (EndMarker)
+        EndMarker->Position = TStart + (TEnd - TStart);
 }
 
 Extended TSRCValues::ISec(Extended t) const

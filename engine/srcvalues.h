@@ -4,6 +4,8 @@
 
 #include "settings.h"
 
+#include "Graph2D.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-class TGraph2D;  // the plot widget; the engine runs without one as well
 
 // Scheduled gate command of the fixed switching pattern.
 enum TSwitchAction { saQ1Open = 0, saQ1Close = 1, saQ2Open = 2, saQ2Close = 3 };
@@ -31,7 +32,9 @@ public:
     static Extended Cq1, Cq2, Cres, Ls1, Lh, Ls2, R2, Ton, Toff;
     static Extended Ratio;  // turns ratio; never touched by ResetParams
 
-    // --- Plot widget that shows every interval's waveforms; may be null ---
+    // --- Plot widget that shows every interval's waveforms. Null runs the
+    // engine without a plot (tests, benchmarks); set it before the first
+    // interval is created and clear the cache before the widget goes. ---
     static TGraph2D* Graph;
 
     // --- Interval cache: one object per position of the last run ---
@@ -82,6 +85,12 @@ public:
     bool RectPositive = false; // rectifier clamps the branch at +Vout (else -Vout)
     Extended TStart = 0;       // absolute start time
 
+    // The interval's pieces of the seven waveforms on Graph, in this order,
+    // and the vertical marker at its end; null without a plot. Owned here:
+    // destroying one removes it from the plot.
+    std::unique_ptr<TGraph2D::TFunction> FuncI1, FuncIh, FuncI2, FuncVLh, FuncVMid, FuncVCres, FuncISec;
+    std::unique_ptr<TGraph2D::TBar> EndMarker;
+
     Extended Duration() const { return TEnd - TStart; }
 
     // Takes over the initial values from Prev (null: the run's start values),
@@ -100,6 +109,11 @@ public:
 
 protected:
     explicit TSRCValues(TSwitchState Key);
+
+private:
+    void CreatePlotPieces();
+
+protected:
 
     // Moves this interval's end marker on the plot to TEnd.
     void PlaceEndMarker();

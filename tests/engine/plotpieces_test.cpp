@@ -1,0 +1,174 @@
+// Every interval shows its own piece of the seven waveforms and a marker at
+// its end on the engine's plot; the pieces live and die with the interval.
+#include "engine_support.h"
+
+#include "Graph2D.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+using namespace enginetest;
+
+class PlotPiecesTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        graph = std::make_unique<TGraph2D>(nullptr);
+        graph->resize(600, 300);
+        voltageAxis = new TGraph2D::TAxis(1, graph.get());
+        S::Graph = graph.get();
+    }
+    void TearDown() override
+    {
+        // The intervals must go while the plot still exists.
+        S::ClearStates();
+        S::Graph = nullptr;
+        graph.reset();
+        EngineTest::TearDown();
+    }
+
+    int count(auto predicate) const
+    {
+        return static_cast<int>(std::count_if(graph->RenderObjects.begin(), graph->RenderObjects.end(), predicate));
+    }
+    int functions() const
+    {
+        return count([](auto* o) { return dynamic_cast<TGraph2D::TFunction*>(o) != nullptr; });
+    }
+    int verticalMarkers() const
+    {
+        return count([](auto* o) {
+            auto* bar = dynamic_cast<TGraph2D::TBar*>(o);
+            return bar && bar->Kind == 1;
+        });
+    }
+
+    std::unique_ptr<TGraph2D> graph;
+    TGraph2D::TAxis* voltageAxis = nullptr;
+};
+
+TEST_F(PlotPiecesTest, NamesAxesAndStylesOfTheSevenPieces)
+{
+    ASSERT_TRUE(S::EnsureState(0, Key(smClosed, smOff, false)));
+    const TSRCValues& s = *S::States[0];
+    struct Expected {
+        const TGraph2D::TFunction* piece;
+        const char* name;
+        bool onVoltageAxis;
+        int style;
+    };
+    const Expected table[] = {
+        {s.FuncI1.get(), "i_1", false, 0},   {s.FuncIh.get(), "i_h", false, 1},
+        {s.FuncI2.get(), "i_2*", false, 2},  {s.FuncVLh.get(), "v_Lh", true, 1},
+        {s.FuncVMid.get(), "v_mid", true, 0}, {s.FuncVCres.get(), "v_Cres", true, 2},
+        {s.FuncISec.get(), "i_sec", false, 0},
+    };
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        const Expected& e = table[i];
+        ASSERT_NE(e.piece, nullptr) << e.name;
+        EXPECT_EQ(e.piece->Name, QString::fromLatin1(e.name));
+        EXPECT_EQ(e.piece->YAxis, e.onVoltageAxis ? voltageAxis : graph->YAxes[0]) << e.name;
+        EXPECT_EQ(e.piece->Style, e.style) << e.name;
+        // Registered in this order, directly after each other.
+        EXPECT_EQ(graph->RenderObjects[i], e.piece) << e.name;
+    }
+    ASSERT_NE(s.EndMarker, nullptr);
+    EXPECT_EQ(s.EndMarker->Kind, 1);
+    EXPECT_EQ(graph->RenderObjects[7], s.EndMarker.get());
+    EXPECT_EQ(graph->XAxes[0]->Caption, "t");
+}
+
+TEST_F(PlotPiecesTest, PieceAnswersOnlyInsideItsIntervalBothEndsIncluded)
+{
+    SetDefaultPoint(180);
+    ASSERT_TRUE(S::RunPeriod());
+    ASSERT_GE(S::States.size(), 3u);
+    const TSRCValues& s = *S::States[2];
+    ASSERT_GT(s.Duration(), 0);
+    const IFunction& vcres = *s.FuncVCres->Func;
+    EXPECT_EQ(vcres.Value(s.TStart), s.VCres(0));
+    EXPECT_EQ(vcres.Value(s.TEnd), s.VCres(s.Duration()));
+    const Extended mid = (s.TStart + s.TEnd) / 2;
+    EXPECT_EQ(vcres.Value(mid), s.VCres(mid - s.TStart));
+    EXPECT_TRUE(IsNaNValue(vcres.Value(std::nextafter(s.TEnd, std::numeric_limits<Extended>::infinity()))));
+    EXPECT_TRUE(IsNaNValue(vcres.Value(std::nextafter(s.TStart, -std::numeric_limits<Extended>::infinity()))));
+    EXPECT_EQ(s.EndMarker->Position, s.TEnd);
+}
+
+TEST_F(PlotPiecesTest, NewIntervalAnswersOnlyAtZero)
+{
+    ASSERT_TRUE(S::EnsureState(0, Key(smOff, smOff, false)));
+    const IFunction& vmid = *S::States[0]->FuncVMid->Func;
+    EXPECT_FALSE(IsNaNValue(vmid.Value(0)));
+    EXPECT_TRUE(IsNaNValue(vmid.Value(1e-30L)));
+    EXPECT_TRUE(IsNaNValue(vmid.Value(-1e-30L)));
+}
+
+TEST_F(PlotPiecesTest, CurrentsAgreeWithTheirDefinitionsOverALoadedPeriod)
+{
+    SetDefaultPoint(180);
+    S::Ratio = 10;
+    S::FindSteadyState(-1, 180);
+    ASSERT_EQ(S::ErrorText, "");
+    bool sawConducting = false;
+    for (const auto& s : S::States) {
+        sawConducting = sawConducting || s->State.Rectifier;
+        for (int k = 0; k <= 8; ++k) {
+            const Extended t = s->TStart + s->Duration() * k / 8;
+            const Extended isec = s->FuncISec->Func->Value(t);
+            const Extended i1 = s->FuncI1->Func->Value(t);
+            const Extended ih = s->FuncIh->Func->Value(t);
+            const Extended i2 = s->FuncI2->Func->Value(t);
+            EXPECT_GE(isec, 0);
+            EXPECT_EQ(isec, std::fabs(i2) * 10);
+            EXPECT_EQ(i1, ih + i2);
+            if (!s->State.Rectifier) {
+                EXPECT_EQ(i1, ih);
+            }
+        }
+    }
+    EXPECT_TRUE(sawConducting);
+}
+
+TEST_F(PlotPiecesTest, RunOfKIntervalsShowsSevenKPiecesAndKMarkersAndClearRemovesThem)
+{
+    SetDefaultPoint(180);
+    S::FindSteadyState(-1, 180);
+    const int k = static_cast<int>(S::States.size());
+    ASSERT_GT(k, 3);
+    EXPECT_EQ(functions(), 7 * k);
+    EXPECT_EQ(verticalMarkers(), k);
+
+    // A shorter run drops the surplus intervals and their pieces with them.
+    S::Ton = 1e-6L;
+    S::RunPeriod();
+    const int k2 = static_cast<int>(S::States.size());
+    EXPECT_EQ(functions(), 7 * k2);
+    EXPECT_EQ(verticalMarkers(), k2);
+
+    S::ClearStates();
+    EXPECT_TRUE(graph->RenderObjects.empty());
+}
+
+TEST_F(PlotPiecesTest, ExportOfARunHasTheSevenColumnsAndNoGaps)
+{
+    SetDefaultPoint(180);
+    S::FindSteadyState(-1, 180);
+    graph->XAxes[0]->Min = 0;
+    graph->XAxes[0]->Max = PeriodOfDefaultPoint();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    graph->ExportTable(out, 50);
+    const QList<QByteArray> lines = out.data().split('\n');
+    ASSERT_GE(lines.size(), 52);
+    EXPECT_EQ(lines[0], QByteArray("t\ti_1\ti_h\ti_2*\tv_Lh\tv_mid\tv_Cres\ti_sec\r"));
+    for (int r = 1; r <= 51; ++r)
+        EXPECT_FALSE(lines[r].contains("Nan")) << lines[r].constData();
+}
+
+}  // namespace
