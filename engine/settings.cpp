@@ -82,6 +82,13 @@ bool FindRoot(const IFunction& F, const IFunction& DF, Extended& T,
             }
             if (rn * rn <= r * r * (1 - kSufficientDecrease * lambda))
                 break;
+            // Once the step no longer moves T, every smaller one gives this
+            // same trial: since the decrease factor only tends to 1, a trial
+            // that is not even as good as r is refused down to the underflow
+            // of step * lambda, some 16000 halvings and evaluations later
+            // (after a jump r is stale, so this happens). Decide it now.
+            if (tn == T && rn * rn > r * r)
+                return false;
         }
 
         if (rn == r)

@@ -75,6 +75,47 @@ TEST(FindRoot, StaysInsideTheWindow)
     EXPECT_LE(t, 1.2L);
 }
 
+// f(t) = (t - 2)^2 and its slope, counting the evaluations of f.
+class CountingParabola : public IFunction {
+public:
+    Extended Value(Extended x) const override
+    {
+        ++Evaluations;
+        return (x - 2) * (x - 2);
+    }
+    mutable int Evaluations = 0;
+};
+class ParabolaSlope : public IFunction {
+public:
+    Extended Value(Extended x) const override { return 2 * (x - 2); }
+};
+
+// After a jump the residual is still the one from before it. From t = 1 the
+// slope falls (a rising crossing is wanted), so the search jumps to 5, where
+// f(5) = 9 is far worse than the stale residual 1: no damped step can be
+// accepted and the search gives up where it stands. It must do so once the
+// step no longer moves t, not after halving the step down to its underflow
+// (about 16,400 evaluations; a window froze for half a minute on such runs).
+TEST(FindRoot, GivesUpOnceTheStepNoLongerMovesTheTrialPoint)
+{
+    constexpr int kAtMostEvaluations = 200;
+    CountingParabola f;
+    ParabolaSlope df;
+
+    Extended t = 1;
+    EXPECT_FALSE(FindRoot(f, df, t, 0, 0, 8, +1));
+    EXPECT_EQ(t, 5);
+    EXPECT_LT(f.Evaluations, kAtMostEvaluations);
+
+    // From outside the window every trial is refused; the search ends where
+    // it started.
+    f.Evaluations = 0;
+    t = 11;
+    EXPECT_FALSE(FindRoot(f, df, t, 64, 0, 8, +1));
+    EXPECT_EQ(t, 11);
+    EXPECT_LT(f.Evaluations, kAtMostEvaluations);
+}
+
 TEST(FindRoot, TerminatesOnNaN)
 {
     NaNFunction nanf;
