@@ -17,8 +17,8 @@ SCRIPT = REPO / "bench" / "compare-spice"
 
 def load_script():
     loader = importlib.machinery.SourceFileLoader("compare_spice", str(SCRIPT))
-    spec = importlib.util.spec_from_loader("compare_spice", loader)
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_loader("compare_spice", loader)
+    module = importlib.util.module_from_spec(module_spec)
     loader.exec_module(module)
     return module
 
@@ -56,7 +56,7 @@ class ParameterFiles(unittest.TestCase):
         self.dir.cleanup()
 
     def test_shipped_points(self):
-        # (file, Ton, Toff, V'out) as the brief for the comparison names them.
+        # (file, Ton, Toff, V'out): the default point, one well below and one above resonance.
         cases = [("default.ini", 3e-6, 50e-9, 188.7),
                  ("below-resonance.ini", 9e-6, 100e-9, 170.0),
                  ("above-resonance.ini", 1.4e-6, 60e-9, 170.0)]
