@@ -130,7 +130,13 @@ void TSRCValues::Calculate(const TSRCValues* Prev)
         I2_0 = I2Start;
         Vcres0 = VcresStart;
         Vq2_0 = Vin;
-        RectPositive = true;
+        // A secondary current carried over from the previous period keeps
+        // flowing through Ls2, so a conducting rectifier keeps the polarity
+        // that current gives it. Taking it as positive regardless would end
+        // a negative current at once and drop the energy in Ls2 at every
+        // period start (visible above resonance, where a period can end
+        // with the rectifier still conducting negatively).
+        RectPositive = I2Start >= 0;
         TStart = 0;
     } else {
         const Extended d = Prev->Duration();

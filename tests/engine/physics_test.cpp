@@ -179,6 +179,35 @@ TEST_F(EngineTest, ConductingPolarityFollowsConductingPredecessor)
     EXPECT_TRUE(third.RectPositive);
 }
 
+// A run that starts with a negative secondary current (the previous period
+// ended with the rectifier conducting negatively) keeps that current flowing
+// instead of cutting it to zero at t = 0.
+TEST_F(EngineTest, NegativeStartCurrentKeepsTheRectifierConductingNegatively)
+{
+    SetDefaultPoint(180);
+    S::I2Start = -0.7L;
+    ASSERT_TRUE(S::RunPeriod());
+    const TSRCValues& first = *S::States[0];
+    EXPECT_TRUE(first.State.Rectifier);
+    EXPECT_FALSE(first.RectPositive);
+    EXPECT_GT(first.Duration(), 0);
+    EXPECT_EQ(first.I2_0, -0.7L);
+    // The current decays through zero and only then hands over to the open
+    // rectifier: continuity at the hand-over.
+    ASSERT_GT(S::States.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(S::States[1]->I2_0), 0.0, 1e-9);
+    CheckConductingCircuit(dynamic_cast<const TDShort&>(first));
+
+    // Positive and zero start currents keep the positive polarity.
+    for (const Extended i2 : {0.0L, 0.7L}) {
+        S::ClearStates();
+        SetDefaultPoint(180);
+        S::I2Start = i2;
+        ASSERT_TRUE(S::RunPeriod());
+        EXPECT_TRUE(S::States[0]->RectPositive) << static_cast<double>(i2);
+    }
+}
+
 // A real run: every interval starts with the state its predecessor ended in,
 // and the midpoint is continuous wherever no switch or diode clamps it.
 TEST_F(EngineTest, RunIntervalsAreContinuous)
