@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth imagemagick
   ngspice python3
+  clang libclang-rt-14-dev xdotool
 )
 
 missing=()

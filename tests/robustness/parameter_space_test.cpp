@@ -1,0 +1,186 @@
+// The calculator window over the parameter space: thousands of random
+// parameter sets typed into its fields, through all three views. Nothing may
+// crash or hang, and every number the window shows is finite unless the
+// window says why (error line, red field, alert, error report).
+//
+// SRCCALC_ROBUSTNESS_SETS and SRCCALC_ROBUSTNESS_SEED make longer or other
+// runs by hand; the defaults are what CI runs.
+#include "parametersets.h"
+#include "shownnumbers.h"
+
+#include "../app/windowfixture.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kDefaultSets = 2000;
+constexpr std::uint64_t kDefaultSeed = 20240607;
+// Load sweeps stay short so that a set costs at most a few steady-state
+// searches.
+constexpr int kMaxSweepSteps = 3;
+// A set that takes longer than this counts as a hang (generous, for the
+// sanitizer build on a loaded machine).
+constexpr double kMaxSecondsPerSet = 20.0;
+// Every this many sets the view is also switched by its button, which runs
+// the view on the parameters of the last recompute.
+constexpr int kViewButtonEvery = 5;
+
+std::uint64_t EnvironmentNumber(const char* Name, std::uint64_t Default)
+{
+    const char* Text = std::getenv(Name);
+    return Text && *Text ? std::strtoull(Text, nullptr, 10) : Default;
+}
+
+class ParameterSpaceTest : public WindowTest {
+protected:
+    // Puts Set into the window the way a user would leave it, without a
+    // recompute yet: boxes and buttons first, then the texts of the fields
+    // that these make editable.
+    void Type(const TParameterSet& Set)
+    {
+        TForm1& F = *Form;
+        {
+            const QSignalBlocker b1(F.CheckBox1), b2(F.CheckBox2), b3(F.CheckBox3),
+                b4(F.RadioButton1), b5(F.RadioButton2), b6(F.CheckBoxTransform),
+                b7(F.CheckBoxAutoView), b8(F.RadioButton3), b9(F.RadioButton4),
+                b10(F.RadioButton5), b11(F.TrackBar1);
+            F.CheckBox1->setChecked(Set.Ls2FollowsLs1);
+            F.CheckBox2->setChecked(Set.AutoCres);
+            F.CheckBox3->setChecked(Set.Cq2FollowsCq1);
+            (Set.CurrentGiven ? F.RadioButton1 : F.RadioButton2)->setChecked(true);
+            F.CheckBoxTransform->setChecked(Set.Transformed);
+            F.CheckBoxAutoView->setChecked(Set.AutoZoom);
+            QRadioButton* const Views[] = {F.RadioButton3, F.RadioButton4, F.RadioButton5};
+            Views[Set.View]->setChecked(true);
+            F.TrackBar1->setValue(Set.TrackBar);
+        }
+        F.TransformChange(F.CheckBoxTransform);
+
+        const bool T = Set.Transformed;
+        F.EditVin->setText(Set.Vin);
+        F.EditCq1->setText(Set.Cq1);
+        if (!Set.Cq2FollowsCq1)
+            F.EditCq2->setText(Set.Cq2);
+        if (!Set.AutoCres)
+            F.EditCres->setText(Set.Cres);
+        F.EditLs1->setText(Set.Ls1);
+        if (!Set.Ls2FollowsLs1)
+            (T ? F.EditLs2 : F.EditLs2U)->setText(Set.Ls2);
+        F.EditLh->setText(Set.Lh);
+        (T ? F.EditR2 : F.EditR2U)->setText(Set.R2);
+        F.EditU->setText(Set.U);
+        if (Set.CurrentGiven)
+            (T ? F.EditIout : F.EditIoutU)->setText(Set.Iout);
+        else
+            (T ? F.EditVout : F.EditVoutU)->setText(Set.Vout);
+        F.EditTon->setText(Set.Ton);
+        F.EditToff->setText(Set.Toff);
+        F.EditSteps->setText(Set.Steps);
+    }
+
+    // Runs Action as an event handler of the window runs: an exception goes
+    // to the error report. True when the report showed an error.
+    template <typename F>
+    bool Handle(F&& Action)
+    {
+        const std::size_t Before = Reports.size();
+        TMessageReport::Guard(std::forward<F>(Action));
+        for (std::size_t i = Before; i < Reports.size(); ++i) {
+            if (Reports[i].Kind == TMessageReport::TKind::Error)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
+{
+    const int Sets = static_cast<int>(EnvironmentNumber("SRCCALC_ROBUSTNESS_SETS", kDefaultSets));
+    const std::uint64_t Seed = EnvironmentNumber("SRCCALC_ROBUSTNESS_SEED", kDefaultSeed);
+    TParameterSetGenerator Generator(Seed);
+
+    std::vector<double> Seconds;
+    int Unexplained = 0;
+    int Explained = 0;
+    int ErrorReports = 0;
+    int ViewCounts[3] = {};
+    std::map<QString, int> Messages;   // what the window said, for the summary
+
+    for (int i = 0; i < Sets; ++i) {
+        const TParameterSet Set = Generator.Next(kMaxSweepSteps);
+        SCOPED_TRACE(QStringLiteral("set %1: ").arg(i).toStdString() + Set.Describe().toStdString());
+        Type(Set);
+
+        QElapsedTimer Clock;
+        Clock.start();
+        // The coupling boxes' handler applies the boxes and recomputes at once.
+        bool Reported = Handle([&] { Form->CheckBoxChange(Form->CheckBox1); });
+        TShownNumbers Shown = InspectWindow(*Form, Reported);
+        ++ViewCounts[Set.View];
+
+        if (i % kViewButtonEvery == kViewButtonEvery - 1) {
+            // Another view by its button, on the parameters just read.
+            QRadioButton* const Views[] = {Form->RadioButton3, Form->RadioButton4,
+                                           Form->RadioButton5};
+            const int Other = (Set.View + 1 + i / kViewButtonEvery % 2) % 3;
+            Reported = Handle([&] { Views[Other]->setChecked(true); }) || Reported;
+            TShownNumbers AfterSwitch = InspectWindow(*Form, Reported);
+            Shown.NotFinite += AfterSwitch.NotFinite;
+            Shown.Reasons += AfterSwitch.Reasons;
+            ++ViewCounts[Other];
+        }
+        Seconds.push_back(Clock.nsecsElapsed() / 1e9);
+        ErrorReports += Reported;
+        if (!Form->EditErr->isHidden())
+            ++Messages[QStringLiteral("error line: ") + Form->EditErr->text().left(40)];
+        for (const TReport& Report : Reports)
+            ++Messages[QStringLiteral("report: ") + Report.Text];
+        Reports.clear();
+        if (!Form->LabelAlert->isHidden())
+            ++Messages[QStringLiteral("alert")];
+
+        EXPECT_LT(Seconds.back(), kMaxSecondsPerSet) << "set " << i << " took too long";
+        if (Shown.Unexplained()) {
+            ++Unexplained;
+            ADD_FAILURE() << "set " << i << " shows " << Shown.NotFinite.join(", ").toStdString()
+                          << " without saying why";
+        } else if (!Shown.NotFinite.isEmpty()) {
+            ++Explained;
+        }
+        if (HasFatalFailure() || Unexplained > 20)
+            break;
+    }
+
+    std::vector<double> Sorted = Seconds;
+    std::sort(Sorted.begin(), Sorted.end());
+    const auto Quantile = [&](double q) {
+        return Sorted.empty() ? 0.0 : Sorted[static_cast<std::size_t>(q * (Sorted.size() - 1))];
+    };
+    double Total = 0;
+    for (double s : Seconds)
+        Total += s;
+    std::printf("robustness: %zu sets (seed %llu): views start-up %d, steady state %d, sweep %d; "
+                "%d error reports; %d with a non-finite number explained, %d unexplained; "
+                "seconds per set median %.4f, p99 %.4f, max %.4f, total %.1f\n",
+                Seconds.size(), static_cast<unsigned long long>(Seed), ViewCounts[0],
+                ViewCounts[1], ViewCounts[2], ErrorReports, Explained, Unexplained,
+                Quantile(0.5), Quantile(0.99), Quantile(1.0), Total);
+    for (const auto& [Text, Count] : Messages)
+        std::printf("  %5d  %s\n", Count, Text.toUtf8().constData());
+    EXPECT_EQ(static_cast<int>(Seconds.size()), Sets);
+}
+
+}  // namespace

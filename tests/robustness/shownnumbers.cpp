@@ -1,0 +1,108 @@
+#include "shownnumbers.h"
+
+#include "Graph2D.h"
+#include "Unit1.h"
+#include "inputparse.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace {
+
+// The window writes numbers with FormatSI; they must read back as finite
+// numbers ("NaN", "Inf" and an empty text do not).
+bool ShowsFiniteNumber(const QString& Text)
+{
+    const bool SavedInputError = InputError;
+    const Extended v = Text.isEmpty() ? NaNValue() : ParseValue(Text, nullptr);
+    InputError = SavedInputError;
+    return !IsNaNValue(v) && std::isfinite(v);
+}
+
+void CheckText(QStringList& NotFinite, const char* Name, const QString& Text)
+{
+    if (!ShowsFiniteNumber(Text))
+        NotFinite << QLatin1String(Name) + QStringLiteral(": \"") + Text + QLatin1Char('"');
+}
+
+void CheckValue(QStringList& NotFinite, const QString& Name, Extended v)
+{
+    if (!std::isfinite(v))
+        NotFinite << Name + QStringLiteral(": ") + QString::number(static_cast<double>(v));
+}
+
+bool AnyRedField(const TForm1& Form)
+{
+    for (const QLineEdit* Field : Form.findChildren<QLineEdit*>()) {
+        if (!Field->isHidden() && FieldColor(Field) == FieldColorError)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TShownNumbers InspectWindow(const TForm1& Form, bool ErrorReported)
+{
+    TShownNumbers Shown;
+    QStringList& Bad = Shown.NotFinite;
+
+    // Fields the window fills: the hidden side of the transformation, the
+    // computed output voltage, the automatic Cres, and the frequency.
+    if (Form.CheckBoxTransform->isChecked()) {
+        CheckText(Bad, "EditLs2U", Form.EditLs2U->text());
+        CheckText(Bad, "EditR2U", Form.EditR2U->text());
+        CheckText(Bad, "EditIoutU", Form.EditIoutU->text());
+        CheckText(Bad, "EditVoutU", Form.EditVoutU->text());
+    } else {
+        if (!Form.CheckBox1->isChecked())
+            CheckText(Bad, "EditLs2", Form.EditLs2->text());
+        CheckText(Bad, "EditR2", Form.EditR2->text());
+        CheckText(Bad, "EditIout", Form.EditIout->text());
+        CheckText(Bad, "EditVout", Form.EditVout->text());
+    }
+    if (Form.RadioButton4->isChecked() && Form.RadioButton1->isChecked()) {
+        CheckText(Bad, "EditVout", Form.EditVout->text());
+        CheckText(Bad, "EditVoutU", Form.EditVoutU->text());
+    }
+    if (Form.CheckBox2->isChecked())
+        CheckText(Bad, "EditCres", Form.EditCres->text());
+    CheckText(Bad, "LabelF", Form.LabelF->text());
+
+    const TGraph2D& Plot = *Form.Plot;
+    for (std::size_t i = 0; i < Plot.XAxes.size(); ++i) {
+        CheckValue(Bad, QStringLiteral("XAxes[%1].Min").arg(i), Plot.XAxes[i]->Min);
+        CheckValue(Bad, QStringLiteral("XAxes[%1].Max").arg(i), Plot.XAxes[i]->Max);
+    }
+    for (std::size_t i = 0; i < Plot.YAxes.size(); ++i) {
+        CheckValue(Bad, QStringLiteral("YAxes[%1].Min").arg(i), Plot.YAxes[i]->Min);
+        CheckValue(Bad, QStringLiteral("YAxes[%1].Max").arg(i), Plot.YAxes[i]->Max);
+    }
+    const TGraph2D::TLine* const Curves[] = {Form.LineVout, Form.LineVSwitchOn,
+                                             Form.LineISwitchOn, Form.LineISwitchOff};
+    const char* const CurveNames[] = {"LineVout", "LineVSwitchOn", "LineISwitchOn",
+                                      "LineISwitchOff"};
+    for (std::size_t c = 0; c < std::size(Curves); ++c) {
+        if (!Curves[c]->Visible)
+            continue;
+        for (std::size_t k = 0; k < Curves[c]->Points.size(); ++k) {
+            const QString Name = QLatin1String(CurveNames[c]) + QStringLiteral(".Points[%1]").arg(k);
+            CheckValue(Bad, Name + QStringLiteral(".X"), Curves[c]->Points[k].X);
+            CheckValue(Bad, Name + QStringLiteral(".Y"), Curves[c]->Points[k].Y);
+        }
+    }
+
+    if (!Form.EditErr->isHidden() && !Form.EditErr->text().isEmpty())
+        Shown.Reasons << QStringLiteral("error line");
+    if (InputError && AnyRedField(Form))
+        Shown.Reasons << QStringLiteral("red field");
+    if (!Form.LabelAlert->isHidden())
+        Shown.Reasons << QStringLiteral("alert");
+    if (ErrorReported)
+        Shown.Reasons << QStringLiteral("error report");
+    return Shown;
+}
