@@ -37,6 +37,12 @@ bool FindRoot(const IFunction& F, const IFunction& DF, Extended& T,
     if (std::isnan(r))
         return false;
     const Extended r0sq = r * r;
+    // A residual whose square overflows (|r| of about 1e2466 and more) gives
+    // no measure of progress: every trial counts as no worse, and the Newton
+    // steps may cycle for ever. Where the processor traps overflow this was
+    // a fault anyway.
+    if (!std::isfinite(r0sq))
+        return false;
     Extended s = DF.Value(T);
     int n = 0;
 

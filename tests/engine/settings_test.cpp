@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
 
 namespace {
 
@@ -114,6 +115,55 @@ TEST(FindRoot, GivesUpOnceTheStepNoLongerMovesTheTrialPoint)
     EXPECT_FALSE(FindRoot(f, df, t, 64, 0, 8, +1));
     EXPECT_EQ(t, 11);
     EXPECT_LT(f.Evaluations, kAtMostEvaluations);
+}
+
+// Scale * (t^3 - 2t + 2), the classic cubic on which plain Newton steps
+// cycle between 0 and 1; it gives up after Limit evaluations so that a
+// search that never ends fails the test instead of hanging it.
+class ScaledCycleCubic : public IFunction {
+public:
+    ScaledCycleCubic(Extended Scale, int Limit) : Scale(Scale), Limit(Limit) {}
+    Extended Value(Extended x) const override
+    {
+        if (++Evaluations > Limit)
+            throw std::runtime_error("search does not end");
+        return Scale * (x * x * x - 2 * x + 2);
+    }
+    mutable int Evaluations = 0;
+
+private:
+    Extended Scale;
+    int Limit;
+};
+class ScaledCycleCubicSlope : public IFunction {
+public:
+    explicit ScaledCycleCubicSlope(Extended Scale) : Scale(Scale) {}
+    Extended Value(Extended x) const override { return Scale * (3 * x * x - 2); }
+
+private:
+    Extended Scale;
+};
+
+// The damping breaks the cycle; the steps then settle in the local minimum
+// at sqrt(2/3), where f is positive and the slope flat, and the search fails
+// there. Scaled by 1e3000 the squared residuals overflow, every trial would
+// count as no worse and the undamped cycle would run for ever (a window hung
+// on a typed input voltage of 1e4930): the search must give up instead.
+TEST(FindRoot, EndsWhenTheSquaredResidualOverflows)
+{
+    constexpr int kLimit = 100000;
+    ScaledCycleCubic f(1, kLimit);
+    ScaledCycleCubicSlope df(1);
+    Extended t = 0;
+    EXPECT_FALSE(FindRoot(f, df, t, 0, -10, 10, 0));
+    EXPECT_NEAR(static_cast<double>(t), std::sqrt(2.0 / 3.0), 1e-9);
+
+    ScaledCycleCubic huge(1e3000L, kLimit);
+    ScaledCycleCubicSlope hugeSlope(1e3000L);
+    t = 0;
+    bool Found = true;
+    EXPECT_NO_THROW(Found = FindRoot(huge, hugeSlope, t, 0, -10, 10, 0));
+    EXPECT_FALSE(Found);
 }
 
 TEST(FindRoot, TerminatesOnNaN)
