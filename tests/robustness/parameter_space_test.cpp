@@ -4,9 +4,11 @@
 // window says why (error line, red field, alert, error report).
 //
 // SRCCALC_ROBUSTNESS_SETS and SRCCALC_ROBUSTNESS_SEED make longer or other
-// runs by hand; the defaults are what CI runs.
+// runs by hand; the defaults are what CI runs. The sets that once hung are
+// kept as regression cases.
 #include "parametersets.h"
 #include "shownnumbers.h"
+#include "watchdog.h"
 
 #include "../app/windowfixture.h"
 
@@ -34,6 +36,8 @@ constexpr int kMaxSweepSteps = 3;
 // A set that takes longer than this counts as a hang (generous, for the
 // sanitizer build on a loaded machine).
 constexpr double kMaxSecondsPerSet = 20.0;
+// Beyond this a set hangs: the watchdog ends the test program with the set.
+constexpr double kHangSeconds = 120.0;
 // Every this many sets the view is also switched by its button, which runs
 // the view on the parameters of the last recompute.
 constexpr int kViewButtonEvery = 5;
@@ -104,7 +108,92 @@ protected:
         }
         return false;
     }
+
+    struct TOutcome {
+        TShownNumbers Shown;
+        bool Reported = false;   // the error report showed an error
+        double Seconds = 0;
+        int Views[3] = {};       // recomputes per view
+    };
+
+    // Types Set, recomputes as the coupling boxes' handler does, and with
+    // SwitchView selects one more view by its button (which runs on the
+    // parameters just read); then inspects what the window shows.
+    TOutcome RunSet(const TParameterSet& Set, bool SwitchView, int OtherView, const QString& Name)
+    {
+        Type(Set);
+        TOutcome Outcome;
+        Watchdog.Arm(kHangSeconds, (Name + QStringLiteral(": ") + Set.Describe()).toStdString());
+        QElapsedTimer Clock;
+        Clock.start();
+        Outcome.Reported = Handle([&] { Form->CheckBoxChange(Form->CheckBox1); });
+        Outcome.Shown = InspectWindow(*Form, Outcome.Reported);
+        ++Outcome.Views[Set.View];
+        if (SwitchView) {
+            QRadioButton* const Views[] = {Form->RadioButton3, Form->RadioButton4,
+                                           Form->RadioButton5};
+            Outcome.Reported = Handle([&] { Views[OtherView]->setChecked(true); }) || Outcome.Reported;
+            const TShownNumbers AfterSwitch = InspectWindow(*Form, Outcome.Reported);
+            Outcome.Shown.NotFinite += AfterSwitch.NotFinite;
+            Outcome.Shown.Reasons += AfterSwitch.Reasons;
+            ++Outcome.Views[OtherView];
+        }
+        Outcome.Seconds = Clock.nsecsElapsed() / 1e9;
+        Watchdog.Disarm();
+        return Outcome;
+    }
+
+    TWatchdog Watchdog;
 };
+
+// Texts written with '.' in the locale's decimal separator.
+TParameterSet Localized(TParameterSet Set)
+{
+    for (QString* Text : {&Set.Vin, &Set.Cq1, &Set.Cq2, &Set.Cres, &Set.Ls1, &Set.Ls2, &Set.Lh,
+                          &Set.R2, &Set.U, &Set.Iout, &Set.Vout, &Set.Ton, &Set.Toff})
+        Text->replace(QLatin1Char('.'), DecimalSeparator());
+    return Set;
+}
+
+// Sets that once froze the window, with what they found.
+struct TPastFinding {
+    const char* What;
+    TParameterSet Set;
+};
+
+const TPastFinding kPastFindings[] = {
+    {"root finder halved a stale step down to its underflow (33 s per steady state)",
+     {.Vin = "69.13m", .Cq1 = "0.00232373761232261", .Cq2 = "50u", .Cres = "2.635e-10",
+      .Ls1 = "0.000194628996760365", .Ls2 = "6n", .Lh = "7.602e-08", .R2 = "55.14",
+      .U = "98.5776137393018", .Iout = "536.6m", .Vout = "180", .Ton = "0.0000430024188193408",
+      .Toff = "900.6u", .Steps = "1", .TrackBar = 83, .View = 2}},
+    {"squared residual overflowed and the Newton steps cycled for ever",
+     {.Vin = "1e4930", .Cq1 = "22.3480095995059u", .Cq2 = "40p", .Cres = "3.941m",
+      .Ls1 = "2.525m", .Ls2 = "150.9m", .Lh = "7.28673n", .R2 = "19.66m", .U = "nan",
+      .Iout = "254.9m", .Vout = "180", .Ton = "33.0622650740163u", .Toff = "1e30Y",
+      .Steps = "2", .View = 1}},
+};
+
+TEST_F(ParameterSpaceTest, PastFindingsStayFixed)
+{
+    for (const TPastFinding& Finding : kPastFindings) {
+        SCOPED_TRACE(Finding.What);
+        const TParameterSet Set = Localized(Finding.Set);
+        // The view the finding was made in first, then the other two. The
+        // recompute resets the start values but the secondary current, which
+        // the last run leaves: the findings were made from none.
+        for (int k = 0; k < 3; ++k) {
+            const int View = (Set.View + k) % 3;
+            TParameterSet InView = Set;
+            InView.View = View;
+            E::I2Start = 0;
+            const TOutcome Outcome = RunSet(InView, false, 0, QString::fromUtf8(Finding.What));
+            EXPECT_LT(Outcome.Seconds, kMaxSecondsPerSet) << "view " << View;
+            EXPECT_FALSE(Outcome.Shown.Unexplained())
+                << "view " << View << ": " << Outcome.Shown.NotFinite.join(", ").toStdString();
+        }
+    }
+}
 
 TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
 {
@@ -122,28 +211,14 @@ TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
     for (int i = 0; i < Sets; ++i) {
         const TParameterSet Set = Generator.Next(kMaxSweepSteps);
         SCOPED_TRACE(QStringLiteral("set %1: ").arg(i).toStdString() + Set.Describe().toStdString());
-        Type(Set);
-
-        QElapsedTimer Clock;
-        Clock.start();
-        // The coupling boxes' handler applies the boxes and recomputes at once.
-        bool Reported = Handle([&] { Form->CheckBoxChange(Form->CheckBox1); });
-        TShownNumbers Shown = InspectWindow(*Form, Reported);
-        ++ViewCounts[Set.View];
-
-        if (i % kViewButtonEvery == kViewButtonEvery - 1) {
-            // Another view by its button, on the parameters just read.
-            QRadioButton* const Views[] = {Form->RadioButton3, Form->RadioButton4,
-                                           Form->RadioButton5};
-            const int Other = (Set.View + 1 + i / kViewButtonEvery % 2) % 3;
-            Reported = Handle([&] { Views[Other]->setChecked(true); }) || Reported;
-            TShownNumbers AfterSwitch = InspectWindow(*Form, Reported);
-            Shown.NotFinite += AfterSwitch.NotFinite;
-            Shown.Reasons += AfterSwitch.Reasons;
-            ++ViewCounts[Other];
-        }
-        Seconds.push_back(Clock.nsecsElapsed() / 1e9);
-        ErrorReports += Reported;
+        const bool SwitchView = i % kViewButtonEvery == kViewButtonEvery - 1;
+        const int OtherView = (Set.View + 1 + i / kViewButtonEvery % 2) % 3;
+        const TOutcome Outcome = RunSet(Set, SwitchView, OtherView, QStringLiteral("set %1").arg(i));
+        const TShownNumbers& Shown = Outcome.Shown;
+        for (int v = 0; v < 3; ++v)
+            ViewCounts[v] += Outcome.Views[v];
+        Seconds.push_back(Outcome.Seconds);
+        ErrorReports += Outcome.Reported;
         if (!Form->EditErr->isHidden())
             ++Messages[QStringLiteral("error line: ") + Form->EditErr->text().left(40)];
         for (const TReport& Report : Reports)
