@@ -1,9 +1,11 @@
 #include "Unit1.h"
 
 #include "arithmetic.h"
+#include "exportpage.h"
 #include "functions.h"
 #include "inputparse.h"
 #include "messagereport.h"
+#include "paramfile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -704,6 +706,7 @@ void TForm1::ShowChange(QObject* Sender)
     Image3->hide();
 
     Extended ViewEnd = 0;  // right end of the time or current axis
+    VoutEstimate = NaNValue();
     if (RadioButton3->isChecked()) {
         // Start-up: no current, Cres charged to half the bus voltage.
         E::I2Start = 0;
@@ -715,6 +718,7 @@ void TForm1::ShowChange(QObject* Sender)
         if (RadioButton1->isChecked()) {
             // The output charge per period is T·I'out.
             const Extended V = E::FindSteadyState(Multiply(SwitchingPeriod(), Iout), -1);
+            VoutEstimate = V;
             ShowValue(EditVout, V);
             ShowValue(EditVoutU, Divide(V, E::Ratio));
         } else {
@@ -769,13 +773,48 @@ void TForm1::ShowChange(QObject* Sender)
 // ---------------------------------------------------------------------------
 // Parameter files and export.
 
-void TForm1::OpenFile(QObject* /*Sender*/) {}
+void TForm1::OpenFile(QObject* Sender)
+{
+    // Without a sender the name is already set (the command line at start).
+    if (Sender) {
+        const QString Name = TParamFile::AskOpenName(this, SettingsPath);
+        if (Name.isEmpty())
+            return;
+        SettingsPath = Name;
+    }
+    // Kept as a full name: the export resolves its folder against it, and
+    // the current folder changes with every export.
+    SettingsPath = QFileInfo(SettingsPath).absoluteFilePath();
+    TParamFile::Open(*this, SettingsPath);
+}
 
-void TForm1::SaveFile(QObject* /*Sender*/) {}
+void TForm1::SaveFile(QObject* Sender)
+{
+    if (SettingsPath.isEmpty()) {
+        SaveFileAs(Sender);
+        return;
+    }
+    TParamFile::Save(*this, SettingsPath);
+}
 
-void TForm1::SaveFileAs(QObject* /*Sender*/) {}
+void TForm1::SaveFileAs(QObject* Sender)
+{
+    const QString Name = TParamFile::AskSaveName(this, SettingsPath);
+    if (Name.isEmpty())
+        return;
+    SettingsPath = QFileInfo(Name).absoluteFilePath();
+    SaveFile(Sender);
+}
 
-void TForm1::DoExport(QObject* /*Sender*/) {}
+void TForm1::DoExport(QObject* /*Sender*/)
+{
+    // The timer runs from here, so the button comes back a second after the
+    // export whether it succeeded or not.
+    ButtonExport->setEnabled(false);
+    ButtonExport->setText(QStringLiteral("Exporting..."));
+    TimerExport->start();
+    TExportPage::Run(*this);
+}
 
 void TForm1::ExportFinish(QObject* /*Sender*/)
 {

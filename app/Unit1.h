@@ -58,6 +58,9 @@ public:
     // --- Window state ---
     Extended Iout = 0;        // primary-referred output current of the last recompute, A
     std::int32_t Steps = 0;   // points of the load sweep
+    // The output voltage that the steady view searched for the given current
+    // in the last recompute, V; NaNValue() when the last view searched none.
+    Extended VoutEstimate = NaNValue();
     TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
     TGraph2D*& Graph = Plot;
     // The four curves of the load sweep; registered with, and owned by, Plot.

@@ -1,9 +1,10 @@
 #include "inifile.h"
 
+#include "atomicwrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -173,12 +174,5 @@ void TIniFile::UpdateFile() const
     if (!QDir().mkpath(dir))
         fail(Path, QStringLiteral("Could not create directory \"%1\"").arg(dir));
 
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(Path, file.errorString());
-    const QByteArray bytes = Serialize();
-    if (file.write(bytes) != bytes.size())
-        fail(Path, file.errorString());
-    if (!file.commit())
-        fail(Path, file.errorString());
+    WriteFileAtomically(Path, Serialize());
 }

@@ -1,10 +1,15 @@
 // The calculator: the application object with its error report, and the one
-// window. The first argument may name a parameter file to open at start.
+// window. The first argument may name a parameter file to open at start;
+// "--batch FILE.ini ..." runs the same window without a display instead.
 #include "Unit1.h"
 #include "application.h"
+#include "batch.h"
 
 int main(int argc, char** argv)
 {
+    if (TBatchRun::Requested(argc, argv))
+        return TBatchRun::Main(argc, argv);
+
     TApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("srccalc"));
 

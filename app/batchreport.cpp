@@ -1,0 +1,153 @@
+#include "batchreport.h"
+
+#include "Unit1.h"
+#include "functions.h"
+#include "inputparse.h"
+#include "jsonwriter.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+using E = TSRCValues;
+
+void Member(TJsonWriter& Json, const char* Name, Extended Value)
+{
+    Json.Key(QLatin1String(Name));
+    Json.Number(Value);
+}
+
+void WriteParams(TJsonWriter& Json, const TForm1& Form)
+{
+    Json.Key(QStringLiteral("params"));
+    Json.BeginObject();
+    Member(Json, "Vin", E::Vin);
+    Member(Json, "Cq1", E::Cq1);
+    Member(Json, "Cq2", E::Cq2);
+    Member(Json, "Cres", E::Cres);
+    Member(Json, "Ls1", E::Ls1);
+    Member(Json, "Ls2", E::Ls2);
+    Member(Json, "Lh", E::Lh);
+    Member(Json, "R2", E::R2);
+    Member(Json, "Ratio", E::Ratio);
+    Member(Json, "Ton", E::Ton);
+    Member(Json, "Toff", E::Toff);
+    Member(Json, "Iout", Form.Iout);
+    Json.EndObject();
+}
+
+void WriteIntervals(TJsonWriter& Json)
+{
+    Json.Key(QStringLiteral("intervals"));
+    Json.BeginArray();
+    for (const auto& Interval : E::States) {
+        Json.BeginObject();
+        Json.Key(QStringLiteral("state"));
+        Json.String(E::StateName(Interval->State));
+        Member(Json, "t_start", Interval->TStart);
+        Member(Json, "t_end", Interval->TEnd);
+        Member(Json, "vcres0", Interval->Vcres0);
+        Member(Json, "vq2_0", Interval->Vq2_0);
+        Member(Json, "ih0", Interval->Ih0);
+        Member(Json, "i2_0", Interval->I2_0);
+        Json.Key(QStringLiteral("rect_positive"));
+        Json.Bool(Interval->RectPositive);
+        Json.EndObject();
+    }
+    Json.EndArray();
+}
+
+// The four loss curves share their x values, the load currents.
+void WriteSweep(TJsonWriter& Json, const TForm1& Form)
+{
+    Json.Key(QStringLiteral("sweep"));
+    Json.BeginArray();
+    const TFunctionBuff& Vout = Form.LineVout->Points;
+    for (std::size_t k = 0; k < Vout.size(); ++k) {
+        Json.BeginObject();
+        Member(Json, "i", Vout[k].X);
+        Member(Json, "vout", Vout[k].Y);
+        Member(Json, "von_max", Form.LineVSwitchOn->Points[k].Y);
+        Member(Json, "ion_max", Form.LineISwitchOn->Points[k].Y);
+        Member(Json, "ioff_max", Form.LineISwitchOff->Points[k].Y);
+        Json.EndObject();
+    }
+    Json.EndArray();
+}
+
+}  // namespace
+
+QStringList TBatchReport::InputErrors(const TForm1& Form)
+{
+    // The fields the recompute reads: the shown set of the four transformed
+    // values, and no field that follows another one. A field that was read
+    // is light red exactly when its text did not parse.
+    const bool Transformed = Form.CheckBoxTransform->isChecked();
+    const auto Shown = [Transformed](const QLineEdit* Primary, const QLineEdit* Secondary) {
+        return Transformed ? Primary : Secondary;
+    };
+    struct TInput {
+        const char* Name;
+        const QLineEdit* Field;  // null: not read
+    };
+    const TInput Inputs[] = {
+        {"Vin", Form.EditVin},
+        {"Cq1", Form.EditCq1},
+        {"Cq2", Form.CheckBox3->isChecked() ? nullptr : Form.EditCq2},
+        {"Cres", Form.CheckBox2->isChecked() ? nullptr : Form.EditCres},
+        {"Ls1", Form.EditLs1},
+        {"u", Form.EditU},
+        {"Lh", Form.EditLh},
+        {"Ls2", Form.CheckBox1->isChecked() ? nullptr : Shown(Form.EditLs2, Form.EditLs2U)},
+        {"R2", Shown(Form.EditR2, Form.EditR2U)},
+        {"Iout", Shown(Form.EditIout, Form.EditIoutU)},
+        {"Vout", Shown(Form.EditVout, Form.EditVoutU)},
+        {"Ton", Form.EditTon},
+        {"Toff", Form.EditToff},
+        {"Steps", Form.EditSteps},
+    };
+    QStringList Names;
+    for (const TInput& Input : Inputs)
+        if (Input.Field && FieldColor(Input.Field) == FieldColorError)
+            Names << QLatin1String(Input.Name);
+    return Names;
+}
+
+void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchView View)
+{
+    Json.Key(QStringLiteral("view"));
+    Json.String(TBatchOptions::ViewName(View));
+    WriteParams(Json, Form);
+
+    Member(Json, "vout", E::Vout);
+    // Only the steady view with the current given searches the voltage.
+    Member(Json, "vout_estimate",
+           View == TBatchView::Steady && Form.RadioButton1->isChecked() ? Form.VoutEstimate
+                                                                        : NaNValue());
+    // As shown in the secondary-side field (four digits). Reading it is no
+    // input of a recompute, so the recompute's input-error flag stays.
+    const bool SavedInputError = InputError;
+    Member(Json, "vout_secondary", ParseValue(Form.EditVoutU->text(), nullptr));
+    InputError = SavedInputError;
+
+    Member(Json, "von_max", E::VOnMax);
+    Member(Json, "ion_max", E::IOnMax);
+    Member(Json, "ioff_max", E::IOffMax);
+    Member(Json, "q_out", E::QOut);
+    Member(Json, "q_res", E::QRes);
+    Json.Key(QStringLiteral("error"));
+    Json.String(E::ErrorText);
+    Json.Key(QStringLiteral("params_invalid"));
+    Json.Bool(E::ParamsInvalid);
+    Json.Key(QStringLiteral("input_errors"));
+    Json.BeginArray();
+    for (const QString& Name : InputErrors(Form))
+        Json.String(Name);
+    Json.EndArray();
+
+    WriteIntervals(Json);
+    if (View == TBatchView::Losses)
+        WriteSweep(Json, Form);
+}

@@ -1,0 +1,25 @@
+// The batch mode's result: one JSON object with what the engine ran with and
+// what the last recompute of the window produced.
+#pragma once
+
+#include "batchoptions.h"
+
+#include <QString>
+#include <QStringList>
+
+class TForm1;
+class TJsonWriter;
+
+class TBatchReport {
+public:
+    // Writes the members of the result into the open object of Json:
+    // "view", "params", "vout", "vout_estimate", "vout_secondary",
+    // "von_max", "ion_max", "ioff_max", "q_out", "q_res", "error",
+    // "params_invalid", "input_errors", "intervals" and, for the load sweep
+    // only, "sweep". Reads the engine's state and Form after a recompute.
+    static void WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchView View);
+
+    // The inputs that the last recompute could not read, by their names in
+    // the parameter file ("Vin", "Ls2", "Steps", ...), in the file's order.
+    static QStringList InputErrors(const TForm1& Form);
+};

@@ -1,0 +1,42 @@
+#include "exportpage.h"
+
+#include "Unit1.h"
+#include "exportfile.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+QString TExportPage::BaseDir()
+{
+    return SettingsPath.isEmpty() ? QCoreApplication::applicationDirPath()
+                                  : QFileInfo(SettingsPath).absolutePath();
+}
+
+QString TExportPage::Run(TForm1& Form)
+{
+    const QString Base = BaseDir();
+    // The current and voltage in the name are the secondary-side values,
+    // whichever set of fields is shown.
+    const TExportFile File(Base, Form.EditExportPath->text(),
+                           {Form.EditExportName->text(), Form.EditVin->text(),
+                            Form.EditIoutU->text(), Form.EditVoutU->text(),
+                            Form.LabelF->text()});
+    QDir::setCurrent(Base);
+
+    // Removed before the new table is written, so a file of the same name
+    // is replaced as well.
+    if (Form.CheckBoxAutoDel->isChecked())
+        File.DeleteEarlier();
+
+    QBuffer Table;
+    Table.open(QIODevice::WriteOnly);
+    Form.Plot->ExportTable(Table, Form.SpinEditExportResolution->value());
+    File.Write(Table.data());
+    return File.FilePath();
+}

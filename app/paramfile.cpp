@@ -1,0 +1,159 @@
+#include "paramfile.h"
+
+#include "Graph2D.h"
+#include "Unit1.h"
+#include "inputparse.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+const QString ParameterFilter = QStringLiteral("Parameter (*.ini)");
+
+// Digits of a secondary-side value derived while loading: as many as the
+// plain number text carries, so that reading the field back gives the
+// stored value and not a four-digit rounding of it.
+constexpr std::uint8_t DerivedDigits = 15;
+
+// ü as the recompute uses it: an unreadable ratio counts as 1.
+Extended LoadedRatio(const QString& Text)
+{
+    const Extended u = ParseValue(Text, nullptr);
+    return IsNaNValue(u) ? 1 : u;
+}
+
+// Field := the stored primary-referred text converted to the secondary side
+// (value · Scale). A text that cannot be converted (not a number, ü = 0, out
+// of range) is copied as it stands, so the field that the recompute reads
+// shows the fault.
+void ShowSecondary(QLineEdit* Field, const QString& PrimaryText, Extended Scale)
+{
+    const Extended Primary = ParseValue(PrimaryText, nullptr);
+    const Extended Secondary = Primary * Scale;
+    if (IsNaNValue(Primary) || !std::isfinite(Scale) || !std::isfinite(Secondary) ||
+        std::fabs(Secondary) > DBL_MAX) {
+        Field->setText(PrimaryText);
+        return;
+    }
+    Field->setText(TGraph2D::FormatSI(static_cast<double>(Secondary), DerivedDigits));
+}
+
+}  // namespace
+
+QString TParamFile::AskOpenName(QWidget* Parent, const QString& Current)
+{
+    return QFileDialog::getOpenFileName(Parent, QString(), Current, ParameterFilter);
+}
+
+QString TParamFile::AskSaveName(QWidget* Parent, const QString& Current)
+{
+    // The dialog adds no extension and asks nothing; the question below is ours.
+    const QString Name = QFileDialog::getSaveFileName(Parent, QString(), Current, ParameterFilter,
+                                                      nullptr, QFileDialog::DontConfirmOverwrite);
+    if (Name.isEmpty() || !QFileInfo::exists(Name))
+        return Name;
+    QMessageBox Question(QMessageBox::NoIcon, QString(), QStringLiteral("File exists. Overwrite?"),
+                         QMessageBox::Yes | QMessageBox::Abort, Parent);
+    return Question.exec() == QMessageBox::Abort ? QString() : Name;
+}
+
+void TParamFile::Open(TForm1& Form, const QString& Path)
+{
+    ToWindow(TParameterSet::Load(Path), Form);
+}
+
+void TParamFile::Save(const TForm1& Form, const QString& Path)
+{
+    FromWindow(Form).Save(Path);
+}
+
+TParameterSet TParamFile::FromWindow(const TForm1& Form)
+{
+    TParameterSet p;
+    p.Vin = Form.EditVin->text();
+    p.Cq1 = Form.EditCq1->text();
+    p.Cq2 = Form.EditCq2->text();
+    p.Cres = Form.EditCres->text();
+    p.Ls1 = Form.EditLs1->text();
+    p.u = Form.EditU->text();
+    p.Lh = Form.EditLh->text();
+    // Always the primary-referred fields, whichever set is shown.
+    p.Ls2 = Form.EditLs2->text();
+    p.R2 = Form.EditR2->text();
+    p.Iout = Form.EditIout->text();
+    p.Vout = Form.EditVout->text();
+    p.Cq1Cq2 = Form.CheckBox3->isChecked();
+    p.CresAuto = Form.CheckBox2->isChecked();
+    p.Ls1Ls2 = Form.CheckBox1->isChecked();
+    p.ShowTransformed = Form.CheckBoxTransform->isChecked();
+    p.CalcI = Form.RadioButton1->isChecked();
+    p.Resonance = Form.TrackBar1->value();
+    p.Ton = Form.EditTon->text();
+    p.Toff = Form.EditToff->text();
+    p.Steps = Form.EditSteps->text();
+    p.ExportPath = Form.EditExportPath->text();
+    p.ExportName = Form.EditExportName->text();
+    p.Resolution = Form.SpinEditExportResolution->value();
+    p.AutoDel = Form.CheckBoxAutoDel->isChecked();
+    return p;
+}
+
+void TParamFile::ToWindow(const TParameterSet& p, TForm1& Form)
+{
+    Form.EditVin->setText(p.Vin);
+    Form.EditCq1->setText(p.Cq1);
+    Form.EditCq2->setText(p.Cq2);
+    Form.EditCres->setText(p.Cres);
+    Form.EditLs1->setText(p.Ls1);
+    Form.EditU->setText(p.u);
+    Form.EditLh->setText(p.Lh);
+    Form.EditLs2->setText(p.Ls2);
+    Form.EditR2->setText(p.R2);
+    Form.EditIout->setText(p.Iout);
+    Form.EditVout->setText(p.Vout);
+    Form.CheckBox3->setChecked(p.Cq1Cq2);
+    Form.CheckBox2->setChecked(p.CresAuto);
+    Form.CheckBox1->setChecked(p.Ls1Ls2);
+    Form.CheckBoxTransform->setChecked(p.ShowTransformed);
+    // Radio buttons cannot be cleared directly; checking the other one does.
+    (p.CalcI ? Form.RadioButton1 : Form.RadioButton2)->setChecked(true);
+    Form.TrackBar1->setValue(p.Resonance);
+    Form.EditTon->setText(p.Ton);
+    Form.EditToff->setText(p.Toff);
+    Form.EditSteps->setText(p.Steps);
+    Form.EditExportPath->setText(p.ExportPath);
+    Form.EditExportName->setText(p.ExportName);
+    Form.SpinEditExportResolution->setValue(p.Resolution);
+    Form.CheckBoxAutoDel->setChecked(p.AutoDel);
+
+    // A check box or radio button that changed above recomputed at once,
+    // with only part of the set applied and under the switches of the last
+    // set: such a recompute rewrites Cq2, Cres, Ls2 and the output values,
+    // and while the secondary side is shown it rewrites the primary-referred
+    // fields from secondary-side fields that the file does not set. The
+    // stored texts go back in, and the secondary-side fields are derived
+    // from them, so that the recompute after the load reads the set as it
+    // is stored, in either display mode. Ls2 and R2 scale with 1/ü², Vout
+    // with 1/ü, Iout with ü.
+    Form.EditCq2->setText(p.Cq2);
+    Form.EditCres->setText(p.Cres);
+    Form.EditLs2->setText(p.Ls2);
+    Form.EditR2->setText(p.R2);
+    Form.EditIout->setText(p.Iout);
+    Form.EditVout->setText(p.Vout);
+    const Extended u = LoadedRatio(p.u);
+    ShowSecondary(Form.EditLs2U, p.Ls2, 1 / (u * u));
+    ShowSecondary(Form.EditR2U, p.R2, 1 / (u * u));
+    ShowSecondary(Form.EditIoutU, p.Iout, u);
+    ShowSecondary(Form.EditVoutU, p.Vout, 1 / u);
+}

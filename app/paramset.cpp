@@ -1,0 +1,100 @@
+#include "paramset.h"
+
+#include "inifile.h"
+
+namespace {
+const QString Elements = QStringLiteral("Elements");
+const QString Clocking = QStringLiteral("Clocking");
+const QString Show = QStringLiteral("Show");
+const QString Export = QStringLiteral("Export");
+}  // namespace
+
+TParameterSet TParameterSet::Read(const TIniFile& Ini)
+{
+    TParameterSet p;
+    const auto Text = [&Ini](const QString& Section, const char* Key, QString& Value) {
+        Value = Ini.ReadString(Section, QLatin1String(Key), Value);
+    };
+    const auto Flag = [&Ini](const QString& Section, const char* Key, bool& Value) {
+        Value = Ini.ReadBool(Section, QLatin1String(Key), Value);
+    };
+    const auto Integer = [&Ini](const QString& Section, const char* Key, int& Value) {
+        Value = Ini.ReadInteger(Section, QLatin1String(Key), Value);
+    };
+
+    Text(Elements, "Vin", p.Vin);
+    Text(Elements, "Cq1", p.Cq1);
+    Text(Elements, "Cq2", p.Cq2);
+    Text(Elements, "Cres", p.Cres);
+    Text(Elements, "Ls1", p.Ls1);
+    Text(Elements, "u", p.u);
+    Text(Elements, "Lh", p.Lh);
+    Text(Elements, "Ls2", p.Ls2);
+    Text(Elements, "R2", p.R2);
+    Text(Elements, "Iout", p.Iout);
+    Text(Elements, "Vout", p.Vout);
+    Flag(Elements, "Cq1Cq2", p.Cq1Cq2);
+    Flag(Elements, "CresAuto", p.CresAuto);
+    Flag(Elements, "Ls1Ls2", p.Ls1Ls2);
+    Flag(Elements, "ShowTransformed", p.ShowTransformed);
+    Flag(Elements, "CalcI", p.CalcI);
+    Integer(Elements, "Resonance", p.Resonance);
+    Text(Clocking, "Ton", p.Ton);
+    Text(Clocking, "Toff", p.Toff);
+    Text(Show, "Steps", p.Steps);
+    Text(Export, "Path", p.ExportPath);
+    Text(Export, "Name", p.ExportName);
+    Integer(Export, "Resolution", p.Resolution);
+    Flag(Export, "AutoDel", p.AutoDel);
+    return p;
+}
+
+void TParameterSet::Write(TIniFile& Ini) const
+{
+    const auto Text = [&Ini](const QString& Section, const char* Key, const QString& Value) {
+        Ini.WriteString(Section, QLatin1String(Key), Value);
+    };
+    const auto Flag = [&Ini](const QString& Section, const char* Key, bool Value) {
+        Ini.WriteBool(Section, QLatin1String(Key), Value);
+    };
+    const auto Integer = [&Ini](const QString& Section, const char* Key, int Value) {
+        Ini.WriteInteger(Section, QLatin1String(Key), Value);
+    };
+
+    Text(Elements, "Vin", Vin);
+    Text(Elements, "Cq1", Cq1);
+    Text(Elements, "Cq2", Cq2);
+    Text(Elements, "Cres", Cres);
+    Text(Elements, "Ls1", Ls1);
+    Text(Elements, "u", u);
+    Text(Elements, "Lh", Lh);
+    Text(Elements, "Ls2", Ls2);
+    Text(Elements, "R2", R2);
+    Text(Elements, "Iout", Iout);
+    Text(Elements, "Vout", Vout);
+    Flag(Elements, "Cq1Cq2", Cq1Cq2);
+    Flag(Elements, "CresAuto", CresAuto);
+    Flag(Elements, "Ls1Ls2", Ls1Ls2);
+    Flag(Elements, "ShowTransformed", ShowTransformed);
+    Flag(Elements, "CalcI", CalcI);
+    Integer(Elements, "Resonance", Resonance);
+    Text(Clocking, "Ton", Ton);
+    Text(Clocking, "Toff", Toff);
+    Text(Show, "Steps", Steps);
+    Text(Export, "Path", ExportPath);
+    Text(Export, "Name", ExportName);
+    Integer(Export, "Resolution", Resolution);
+    Flag(Export, "AutoDel", AutoDel);
+}
+
+TParameterSet TParameterSet::Load(const QString& Path)
+{
+    return Read(TIniFile(Path));
+}
+
+void TParameterSet::Save(const QString& Path) const
+{
+    TIniFile Ini(Path);
+    Write(Ini);
+    Ini.UpdateFile();
+}

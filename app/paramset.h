@@ -1,0 +1,58 @@
+// A parameter set as it is stored in a parameter file: the texts of the
+// input fields as the user sees them, the coupling and display switches, the
+// resonance setting, the sweep steps and the export settings.
+#pragma once
+
+#include <QString>
+
+class TIniFile;
+
+struct TParameterSet {
+    // Section "Elements". Ls2, R2, Iout and Vout are primary-referred.
+    QString Vin = QStringLiteral("380");
+    QString Cq1 = QStringLiteral("40p");
+    QString Cq2 = QStringLiteral("40p");
+    QString Cres = QStringLiteral("100n");
+    QString Ls1 = QStringLiteral("5u");
+    QString u = QStringLiteral("10");
+    QString Lh = QStringLiteral("700u");
+    QString Ls2 = QStringLiteral("5u");
+    QString R2 = QStringLiteral("100m");
+    // A missing key gives the window's start value, which is a number the
+    // input parser reads (a unit letter would not be).
+    QString Iout = QStringLiteral("1");
+    QString Vout = QStringLiteral("180");
+    bool Cq1Cq2 = true;
+    bool CresAuto = false;
+    bool Ls1Ls2 = true;
+    bool ShowTransformed = true;
+    bool CalcI = true;  // the output current is given
+    int Resonance = 50;
+
+    // Section "Clocking".
+    QString Ton = QStringLiteral("3u");
+    QString Toff = QStringLiteral("50n");
+
+    // Section "Show".
+    QString Steps = QStringLiteral("20");
+
+    // Section "Export".
+    QString ExportPath;
+    QString ExportName = QStringLiteral("analysis");
+    int Resolution = 4000;
+    bool AutoDel = false;
+
+    bool operator==(const TParameterSet&) const = default;
+
+    // Every key of the file; a missing key keeps the default above.
+    static TParameterSet Read(const TIniFile& Ini);
+    // Every key in the file's order ("Cres" once), updating keys that exist.
+    void Write(TIniFile& Ini) const;
+
+    // A missing file reads as all defaults. Throws std::runtime_error
+    // ("path: reason") when the file exists but cannot be read.
+    static TParameterSet Load(const QString& Path);
+    // Keeps what else the file holds; the old file stays intact unless the
+    // new one was written completely. Throws std::runtime_error("path: reason").
+    void Save(const QString& Path) const;
+};

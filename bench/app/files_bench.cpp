@@ -1,0 +1,83 @@
+// What the file operations cost on the GUI thread: saving and opening a
+// parameter file (opening includes the recompute that follows it), the
+// Export button with the default 4000 steps, and the work of one batch run
+// without the program's start.
+#include "Unit1.h"
+#include "application.h"
+#include "batch.h"
+#include "exportpage.h"
+#include "paramfile.h"
+#include "paramset.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_SaveParameterFile(benchmark::State& State)
+{
+    QTemporaryDir Dir;
+    TForm1 Form;
+    const QString Path = Dir.filePath(QStringLiteral("p.ini"));
+    for (auto _ : State)
+        TParamFile::Save(Form, Path);
+}
+
+void BM_OpenParameterFileAndRecompute(benchmark::State& State)
+{
+    QTemporaryDir Dir;
+    const QString Path = Dir.filePath(QStringLiteral("p.ini"));
+    TParameterSet{}.Save(Path);
+    TForm1 Form;
+    for (auto _ : State) {
+        TParamFile::Open(Form, Path);
+        Form.SetValues(nullptr);
+    }
+}
+
+void BM_ExportDefaultResolution(benchmark::State& State)
+{
+    QTemporaryDir Dir;
+    SettingsPath = Dir.filePath(QStringLiteral("p.ini"));
+    TForm1 Form;
+    Form.CheckBoxAutoDel->setChecked(true);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(TExportPage::Run(Form));
+    SettingsPath.clear();
+}
+
+void BM_BatchRunSteadyWithoutStart(benchmark::State& State)
+{
+    QTemporaryDir Dir;
+    TBatchOptions Options;
+    Options.File = Dir.filePath(QStringLiteral("p.ini"));
+    TParameterSet{}.Save(Options.File);
+    TForm1 Form;
+    for (auto _ : State) {
+        TBatchRun::Run(Form, Options);
+        benchmark::DoNotOptimize(TBatchRun::Result(Form, Options));
+    }
+    SettingsPath.clear();
+}
+
+BENCHMARK(BM_SaveParameterFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenParameterFileAndRecompute)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportDefaultResolution)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BatchRunSteadyWithoutStart)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Headless unless a platform was chosen explicitly.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication Application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,528 @@
+// The batch mode: its command line, its JSON text, and the program itself
+// run as a script would run it, compared with the window's own results.
+#include "windowfixture.h"
+
+#include "Graph2D.h"
+#include "batchoptions.h"
+#include "jsonwriter.h"
+#include "paramset.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <limits>
+
+#ifndef SRCCALC_BINARY
+#error "SRCCALC_BINARY must name the built program"
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Command line.
+
+TEST(BatchOptions, AcceptsEveryOptionAndResolvesPathsAgainstTheCallersFolder)
+{
+    const QDir Work(QStringLiteral("/work/dir"));
+    const TBatchOptions o = TBatchOptions::Parse(
+        {"--view", "losses", "--batch", "p.ini", "--steps", "7", "--export", "../t.table",
+         "--export-configured", "--resolution", "50", "--log", "/abs/log.txt", "--png", "pic.png",
+         "--size", "320x200", "--save", "sub/saved.ini"},
+        Work);
+    EXPECT_EQ(o.File, QStringLiteral("/work/dir/p.ini"));
+    EXPECT_EQ(o.View, TBatchView::Losses);
+    EXPECT_EQ(o.Steps, 7);
+    EXPECT_EQ(o.ExportPath, QStringLiteral("/work/t.table"));
+    EXPECT_TRUE(o.ExportConfigured);
+    EXPECT_EQ(o.Resolution, 50);
+    EXPECT_EQ(o.LogPath, QStringLiteral("/abs/log.txt"));
+    EXPECT_EQ(o.PngPath, QStringLiteral("/work/dir/pic.png"));
+    EXPECT_EQ(o.PngSize, QSize(320, 200));
+    EXPECT_EQ(o.SavePath, QStringLiteral("/work/dir/sub/saved.ini"));
+
+    const TBatchOptions Plain = TBatchOptions::Parse({"--batch", "p.ini"}, Work);
+    EXPECT_EQ(Plain.View, TBatchView::Steady);
+    EXPECT_FALSE(Plain.Steps);
+    EXPECT_FALSE(Plain.Resolution);
+    EXPECT_EQ(Plain.PngSize, QSize(1200, 700));
+    EXPECT_TRUE(Plain.ExportPath.isEmpty() && Plain.LogPath.isEmpty() &&
+                Plain.PngPath.isEmpty() && Plain.SavePath.isEmpty());
+    EXPECT_FALSE(Plain.ExportConfigured);
+}
+
+TEST(BatchOptions, RefusesWhatItCannotRun)
+{
+    struct Case {
+        const char* Name;
+        QStringList Arguments;
+    };
+    const Case Cases[] = {
+        {"no FILE", {"--view", "steady"}},
+        {"--batch without its value", {"--batch"}},
+        {"unknown option", {"--batch", "p.ini", "--frobnicate"}},
+        {"a stray argument", {"--batch", "p.ini", "extra"}},
+        {"unknown view", {"--batch", "p.ini", "--view", "sideways"}},
+        {"steps not a number", {"--batch", "p.ini", "--steps", "x"}},
+        {"steps zero", {"--batch", "p.ini", "--steps", "0"}},
+        {"steps missing", {"--batch", "p.ini", "--steps"}},
+        {"resolution negative", {"--batch", "p.ini", "--resolution", "-5"}},
+        {"size without height", {"--batch", "p.ini", "--size", "1200"}},
+        {"size with letters", {"--batch", "p.ini", "--size", "12ax7"}},
+        {"size too large", {"--batch", "p.ini", "--size", "100000x10"}},
+        {"empty path", {"--batch", "p.ini", "--export", ""}},
+        {"an option twice", {"--batch", "p.ini", "--view", "steady", "--view", "losses"}},
+    };
+    for (const Case& c : Cases)
+        EXPECT_THROW(TBatchOptions::Parse(c.Arguments, QDir(QStringLiteral("/"))), TUsageError)
+            << c.Name;
+    EXPECT_TRUE(TBatchOptions::Requested({"--view", "steady", "--batch", "p.ini"}));
+    EXPECT_FALSE(TBatchOptions::Requested({"p.ini"}));
+}
+
+// ---------------------------------------------------------------------------
+// JSON text.
+
+TEST(JsonText, NumbersCarrySeventeenDigitsWithAPointAndNullWhenNotFinite)
+{
+    struct Case {
+        Extended Value;
+        const char* Text;
+    };
+    const Case Cases[] = {
+        {380, "380"},
+        {0.1L, "0.1"},                                  // an Extended 0.1 to 17 digits
+        {0.1, "0.10000000000000001"},                   // the double 0.1
+        {1.0L / 3, "0.33333333333333333"},
+        {-2.5e-9L, "-2.5e-09"},
+        {6.1e-6L, "6.1e-06"},
+        {1e17L, "1e+17"},
+        {123456789012345678.0L, "1.2345678901234568e+17"},
+        {0, "0"},
+        {NaNValue(), "null"},
+        {std::numeric_limits<Extended>::quiet_NaN(), "null"},
+        {std::numeric_limits<Extended>::infinity(), "null"},
+        {-std::numeric_limits<Extended>::infinity(), "null"},
+    };
+    for (const Case& c : Cases)
+        EXPECT_EQ(TJsonWriter::NumberText(c.Value), QByteArray(c.Text)) << c.Text;
+}
+
+TEST(JsonText, NestedValuesAndEscapes)
+{
+    TJsonWriter Json;
+    Json.BeginObject();
+    Json.Key(QStringLiteral("text"));
+    Json.String(QStringLiteral("a\"b\\c\nd\x01 \u00FC"));
+    Json.Key(QStringLiteral("list"));
+    Json.BeginArray();
+    Json.Number(1);
+    Json.Bool(false);
+    Json.Null();
+    Json.BeginObject();
+    Json.EndObject();
+    Json.EndArray();
+    Json.Key(QStringLiteral("empty"));
+    Json.BeginArray();
+    Json.EndArray();
+    Json.EndObject();
+    EXPECT_EQ(Json.Text(), QByteArray("{\n"
+                                      "  \"text\": \"a\\\"b\\\\c\\nd\\u0001 \xC3\xBC\",\n"
+                                      "  \"list\": [\n"
+                                      "    1,\n"
+                                      "    false,\n"
+                                      "    null,\n"
+                                      "    {}\n"
+                                      "  ],\n"
+                                      "  \"empty\": []\n"
+                                      "}\n"));
+    QJsonParseError Error{};
+    QJsonDocument::fromJson(Json.Text(), &Error);
+    EXPECT_EQ(Error.error, QJsonParseError::NoError);
+
+    TJsonWriter Misused;
+    EXPECT_THROW(Misused.Key(QStringLiteral("k")), std::logic_error);
+    Misused.BeginObject();
+    EXPECT_THROW(Misused.Number(1), std::logic_error);
+    EXPECT_THROW(Misused.EndArray(), std::logic_error);
+}
+
+// ---------------------------------------------------------------------------
+// The program.
+
+// Something is drawn: not every pixel has the colour of the first.
+bool HasDrawing(const QImage& Picture)
+{
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x)
+            if (Picture.pixel(x, y) != Picture.pixel(0, 0))
+                return true;
+    return false;
+}
+
+struct TRun {
+    int ExitCode = -1;
+    QByteArray Out;
+    QByteArray Err;
+    QJsonObject Json;  // empty unless Out is one JSON object
+};
+
+// Relative tolerance between a number printed with 17 digits and the
+// program's own value narrowed to double.
+constexpr double NumberTolerance = 1e-15;
+
+void ExpectNumber(const QJsonValue& Printed, Extended Own, const char* Name)
+{
+    if (!std::isfinite(Own)) {
+        EXPECT_TRUE(Printed.isNull()) << Name;
+        return;
+    }
+    ASSERT_TRUE(Printed.isDouble()) << Name;
+    const double Expected = static_cast<double>(Own);
+    EXPECT_NEAR(Printed.toDouble(), Expected, NumberTolerance * std::fabs(Expected)) << Name;
+}
+
+class BatchRunTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        SavedCurrentDir = QDir::currentPath();
+        SettingsPath.clear();
+        WindowTest::SetUp();
+        TParameterSet{}.Save(File(QStringLiteral("default.ini")));
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        SettingsPath.clear();
+        QDir::setCurrent(SavedCurrentDir);
+    }
+
+    QString File(const QString& Name) const { return Dir.filePath(Name); }
+
+    // Runs the program in Dir without a display of any kind: the batch mode
+    // must choose the offscreen platform itself.
+    TRun Batch(const QStringList& Arguments) const
+    {
+        QProcess Program;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        Environment.remove(QStringLiteral("DISPLAY"));
+        Environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        Program.setProcessEnvironment(Environment);
+        Program.setWorkingDirectory(Dir.path());
+        Program.start(QStringLiteral(SRCCALC_BINARY), Arguments);
+        TRun Run;
+        if (!Program.waitForFinished(120'000) || Program.exitStatus() != QProcess::NormalExit) {
+            ADD_FAILURE() << "the program did not end normally";
+            Program.kill();
+            Program.waitForFinished();
+            return Run;
+        }
+        Run.ExitCode = Program.exitCode();
+        Run.Out = Program.readAllStandardOutput();
+        Run.Err = Program.readAllStandardError();
+        QJsonParseError Error{};
+        const QJsonDocument Document = QJsonDocument::fromJson(Run.Out, &Error);
+        if (Error.error == QJsonParseError::NoError && Document.isObject())
+            Run.Json = Document.object();
+        return Run;
+    }
+
+    // The window's own result for the same file and view: open the file,
+    // select the view, recompute.
+    void RunWindow(const QString& Path, QRadioButton* TForm1::*View)
+    {
+        Form.reset();  // one window at a time: a closing window clears the engine
+        Form = std::make_unique<TForm1>();
+        SettingsPath = Path;
+        Form->OpenFile(nullptr);
+        QRadioButton* Button = Form.get()->*View;
+        {
+            const QSignalBlocker Quiet(Button);
+            Button->setChecked(true);
+        }
+        Form->SetValues(nullptr);
+    }
+
+    QByteArray WindowTable(int Steps) const
+    {
+        QBuffer Table;
+        Table.open(QIODevice::WriteOnly);
+        Form->Plot->ExportTable(Table, Steps);
+        return Table.data();
+    }
+
+    QTemporaryDir Dir;
+
+private:
+    QString SavedCurrentDir;
+};
+
+TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
+{
+    constexpr int Resolution = 50;
+    constexpr Extended Period = 6.1e-6L;  // 2·(3 µs + 50 ns)
+    struct Case {
+        const char* View;
+        QRadioButton* TForm1::*Button;
+        Extended AxisEnd;  // the table's last x: the period, or I'out for the sweep
+    };
+    const Case Cases[] = {
+        {"startup", &TForm1::RadioButton3, Period},
+        {"steady", &TForm1::RadioButton4, Period},
+        {"losses", &TForm1::RadioButton5, 1},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.View);
+        const QString View = QString::fromLatin1(c.View);
+        const TRun Run = Batch({"--batch", "default.ini", "--view", View, "--export",
+                                View + QStringLiteral(".table"), "--resolution",
+                                QString::number(Resolution)});
+        ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+        ASSERT_FALSE(Run.Json.isEmpty()) << "no JSON object: " << Run.Out.toStdString();
+        const QJsonObject& J = Run.Json;
+        EXPECT_EQ(J["view"].toString(), View);
+        EXPECT_EQ(J["error"].toString(), QString());
+        EXPECT_EQ(J["params_invalid"].toBool(true), false);
+        EXPECT_EQ(J["input_errors"].toArray(), QJsonArray());
+
+        // The file's defaults, primary-referred ("=Lσ1": Ls2 = Ls1).
+        const QJsonObject Params = J["params"].toObject();
+        const struct {
+            const char* Name;
+            Extended Value;
+        } Defaults[] = {{"Vin", 380},      {"Cq1", 40e-12L}, {"Cq2", 40e-12L}, {"Cres", 100e-9L},
+                        {"Ls1", 5e-6L},    {"Ls2", 5e-6L},   {"Lh", 700e-6L},  {"R2", 0.1L},
+                        {"Ratio", 10},     {"Ton", 3e-6L},   {"Toff", 50e-9L}, {"Iout", 1}};
+        EXPECT_EQ(Params.size(), static_cast<qsizetype>(std::size(Defaults)));
+        for (const auto& d : Defaults)
+            ExpectNumber(Params[QLatin1String(d.Name)], d.Value, d.Name);
+
+        // The intervals chain up over exactly one period.
+        const QJsonArray Intervals = J["intervals"].toArray();
+        ASSERT_FALSE(Intervals.isEmpty());
+        EXPECT_EQ(Intervals.first()["t_start"].toDouble(-1), 0);
+        for (qsizetype k = 1; k < Intervals.size(); ++k)
+            EXPECT_EQ(Intervals[k]["t_start"].toDouble(), Intervals[k - 1]["t_end"].toDouble()) << k;
+        ExpectNumber(Intervals.last()["t_end"], Period, "end of the period");
+
+        // The same run in this process's window gives the same numbers.
+        RunWindow(File(QStringLiteral("default.ini")), c.Button);
+        ExpectNumber(J["vout"], E::Vout, "vout");
+        ExpectNumber(J["vout_estimate"], View == QStringLiteral("steady") ? Form->VoutEstimate
+                                                                           : NaNValue(),
+                     "vout_estimate");
+        ExpectNumber(J["von_max"], E::VOnMax, "von_max");
+        ExpectNumber(J["ion_max"], E::IOnMax, "ion_max");
+        ExpectNumber(J["ioff_max"], E::IOffMax, "ioff_max");
+        ExpectNumber(J["q_out"], E::QOut, "q_out");
+        ExpectNumber(J["q_res"], E::QRes, "q_res");
+        ASSERT_EQ(Intervals.size(), static_cast<qsizetype>(E::States.size()));
+        for (std::size_t k = 0; k < E::States.size(); ++k) {
+            SCOPED_TRACE(k);
+            const TSRCValues& Own = *E::States[k];
+            const QJsonObject Printed = Intervals[static_cast<qsizetype>(k)].toObject();
+            EXPECT_EQ(Printed["state"].toString(), E::StateName(Own.State));
+            ExpectNumber(Printed["t_start"], Own.TStart, "t_start");
+            ExpectNumber(Printed["t_end"], Own.TEnd, "t_end");
+            ExpectNumber(Printed["vcres0"], Own.Vcres0, "vcres0");
+            ExpectNumber(Printed["vq2_0"], Own.Vq2_0, "vq2_0");
+            ExpectNumber(Printed["ih0"], Own.Ih0, "ih0");
+            ExpectNumber(Printed["i2_0"], Own.I2_0, "i2_0");
+            EXPECT_EQ(Printed["rect_positive"].toBool(!Own.RectPositive), Own.RectPositive);
+        }
+
+        // The table is the window's, byte for byte, in the user's number text.
+        const QByteArray Table = [&] {
+            QFile f(File(View + QStringLiteral(".table")));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        EXPECT_EQ(Table, WindowTable(Resolution));
+        const QList<QByteArray> Rows = Table.split('\n');
+        ASSERT_EQ(Rows.size(), Resolution + 3) << "heading, Resolution + 1 rows, final line end";
+        EXPECT_EQ(Rows[1].left(Rows[1].indexOf('\t')), QByteArray("0"));
+        EXPECT_EQ(QString::fromUtf8(Rows[Resolution + 1].left(Rows[Resolution + 1].indexOf('\t'))),
+                  FloatToText(c.AxisEnd));
+
+        if (View == QStringLiteral("startup")) {
+            // From rest, with Cres at half the input voltage.
+            EXPECT_EQ(Intervals.first()["vcres0"].toDouble(), 190);
+            EXPECT_EQ(Intervals.first()["ih0"].toDouble(-1), 0);
+            EXPECT_EQ(Intervals.first()["i2_0"].toDouble(-1), 0);
+        }
+        if (View == QStringLiteral("steady")) {
+            // The secondary field shows the estimate over ü, to four digits.
+            const double Estimate = J["vout_estimate"].toDouble();
+            EXPECT_GT(Estimate, 0);
+            EXPECT_NEAR(J["vout_secondary"].toDouble() / (Estimate / 10), 1.0, 5e-4);
+        }
+        if (View == QStringLiteral("losses")) {
+            // 20 points from 0 to I'out = 1 A; the last is the last run.
+            const QJsonArray Sweep = J["sweep"].toArray();
+            ASSERT_EQ(Sweep.size(), 20);
+            for (qsizetype k = 0; k < Sweep.size(); ++k) {
+                SCOPED_TRACE(k);
+                const auto i = static_cast<std::size_t>(k);
+                ExpectNumber(Sweep[k]["i"], Form->LineVout->Points[i].X, "i");
+                EXPECT_NEAR(Sweep[k]["i"].toDouble(), k / 19.0, 1e-15);
+                ExpectNumber(Sweep[k]["vout"], Form->LineVout->Points[i].Y, "vout");
+                ExpectNumber(Sweep[k]["von_max"], Form->LineVSwitchOn->Points[i].Y, "von_max");
+                ExpectNumber(Sweep[k]["ion_max"], Form->LineISwitchOn->Points[i].Y, "ion_max");
+                ExpectNumber(Sweep[k]["ioff_max"], Form->LineISwitchOff->Points[i].Y, "ioff_max");
+            }
+            EXPECT_EQ(Sweep.last()["ion_max"], J["ion_max"]);
+        } else {
+            EXPECT_FALSE(J.contains(QStringLiteral("sweep")));
+        }
+    }
+}
+
+TEST_F(BatchRunTest, OutputsOfARun)
+{
+    TParameterSet Set;
+    Set.CalcI = false;  // V'out = 180 V given: the example operating point
+    Set.ExportPath = QStringLiteral("out");
+    Set.AutoDel = true;
+    Set.Save(File(QStringLiteral("given.ini")));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("out")));
+    {
+        QFile Old(File(QStringLiteral("out/analysis_old.table")));
+        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    }
+
+    const TRun Run = Batch({"--batch", "given.ini", "--export-configured", "--log", "run.log",
+                            "--png", "plot.png", "--size", "320x200", "--steps", "7", "--save",
+                            "saved.ini"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+    ASSERT_FALSE(Run.Json.isEmpty());
+    EXPECT_EQ(Run.Json["vout"].toDouble(), 180);
+    EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
+    EXPECT_EQ(Run.Json["vout_secondary"].toDouble(), 18);
+
+    // The Export button's work, with the file's Export settings.
+    EXPECT_EQ(QDir(File(QStringLiteral("out"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("analysis_380#V_10#A_18#V_164kHz.table")});
+
+    // The log of this run only: one search at the given voltage.
+    QFile Log(File(QStringLiteral("run.log")));
+    ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> Lines = Log.readAll().split('\n');
+    ASSERT_GT(Lines.size(), 2);
+    EXPECT_EQ(Lines.first(), QByteArray("goto steady state"));
+    EXPECT_TRUE(Lines[1].startsWith(" period   Vin=380   Vout=180")) << Lines[1].toStdString();
+
+    const QImage Picture(File(QStringLiteral("plot.png")));
+    EXPECT_EQ(Picture.size(), QSize(320, 200));
+    EXPECT_TRUE(HasDrawing(Picture)) << "a blank picture";
+
+    // Saved as "save as..." would, after the run: the file's set with the
+    // steps of the command line.
+    TParameterSet Expected = Set;
+    Expected.Steps = QStringLiteral("7");
+    EXPECT_EQ(TParameterSet::Load(File(QStringLiteral("saved.ini"))), Expected);
+}
+
+TEST_F(BatchRunTest, APictureHasTheDefaultSize)
+{
+    const TRun Run = Batch({"--batch", "default.ini", "--png", "plot.png"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+    const QImage Picture(File(QStringLiteral("plot.png")));
+    EXPECT_EQ(Picture.size(), QSize(1200, 700));
+    EXPECT_TRUE(HasDrawing(Picture)) << "a blank picture";
+}
+
+TEST_F(BatchRunTest, InputsThatDoNotParseAreListedByTheirKeys)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TParameterSet&)> Change;
+        QJsonArray Listed;
+    };
+    const Case Cases[] = {
+        {"primary-referred fields shown",
+         [](TParameterSet& p) {
+             p.Vin = QStringLiteral("abc");
+             p.Ls1Ls2 = false;
+             p.Ls2 = QStringLiteral("5uH");
+             p.Steps = QStringLiteral("x");
+         },
+         QJsonArray{"Vin", "Ls2", "Steps"}},
+        {"secondary-side fields shown",
+         [](TParameterSet& p) {
+             p.ShowTransformed = false;
+             p.R2 = QStringLiteral("1A");
+         },
+         QJsonArray{"R2"}},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        TParameterSet Set;
+        c.Change(Set);
+        Set.Save(File(QStringLiteral("bad.ini")));
+        const TRun Run = Batch({"--batch", "bad.ini"});
+        EXPECT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+        EXPECT_EQ(Run.Json["input_errors"].toArray(), c.Listed);
+    }
+}
+
+TEST_F(BatchRunTest, ExitCodes)
+{
+    TParameterSet Failing;  // an engine error: the run still has results
+    Failing.CalcI = false;
+    Failing.Vout = QStringLiteral("0");
+    Failing.Cres = QStringLiteral("1p");
+    Failing.Save(File(QStringLiteral("failing.ini")));
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("folder.ini")));
+
+    struct Case {
+        const char* Name;
+        QStringList Arguments;
+        int ExitCode;
+        bool Json;  // one JSON object on stdout
+    };
+    const Case Cases[] = {
+        {"results", {"--batch", "default.ini"}, 0, true},
+        {"simulation error", {"--batch", "failing.ini"}, 0, true},
+        {"an output that cannot be written",
+         {"--batch", "default.ini", "--export", "missing/t.table"}, 1, true},
+        {"missing FILE.ini", {"--batch", "nothere.ini"}, 2, false},
+        {"a folder as FILE.ini", {"--batch", "folder.ini"}, 2, false},
+        {"unknown option", {"--batch", "default.ini", "--frobnicate"}, 2, false},
+        {"bad number", {"--batch", "default.ini", "--steps", "many"}, 2, false},
+        {"missing value", {"--batch", "default.ini", "--size"}, 2, false},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const TRun Run = Batch(c.Arguments);
+        EXPECT_EQ(Run.ExitCode, c.ExitCode) << Run.Err.toStdString();
+        EXPECT_EQ(!Run.Json.isEmpty(), c.Json) << Run.Out.toStdString();
+        if (!c.Json) {
+            EXPECT_TRUE(Run.Out.isEmpty());
+        }
+        if (c.ExitCode != 0) {
+            EXPECT_FALSE(Run.Err.isEmpty());
+        }
+    }
+
+    const TRun Failed = Batch({"--batch", "failing.ini"});
+    EXPECT_EQ(Failed.Json["error"].toString(), QStringLiteral("Too many states!"));
+    const TRun Unwritten = Batch({"--batch", "default.ini", "--export", "missing/t.table"});
+    EXPECT_TRUE(Unwritten.Err.contains(File(QStringLiteral("missing/t.table")).toUtf8()))
+        << Unwritten.Err.toStdString();
+    const TRun Usage = Batch({"--batch", "default.ini", "--frobnicate"});
+    EXPECT_TRUE(Usage.Err.contains("usage: srccalc --batch FILE.ini")) << Usage.Err.toStdString();
+}
+
+}  // namespace

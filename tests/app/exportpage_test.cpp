@@ -1,0 +1,237 @@
+// The Export page in the window: where the table goes, what it is called,
+// what it holds, the deletion of earlier exports, refusals, and the button
+// that rests for a second after every export.
+#include "windowfixture.h"
+
+#include "Graph2D.h"
+#include "exportpage.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// The example operating point: 380 V in, 10 A and 18 V on the secondary
+// side (ü = 10, I'out = 1 A, V'out = 180 V given), Ton = 3 µs, Toff = 50 ns.
+const QString ExampleName = QStringLiteral("analysis_380#V_10#A_18#V_164kHz.table");
+
+bool Touch(const QString& Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::WriteOnly) && File.write("old") == 3;
+}
+
+QByteArray ReadAll(const QString& Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<unreadable>");
+}
+
+class ExportPageTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        SavedCurrentDir = QDir::currentPath();
+        SettingsPath.clear();
+        WindowTest::SetUp();
+        ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("out")));
+        SettingsPath = Dir.filePath(QStringLiteral("params.ini"));  // need not exist
+        Form->RadioButton2->setChecked(true);
+        Enter(Form->EditVout, QStringLiteral("180"));
+        ASSERT_EQ(Form->EditVoutU->text(), QStringLiteral("18"));
+        ASSERT_EQ(Form->EditIoutU->text(), QStringLiteral("10"));
+        Form->SpinEditExportResolution->setValue(50);
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        SettingsPath.clear();
+        QDir::setCurrent(SavedCurrentDir);
+    }
+
+    QString File(const QString& Relative) const { return Dir.filePath(Relative); }
+
+    // The table the plot gives for the page's resolution.
+    QByteArray PlotTable() const
+    {
+        QBuffer Table;
+        Table.open(QIODevice::WriteOnly);
+        Form->Plot->ExportTable(Table, Form->SpinEditExportResolution->value());
+        return Table.data();
+    }
+
+    QTemporaryDir Dir;
+
+private:
+    QString SavedCurrentDir;
+};
+
+TEST_F(ExportPageTest, TheButtonWritesThePlotsTableUnderTheOperatingPointsName)
+{
+    Form->EditExportPath->setText(QStringLiteral("out"));
+    Form->ButtonExport->click();
+    EXPECT_TRUE(Reports.empty()) << Reports.front().Text.toStdString();
+    const QByteArray Written = ReadAll(File(QStringLiteral("out/") + ExampleName));
+    EXPECT_EQ(Written, PlotTable());
+    EXPECT_EQ(Written.count("\r\n"), 52) << "a heading and 51 rows";
+    EXPECT_EQ(QDir::currentPath(), QDir(Dir.path()).canonicalPath())
+        << "the parameter file's folder stays the current one";
+}
+
+TEST_F(ExportPageTest, TheButtonRestsForASecond)
+{
+    Form->ButtonExport->click();
+    EXPECT_FALSE(Form->ButtonExport->isEnabled());
+    EXPECT_EQ(Form->ButtonExport->text(), QStringLiteral("Exporting..."));
+    EXPECT_TRUE(Form->TimerExport->isActive());
+    EXPECT_EQ(Form->TimerExport->interval(), 1000);
+    QTest::qWait(700);
+    EXPECT_FALSE(Form->ButtonExport->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Form->ButtonExport->isEnabled(); }, 2000));
+    EXPECT_EQ(Form->ButtonExport->text(), QStringLiteral("Export"));
+    EXPECT_FALSE(Form->TimerExport->isActive());
+}
+
+TEST_F(ExportPageTest, FolderVariants)
+{
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("elsewhere")));
+    struct Case {
+        QString Typed;
+        QString Folder;  // where the table appears
+    };
+    const Case Cases[] = {
+        {QString(), Dir.path()},
+        {QStringLiteral("out"), File(QStringLiteral("out"))},
+        {QStringLiteral("out/"), File(QStringLiteral("out"))},
+        {QStringLiteral("out\\"), File(QStringLiteral("out"))},
+        {File(QStringLiteral("elsewhere")), File(QStringLiteral("elsewhere"))},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        const QString Table = c.Folder + QLatin1Char('/') + ExampleName;
+        QFile::remove(Table);
+        Form->EditExportPath->setText(c.Typed);
+        Form->DoExport(nullptr);
+        EXPECT_TRUE(QFile::exists(Table));
+    }
+}
+
+TEST_F(ExportPageTest, WithoutAParameterFileTheFolderIsRelativeToTheProgram)
+{
+    SettingsPath.clear();
+    const QString ProgramDir = QCoreApplication::applicationDirPath();
+    EXPECT_EQ(TExportPage::BaseDir(), ProgramDir);
+    Form->EditExportPath->setText(QDir(ProgramDir).relativeFilePath(File(QStringLiteral("out"))));
+    Form->DoExport(nullptr);
+    EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));
+    EXPECT_EQ(QDir::currentPath(), QDir(ProgramDir).canonicalPath());
+}
+
+TEST_F(ExportPageTest, TheNameCarriesTheSecondarySideValuesInEitherDisplayMode)
+{
+    Form->CheckBoxTransform->setChecked(false);
+    Enter(Form->EditVoutU, QStringLiteral("18"));
+    Form->EditExportPath->setText(QStringLiteral("out"));
+    Form->DoExport(nullptr);
+    EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));
+}
+
+TEST_F(ExportPageTest, AutoDeleteRemovesEarlierExportsOfTheNameOnly)
+{
+    Form->EditExportPath->setText(QStringLiteral("out"));
+    Form->CheckBoxAutoDel->setChecked(true);
+    const QString Out = File(QStringLiteral("out/"));
+    struct Entry {
+        QString Name;
+        bool Kept;
+    };
+    const Entry Entries[] = {
+        {QStringLiteral("analysis_1.table"), false},
+        {QStringLiteral("analysis_x.txt"), false},
+        {QStringLiteral("analysis.table"), true},
+        {QStringLiteral("analysis2_1.table"), true},
+    };
+    for (const Entry& e : Entries)
+        ASSERT_TRUE(Touch(Out + e.Name));
+    ASSERT_TRUE(QDir(Out).mkpath(QStringLiteral("analysis_sub")));
+    ASSERT_TRUE(Touch(Out + QStringLiteral("analysis_sub/analysis_2.table")));
+    ASSERT_TRUE(Touch(File(QStringLiteral("analysis_3.table"))));  // the folder above
+    ASSERT_TRUE(Touch(Out + ExampleName));                        // replaced
+
+    Form->DoExport(nullptr);
+    for (const Entry& e : Entries)
+        EXPECT_EQ(QFile::exists(Out + e.Name), e.Kept) << e.Name.toStdString();
+    EXPECT_TRUE(QFile::exists(Out + QStringLiteral("analysis_sub/analysis_2.table")));
+    EXPECT_TRUE(QFile::exists(File(QStringLiteral("analysis_3.table"))));
+    EXPECT_EQ(ReadAll(Out + ExampleName), PlotTable());
+}
+
+// A refused export deletes nothing, writes nothing, reports why, and the
+// button still comes back.
+TEST_F(ExportPageTest, RefusedExports)
+{
+    struct Case {
+        const char* Name;
+        QLineEdit* TForm1::*Field;
+        QString Text;
+        QString InMessage;
+    };
+    const Case Cases[] = {
+        {"export name climbing out", &TForm1::EditExportName, QStringLiteral("../analysis"),
+         QStringLiteral("../analysis")},
+        {"export name into a subfolder", &TForm1::EditExportName,
+         QStringLiteral("analysis_sub/analysis"), QStringLiteral("analysis_sub/analysis")},
+        {"input voltage not a number", &TForm1::EditVin, QStringLiteral("abc"),
+         QStringLiteral("Vin")},
+    };
+    const QString Out = File(QStringLiteral("out/"));
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        Form.reset();  // one window at a time: a closing window clears the engine
+        Form = std::make_unique<TForm1>();
+        Form->EditExportPath->setText(QStringLiteral("out"));
+        Form->CheckBoxAutoDel->setChecked(true);
+        ASSERT_TRUE(QDir(Out).mkpath(QStringLiteral("analysis_sub")));
+        ASSERT_TRUE(Touch(Out + QStringLiteral("analysis_1.table")));
+        ASSERT_TRUE(Touch(File(QStringLiteral("analysis_2.table"))));
+        const QStringList Before = QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList BeforeOut = QDir(Out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        Reports.clear();
+
+        (Form.get()->*c.Field)->setText(c.Text);
+        Form->ButtonExport->click();
+        ASSERT_EQ(Reports.size(), 1u);
+        EXPECT_TRUE(Reports[0].Text.contains(c.InMessage)) << Reports[0].Text.toStdString();
+        EXPECT_FALSE(Reports[0].Text.contains(QStringLiteral("Nan")));
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
+        EXPECT_EQ(QDir(Out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), BeforeOut);
+        EXPECT_TRUE(QDir(Out + QStringLiteral("analysis_sub")).entryList(QDir::Files).isEmpty());
+        EXPECT_FALSE(Form->ButtonExport->isEnabled());
+        EXPECT_TRUE(Form->TimerExport->isActive());
+    }
+}
+
+TEST_F(ExportPageTest, AMissingFolderIsAnErrorNamingTheFile)
+{
+    Form->EditExportPath->setText(QStringLiteral("missing"));
+    Form->ButtonExport->click();
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
+    EXPECT_TRUE(Reports[0].Text.startsWith(File(QStringLiteral("missing/") + ExampleName) +
+                                           QStringLiteral(": ")))
+        << Reports[0].Text.toStdString();
+    EXPECT_FALSE(QDir(File(QStringLiteral("missing"))).exists());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Form->ButtonExport->isEnabled(); }, 2000));
+}
+
+}  // namespace

@@ -1,0 +1,577 @@
+// Parameter files: the stored text byte for byte, the reading rules, opening
+// into the window and saving from it in both display modes, the dialogs, and
+// saves that fail without harming the file on disk.
+#include "windowfixture.h"
+
+#include "inifile.h"
+#include "inputparse.h"
+#include "paramfile.h"
+#include "paramset.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& Path)
+{
+    QFile File(Path);
+    if (!File.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return File.readAll();
+}
+
+void WriteAll(const QString& Path, const QByteArray& Bytes)
+{
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly)) << Path.toStdString();
+    File.write(Bytes);
+}
+
+// The set as the file would hold it: a readable difference when two differ.
+std::string Text(const TParameterSet& Set)
+{
+    TIniFile Ini(QString{});
+    Set.Write(Ini);
+    return Ini.Serialize().toStdString();
+}
+
+// Every key of the table with its default, in the table's order.
+const QByteArray FreshDefaultFile =
+    "[Elements]\r\n"
+    "Vin=380\r\nCq1=40p\r\nCq2=40p\r\nCres=100n\r\nLs1=5u\r\nu=10\r\nLh=700u\r\n"
+    "Ls2=5u\r\nR2=100m\r\nIout=1\r\nVout=180\r\n"
+    "Cq1Cq2=1\r\nCresAuto=0\r\nLs1Ls2=1\r\nShowTransformed=1\r\nCalcI=1\r\nResonance=50\r\n"
+    "\r\n"
+    "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
+    "\r\n"
+    "[Show]\r\nSteps=20\r\n"
+    "\r\n"
+    "[Export]\r\nPath=\r\nName=analysis\r\nResolution=4000\r\nAutoDel=0\r\n";
+
+class ParameterSetTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString File(const QString& Name) const { return Dir.filePath(Name); }
+};
+
+TEST_F(ParameterSetTest, FreshFileHoldsEveryKeyOnceInTheTablesOrder)
+{
+    TParameterSet{}.Save(File("fresh.ini"));
+    EXPECT_EQ(ReadAll(File("fresh.ini")), FreshDefaultFile);
+}
+
+TEST_F(ParameterSetTest, SavingIntoAFileUpdatesOurKeysAndKeepsEverythingElse)
+{
+    WriteAll(File("old.ini"),
+             "; hand-written\n"
+             "[Notes]\nauthor=someone\n\n"
+             "[elements]\nVIN = 230\nComment=mine\nCALCI=0\n\n"
+             "[Export]\nName=old\nExtra=keep\n");
+    TParameterSet Set;
+    Set.Vin = QStringLiteral("400");
+    Set.Save(File("old.ini"));
+    // Keys already there keep their place and spelling; new keys follow the
+    // section's last key, new sections follow the last section.
+    EXPECT_EQ(ReadAll(File("old.ini")),
+              QByteArray("; hand-written\r\n"
+                         "\r\n"
+                         "[Notes]\r\nauthor=someone\r\n"
+                         "\r\n"
+                         "[elements]\r\nVIN=400\r\nComment=mine\r\nCALCI=1\r\n"
+                         "Cq1=40p\r\nCq2=40p\r\nCres=100n\r\nLs1=5u\r\nu=10\r\nLh=700u\r\n"
+                         "Ls2=5u\r\nR2=100m\r\nIout=1\r\nVout=180\r\n"
+                         "Cq1Cq2=1\r\nCresAuto=0\r\nLs1Ls2=1\r\nShowTransformed=1\r\nResonance=50\r\n"
+                         "\r\n"
+                         "[Export]\r\nName=analysis\r\nExtra=keep\r\nPath=\r\nResolution=4000\r\nAutoDel=0\r\n"
+                         "\r\n"
+                         "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
+                         "\r\n"
+                         "[Show]\r\nSteps=20\r\n"));
+}
+
+TEST_F(ParameterSetTest, ReadingRules)
+{
+    struct Case {
+        const char* Name;
+        QByteArray File;
+        std::function<void(TParameterSet&)> Expect;  // changes from the defaults
+    };
+    const Case Cases[] = {
+        {"missing file", QByteArray(), [](TParameterSet&) {}},
+        {"only Clocking/Ton; missing Iout and Vout give 1 and 180", "[Clocking]\r\nTon=1u\r\n",
+         [](TParameterSet& p) { p.Ton = QStringLiteral("1u"); }},
+        {"names without regard to case, LF line ends",
+         "[ELEMENTS]\ncalci=0\nRESONANCE=75\nvOUT=150\n[export]\nautodel=1\nPATH=out\n",
+         [](TParameterSet& p) {
+             p.CalcI = false;
+             p.Resonance = 75;
+             p.Vout = QStringLiteral("150");
+             p.AutoDel = true;
+             p.ExportPath = QStringLiteral("out");
+         }},
+        {"CR line ends; Booleans true only when they begin with 1",
+         "[Elements]\rLs1Ls2=yes\rShowTransformed=10\rCq1Cq2=0\rCresAuto=1x\r",
+         [](TParameterSet& p) {
+             p.Ls1Ls2 = false;
+             p.ShowTransformed = true;
+             p.Cq1Cq2 = false;
+             p.CresAuto = true;
+         }},
+        {"an integer that is not decimal gives its default; texts stay as they are",
+         "[Elements]\r\nResonance=5O\r\nVin=1A\r\n[Export]\r\nResolution=4k\r\n",
+         [](TParameterSet& p) { p.Vin = QStringLiteral("1A"); }},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const QString Path = File(QStringLiteral("case.ini"));
+        QFile::remove(Path);
+        if (!c.File.isNull())
+            WriteAll(Path, c.File);
+        TParameterSet Expected;
+        c.Expect(Expected);
+        EXPECT_EQ(Text(TParameterSet::Load(Path)), Text(Expected));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The window's side.
+
+// Answers a dialog; false when the dialog is not ready yet and the answer is
+// to be tried again a moment later.
+using TAnswer = std::function<bool(QWidget*)>;
+
+class ParamFileTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        SavedCurrentDir = QDir::currentPath();
+        SettingsPath.clear();
+        WindowTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (DialogWatch)
+            DialogWatch->stop();
+        WindowTest::TearDown();
+        SettingsPath.clear();
+        QDir::setCurrent(SavedCurrentDir);
+    }
+
+    QString File(const QString& Name) const { return Dir.filePath(Name); }
+
+    // Loads Path as "open" does and runs the recompute that the timer would.
+    void Open(const QString& Path)
+    {
+        SettingsPath = Path;
+        Form->OpenFile(nullptr);
+        Form->SetValues(nullptr);
+    }
+
+    // The next modal dialog is answered by Answer, from inside the event loop
+    // that the dialog runs. A dialog that nobody expects is rejected after
+    // a few seconds and counted, instead of hanging the test.
+    void AnswerNextDialog(TAnswer Answer)
+    {
+        Expected.push_back(std::move(Answer));
+        WatchDialogs();
+    }
+
+    void WatchDialogs()
+    {
+        if (!DialogWatch) {
+            DialogWatch = std::make_unique<QTimer>();
+            DialogWatch->setInterval(10);
+            QObject::connect(DialogWatch.get(), &QTimer::timeout, [this] { Poll(); });
+        }
+        DialogWatch->start();
+    }
+
+    QTemporaryDir Dir;
+    int UnexpectedDialogs = 0;
+
+private:
+    static constexpr int PatiencePolls = 300;
+    static constexpr int SettlePolls = 3;
+
+    void Poll()
+    {
+        QWidget* Dialog = QApplication::activeModalWidget();
+        if (!Dialog || Dialog == LastAnswered) {  // an answered one may take a moment to go
+            Seen = nullptr;
+            WaitedForNothing = 0;
+            return;
+        }
+        // A dialog becomes the active modal one while it is shown, just
+        // before its own event loop starts; an answer before that loop runs
+        // would be lost. Seen on a few polls in a row, it is in its loop.
+        if (Dialog != Seen) {
+            Seen = Dialog;
+            SeenPolls = 0;
+        }
+        if (++SeenPolls < SettlePolls)
+            return;
+        if (Expected.empty()) {
+            if (++WaitedForNothing < PatiencePolls)
+                return;
+            ++UnexpectedDialogs;
+            if (auto* Box = qobject_cast<QDialog*>(Dialog))
+                Box->reject();
+            return;
+        }
+        if (!Expected.front()(Dialog)) {
+            if (++Retries < PatiencePolls)
+                return;
+            ++UnexpectedDialogs;  // the answer never fits: give up on this dialog
+            if (auto* Box = qobject_cast<QDialog*>(Dialog))
+                Box->reject();
+        }
+        Retries = 0;
+        Expected.erase(Expected.begin());
+        LastAnswered = Dialog;
+    }
+
+    QString SavedCurrentDir;
+    std::unique_ptr<QTimer> DialogWatch;
+    std::vector<TAnswer> Expected;
+    QPointer<QWidget> LastAnswered;
+    QPointer<QWidget> Seen;
+    int SeenPolls = 0;
+    int Retries = 0;
+    int WaitedForNothing = 0;
+};
+
+// Chooses Path in a file dialog, after checking the dialog's filter, as a
+// user types the name. The dialog applies its first selection (the current
+// parameter file) once it has read the folder, which may replace an earlier
+// choice: the choice is made again until it holds.
+TAnswer Choose(const QString& Path)
+{
+    return [Path](QWidget* Dialog) {
+        auto* Files = qobject_cast<QFileDialog*>(Dialog);
+        EXPECT_NE(Files, nullptr) << "not a file dialog";
+        if (!Files)
+            return false;
+        EXPECT_EQ(Files->nameFilters(), QStringList{QStringLiteral("Parameter (*.ini)")});
+        const QFileInfo Wanted(Path);
+        auto* Typed = Files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        EXPECT_NE(Typed, nullptr) << "no file name field";
+        if (!Typed)
+            return false;
+        if (Files->directory() != Wanted.absoluteDir() || Typed->text() != Wanted.fileName()) {
+            Files->setDirectory(Wanted.absoluteDir());
+            Typed->setText(Wanted.fileName());
+            return false;
+        }
+        static_cast<QDialog*>(Files)->accept();  // as the dialog's own button does
+        return true;
+    };
+}
+
+TAnswer Cancel()
+{
+    return [](QWidget* Dialog) {
+        auto* Files = qobject_cast<QFileDialog*>(Dialog);
+        EXPECT_NE(Files, nullptr) << "not a file dialog";
+        if (!Files)
+            return false;
+        Files->reject();
+        return true;
+    };
+}
+
+TAnswer AnswerOverwrite(QMessageBox::StandardButton Button)
+{
+    return [Button](QWidget* Dialog) {
+        auto* Box = qobject_cast<QMessageBox*>(Dialog);
+        EXPECT_NE(Box, nullptr) << "not a message box";
+        if (!Box)
+            return false;
+        EXPECT_EQ(Box->text(), QStringLiteral("File exists. Overwrite?"));
+        EXPECT_EQ(Box->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(Box->standardButtons(), QMessageBox::Yes | QMessageBox::Abort);
+        Box->button(Button)->click();
+        return true;
+    };
+}
+
+TEST_F(ParamFileTest, OpeningAFileWithOnlyTheOnTimeSetsEveryOtherControlToItsDefault)
+{
+    // The window starts with values of its own (R2 2, "=Lσ1" off) that
+    // differ from the file's defaults.
+    WriteAll(File("ton.ini"), "[Clocking]\r\nTon=1u\r\n");
+    SettingsPath = File("ton.ini");
+    Form->OpenFile(nullptr);
+    TParameterSet Expected;
+    Expected.Ton = QStringLiteral("1u");
+    EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(Expected));
+    EXPECT_EQ(Form->EditR2->text(), QStringLiteral("100m"));
+    EXPECT_TRUE(Form->CheckBox1->isChecked());
+    EXPECT_FALSE(Form->RadioButton2->isChecked());
+    EXPECT_TRUE(Form->Timer1->isActive()) << "the load's recompute is left to the timer";
+}
+
+TEST_F(ParamFileTest, OpeningAMissingFileAppliesEveryDefault)
+{
+    Form->EditVin->setText(QStringLiteral("400"));
+    Form->CheckBoxAutoDel->setChecked(true);
+    SettingsPath = File("typed-name.ini");
+    Form->OpenFile(nullptr);
+    EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(TParameterSet{}));
+    EXPECT_EQ(SettingsPath, File("typed-name.ini"));
+    EXPECT_FALSE(QFile::exists(File("typed-name.ini")));
+}
+
+// The stored primary-referred Ls2, R2, Iout and Vout, and the fields that a
+// recompute writes (Cq2, Cres), take effect whatever the window showed or
+// coupled before the load and whichever display mode the file selects.
+TEST_F(ParamFileTest, StoredValuesTakeEffectInEitherDisplayMode)
+{
+    // Relative tolerance of values that pass through the 15-digit secondary
+    // side fields.
+    constexpr double Tolerance = 1e-14;
+    for (const bool Transformed : {true, false}) {
+        SCOPED_TRACE(Transformed ? "ShowTransformed=1" : "ShowTransformed=0");
+        // A window whose switches all differ from the file's, showing the
+        // secondary side with values of its own.
+        Form.reset();  // one window at a time: a closing window clears the engine
+        Form = std::make_unique<TForm1>();
+        Form->CheckBox1->setChecked(true);
+        Form->CheckBox2->setChecked(true);
+        Form->CheckBoxTransform->setChecked(false);
+        Enter(Form->EditR2U, QStringLiteral("7m"));
+        Enter(Form->EditIoutU, QStringLiteral("33"));
+        ASSERT_TRUE(Form->RadioButton1->isChecked());
+        ASSERT_TRUE(Form->CheckBox3->isChecked());
+
+        TParameterSet Set;
+        Set.Cq1Cq2 = false;
+        Set.CresAuto = false;
+        Set.Ls1Ls2 = false;
+        Set.CalcI = false;
+        Set.ShowTransformed = Transformed;
+        Set.u = QStringLiteral("8");
+        Set.Cq2 = QStringLiteral("33p");
+        Set.Cres = QStringLiteral("47n");
+        Set.Ls2 = QStringLiteral("7u");
+        Set.R2 = Local(QStringLiteral("123.456m"));
+        Set.Iout = Local(QStringLiteral("2.5"));
+        Set.Vout = QStringLiteral("150");
+        Set.Save(File("set.ini"));
+        Open(File("set.ini"));
+
+        EXPECT_EQ(Form->CheckBoxTransform->isChecked(), Transformed);
+        EXPECT_TRUE(Reports.empty());
+        EXPECT_FALSE(InputError);
+        struct Value {
+            const char* Name;
+            Extended Actual;
+            Extended Stored;
+        };
+        const Value Values[] = {
+            {"ü", E::Ratio, 8},
+            {"Cq2", E::Cq2, 33e-12L},
+            {"Cres", E::Cres, 47e-9L},
+            {"Ls2", E::Ls2, 7e-6L},
+            {"R2", E::R2, 0.123456L},
+            {"I'out", Form->Iout, 2.5L},
+            {"V'out (given: the last period ran at it)", E::Vout, 150},
+        };
+        for (const Value& v : Values)
+            EXPECT_NEAR(static_cast<double>(v.Actual / v.Stored), 1.0, Tolerance) << v.Name;
+    }
+}
+
+TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
+{
+    struct Case {
+        const char* Name;
+        bool Transformed;
+        QLineEdit* TForm1::*Field;  // typed into
+        const char* Typed;
+        const char* StoredR2;       // EditR2 as saved
+        Extended R2;                // the engine's value after reopening
+    };
+    const Case Cases[] = {
+        {"primary-referred fields shown", true, &TForm1::EditR2, "150m", "150m", 0.15L},
+        {"secondary-side fields shown", false, &TForm1::EditR2U, "1.5m", "150m", 0.15L},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        Form.reset();  // one window at a time: a closing window clears the engine
+        Form = std::make_unique<TForm1>();
+        Form->CheckBoxTransform->setChecked(c.Transformed);
+        Enter(Form->EditVin, QStringLiteral("400"));
+        Enter(Form.get()->*c.Field, QString::fromLatin1(c.Typed));
+        Form->TrackBar1->setValue(75);
+        Form->SpinEditExportResolution->setValue(123);
+        Form->EditExportName->setText(QStringLiteral("run"));
+        const TParameterSet Saved = TParamFile::FromWindow(*Form);
+        EXPECT_EQ(Saved.R2, Local(QString::fromLatin1(c.StoredR2)));
+
+        SettingsPath = File(QStringLiteral("round.ini"));
+        QFile::remove(SettingsPath);
+        Form->SaveFile(nullptr);
+        EXPECT_EQ(Text(TParameterSet::Load(SettingsPath)), Text(Saved));
+
+        Form.reset();  // one window at a time: a closing window clears the engine
+        Form = std::make_unique<TForm1>();
+        Open(File(QStringLiteral("round.ini")));
+        EXPECT_EQ(Form->CheckBoxTransform->isChecked(), c.Transformed);
+        EXPECT_EQ(E::Vin, 400);
+        EXPECT_NEAR(static_cast<double>(E::R2 / c.R2), 1.0, 1e-15);
+        EXPECT_EQ(Form->TrackBar1->value(), 75);
+        EXPECT_EQ(Form->SpinEditExportResolution->value(), 123);
+        EXPECT_EQ(Form->EditExportName->text(), QStringLiteral("run"));
+        // Saving again right away gives the same file.
+        const QByteArray First = ReadAll(SettingsPath);
+        Form->SaveFile(nullptr);
+        EXPECT_EQ(ReadAll(SettingsPath), First);
+    }
+}
+
+TEST_F(ParamFileTest, SaveRightAfterStartAsksForANameOnceThenWritesThere)
+{
+    const QString Path = File(QStringLiteral("first.ini"));
+    AnswerNextDialog(Choose(Path));
+    Form->MenuSave->trigger();
+    EXPECT_EQ(SettingsPath, Path);
+    EXPECT_EQ(Text(TParameterSet::Load(Path)), Text(TParamFile::FromWindow(*Form)));
+
+    WatchDialogs();
+    Enter(Form->EditVin, QStringLiteral("410"));
+    Form->MenuSave->trigger();
+    EXPECT_EQ(UnexpectedDialogs, 0);
+    EXPECT_EQ(TParameterSet::Load(Path).Vin, QStringLiteral("410"));
+    EXPECT_TRUE(Reports.empty());
+}
+
+TEST_F(ParamFileTest, SaveAsOverAnExistingFileAsksFirst)
+{
+    const QString Path = File(QStringLiteral("existing.ini"));
+    const QByteArray Before = "[Notes]\r\nkeep=1\r\n";
+    WriteAll(Path, Before);
+    SettingsPath = File(QStringLiteral("earlier.ini"));
+
+    AnswerNextDialog(Choose(Path));
+    AnswerNextDialog(AnswerOverwrite(QMessageBox::Abort));
+    Form->MenuSaveAs->trigger();
+    EXPECT_EQ(ReadAll(Path), Before);
+    EXPECT_EQ(SettingsPath, File(QStringLiteral("earlier.ini")));
+
+    AnswerNextDialog(Choose(Path));
+    AnswerNextDialog(AnswerOverwrite(QMessageBox::Yes));
+    Form->MenuSaveAs->trigger();
+    EXPECT_EQ(SettingsPath, Path);
+    EXPECT_TRUE(ReadAll(Path).startsWith(Before + "\r\n[Elements]\r\nVin=380\r\n"));
+
+    // A new name is written without a question; a cancelled dialog writes nothing.
+    WatchDialogs();
+    AnswerNextDialog(Choose(File(QStringLiteral("new.ini"))));
+    Form->MenuSaveAs->trigger();
+    EXPECT_TRUE(QFile::exists(File(QStringLiteral("new.ini"))));
+    AnswerNextDialog(Cancel());
+    Form->MenuSaveAs->trigger();
+    EXPECT_EQ(SettingsPath, File(QStringLiteral("new.ini")));
+    EXPECT_EQ(UnexpectedDialogs, 0);
+}
+
+TEST_F(ParamFileTest, OpenThroughTheDialog)
+{
+    TParameterSet Set;
+    Set.Vin = QStringLiteral("230");
+    Set.Save(File(QStringLiteral("chosen.ini")));
+
+    AnswerNextDialog(Cancel());
+    Form->MenuOpen->trigger();
+    EXPECT_TRUE(SettingsPath.isEmpty());
+    EXPECT_EQ(Form->EditVin->text(), QStringLiteral("380"));
+
+    AnswerNextDialog(Choose(File(QStringLiteral("chosen.ini"))));
+    Form->MenuOpen->trigger();
+    EXPECT_EQ(SettingsPath, File(QStringLiteral("chosen.ini")));
+    EXPECT_EQ(Form->EditVin->text(), QStringLiteral("230"));
+}
+
+// Saves that cannot succeed even as root. Each leaves what was on disk and
+// names the file and the reason in the error report.
+TEST_F(ParamFileTest, AFailedSaveLeavesTheOldFileAndNamesTheFile)
+{
+    const QByteArray Old = "[Elements]\r\nVin=999\r\n";
+    WriteAll(File(QStringLiteral("plain.txt")), Old);
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("folder.ini/inner")));
+
+    struct Case {
+        const char* Name;
+        QString Path;
+        QString Untouched;  // a file that must keep its content
+    };
+    const Case Cases[] = {
+        {"a folder where the file should be", File(QStringLiteral("folder.ini")), QString()},
+        {"a path under a regular file", File(QStringLiteral("plain.txt/p.ini")),
+         File(QStringLiteral("plain.txt"))},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        Reports.clear();
+        SettingsPath = c.Path;
+        Form->MenuSave->trigger();
+        ASSERT_EQ(Reports.size(), 1u);
+        EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
+        EXPECT_TRUE(Reports[0].Text.startsWith(c.Path + QStringLiteral(": ")))
+            << Reports[0].Text.toStdString();
+        EXPECT_EQ(SettingsPath, c.Path);
+        if (!c.Untouched.isEmpty()) {
+            EXPECT_EQ(ReadAll(c.Untouched), Old);
+        }
+    }
+    EXPECT_TRUE(QDir(File(QStringLiteral("folder.ini/inner"))).exists());
+}
+
+TEST_F(ParamFileTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact)
+{
+    // The file-size limit binds root too: the new text cannot be written
+    // completely, and the old file must survive unchanged.
+    const QString Path = File(QStringLiteral("old.ini"));
+    const QByteArray Old = "[Notes]\r\nkeep=1\r\n";
+    WriteAll(Path, Old);
+    SettingsPath = Path;
+
+    rlimit Saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
+    const auto PreviousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Small = Saved;
+    Small.rlim_cur = 64;  // bytes; the parameter set needs several hundred
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+    Form->MenuSave->trigger();
+    setrlimit(RLIMIT_FSIZE, &Saved);
+    std::signal(SIGXFSZ, PreviousSignal);
+
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_TRUE(Reports[0].Text.startsWith(Path + QStringLiteral(": ")))
+        << Reports[0].Text.toStdString();
+    EXPECT_EQ(ReadAll(Path), Old);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("old.ini")})
+        << "a temporary file was left behind";
+}
+
+}  // namespace
