@@ -51,7 +51,10 @@ bool FindRoot(const IFunction& F, const IFunction& DF, Extended& T,
         return false;
 
     bool jumped = false;
-    while (n < kFinalPhaseSteps && r != 0) {
+    // A residual below about 1e-2466 has a square that underflows to 0: no
+    // step can lower it, and trials of the same (zero) square would be
+    // accepted for ever, swinging across the root. It counts as reached.
+    while (n < kFinalPhaseSteps && r * r != 0) {
         s = DF.Value(T);
         if (std::isnan(s))
             return false;

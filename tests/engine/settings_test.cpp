@@ -166,6 +166,60 @@ TEST(FindRoot, EndsWhenTheSquaredResidualOverflows)
     EXPECT_FALSE(Found);
 }
 
+// A * ((t - a) - (b - t)) for the two neighbours a = 1 and b just above it:
+// -A * 2^-63 at a, +A * 2^-63 at b, exactly. The slope object claims half
+// the true slope, so every Newton step overshoots from one neighbour to the
+// other. Gives up after Limit evaluations, so that a search that never ends
+// fails the test instead of hanging it.
+class NeighbourLine : public IFunction {
+public:
+    NeighbourLine(Extended A, int Limit) : A(A), Limit(Limit) {}
+    Extended Value(Extended t) const override
+    {
+        if (++Evaluations > Limit)
+            throw std::runtime_error("search does not end");
+        return A * ((t - a) - (b - t));
+    }
+    static constexpr Extended a = 1;
+    static inline const Extended b = std::nextafter(1.0L, 2.0L);
+    mutable int Evaluations = 0;
+
+private:
+    Extended A;
+    int Limit;
+};
+class ConstantSlope : public IFunction {
+public:
+    explicit ConstantSlope(Extended A) : A(A) {}
+    Extended Value(Extended) const override { return A; }
+
+private:
+    Extended A;
+};
+
+// With A = 1e-4000 the residuals are about 1e-4019 and their squares
+// underflow to 0: every overshooting step was accepted as "no worse" and the
+// search swung between the two neighbours for ever (a window hung on a typed
+// magnetising inductance of 1e-4000 H). Such a residual counts as reached.
+TEST(FindRoot, EndsWhenTheSquaredResidualUnderflows)
+{
+    constexpr int kLimit = 100000;
+    NeighbourLine f(1e-4000L, kLimit);
+    ConstantSlope df(1e-4000L);
+    Extended t = NeighbourLine::a;
+    bool Found = false;
+    EXPECT_NO_THROW(Found = FindRoot(f, df, t, 0, 0, 2, 0));
+    EXPECT_TRUE(Found);
+    EXPECT_TRUE(t == NeighbourLine::a || t == NeighbourLine::b);
+
+    // With A = 1 the residual 2^-63 squares to 2^-126 < 1e-20: reached at
+    // once, without a step.
+    NeighbourLine g(1, kLimit);
+    ConstantSlope dg(1);
+    t = NeighbourLine::a;
+    EXPECT_TRUE(FindRoot(g, dg, t, 0, 0, 2, 0));
+}
+
 TEST(FindRoot, TerminatesOnNaN)
 {
     NaNFunction nanf;

@@ -172,6 +172,12 @@ const TPastFinding kPastFindings[] = {
       .Ls1 = "2.525m", .Ls2 = "150.9m", .Lh = "7.28673n", .R2 = "19.66m", .U = "nan",
       .Iout = "254.9m", .Vout = "180", .Ton = "33.0622650740163u", .Toff = "1e30Y",
       .Steps = "2", .View = 1}},
+    {"squared residual underflowed and the Newton steps swung across the root for ever",
+     {.Vin = "0", .Cq1 = "1.825e-12", .Cq2 = "8.76942471492414E-12", .Cres = "4.159e-06",
+      .Ls1 = "6.162e-05", .Ls2 = "2.36750641868934E-8", .Lh = "1e-4000", .R2 = "37.88m",
+      .U = "51.4271132197301", .Iout = "4.484e+00", .Vout = "4.736k", .Ton = "374u",
+      .Toff = "0.0000624566384509708", .Steps = "2", .AutoCres = true, .TrackBar = 31,
+      .View = 2}},
 };
 
 TEST_F(ParameterSpaceTest, PastFindingsStayFixed)
