@@ -2,3 +2,7 @@
 srccalc_add_bench(window_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp
   LIBS srccalc_window)
+# Every result of a set of recomputes, bit for bit, to compare two builds
+# (check-identical.sh).
+add_executable(srccalc-resultsdump ${CMAKE_CURRENT_LIST_DIR}/resultsdump.cpp)
+target_link_libraries(srccalc-resultsdump PRIVATE srccalc_window)

@@ -1,19 +1,46 @@
 // What one recompute costs after an edit, per view: reading the fields,
-// running the engine and redrawing the plot, all on the GUI thread.
+// running the engine and redrawing the plot, all on the GUI thread. The plot
+// is 1200 x 700 pixels, the size the recompute targets are stated for:
+// a steady-state recompute under 10 ms, the 20-step losses view under 100 ms.
+#include "Graph2D.h"
 #include "Unit1.h"
 #include "application.h"
 
+#include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSplitter>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
+const QSize kPlotSize(1200, 700);
+
+// Grows or shrinks the window by what the plot lacks until the layouts hand
+// the plot exactly PlotSize; false if they will not.
+bool FitPlot(TForm1& Form, QSize PlotSize)
+{
+    Form.show();
+    for (int attempt = 0; attempt < 3 && Form.Plot->size() != PlotSize; ++attempt) {
+        const QSize missing = PlotSize - Form.Plot->size();
+        Form.resize(Form.size() + missing);
+        QList<int> panes = Form.Splitter1->sizes();
+        panes[0] += missing.height();
+        Form.Splitter1->setSizes(panes);
+        QApplication::processEvents();
+    }
+    return Form.Plot->size() == PlotSize;
+}
+
 void RunRecompute(benchmark::State& State, QRadioButton* TForm1::*View, const char* Steps)
 {
     TForm1 Form;
-    Form.resize(963, 742);
+    if (!FitPlot(Form, kPlotSize)) {
+        State.SkipWithError("the window does not give the plot 1200 x 700 pixels");
+        return;
+    }
     Form.EditSteps->setText(QString::fromLatin1(Steps));
     (Form.*View)->setChecked(true);
     for (auto _ : State)
@@ -36,8 +63,8 @@ void BM_RecomputeLossSweep20Steps(benchmark::State& State)
 }
 
 BENCHMARK(BM_RecomputeTransientStartup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecomputeSteadyState)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecomputeLossSweep20Steps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecomputeSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecomputeLossSweep20Steps)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
