@@ -1,6 +1,7 @@
 #include "Graph2D.h"
 
 #include "BgrColor.h"
+#include "PixelRounding.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -18,19 +19,8 @@ constexpr int kKeyRepeatMs = 40;
 constexpr int kKeyEditTop = -100;            // keeps the keyboard receiver out of sight
 constexpr std::uint32_t kFocusFrameColor = 0xFF0000;   // blue
 constexpr std::int32_t kDashPhaseLimit = 65535;
-constexpr Extended kIntLimit = 2147483647.0L;
 
 enum LineStyle : std::int32_t { kSolid = 0, kDashed = 1, kDotted = 2 };
-
-// Truncation toward zero of a value known to fit. A plain cast switches the
-// x87 rounding mode twice per pixel; rounding and correcting does not.
-std::int64_t Truncate(Extended v)
-{
-    std::int64_t r = std::llrint(v);
-    if (v >= 0 ? Extended(r) > v : Extended(r) < v)
-        r += v >= 0 ? -1 : 1;
-    return r;
-}
 
 // Whether the pixel at dash counter p is set: dashes are 3 on, 3 off; dots
 // 1 on, 1 off; unknown styles draw nothing.
@@ -148,18 +138,6 @@ void TGraph2D::DrawFocusFrame()
     canvas.fillRect(w - 1, 0, 1, h, blue);
 }
 
-std::int32_t TGraph2D::RoundClamp(Extended V)
-{
-    if (std::isnan(V))
-        return 0;
-    if (V > kIntLimit)
-        return 2147483647;
-    if (V < -kIntLimit)
-        return -2147483647;
-    // The default rounding mode rounds ties to even.
-    return static_cast<std::int32_t>(std::lrint(V));
-}
-
 void TGraph2D::MoveTo(std::int32_t X, std::int32_t Y)
 {
     PenX = X;
@@ -202,7 +180,7 @@ void TGraph2D::LineTo(std::int32_t X, std::int32_t Y, std::int32_t Style)
         const std::int64_t b = sx == 1 ? std::min(x1, W) : std::max<std::int64_t>(x1, 0);
         const Extended slope = Extended(dy + sy) / Extended(dx + sx);
         for (std::int64_t x = a; x != b; x += sx) {
-            const std::int64_t y = Truncate(slope * Extended(x - x0) + Extended(y0));
+            const std::int64_t y = TruncateToPixel(slope * Extended(x - x0) + Extended(y0));
             if (StyleAllows(Style, DashPhase))
                 Plot(x, y);
             ++DashPhase;
@@ -215,7 +193,7 @@ void TGraph2D::LineTo(std::int32_t X, std::int32_t Y, std::int32_t Style)
         const std::int64_t b = sy == 1 ? std::min(y1, H) : std::max<std::int64_t>(y1, 0);
         const Extended slope = Extended(dx + sx) / Extended(dy + sy);
         for (std::int64_t y = a; y != b; y += sy) {
-            const std::int64_t x = Truncate(slope * Extended(y - y0) + Extended(x0));
+            const std::int64_t x = TruncateToPixel(slope * Extended(y - y0) + Extended(x0));
             if (StyleAllows(Style, DashPhase))
                 Plot(x, y);
             ++DashPhase;

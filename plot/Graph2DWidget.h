@@ -2,12 +2,14 @@
 // axes and drawables.
 #pragma once
 
+#include "PixelRounding.h"
 #include "settings.h"
 
 #include <QImage>
 #include <QRgb>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +70,7 @@ public:
     void ExportTable(QIODevice& stream, std::int32_t Steps);
 
     // Nearest integer (ties to even), clamped to +-2147483647; NaN gives 0.
+    // Runs once per pixel column and curve; inline below.
     static std::int32_t RoundClamp(Extended V);
 
     // value with at most one SI prefix letter (chosen before rounding) and
@@ -125,3 +128,15 @@ private:
     QRgb PenColor = 0xFF000000;   // set by axes and curves; bars inherit it
     bool BitmapFresh = false;     // rendered by Redraw and not yet shown
 };
+
+inline std::int32_t TGraph2D::RoundClamp(Extended V)
+{
+    constexpr Extended kIntLimit = 2147483647.0L;
+    if (std::isnan(V))
+        return 0;
+    if (V > kIntLimit)
+        return 2147483647;
+    if (V < -kIntLimit)
+        return -2147483647;
+    return static_cast<std::int32_t>(RoundToNearest(V));
+}

@@ -5,7 +5,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr int kPixelsPerTick = 50;
@@ -17,6 +19,12 @@ constexpr std::uint8_t kLabelDigits = 10;
 constexpr Extended kEmptyDataMin = 1e24L;
 constexpr Extended kEmptyDataMax = -1e24L;
 constexpr Extended kAutoscaleMarginFraction = 10;   // margin = span / 10
+
+bool SameBits(Extended a, Extended b)
+{
+    constexpr std::size_t kExtendedBytes = 10;  // the x87 format, padding excluded
+    return std::memcmp(&a, &b, kExtendedBytes) == 0;
+}
 
 int Utf8Length(const QString& text)
 {
@@ -51,6 +59,32 @@ TGraph2D::TAxis::TAxis(std::int32_t Kind, TGraph2D* Graph)
     : Graph(Graph), Kind(Kind)
 {
     (IsVertical() ? Graph->YAxes : Graph->XAxes).push_back(this);
+}
+
+const TGraph2D::TAxis::TPixelValues& TGraph2D::TAxis::PixelValues(std::int32_t Count) const
+{
+    const auto count = static_cast<std::size_t>(std::max<std::int32_t>(Count, 0));
+    const int W = Graph->width();
+    const int H = Graph->height();
+    std::vector<Extended>& values = pixelValues_.Values;
+    // Limits compared bit for bit: -0 and +0 can map a pixel differently.
+    const bool current = values.size() == count && SameBits(pixelMin_, Min) &&
+                         SameBits(pixelMax_, Max) && pixelWidth_ == W && pixelHeight_ == H;
+    if (!current) {
+        values.resize(count);
+        bool ascending = true;
+        for (std::size_t p = 0; p < count; ++p) {
+            values[p] = PixelToValue(static_cast<std::int32_t>(p));
+            if (std::isnan(values[p]) || (p > 0 && !(values[p - 1] <= values[p])))
+                ascending = false;
+        }
+        pixelValues_.Ascending = ascending;
+        pixelMin_ = Min;
+        pixelMax_ = Max;
+        pixelWidth_ = W;
+        pixelHeight_ = H;
+    }
+    return pixelValues_;
 }
 
 void TGraph2D::TAxis::Autoscale()

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 class TGraph2D::TAxis {
 public:
@@ -25,6 +26,15 @@ public:
     std::int32_t ValueToPixel(Extended V) const;
     // 0 while the widget has no area.
     Extended PixelToValue(std::int32_t P) const;
+    // PixelToValue of the pixels 0 .. Count - 1, and whether they never
+    // decrease along the pixels. Every function curve of a redraw maps the
+    // same columns, so they are kept while Min, Max and the widget's size
+    // stay as they were.
+    struct TPixelValues {
+        std::vector<Extended> Values;
+        bool Ascending = false;
+    };
+    const TPixelValues& PixelValues(std::int32_t Count) const;
 
     // Fits Min/Max to the data range gathered by the last Redraw, widened by
     // a tenth of its span on each side; no change if nothing was gathered.
@@ -51,6 +61,13 @@ public:
 private:
     friend class TGraph2D;
     ~TAxis() = default;
+
+    // PixelValues as last built, and what they were built for.
+    mutable TPixelValues pixelValues_;
+    mutable Extended pixelMin_ = 0;
+    mutable Extended pixelMax_ = 0;
+    mutable int pixelWidth_ = -1;
+    mutable int pixelHeight_ = -1;
 
     // Ticks need a finite, increasing range.
     bool HasTickRange() const;

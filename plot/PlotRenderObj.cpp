@@ -10,9 +10,20 @@ TGraph2D::TRenderObj::TRenderObj(TGraph2D* Graph)
 
 TGraph2D::TRenderObj::~TRenderObj()
 {
-    // Objects are mostly deleted newest first; search from the back.
+    Unregister();
+}
+
+void TGraph2D::TRenderObj::Unregister()
+{
+    // Objects mostly leave newest first; search from the back.
     auto& list = Graph->RenderObjects;
     const auto it = std::find(list.rbegin(), list.rend(), this);
     if (it != list.rend())
         list.erase(std::next(it).base());
+}
+
+void TGraph2D::TRenderObj::Register()
+{
+    Unregister();
+    Graph->RenderObjects.push_back(this);
 }

@@ -16,6 +16,13 @@ public:
 
     virtual void Draw() = 0;
 
+    // Takes the object off Graph's list and keeps it: it is then neither
+    // drawn nor exported, and whoever created it alone deletes it. Register
+    // puts it back at the end of the list, where a new object would go.
+    // For owners that keep drawables for reuse instead of deleting them.
+    void Unregister();
+    void Register();
+
     TGraph2D* const Graph;
     TAxis* XAxis;
     TAxis* YAxis;   // its Color is the colour of the drawable
