@@ -15,11 +15,25 @@ constexpr int kQuarterWindows = 4;
 
 Extended TDOpen::EvalSinCos(const TSinCos& Pair, Extended t) const
 {
-    if (!(t == cachedT_)) {
-        SinCos(Omega * t, cachedSin_, cachedCos_);
-        cachedT_ = t;
+    if (!(t == cache_.t))
+        LoadModes(t);
+    return Pair.S * cache_.sin + Pair.C * cache_.cos;
+}
+
+// While Calculate searches its end, the instants are the root finder's and
+// are not kept; afterwards they are mostly the plot's columns.
+void TDOpen::LoadModes(Extended t) const
+{
+    if (solved_) {
+        if (const TModes* known = memo_.Find(t)) {
+            cache_ = *known;
+            return;
+        }
     }
-    return Pair.S * cachedSin_ + Pair.C * cachedCos_;
+    SinCos(Omega * t, cache_.sin, cache_.cos);
+    cache_.t = t;
+    if (solved_)
+        memo_.Add(cache_);
 }
 
 TDOpen::TSinCos TDOpen::Derivative(const TSinCos& Pair) const
@@ -103,6 +117,8 @@ Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
 
 void TDOpen::Calculate(const TSRCValues* Prev)
 {
+    solved_ = false;
+    memo_.Clear();
     TSRCValues::Calculate(Prev);
 
     // Driving voltage Vsrc and series capacitance Ceq: a conducting switch or
@@ -127,7 +143,7 @@ void TDOpen::Calculate(const TSRCValues* Prev)
     ICos = Ih0;
     ISin = std::sqrt(Ceq / L) * (Vsrc - Vcres0);
     Omega = 1 / std::sqrt(L * Ceq);
-    cachedT_ = NaNValue();
+    cache_ = {};
     const TSinCos cur{ISin, ICos};
 
     const TSwitchAction action = NextSwitchAction(TEnd, TStart);
@@ -204,4 +220,5 @@ void TDOpen::Calculate(const TSRCValues* Prev)
 
     // Charge of i_h (= i_1 here) over the interval.
     QRes += Charge(Duration());
+    solved_ = true;
 }

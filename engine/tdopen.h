@@ -3,6 +3,7 @@
 // constant voltage, so its current is a pure sinusoid.
 #pragma once
 
+#include "modememo.h"
 #include "srcvalues.h"
 
 class TDOpen : public TSRCValues {
@@ -55,10 +56,18 @@ private:
     // Charge moved by the tank current from TStart to t.
     Extended Charge(Extended t) const;
 
+    struct TModes {
+        Extended t = NaNValue();
+        Extended sin = 0, cos = 0;
+    };
+    // Makes cache_ hold the modes at t.
+    void LoadModes(Extended t) const;
+
     // sin and cos of the last time evaluated: the root finder, the
     // interval's end values and the plot ask for several waveforms at the
     // same instant. Reset whenever Omega changes.
-    mutable Extended cachedT_ = NaNValue();
-    mutable Extended cachedSin_ = 0;
-    mutable Extended cachedCos_ = 0;
+    mutable TModes cache_;
+    // Once Calculate has finished: every instant evaluated since.
+    mutable TModeMemo<TModes> memo_;
+    bool solved_ = false;
 };

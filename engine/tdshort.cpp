@@ -29,13 +29,27 @@ Extended Square(Extended x)
 
 Extended TDShort::EvalExpSinCos(const TExpSinCos& K, Extended t) const
 {
-    if (!(t == cache_.t)) {
-        cache_.expAlpha = std::exp(Alpha * t);
-        cache_.expSigma = std::exp(Sigma * t);
-        SinCos(Omega * t, cache_.sin, cache_.cos);
-        cache_.t = t;
-    }
+    if (!(t == cache_.t))
+        LoadModes(t);
     return K.E * cache_.expAlpha + cache_.expSigma * (K.S * cache_.sin + K.C * cache_.cos);
+}
+
+// While Calculate searches its end, the instants are the root finder's and
+// are not kept; afterwards they are mostly the plot's columns.
+void TDShort::LoadModes(Extended t) const
+{
+    if (solved_) {
+        if (const TModes* known = memo_.Find(t)) {
+            cache_ = *known;
+            return;
+        }
+    }
+    cache_.expAlpha = std::exp(Alpha * t);
+    cache_.expSigma = std::exp(Sigma * t);
+    SinCos(Omega * t, cache_.sin, cache_.cos);
+    cache_.t = t;
+    if (solved_)
+        memo_.Add(cache_);
 }
 
 TDShort::TExpSinCos TDShort::Derivative(const TExpSinCos& K) const
@@ -119,12 +133,14 @@ Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
 
 void TDShort::Calculate(const TSRCValues* Prev)
 {
+    solved_ = false;
+    memo_.Clear();
     TSRCValues::Calculate(Prev);
-    if (!Solve()) {
+    if (Solve())
+        FindEnd();
+    else
         ClearSolution();
-        return;
-    }
-    FindEnd();
+    solved_ = true;
 }
 
 void TDShort::ClearSolution()

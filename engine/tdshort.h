@@ -3,6 +3,7 @@
 // currents are a real exponential mode plus a damped oscillation.
 #pragma once
 
+#include "modememo.h"
 #include "srcvalues.h"
 
 #include <array>
@@ -82,12 +83,18 @@ private:
     TExpSinCos ChargeI1;  // antiderivative of i_1, for v_Cres and v_mid
     bool rootsValid_ = false;  // Alpha, Sigma, Omega belong to A3..A0
 
-    // The modes at the last time evaluated: the root finder, the interval's
-    // end values and the plot ask for several waveforms at the same instant.
-    // Reset whenever Alpha, Sigma or Omega change.
-    struct TModeCache {
+    struct TModes {
         Extended t = NaNValue();
         Extended expAlpha = 0, expSigma = 0, sin = 0, cos = 0;
     };
-    mutable TModeCache cache_;
+    // Makes cache_ hold the modes at t.
+    void LoadModes(Extended t) const;
+
+    // The modes at the last time evaluated: the root finder, the interval's
+    // end values and the plot ask for several waveforms at the same instant.
+    // Reset whenever Alpha, Sigma or Omega change.
+    mutable TModes cache_;
+    // Once Calculate has finished: every instant evaluated since.
+    mutable TModeMemo<TModes> memo_;
+    bool solved_ = false;
 };
