@@ -1,6 +1,7 @@
 // One waveform piece of one interval, as the plot samples it.
 #pragma once
 
+#include "PlotBoundedFunction.h"
 #include "settings.h"
 
 class TSRCValues;
@@ -10,7 +11,7 @@ class TSRCValues;
 // intervals meet at their common instant) and yields the no-value marker
 // outside it. The window is read through references at every call, so a
 // recalculated interval needs no new function object.
-class TPFunction : public IFunction {
+class TPFunction : public IBoundedFunction {
 public:
     using TEval = Extended (TSRCValues::*)(Extended) const;
 
@@ -20,6 +21,8 @@ public:
     }
 
     Extended Value(Extended x) const override;
+    // The interval's window [TStart, TEnd] as it is now.
+    void ValueRange(Extended& Lo, Extended& Hi) const override;
 
 private:
     const TEval Eval;
