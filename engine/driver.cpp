@@ -30,6 +30,7 @@ bool NotPositive(Extended v)
 void TSRCValues::EngineInit()
 {
     States.clear();
+    Spares.clear();
     ErrorText.clear();
     Log.clear();
     LogEnabled = false;
@@ -152,7 +153,7 @@ bool TSRCValues::RunPeriod()
     EnsureState(0, first);
     States[0]->Calculate(nullptr);
     if (!CheckFinished(*States[0])) {
-        States.clear();
+        ReleaseStatesFrom(0);
         return false;
     }
 
@@ -198,7 +199,7 @@ bool TSRCValues::RunPeriod()
     }
 
     // The cache holds exactly the intervals of this run.
-    States.resize(static_cast<std::size_t>(j));
+    ReleaseStatesFrom(static_cast<std::size_t>(j));
     return result;
 }
 

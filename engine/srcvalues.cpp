@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 Extended TSRCValues::Vin = 0;
 Extended TSRCValues::Vout = 0;
@@ -26,6 +27,7 @@ Extended TSRCValues::Ratio = 1.0L;
 
 TGraph2D* TSRCValues::Graph = nullptr;
 std::vector<std::unique_ptr<TSRCValues>> TSRCValues::States;
+std::vector<std::unique_ptr<TSRCValues>> TSRCValues::Spares;
 
 Extended TSRCValues::QRes = 0;
 Extended TSRCValues::QOut = 0;
@@ -50,47 +52,90 @@ TSRCValues::TSRCValues(TSwitchState Key) : State(Key)
     TEnd = 0;
 }
 
-// Currents go on the primary vertical axis, voltages on the second one; the
-// dash style tells the waveforms of one axis apart (solid, dashed, dotted).
+// The pieces in the order they are made, which is their order on the plot.
 // A throw part-way leaves the pieces made so far to the unique_ptr members,
 // which remove them from the plot again.
 void TSRCValues::CreatePlotPieces()
 {
-    struct Piece {
-        std::unique_ptr<TGraph2D::TFunction> TSRCValues::*Field;
-        TPFunction::TEval Eval;
-        const char* Name;
-    };
-    const Piece pieces[] = {
-        {&TSRCValues::FuncI1, &TSRCValues::I1, "i_1"},
-        {&TSRCValues::FuncIh, &TSRCValues::Ih, "i_h"},
-        {&TSRCValues::FuncI2, &TSRCValues::I2, "i_2*"},
-        {&TSRCValues::FuncVLh, &TSRCValues::VLh, "v_Lh"},
-        {&TSRCValues::FuncVMid, &TSRCValues::VMid, "v_mid"},
-        {&TSRCValues::FuncVCres, &TSRCValues::VCres, "v_Cres"},
-        {&TSRCValues::FuncISec, &TSRCValues::ISec, "i_sec"},
-    };
-    for (const Piece& p : pieces) {
-        auto func = std::make_unique<TPFunction>(p.Eval, *this, TStart, TEnd);
-        this->*p.Field = std::make_unique<TGraph2D::TFunction>(Graph, std::move(func));
-        (this->*p.Field)->Name = QString::fromLatin1(p.Name);
+    const TPFunction::TEval evals[] = {&TSRCValues::I1,  &TSRCValues::Ih,    &TSRCValues::I2,
+                                       &TSRCValues::VLh, &TSRCValues::VMid,  &TSRCValues::VCres,
+                                       &TSRCValues::ISec};
+    std::unique_ptr<TGraph2D::TFunction>* const fields[] = {&FuncI1,  &FuncIh,    &FuncI2,
+                                                            &FuncVLh, &FuncVMid,  &FuncVCres,
+                                                            &FuncISec};
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        auto func = std::make_unique<TPFunction>(evals[i], *this, TStart, TEnd);
+        *fields[i] = std::make_unique<TGraph2D::TFunction>(Graph, std::move(func));
     }
-    Graph->XAxes[0]->Caption = QStringLiteral("t");
-    if (Graph->YAxes.size() > 1) {
-        TGraph2D::TAxis* voltageAxis = Graph->YAxes[1];
-        FuncVLh->YAxis = voltageAxis;
-        FuncVMid->YAxis = voltageAxis;
-        FuncVCres->YAxis = voltageAxis;
-    }
-    constexpr int kDashed = 1;
-    constexpr int kDotted = 2;
-    FuncIh->Style = kDashed;
-    FuncI2->Style = kDotted;
-    FuncVLh->Style = kDashed;
-    FuncVCres->Style = kDotted;
-
     constexpr int kVerticalLine = 1;
     EndMarker = std::make_unique<TGraph2D::TBar>(Graph, kVerticalLine);
+    InitPlotPieces();
+}
+
+// Currents go on the primary vertical axis, voltages on the second one; the
+// dash style tells the waveforms of one axis apart (solid, dashed, dotted).
+// Everything a piece has when it is made, so that a reused piece is as good
+// as a new one.
+void TSRCValues::InitPlotPieces()
+{
+    constexpr int kSolid = 0;
+    constexpr int kDashed = 1;
+    constexpr int kDotted = 2;
+    TGraph2D::TAxis* const currentAxis = Graph->YAxes[0];
+    TGraph2D::TAxis* const voltageAxis = Graph->YAxes.size() > 1 ? Graph->YAxes[1] : currentAxis;
+    struct Piece {
+        TGraph2D::TFunction* Func;
+        QString Name;
+        TGraph2D::TAxis* YAxis;
+        int Style;
+    };
+    const Piece pieces[] = {
+        {FuncI1.get(), QStringLiteral("i_1"), currentAxis, kSolid},
+        {FuncIh.get(), QStringLiteral("i_h"), currentAxis, kDashed},
+        {FuncI2.get(), QStringLiteral("i_2*"), currentAxis, kDotted},
+        {FuncVLh.get(), QStringLiteral("v_Lh"), voltageAxis, kDashed},
+        {FuncVMid.get(), QStringLiteral("v_mid"), voltageAxis, kSolid},
+        {FuncVCres.get(), QStringLiteral("v_Cres"), voltageAxis, kDotted},
+        {FuncISec.get(), QStringLiteral("i_sec"), currentAxis, kSolid},
+    };
+    for (const Piece& p : pieces) {
+        p.Func->Name = p.Name;
+        p.Func->XAxis = Graph->XAxes[0];
+        p.Func->YAxis = p.YAxis;
+        p.Func->Style = p.Style;
+        p.Func->Visible = true;
+        p.Func->ForgetSamples();
+    }
+    Graph->XAxes[0]->Caption = QStringLiteral("t");
+
+    EndMarker->XAxis = Graph->XAxes[0];
+    EndMarker->YAxis = currentAxis;
+    EndMarker->Style = kSolid;
+    EndMarker->Visible = true;
+    EndMarker->Position = 0;
+}
+
+std::array<TGraph2D::TRenderObj*, 8> TSRCValues::PlotPieces() const
+{
+    return {FuncI1.get(),   FuncIh.get(),    FuncI2.get(),   FuncVLh.get(),
+            FuncVMid.get(), FuncVCres.get(), FuncISec.get(), EndMarker.get()};
+}
+
+void TSRCValues::HidePlotPieces()
+{
+    for (TGraph2D::TRenderObj* piece : PlotPieces()) {
+        if (piece)
+            piece->Unregister();
+    }
+}
+
+void TSRCValues::ShowPlotPieces()
+{
+    if (!EndMarker)
+        return;
+    for (TGraph2D::TRenderObj* piece : PlotPieces())
+        piece->Register();
+    InitPlotPieces();
 }
 
 TSRCValues::~TSRCValues()
@@ -194,19 +239,65 @@ bool TSRCValues::EnsureState(int Index, TSwitchState Key)
     if (index >= States.size())
         States.resize(index + 1);
     else if (States[index] && !(States[index]->State == Key))
-        States[index].reset();
+        Release(std::move(States[index]));
 
     // Both switches conducting is no real interval (and "i" marks none).
     if (Key.Q1 != smOff && Key.Q2 != smOff)
         return false;
 
-    if (!States[index]) {
-        if (Key.Rectifier)
-            States[index] = std::make_unique<TDShort>(Key);
-        else
-            States[index] = std::make_unique<TDOpen>(Key);
-    }
+    if (!States[index])
+        States[index] = Acquire(Key);
     return true;
+}
+
+namespace {
+// More than twice the intervals of a switching period.
+constexpr std::size_t kMaxSpares = 32;
+}  // namespace
+
+// The interval leaves the plot as if destroyed.
+void TSRCValues::Release(std::unique_ptr<TSRCValues> Interval)
+{
+    if (!Interval || Spares.size() >= kMaxSpares)
+        return;
+    Interval->HidePlotPieces();
+    Spares.push_back(std::move(Interval));
+}
+
+// A spare of this kind comes back as a new object would be: initial values
+// zero, no follower, its pieces appended to the plot with their new-piece
+// settings. It keeps its characteristic roots, which belong to the
+// parameters alone (and are recomputed when those changed). Spares whose
+// pieces were made for another plot are not reused.
+std::unique_ptr<TSRCValues> TSRCValues::Acquire(TSwitchState Key)
+{
+    for (auto it = Spares.rbegin(); it != Spares.rend(); ++it) {
+        TSRCValues& spare = **it;
+        const TGraph2D* plot = spare.EndMarker ? spare.EndMarker->Graph : nullptr;
+        if (!(spare.State == Key) || plot != Graph)
+            continue;
+        std::unique_ptr<TSRCValues> interval = std::move(*it);
+        Spares.erase(std::next(it).base());
+        interval->TEnd = 0;
+        interval->NextState.Init(true);
+        interval->Vcres0 = interval->Vq2_0 = interval->Ih0 = interval->I2_0 = 0;
+        interval->RectPositive = false;
+        interval->TStart = 0;
+        interval->ShowPlotPieces();
+        return interval;
+    }
+    if (Key.Rectifier)
+        return std::make_unique<TDShort>(Key);
+    return std::make_unique<TDOpen>(Key);
+}
+
+// Entries from Index on leave the cache, which then ends before Index.
+void TSRCValues::ReleaseStatesFrom(std::size_t Index)
+{
+    for (std::size_t i = Index; i < States.size(); ++i)
+        Release(std::move(States[i]));
+    if (Index < States.size())
+        States.resize(Index);
 }
 
 void TSRCValues::ClearStates()
@@ -216,6 +307,7 @@ void TSRCValues::ClearStates()
     for (auto& s : States)
         s.reset();
     States.clear();
+    Spares.clear();
 }
 
 QString TSRCValues::StateName(TSwitchState Key)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -112,6 +113,22 @@ protected:
 
 private:
     void CreatePlotPieces();
+    // Names, axes, styles and the empty sample caches of a new piece.
+    void InitPlotPieces();
+    // All eight, in their order on the plot; null without a plot.
+    std::array<TGraph2D::TRenderObj*, 8> PlotPieces() const;
+    // Off the plot while the object waits for reuse, and back on it.
+    void HidePlotPieces();
+    void ShowPlotPieces();
+
+    // Intervals the cache no longer holds, kept for a later position of the
+    // same kind instead of being destroyed: a steady-state search shifts its
+    // intervals between positions from one period to the next, and a new
+    // object would build its seven plot pieces and their sample caches anew.
+    static std::vector<std::unique_ptr<TSRCValues>> Spares;
+    static void Release(std::unique_ptr<TSRCValues> Interval);
+    static std::unique_ptr<TSRCValues> Acquire(TSwitchState Key);
+    static void ReleaseStatesFrom(std::size_t Index);
 
 protected:
 
