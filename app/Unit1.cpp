@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <cmath>
 #include <numbers>
 
 QString SettingsPath;
@@ -751,7 +752,10 @@ void TForm1::ShowChange(QObject* Sender)
     // EditVout and EditVoutU re-armed the timer.
     Timer1->stop();
 
-    if (CheckBoxAutoView->isChecked() && TimingParsed) {
+    // An unreadable I'out leaves the sweep without an end, as an unreadable
+    // timing does the time views: zooming to it would put a NaN into the axis
+    // range, where it stays while "auto zoom" is off.
+    if (CheckBoxAutoView->isChecked() && TimingParsed && std::isfinite(ViewEnd)) {
         Plot->XAxes[0]->Min = 0;
         Plot->XAxes[0]->Max = ViewEnd;
         Plot->Redraw(Sender);  // gathers the data range of every vertical axis

@@ -12,6 +12,9 @@
 
 #include "../app/windowfixture.h"
 
+#include "Graph2D.h"
+#include "inputparse.h"
+
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -199,6 +202,26 @@ TEST_F(ParameterSpaceTest, PastFindingsStayFixed)
                 << "view " << View << ": " << Outcome.Shown.NotFinite.join(", ").toStdString();
         }
     }
+}
+
+// An unreadable I'out in the load sweep with "auto zoom" on put a NaN into
+// the time axis's range; once the field was mended and "auto zoom" turned
+// off, the plot kept that range and nothing said why.
+TEST_F(ParameterSpaceTest, AnUnreadableLoadCurrentLeavesTheSweepsAxisAlone)
+{
+    Form->EditSteps->setText(QStringLiteral("3"));
+    Form->RadioButton5->setChecked(true);
+    const TGraph2D::TAxis& Time = *Form->Plot->XAxes[0];
+    ASSERT_EQ(Time.Max, 1);   // the sweep's end, I'out = 1 A
+
+    Enter(Form->EditIout, QStringLiteral("abc"));
+    EXPECT_EQ(FieldColor(Form->EditIout), FieldColorError);
+    EXPECT_EQ(Time.Min, 0);
+    EXPECT_EQ(Time.Max, 1);
+
+    Form->CheckBoxAutoView->setChecked(false);
+    Enter(Form->EditIout, QStringLiteral("2"));
+    EXPECT_TRUE(InspectWindow(*Form, false).NotFinite.isEmpty());
 }
 
 TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
