@@ -708,22 +708,25 @@ void TForm1::ShowChange(QObject* Sender)
 
     Extended ViewEnd = 0;  // right end of the time or current axis
     VoutEstimate = NaNValue();
+    Simulation.Reset();
+    Drawing.Reset();
     if (RadioButton3->isChecked()) {
         // Start-up: no current, Cres charged to half the bus voltage.
         E::I2Start = 0;
         E::IhStart = 0;
         E::VcresStart = Multiply(0.5L, E::Vin);
-        E::RunPeriod();
+        Simulation.Time([] { return E::RunPeriod(); });
         ViewEnd = SwitchingPeriod();
     } else if (RadioButton4->isChecked()) {
         if (RadioButton1->isChecked()) {
             // The output charge per period is T·I'out.
-            const Extended V = E::FindSteadyState(Multiply(SwitchingPeriod(), Iout), -1);
+            const Extended QTarget = Multiply(SwitchingPeriod(), Iout);
+            const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
             VoutEstimate = V;
             ShowValue(EditVout, V);
             ShowValue(EditVoutU, Divide(V, E::Ratio));
         } else {
-            E::FindSteadyState(-1, E::Vout);
+            Simulation.Time([] { return E::FindSteadyState(-1, E::Vout); });
         }
         ViewEnd = SwitchingPeriod();
     } else {
@@ -737,7 +740,9 @@ void TForm1::ShowChange(QObject* Sender)
         for (std::int32_t i = 0; i < Steps; ++i) {
             const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Iout);
             const auto k = static_cast<std::size_t>(i);
-            LineVout->Points[k] = {I, E::FindSteadyState(Multiply(SwitchingPeriod(), I), -1)};
+            const Extended QTarget = Multiply(SwitchingPeriod(), I);
+            const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
+            LineVout->Points[k] = {I, V};
             LineVSwitchOn->Points[k] = {I, E::VOnMax};
             LineISwitchOn->Points[k] = {I, E::IOnMax};
             LineISwitchOff->Points[k] = {I, E::IOffMax};
@@ -755,16 +760,18 @@ void TForm1::ShowChange(QObject* Sender)
     // An unreadable I'out leaves the sweep without an end, as an unreadable
     // timing does the time views: zooming to it would put a NaN into the axis
     // range, where it stays while "auto zoom" is off.
-    if (CheckBoxAutoView->isChecked() && TimingParsed && std::isfinite(ViewEnd)) {
-        Plot->XAxes[0]->Min = 0;
-        Plot->XAxes[0]->Max = ViewEnd;
-        Plot->Redraw(Sender);  // gathers the data range of every vertical axis
-        for (TGraph2D::TAxis* Axis : Plot->YAxes)
-            Axis->Autoscale();
-        Plot->Redraw(Sender);
-    } else {
-        Plot->Redraw(Sender);
-    }
+    Drawing.Time([&] {
+        if (CheckBoxAutoView->isChecked() && TimingParsed && std::isfinite(ViewEnd)) {
+            Plot->XAxes[0]->Min = 0;
+            Plot->XAxes[0]->Max = ViewEnd;
+            Plot->Redraw(Sender);  // gathers the data range of every vertical axis
+            for (TGraph2D::TAxis* Axis : Plot->YAxes)
+                Axis->Autoscale();
+            Plot->Redraw(Sender);
+        } else {
+            Plot->Redraw(Sender);
+        }
+    });
 
     if (!E::ErrorText.isEmpty()) {
         EditErr->setText(E::ErrorText);

@@ -6,6 +6,7 @@
 #include "Graph2D.h"
 #include "anchorlayout.h"
 #include "settings.h"
+#include "stopwatch.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -61,6 +62,10 @@ public:
     // The output voltage that the steady view searched for the given current
     // in the last recompute, V; NaNValue() when the last view searched none.
     Extended VoutEstimate = NaNValue();
+    // Wall time of the last ShowChange: every engine run of the view, and
+    // the redraws. Zero for what it did not do.
+    TStopwatch Simulation;
+    TStopwatch Drawing;
     TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
     TGraph2D*& Graph = Plot;
     // The four curves of the load sweep; registered with, and owned by, Plot.

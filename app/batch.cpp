@@ -158,8 +158,15 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options)
     TJsonWriter Json;
     Json.BeginObject();
     TBatchReport::WriteMembers(Json, Form, Options.View);
-    // Further members (a "timing" of the run, for one) go here, after the
-    // results and before the object is closed.
+    // Wall time of the recompute in this process: its engine runs and its
+    // redraws, ms.
+    Json.Key(QStringLiteral("timing"));
+    Json.BeginObject();
+    Json.Key(QStringLiteral("simulate_ms"));
+    Json.Number(Form.Simulation.Milliseconds());
+    Json.Key(QStringLiteral("draw_ms"));
+    Json.Number(Form.Drawing.Milliseconds());
+    Json.EndObject();
     Json.EndObject();
     return Json.Text();
 }

@@ -443,6 +443,38 @@ TEST_F(BatchRunTest, APictureHasTheDefaultSize)
     EXPECT_TRUE(HasDrawing(Picture)) << "a blank picture";
 }
 
+TEST_F(BatchRunTest, TimingOfTheRecomputeIsReported)
+{
+    // Wall times: only their form is checked, two numbers, finite, not negative.
+    for (const char* View : {"startup", "steady", "losses"}) {
+        SCOPED_TRACE(View);
+        const TRun Run =
+            Batch({"--batch", "default.ini", "--view", QString::fromLatin1(View), "--steps", "3"});
+        ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+        ASSERT_TRUE(Run.Json["timing"].isObject()) << Run.Out.toStdString();
+        const QJsonObject Timing = Run.Json["timing"].toObject();
+        EXPECT_EQ(Timing.keys(), (QStringList{"draw_ms", "simulate_ms"}));
+        for (const char* Name : {"simulate_ms", "draw_ms"}) {
+            const QJsonValue Value = Timing[QLatin1String(Name)];
+            ASSERT_TRUE(Value.isDouble()) << Name;
+            EXPECT_TRUE(std::isfinite(Value.toDouble())) << Name;
+            EXPECT_GE(Value.toDouble(), 0) << Name;
+        }
+    }
+
+    // What the window measures: a view that runs the engine and draws has
+    // taken time for both; a sweep without points has done neither.
+    Form->RadioButton4->setChecked(true);
+    Form->SetValues(nullptr);
+    EXPECT_GT(Form->Simulation.Milliseconds(), 0);
+    EXPECT_GT(Form->Drawing.Milliseconds(), 0);
+    Form->EditSteps->setText(QStringLiteral("0"));
+    Form->RadioButton5->setChecked(true);
+    Form->SetValues(nullptr);
+    EXPECT_EQ(Form->Simulation.Milliseconds(), 0);
+    EXPECT_EQ(Form->Drawing.Milliseconds(), 0);
+}
+
 TEST_F(BatchRunTest, InputsThatDoNotParseAreListedByTheirKeys)
 {
     struct Case {
