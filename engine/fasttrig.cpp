@@ -30,17 +30,31 @@ Extended RoundToInteger(Extended y, std::int64_t& k)
     return sum - kShifter;
 }
 
+namespace {
+// Arguments the library reduces itself: small ones need no reduction, huge
+// ones need its exact one.
+bool LibraryArgument(Extended x)
+{
+    return std::fabs(x) <= kQuarterPi || !(std::fabs(x) < kReducedRange);
+}
+
+// x = k pi/2 + r with |r| <= pi/4 (up to rounding of k); k mod 4 in quadrant.
+Extended Reduce(Extended x, std::int64_t& quadrant)
+{
+    const Extended k = RoundToInteger(x * kTwoOverPi, quadrant);
+    return ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
+}
+}  // namespace
+
 void SinCos(Extended x, Extended& s, Extended& c)
 {
-    if (std::fabs(x) <= kQuarterPi || !(std::fabs(x) < kReducedRange)) {
+    if (LibraryArgument(x)) {
         s = std::sin(x);
         c = std::cos(x);
         return;
     }
-    // x = k pi/2 + r with |r| <= pi/4 (up to rounding of k).
     std::int64_t quadrant;
-    const Extended k = RoundToInteger(x * kTwoOverPi, quadrant);
-    const Extended r = ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
+    const Extended r = Reduce(x, quadrant);
     const Extended sr = std::sin(r);
     const Extended cr = std::cos(r);
     switch (quadrant & 3) {
@@ -60,5 +74,25 @@ void SinCos(Extended x, Extended& s, Extended& c)
         s = -cr;
         c = sr;
         break;
+    }
+}
+
+// The library's sine of an argument is the sine its sincos gives: both run
+// the same reduction and the same kernel.
+Extended Sine(Extended x)
+{
+    if (LibraryArgument(x))
+        return std::sin(x);
+    std::int64_t quadrant;
+    const Extended r = Reduce(x, quadrant);
+    switch (quadrant & 3) {
+    case 0:
+        return std::sin(r);
+    case 1:
+        return std::cos(r);
+    case 2:
+        return -std::sin(r);
+    default:
+        return -std::cos(r);
     }
 }

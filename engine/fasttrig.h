@@ -11,6 +11,9 @@
 // agrees with std::sin/std::cos to a few units in the last place.
 void SinCos(Extended x, Extended& s, Extended& c);
 
+// sin(x) alone: the s of SinCos, bit for bit, for half the work.
+Extended Sine(Extended x);
+
 // y rounded to the nearest integer (ties to even), also as an integer in k.
 // Precondition: |y| < 2^62.
 Extended RoundToInteger(Extended y, std::int64_t& k);

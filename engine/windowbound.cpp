@@ -26,9 +26,8 @@ TRange SinRange(Extended a, Extended b)
 {
     a -= kPhaseSlack;
     b += kPhaseSlack;
-    Extended sinA, sinB, cosUnused;
-    SinCos(a, sinA, cosUnused);
-    SinCos(b, sinB, cosUnused);
+    const Extended sinA = Sine(a);
+    const Extended sinB = Sine(b);
     TRange r{std::min(sinA, sinB) - kPhaseSlack, std::max(sinA, sinB) + kPhaseSlack};
     // A crest pi/2 + 2k pi or a trough -pi/2 + 2k pi inside [a, b]. Shorter
     // than pi, [a, b] can only hold the one nearest to its middle.
@@ -58,17 +57,42 @@ TWindowBound::TWindowBound(const TDampedWave& Wave)
 {
 }
 
+// Equal instants give equal products with Alpha and Sigma and so equal
+// exponentials (exp(-0) = exp(+0) = 1).
+const TWindowBound::TEnvelope& TWindowBound::EnvelopeAt(Extended t) const
+{
+    for (std::size_t i = 0; i < endCount_; ++i) {
+        if (ends_[i].t == t)
+            return ends_[i];
+    }
+    std::size_t slot = endCount_;
+    if (endCount_ < ends_.size()) {
+        ++endCount_;
+    } else {
+        slot = nextEnd_;
+        nextEnd_ = (nextEnd_ + 1) % ends_.size();
+    }
+    TEnvelope& end = ends_[slot];
+    end.t = t;
+    end.ExpAlpha = wave_.E == 0 ? 0 : std::exp(wave_.Alpha * t);
+    end.ExpSigma = wave_.Sigma == 0 ? 1 : std::exp(wave_.Sigma * t);
+    return end;
+}
+
 bool TWindowBound::OutOfReach(Extended Level, Extended Lo, Extended Hi) const
 {
+    const TEnvelope start = EnvelopeAt(Lo);
+    const TEnvelope end = EnvelopeAt(Hi);
+
     // Exponential mode: monotonic, so its range is spanned by the window ends.
-    const Extended e0 = wave_.E == 0 ? 0 : wave_.E * std::exp(wave_.Alpha * Lo);
-    const Extended e1 = wave_.E == 0 ? 0 : wave_.E * std::exp(wave_.Alpha * Hi);
+    const Extended e0 = wave_.E == 0 ? 0 : wave_.E * start.ExpAlpha;
+    const Extended e1 = wave_.E == 0 ? 0 : wave_.E * end.ExpAlpha;
 
     // The oscillation's envelope exp(Sigma t) is positive and monotonic.
     const Extended R = amplitude_;
     const TRange s = SinRange(wave_.Omega * Lo + phase_, wave_.Omega * Hi + phase_);
-    const Extended g0 = wave_.Sigma == 0 ? 1 : std::exp(wave_.Sigma * Lo);
-    const Extended g1 = wave_.Sigma == 0 ? 1 : std::exp(wave_.Sigma * Hi);
+    const Extended g0 = start.ExpSigma;
+    const Extended g1 = end.ExpSigma;
     const Extended oscMin = R * std::min(s.Min * g0, s.Min * g1);
     const Extended oscMax = R * std::max(s.Max * g0, s.Max * g1);
 

@@ -6,6 +6,7 @@
 #include "windowbound.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 
@@ -31,6 +32,26 @@ TEST(SinCos, AgreesWithTheLibrary)
         SinCos(x, s, c);
         EXPECT_NEAR(static_cast<double>((s - std::sin(x)) / tol), 0.0, 1.0) << static_cast<double>(x);
         EXPECT_NEAR(static_cast<double>((c - std::cos(x)) / tol), 0.0, 1.0) << static_cast<double>(x);
+    }
+}
+
+// The sine alone is the sine of the pair, bit for bit, on both the reduced
+// and the library's paths.
+TEST(Sine, IsTheSineOfSinCos)
+{
+    std::vector<Extended> xs = {0,        -0.0L,       1e-30L,      kPi / 4,     -kPi / 4,
+                                kPi / 2,  kPi,         -3 * kPi / 2, 12345.678L, 0x1p19L - 1,
+                                0x1p19L,  1e7L,        -1e12L};
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> wide(-3e5, 3e5);
+    std::uniform_real_distribution<double> narrow(-8, 8);
+    for (int i = 0; i < 3000; ++i)
+        xs.push_back(static_cast<Extended>(i % 2 ? wide(rng) : narrow(rng)));
+    for (const Extended x : xs) {
+        Extended s, c;
+        SinCos(x, s, c);
+        const Extended alone = Sine(x);
+        ASSERT_EQ(std::memcmp(&alone, &s, 10), 0) << static_cast<double>(x);
     }
 }
 
@@ -126,6 +147,30 @@ TEST_F(EngineTest, CrossingSearchSkipsOnlyHopelessWindows)
     }
     EXPECT_EQ(compared, 1200);
     EXPECT_GT(found, 100);  // the comparison covered many real crossings
+}
+
+// One bound asked about many windows, in any order and more ends than it
+// keeps, answers as a new bound asked once.
+TEST(WindowBound, AnswersDoNotDependOnEarlierQuestions)
+{
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> coef(-2, 2);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int> window(0, 7);
+    for (int wave = 0; wave < 200; ++wave) {
+        const TDampedWave w{wave % 3 ? coef(rng) : 0, coef(rng), coef(rng), -3e3L * unit(rng),
+                            wave % 5 ? -1e5L * unit(rng) : 0, 1e6L * (0.1L + unit(rng))};
+        const Extended quarter = kPi / (2 * w.Omega);
+        const TWindowBound shared(w);
+        for (int q = 0; q < 40; ++q) {
+            const int i = window(rng);
+            const Extended lo = i * quarter;
+            const Extended hi = (i + 1 + q % 2) * quarter;
+            const Extended level = 4 * (unit(rng) - 0.5);
+            ASSERT_EQ(shared.OutOfReach(level, lo, hi), TWindowBound(w).OutOfReach(level, lo, hi))
+                << wave << " " << q;
+        }
+    }
 }
 
 // Direct check of the bound: wherever it says "out of reach", no sampled
