@@ -85,6 +85,13 @@ Extended TDOpen::VCres(Extended t) const
 Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
                               Extended Horizon) const
 {
+    std::optional<TWindowBound> bound;
+    return FindCrossing(Pair, Rising, Level, Horizon, bound);
+}
+
+Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level, Extended Horizon,
+                              std::optional<TWindowBound>& Bound) const
+{
     const Extended tol = CrossingTolerance();
 
     // Already beyond the level, in the direction sought, at the start.
@@ -102,11 +109,12 @@ Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
 
     // One quarter period at a time. A window whose values provably miss the
     // level is skipped: the search there could not succeed.
-    const TWindowBound bound({0, Pair.S, Pair.C, 0, 0, Omega});
+    if (!Bound)
+        Bound.emplace(TDampedWave{0, Pair.S, Pair.C, 0, 0, Omega});
     for (int i = 0; i < kQuarterWindows && i * quarter < Horizon; ++i) {
         const Extended lo = i * quarter;
         const Extended hi = (i + 1) * quarter;
-        if (bound.OutOfReach(Level, lo, hi))
+        if (Bound->OutOfReach(Level, lo, hi))
             continue;
         Extended t = lo + kWindowStartOffset;
         if (FindRoot(f, df, t, Level, lo, hi, sign))
@@ -153,8 +161,9 @@ void TDOpen::Calculate(const TSRCValues* Prev)
 
     // Rectifier onset: v_Lh = Lh di/dt reaches +Vout rising or -Vout falling.
     const TSinCos der = Derivative(cur);
-    const Extended tRise = FindCrossing(der, true, Vout / Lh, horizon);
-    const Extended tFall = FindCrossing(der, false, -Vout / Lh, horizon);
+    std::optional<TWindowBound> derBound;
+    const Extended tRise = FindCrossing(der, true, Vout / Lh, horizon, derBound);
+    const Extended tFall = FindCrossing(der, false, -Vout / Lh, horizon, derBound);
     const Extended tR = tFall < tRise ? tFall : tRise;
 
     // An event ends the interval only when strictly earlier than the current
@@ -205,8 +214,9 @@ void TDOpen::Calculate(const TSRCValues* Prev)
         // (Q2's diode starts) or Vin (Q1's diode starts).
         const TSinCos q = Antiderivative(cur);
         const Extended Cq = Cq1 + Cq2;
-        const Extended tLow = FindCrossing(q, true, Vq2_0 * Cq + q.C, horizon);
-        const Extended tHigh = FindCrossing(q, false, (Vq2_0 - Vin) * Cq + q.C, horizon);
+        std::optional<TWindowBound> qBound;
+        const Extended tLow = FindCrossing(q, true, Vq2_0 * Cq + q.C, horizon, qBound);
+        const Extended tHigh = FindCrossing(q, false, (Vq2_0 - Vin) * Cq + q.C, horizon, qBound);
         event(tLow, key(smOff, smDiode, false));
         event(tHigh, key(smDiode, smOff, false));
         event(tR, key(smOff, smOff, true));

@@ -5,6 +5,9 @@
 
 #include "modememo.h"
 #include "srcvalues.h"
+#include "windowbound.h"
+
+#include <optional>
 
 class TDOpen : public TSRCValues {
 public:
@@ -53,6 +56,11 @@ public:
     static constexpr Extended kNoCrossing = 1.0e7L;  // longer than any interval
 
 private:
+    // FindCrossing that makes Pair's window bound on first need and leaves it
+    // in Bound for another search on the same Pair.
+    Extended FindCrossing(const TSinCos& Pair, bool Rising, Extended Level, Extended Horizon,
+                          std::optional<TWindowBound>& Bound) const;
+
     // Charge moved by the tank current from TStart to t.
     Extended Charge(Extended t) const;
 

@@ -104,6 +104,13 @@ Extended TDShort::VCres(Extended t) const
 Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
                                Extended Horizon) const
 {
+    std::optional<TWindowBound> bound;
+    return FindCrossing(K, Rising, Level, Horizon, bound);
+}
+
+Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level, Extended Horizon,
+                               std::optional<TWindowBound>& Bound) const
+{
     const Extended tol = CrossingTolerance();
 
     // Already beyond the level, in the direction sought, at the start.
@@ -118,11 +125,12 @@ Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
 
     // A window whose values provably miss the level is skipped: the search
     // there could not succeed.
-    const TWindowBound bound({K.E, K.S, K.C, Alpha, Sigma, Omega});
+    if (!Bound)
+        Bound.emplace(TDampedWave{K.E, K.S, K.C, Alpha, Sigma, Omega});
     for (int i = 0; i < kQuarterWindows && i * quarter < Horizon; ++i) {
         const Extended lo = i * quarter;
         const Extended hi = (i + 1) * quarter;
-        if (bound.OutOfReach(Level, lo, hi))
+        if (Bound->OutOfReach(Level, lo, hi))
             continue;
         Extended t = lo + kWindowStartOffset;
         if (FindRoot(f, df, t, Level, lo, hi, sign))
@@ -324,8 +332,11 @@ void TDShort::FindEnd()
         // v_mid falls to 0 or rises to Vin.
         const Extended J0 = ChargeI1.E + ChargeI1.C;
         const Extended Cq = Cq1 + Cq2;
-        const Extended tLow = FindCrossing(ChargeI1, true, J0 + Cq * (Vq2_0 - 0), horizon);
-        const Extended tHigh = FindCrossing(ChargeI1, false, J0 + Cq * (Vq2_0 - Vin), horizon);
+        std::optional<TWindowBound> chargeBound;
+        const Extended tLow =
+            FindCrossing(ChargeI1, true, J0 + Cq * (Vq2_0 - 0), horizon, chargeBound);
+        const Extended tHigh =
+            FindCrossing(ChargeI1, false, J0 + Cq * (Vq2_0 - Vin), horizon, chargeBound);
         if (action == saQ1Close)
             NextState = key(smClosed, smOff, true);
         else if (action == saQ2Close)

@@ -5,8 +5,10 @@
 
 #include "modememo.h"
 #include "srcvalues.h"
+#include "windowbound.h"
 
 #include <array>
+#include <optional>
 
 class TDShort : public TSRCValues {
 public:
@@ -66,6 +68,11 @@ public:
     static constexpr Extended kNoCrossing = 1.0e7L;  // longer than any interval
 
 private:
+    // FindCrossing that makes K's window bound on first need and leaves it in
+    // Bound for another search on the same K.
+    Extended FindCrossing(const TExpSinCos& K, bool Rising, Extended Level, Extended Horizon,
+                          std::optional<TWindowBound>& Bound) const;
+
     TExpSinCos SecondaryModes() const { return {KExp[0], KSin[0], KCos[0]}; }
     TExpSinCos MagnetisingModes() const { return {KExp[1], KSin[1], KCos[1]}; }
     TExpSinCos PrimaryModes() const;
