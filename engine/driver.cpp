@@ -5,6 +5,7 @@
 
 #include "numbertext.h"
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -14,6 +15,22 @@ constexpr int kFixedModeRounds = 30;
 constexpr int kSearchModeRounds = 80;
 constexpr Extended kFirstStepShare = 0.25L;  // first voltage step: Vin/4
 constexpr Extended kStepShrink = 0.8L;       // per counted period
+
+// kStepShrink^count as the library's pow gives it, each power computed once:
+// every period of a search asks for one, and always for the same few.
+Extended ShrinkPower(int count)
+{
+    static std::array<Extended, kSearchModeRounds + 2> powers{};
+    static std::array<bool, kSearchModeRounds + 2> known{};
+    if (count < 0 || static_cast<std::size_t>(count) >= powers.size())
+        return std::pow(kStepShrink, static_cast<Extended>(count));
+    const auto i = static_cast<std::size_t>(count);
+    if (!known[i]) {
+        powers[i] = std::pow(kStepShrink, static_cast<Extended>(count));
+        known[i] = true;
+    }
+    return powers[i];
+}
 
 // Not usable as a parameter: the no-value marker, any other NaN, an infinity.
 bool Unusable(Extended v)
@@ -236,11 +253,11 @@ Extended TSRCValues::FindSteadyState(Extended QTarget, Extended VoutFixed)
                 step = -std::fabs(prevStep) * 0.5L;
                 ++zeroRounds;
             } else if (q > QTarget) {
-                step = Vin * kFirstStepShare * std::pow(kStepShrink, static_cast<Extended>(count));
+                step = Vin * kFirstStepShare * ShrinkPower(count);
                 prevStep = step;
                 ++count;
             } else {
-                step = -Vin * kFirstStepShare * std::pow(kStepShrink, static_cast<Extended>(count));
+                step = -Vin * kFirstStepShare * ShrinkPower(count);
                 prevStep = step;
                 ++count;
             }
