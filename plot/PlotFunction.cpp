@@ -8,10 +8,18 @@
 #include <cstring>
 
 namespace {
-// A bit copy: the x87 loads and stores of an assignment cost more.
+// Bit copy and comparison: the x87 loads and stores of an assignment or a
+// floating-point comparison cost more.
+constexpr std::size_t kExtendedBytes = 10;  // the x87 format, padding excluded
+
 void CopyBits(Extended& To, const Extended& From)
 {
     std::memcpy(&To, &From, sizeof(Extended));
+}
+
+bool SameBits(const Extended& a, const Extended& b)
+{
+    return std::memcmp(&a, &b, kExtendedBytes) == 0;
 }
 }  // namespace
 
@@ -64,8 +72,12 @@ void TGraph2D::TFunction::Draw()
         if (resampleAll || std::isnan(sample.X) || sample.X != x) {
             const bool outside = j < first || j >= last || (testEachColumn && !(lo <= x && x <= hi));
             if (outside) {
-                CopyBits(sample.X, x);
-                CopyBits(sample.Y, noValue);
+                // Mostly the entry holds just that already: reading it costs
+                // less than writing the whole cache again.
+                if (!SameBits(sample.X, x) || !SameBits(sample.Y, noValue)) {
+                    CopyBits(sample.X, x);
+                    CopyBits(sample.Y, noValue);
+                }
                 penDown = false;
                 continue;
             }
