@@ -120,14 +120,23 @@ void ExpectPlotReadsAreComputedValues(TSwitchState key)
     for (Extended t : instants)
         expected.push_back(FreshSample<Interval>(key, t));
 
-    using Eval = Extended (TSRCValues::*)(Extended) const;
-    const Eval waveforms[] = {&TSRCValues::I1,   &TSRCValues::Ih,    &TSRCValues::I2,
-                              &TSRCValues::VLh,  &TSRCValues::VMid,  &TSRCValues::VCres,
-                              &TSRCValues::ISec};
+    // Plain functions, not member pointers: in this loop GCC's alignment
+    // check tests the load of a virtual call also for the non-virtual I1 and
+    // ISec, and the sanitizer build stops on it.
+    using Eval = Extended (*)(const TSRCValues&, Extended);
+    const Eval waveforms[] = {
+        [](const TSRCValues& s, Extended t) { return s.I1(t); },
+        [](const TSRCValues& s, Extended t) { return s.Ih(t); },
+        [](const TSRCValues& s, Extended t) { return s.I2(t); },
+        [](const TSRCValues& s, Extended t) { return s.VLh(t); },
+        [](const TSRCValues& s, Extended t) { return s.VMid(t); },
+        [](const TSRCValues& s, Extended t) { return s.VCres(t); },
+        [](const TSRCValues& s, Extended t) { return s.ISec(t); },
+    };
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t w = 0; w < std::size(waveforms); ++w) {
             for (std::size_t j = 0; j < instants.size(); ++j) {
-                const Extended v = (interval.*waveforms[w])(instants[j]);
+                const Extended v = waveforms[w](interval, instants[j]);
                 ASSERT_TRUE(SameBits(v, expected[j][w]))
                     << "pass " << pass << " waveform " << w << " column " << j;
             }
@@ -140,7 +149,7 @@ void ExpectPlotReadsAreComputedValues(TSwitchState key)
     for (std::size_t j = 0; j < instants.size(); j += 10) {
         const std::vector<Extended> now = FreshSample<Interval>(key, instants[j]);
         for (std::size_t w = 0; w < std::size(waveforms); ++w)
-            ASSERT_TRUE(SameBits((interval.*waveforms[w])(instants[j]), now[w])) << w << " " << j;
+            ASSERT_TRUE(SameBits(waveforms[w](interval, instants[j]), now[w])) << w << " " << j;
     }
 }
 
