@@ -554,6 +554,11 @@ Extended TForm1::SwitchingPeriod()
     return Multiply(2, Add(E::Ton, E::Toff));
 }
 
+Extended TForm1::ScheduledPeriodEnd()
+{
+    return Add(Add(Add(E::Ton, E::Toff), E::Ton), E::Toff);
+}
+
 void TForm1::SetValues(QObject* Sender)
 {
     Timer1->stop();
@@ -716,7 +721,7 @@ void TForm1::ShowChange(QObject* Sender)
         E::IhStart = 0;
         E::VcresStart = Multiply(0.5L, E::Vin);
         Simulation.Time([] { return E::RunPeriod(); });
-        ViewEnd = SwitchingPeriod();
+        ViewEnd = ScheduledPeriodEnd();
     } else if (RadioButton4->isChecked()) {
         if (RadioButton1->isChecked()) {
             // The output charge per period is T·I'out.
@@ -728,7 +733,7 @@ void TForm1::ShowChange(QObject* Sender)
         } else {
             Simulation.Time([] { return E::FindSteadyState(-1, E::Vout); });
         }
-        ViewEnd = SwitchingPeriod();
+        ViewEnd = ScheduledPeriodEnd();
     } else {
         E::ClearStates();
         if (Steps < 1)

@@ -216,6 +216,11 @@ private:
     static void ShowValue(QLineEdit* Field, Extended x);
     // T = 2·(Ton + Toff) of the engine's parameters, s.
     static Extended SwitchingPeriod();
+    // The instant the last interval of a run ends: the schedule's own sum
+    // ((Ton + Toff) + Ton) + Toff, which may differ from 2·(Ton + Toff) in
+    // the last place. The time axis ends there so that the exported table's
+    // last row still falls inside the run.
+    static Extended ScheduledPeriodEnd();
     std::array<TGraph2D::TLine*, 4> LossLines() const;
 
     QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell

@@ -88,6 +88,33 @@ TEST_F(ExportPageTest, TheButtonWritesThePlotsTableUnderTheOperatingPointsName)
         << "the parameter file's folder stays the current one";
 }
 
+// The table's last row lies at the time axis' end. 2·(Ton + Toff) can round
+// one unit above the instant the run's last interval ends (the schedule sums
+// Ton, Toff, Ton, Toff in turn), which left that row without values.
+TEST_F(ExportPageTest, TheLastRowOfATimeViewHasValues)
+{
+    const QString Timings[][2] = {
+        {QStringLiteral("3u"), QStringLiteral("50n")},
+        {QStringLiteral("2.9u"), QStringLiteral("70n")},
+        {QStringLiteral("3.3u"), QStringLiteral("110n")},
+        {QStringLiteral("2.7u"), QStringLiteral("30n")},
+    };
+    for (QRadioButton* View : {Form->RadioButton3, Form->RadioButton4}) {
+        View->setChecked(true);
+        for (const auto& Timing : Timings) {
+            SCOPED_TRACE((View->text() + QLatin1Char(' ') + Timing[0] + QLatin1Char('/') +
+                          Timing[1]).toStdString());
+            Enter(Form->EditTon, Timing[0]);
+            Enter(Form->EditToff, Timing[1]);
+            ASSERT_TRUE(Form->EditErr->isHidden()) << Form->EditErr->text().toStdString();
+            const QList<QByteArray> Rows = PlotTable().split('\n');
+            ASSERT_GE(Rows.size(), 2);
+            const QByteArray Last = Rows[Rows.size() - 2];  // the table ends with a line end
+            EXPECT_FALSE(Last.contains("Nan")) << Last.toStdString();
+        }
+    }
+}
+
 TEST_F(ExportPageTest, TheButtonRestsForASecond)
 {
     Form->ButtonExport->click();
