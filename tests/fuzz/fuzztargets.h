@@ -19,3 +19,6 @@ QString FuzzNumberText(const std::uint8_t* Data, std::size_t Size);
 // ExportTable on a plot whose axis range and function values are any bit
 // patterns.
 QString FuzzExport(const std::uint8_t* Data, std::size_t Size);
+
+// Any bytes as a parameter file through the window's load path.
+QString FuzzIni(const std::uint8_t* Data, std::size_t Size);

@@ -97,3 +97,39 @@ write('export', 'wide-range', export(64, [0, 5], 0, -1.7976931348623157e308,
 write('export', 'raw-values', export(7, [1, 2], 0, 1e-9, 2e-9,
                                      [x87(sign=0, exponent=0x3FFF, mantissa=0x4000000000000000),
                                       x87(sign=0, exponent=0, mantissa=1)]))
+
+# ini: parameter files as engineers pass them around: the window's own
+# files, the shipped operating points, a colleague's file with notes and
+# sections of other tools, other line ends, a byte-order mark, partial and
+# broken files.
+DEFAULT_INI = [
+    '[Elements]', 'Vin=380', 'Cq1=40p', 'Cq2=40p', 'Cres=100n', 'Ls1=5u', 'u=10', 'Lh=700u',
+    'Ls2=5u', 'R2=2', 'Iout=1', 'Vout=180', 'Cq1Cq2=1', 'CresAuto=0', 'Ls1Ls2=0',
+    'ShowTransformed=1', 'CalcI=1', 'Resonance=50', '', '[Clocking]', 'Ton=3u', 'Toff=50n', '',
+    '[Show]', 'Steps=20', '', '[Export]', 'Path=', 'Name=analysis', 'Resolution=4000',
+    'AutoDel=0']
+INI = {
+    'default-crlf': '\r\n'.join(DEFAULT_INI) + '\r\n',
+    'default-lf': '\n'.join(DEFAULT_INI) + '\n',
+    'default-cr': '\r'.join(DEFAULT_INI),
+    'bom': '\ufeff' + '\r\n'.join(DEFAULT_INI),
+    'empty': '',
+    'only-ton': '[Clocking]\r\nTon=1u\r\n',
+    'colleague': ('; operating point from the lab, 2024-03\r\n[Notes]\r\nauthor=someone\r\n'
+                  '[Elements]\r\nVin = 400\r\nvin=410\r\nU=8\r\n# comment\r\n'
+                  '[elements]\r\nLh=1m\r\n[Other Tool]\r\nx=1\r\n'),
+    'secondary-side': ('[Elements]\r\nShowTransformed=0\r\nLs2=20u\r\nR2=500m\r\n'
+                       'Iout=2\r\nVout=150\r\nu=5\r\nLs1Ls2=1\r\nCalcI=0\r\n'),
+    'auto-cres': '[Elements]\r\nCresAuto=1\r\nResonance=75\r\nCq1Cq2=0\r\nCq2=80p\r\n',
+    'broken-values': ('[Elements]\r\nVin=abc\r\nu=0\r\nResonance=-5\r\nCalcI=yes\r\n'
+                      '[Export]\r\nResolution=99999\r\nPath=../..\r\nName=../x\r\n'
+                      'AutoDel=1\r\n[Show]\r\nSteps=-1\r\n'),
+    'no-sections': 'Vin=400\r\n=\r\n[\r\n]\r\n[Elements\r\nkey\r\n',
+    'huge-values': '[Elements]\r\nVin=1e4930\r\nLh=1e-4000\r\n[Clocking]\r\nToff=1e30Y\r\n',
+}
+for name, text in INI.items():
+    write('ini', name, text.encode('utf-8'))
+write('ini', 'latin1-bytes', b'[Elements]\r\nVin=3\xb5\r\nu=\xfc\r\n')
+for shipped in ('default', 'above-resonance', 'below-resonance'):
+    path = HERE.parent.parent / 'bench' / 'spice' / (shipped + '.ini')
+    write('ini', 'shipped-' + shipped, path.read_bytes())
