@@ -6,3 +6,21 @@ bash scripts/setup.sh
 bash scripts/build.sh
 cd build
 ctest --output-on-failure -j"$(nproc)"
+
+# The same suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (-O1, no benchmarks): any finding fails the run.
+cd ..
+SANITIZE_DIR=${SANITIZE_BUILD_DIR:-build-asan}
+cmake -S . -B "$SANITIZE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DSRCCALC_SANITIZE=ON >/dev/null
+cmake --build "$SANITIZE_DIR" -j"$(nproc)"
+(
+  cd "$SANITIZE_DIR"
+  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  export LSAN_OPTIONS=suppressions=$(cd .. && pwd)/scripts/lsan.supp:print_suppressions=0
+  ctest --output-on-failure -j"$(nproc)"
+)
+
+# Every fuzz target for a short fixed time (FUZZ_SECONDS).
+bash scripts/fuzz.sh
