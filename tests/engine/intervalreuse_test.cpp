@@ -1,8 +1,6 @@
 // An interval the cache lets go is kept for a later position of its kind:
 // off the plot while it waits, and back as a new one would come.
-#include "engine_support.h"
-
-#include "Graph2D.h"
+#include "engine_plot_support.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,23 +9,9 @@
 namespace enginetest {
 namespace {
 
-class IntervalReuseTest : public EngineTest {
+class IntervalReuseTest : public EnginePlotTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        graph = std::make_unique<TGraph2D>(nullptr);
-        graph->resize(400, 200);
-        voltageAxis = new TGraph2D::TAxis(1, graph.get());
-        S::Graph = graph.get();
-    }
-    void TearDown() override
-    {
-        S::ClearStates();
-        S::Graph = nullptr;
-        graph.reset();
-        EngineTest::TearDown();
-    }
+    IntervalReuseTest() : EnginePlotTest(QSize(400, 200)) {}
 
     static std::vector<TGraph2D::TRenderObj*> Pieces(const TSRCValues& s)
     {
@@ -41,9 +25,6 @@ protected:
         all.insert(all.end(), b.begin(), b.end());
         return all;
     }
-
-    std::unique_ptr<TGraph2D> graph;
-    TGraph2D::TAxis* voltageAxis = nullptr;
 };
 
 TEST_F(IntervalReuseTest, ReleasedIntervalLeavesThePlotAndComesBackAsNew)

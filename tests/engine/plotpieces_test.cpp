@@ -1,8 +1,6 @@
 // Every interval shows its own piece of the seven waveforms and a marker at
 // its end on the engine's plot; the pieces live and die with the interval.
-#include "engine_support.h"
-
-#include "Graph2D.h"
+#include "engine_plot_support.h"
 
 #include <QBuffer>
 
@@ -13,24 +11,9 @@ namespace {
 
 using namespace enginetest;
 
-class PlotPiecesTest : public EngineTest {
+class PlotPiecesTest : public EnginePlotTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        graph = std::make_unique<TGraph2D>(nullptr);
-        graph->resize(600, 300);
-        voltageAxis = new TGraph2D::TAxis(1, graph.get());
-        S::Graph = graph.get();
-    }
-    void TearDown() override
-    {
-        // The intervals must go while the plot still exists.
-        S::ClearStates();
-        S::Graph = nullptr;
-        graph.reset();
-        EngineTest::TearDown();
-    }
+    PlotPiecesTest() : EnginePlotTest(QSize(600, 300)) {}
 
     int count(auto predicate) const
     {
@@ -47,9 +30,6 @@ protected:
             return bar && bar->Kind == 1;
         });
     }
-
-    std::unique_ptr<TGraph2D> graph;
-    TGraph2D::TAxis* voltageAxis = nullptr;
 };
 
 TEST_F(PlotPiecesTest, NamesAxesAndStylesOfTheSevenPieces)
