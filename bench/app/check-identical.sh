@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 add_dump() {
   local tree=$1
   mkdir -p "$tree/bench/app"
-  cp bench/app/resultsdump.cpp "$tree/bench/app/resultsdump.cpp"
+  cp bench/app/resultsdump.cpp bench/app/fitplot.h "$tree/bench/app/"
   if ! grep -qs srccalc-resultsdump "$tree/bench/app/window.cmake"; then
     cat >>"$tree/bench/app/window.cmake" <<'EOF'
 add_executable(srccalc-resultsdump ${CMAKE_CURRENT_LIST_DIR}/resultsdump.cpp)

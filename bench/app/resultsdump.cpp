@@ -11,6 +11,7 @@
 #include "Graph2D.h"
 #include "Unit1.h"
 #include "application.h"
+#include "fitplot.h"
 #include "functions.h"
 
 #include <QApplication>
@@ -213,24 +214,10 @@ void DumpWindow(const char* title, TForm1& Form)
     DumpPlot(*Form.Plot);
 }
 
-bool FitPlot(TForm1& Form)
-{
-    Form.show();
-    for (int attempt = 0; attempt < 3 && Form.Plot->size() != kPlotSize; ++attempt) {
-        const QSize missing = kPlotSize - Form.Plot->size();
-        Form.resize(Form.size() + missing);
-        QList<int> panes = Form.Splitter1->sizes();
-        panes[0] += missing.height();
-        Form.Splitter1->setSizes(panes);
-        QApplication::processEvents();
-    }
-    return Form.Plot->size() == kPlotSize;
-}
-
 void WindowScenarios()
 {
     TForm1 Form;
-    if (!FitPlot(Form)) {
+    if (!FitPlot(Form, kPlotSize)) {
         Line("the window does not give the plot 1200 x 700 pixels");
         return;
     }

@@ -5,34 +5,17 @@
 #include "Graph2D.h"
 #include "Unit1.h"
 #include "application.h"
+#include "fitplot.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSplitter>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 const QSize kPlotSize(1200, 700);
-
-// Grows or shrinks the window by what the plot lacks until the layouts hand
-// the plot exactly PlotSize; false if they will not.
-bool FitPlot(TForm1& Form, QSize PlotSize)
-{
-    Form.show();
-    for (int attempt = 0; attempt < 3 && Form.Plot->size() != PlotSize; ++attempt) {
-        const QSize missing = PlotSize - Form.Plot->size();
-        Form.resize(Form.size() + missing);
-        QList<int> panes = Form.Splitter1->sizes();
-        panes[0] += missing.height();
-        Form.Splitter1->setSizes(panes);
-        QApplication::processEvents();
-    }
-    return Form.Plot->size() == PlotSize;
-}
 
 void RunRecompute(benchmark::State& State, QRadioButton* TForm1::*View, const char* Steps)
 {

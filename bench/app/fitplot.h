@@ -1,0 +1,25 @@
+// The benchmarks and the results dump run the window at the plot size the
+// recompute targets are stated for.
+#pragma once
+
+#include "Graph2D.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QSplitter>
+
+// Grows or shrinks the window by what the plot lacks until the layouts hand
+// the plot exactly PlotSize; false if they will not.
+inline bool FitPlot(TForm1& Form, QSize PlotSize)
+{
+    Form.show();
+    for (int attempt = 0; attempt < 3 && Form.Plot->size() != PlotSize; ++attempt) {
+        const QSize missing = PlotSize - Form.Plot->size();
+        Form.resize(Form.size() + missing);
+        QList<int> panes = Form.Splitter1->sizes();
+        panes[0] += missing.height();
+        Form.Splitter1->setSizes(panes);
+        QApplication::processEvents();
+    }
+    return Form.Plot->size() == PlotSize;
+}
