@@ -17,7 +17,11 @@ namespace {
 
 const QSize kPlotSize(1200, 700);
 
-void RunRecompute(benchmark::State& State, QRadioButton* TForm1::*View, const char* Steps)
+// Besides the time per recompute: the mean wall time of its simulation and
+// of its drawing as the batch result's "timing" reports them, and the target
+// (0: none stated).
+void RunRecompute(benchmark::State& State, QRadioButton* TForm1::*View, const char* Steps,
+                  double TargetMs)
 {
     TForm1 Form;
     if (!FitPlot(Form, kPlotSize)) {
@@ -26,23 +30,32 @@ void RunRecompute(benchmark::State& State, QRadioButton* TForm1::*View, const ch
     }
     Form.EditSteps->setText(QString::fromLatin1(Steps));
     (Form.*View)->setChecked(true);
-    for (auto _ : State)
+    double SimulateMs = 0;
+    double DrawMs = 0;
+    for (auto _ : State) {
         Form.SetValues(nullptr);
+        SimulateMs += Form.Simulation.Milliseconds();
+        DrawMs += Form.Drawing.Milliseconds();
+    }
+    const auto Runs = static_cast<double>(State.iterations());
+    State.counters["simulate_ms"] = SimulateMs / Runs;
+    State.counters["draw_ms"] = DrawMs / Runs;
+    State.counters["target_ms"] = TargetMs;
 }
 
 void BM_RecomputeTransientStartup(benchmark::State& State)
 {
-    RunRecompute(State, &TForm1::RadioButton3, "20");
+    RunRecompute(State, &TForm1::RadioButton3, "20", 0);
 }
 
 void BM_RecomputeSteadyState(benchmark::State& State)
 {
-    RunRecompute(State, &TForm1::RadioButton4, "20");
+    RunRecompute(State, &TForm1::RadioButton4, "20", 10);
 }
 
 void BM_RecomputeLossSweep20Steps(benchmark::State& State)
 {
-    RunRecompute(State, &TForm1::RadioButton5, "20");
+    RunRecompute(State, &TForm1::RadioButton5, "20", 100);
 }
 
 BENCHMARK(BM_RecomputeTransientStartup)->Unit(benchmark::kMillisecond);
