@@ -3,7 +3,6 @@
 // Export button with the default 4000 steps, and the work of one batch run
 // without the program's start.
 #include "Unit1.h"
-#include "application.h"
 #include "batch.h"
 #include "exportpage.h"
 #include "paramfile.h"
@@ -69,15 +68,3 @@ BENCHMARK(BM_ExportDefaultResolution)->Unit(benchmark::kMillisecond)->Repetition
 BENCHMARK(BM_BatchRunSteadyWithoutStart)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // Headless unless a platform was chosen explicitly.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

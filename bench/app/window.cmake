@@ -1,6 +1,6 @@
 # Cost of one recompute of the calculator window, per view.
 srccalc_add_bench(window_bench
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_bench.cpp ${CMAKE_CURRENT_LIST_DIR}/windowbenchmain.cpp
   LIBS srccalc_window)
 # Every result of a set of recomputes, bit for bit, to compare two builds
 # (check-identical.sh).

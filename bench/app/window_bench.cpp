@@ -4,10 +4,8 @@
 // a steady-state recompute under 10 ms, the 20-step losses view under 100 ms.
 #include "Graph2D.h"
 #include "Unit1.h"
-#include "application.h"
 #include "fitplot.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -63,15 +61,3 @@ BENCHMARK(BM_RecomputeSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5
 BENCHMARK(BM_RecomputeLossSweep20Steps)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // Headless unless a platform was chosen explicitly.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication Application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -192,21 +192,12 @@ void ExpectNumber(const QJsonValue& Printed, Extended Own, const char* Name)
     EXPECT_NEAR(Printed.toDouble(), Expected, NumberTolerance * std::fabs(Expected)) << Name;
 }
 
-class BatchRunTest : public WindowTest {
+class BatchRunTest : public FileWindowTest {
 protected:
     void SetUp() override
     {
-        SavedCurrentDir = QDir::currentPath();
-        SettingsPath.clear();
-        WindowTest::SetUp();
+        FileWindowTest::SetUp();
         TParameterSet{}.Save(File(QStringLiteral("default.ini")));
-    }
-
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        SettingsPath.clear();
-        QDir::setCurrent(SavedCurrentDir);
     }
 
     QString File(const QString& Name) const { return Dir.filePath(Name); }
@@ -265,9 +256,6 @@ protected:
     }
 
     QTemporaryDir Dir;
-
-private:
-    QString SavedCurrentDir;
 };
 
 TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)

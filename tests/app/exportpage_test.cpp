@@ -36,13 +36,11 @@ QByteArray ReadAll(const QString& Path)
     return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<unreadable>");
 }
 
-class ExportPageTest : public WindowTest {
+class ExportPageTest : public FileWindowTest {
 protected:
     void SetUp() override
     {
-        SavedCurrentDir = QDir::currentPath();
-        SettingsPath.clear();
-        WindowTest::SetUp();
+        FileWindowTest::SetUp();
         ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("out")));
         SettingsPath = Dir.filePath(QStringLiteral("params.ini"));  // need not exist
         Form->RadioButton2->setChecked(true);
@@ -50,13 +48,6 @@ protected:
         ASSERT_EQ(Form->EditVoutU->text(), QStringLiteral("18"));
         ASSERT_EQ(Form->EditIoutU->text(), QStringLiteral("10"));
         Form->SpinEditExportResolution->setValue(50);
-    }
-
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        SettingsPath.clear();
-        QDir::setCurrent(SavedCurrentDir);
     }
 
     QString File(const QString& Relative) const { return Dir.filePath(Relative); }
@@ -71,9 +62,6 @@ protected:
     }
 
     QTemporaryDir Dir;
-
-private:
-    QString SavedCurrentDir;
 };
 
 TEST_F(ExportPageTest, TheButtonWritesThePlotsTableUnderTheOperatingPointsName)

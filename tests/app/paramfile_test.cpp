@@ -158,22 +158,13 @@ TEST_F(ParameterSetTest, ReadingRules)
 // to be tried again a moment later.
 using TAnswer = std::function<bool(QWidget*)>;
 
-class ParamFileTest : public WindowTest {
+class ParamFileTest : public FileWindowTest {
 protected:
-    void SetUp() override
-    {
-        SavedCurrentDir = QDir::currentPath();
-        SettingsPath.clear();
-        WindowTest::SetUp();
-    }
-
     void TearDown() override
     {
         if (DialogWatch)
             DialogWatch->stop();
-        WindowTest::TearDown();
-        SettingsPath.clear();
-        QDir::setCurrent(SavedCurrentDir);
+        FileWindowTest::TearDown();
     }
 
     QString File(const QString& Name) const { return Dir.filePath(Name); }
@@ -249,7 +240,6 @@ private:
         LastAnswered = Dialog;
     }
 
-    QString SavedCurrentDir;
     std::unique_ptr<QTimer> DialogWatch;
     std::vector<TAnswer> Expected;
     QPointer<QWidget> LastAnswered;

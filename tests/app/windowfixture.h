@@ -7,6 +7,7 @@
 #include "messagereport.h"
 #include "numbertext.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QString>
 
@@ -59,4 +60,27 @@ protected:
 
 private:
     TMessageReport::THandler PreviousHandler;
+};
+
+// For tests that open, save or export: the window's file handling sets
+// SettingsPath and moves the current folder, so every test starts without a
+// parameter file and leaves the folder where it found it.
+class FileWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        SavedCurrentDir = QDir::currentPath();
+        SettingsPath.clear();
+        WindowTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        SettingsPath.clear();
+        QDir::setCurrent(SavedCurrentDir);
+    }
+
+private:
+    QString SavedCurrentDir;
 };

@@ -73,29 +73,13 @@ public:
     std::string Error;
 };
 
-class FileSystemTest : public WindowTest {
+class FileSystemTest : public FileWindowTest {
 protected:
-    void SetUp() override
-    {
-        SavedCurrentDir = QDir::currentPath();
-        SettingsPath.clear();
-        WindowTest::SetUp();
-    }
-    void TearDown() override
-    {
-        WindowTest::TearDown();
-        SettingsPath.clear();
-        QDir::setCurrent(SavedCurrentDir);
-    }
-
     // "save..." from the menu, as the user chooses it: SettingsPath is set,
     // so it writes without a dialog.
     void SaveFromMenu() { Form->MenuSave->trigger(); }
 
     QTemporaryDir Dir;
-
-private:
-    QString SavedCurrentDir;
 };
 
 TEST_F(FileSystemTest, ASaveThatCannotBeWrittenKeepsThePreviousFileAndSaysWhy)
