@@ -55,6 +55,24 @@ public:
         next_ = static_cast<std::size_t>(it - entries_.begin()) + 1;
     }
 
+    // Makes Cache hold the modes at t. While Remember holds (the solution is
+    // final) a remembered entry is used, or the computed one is kept;
+    // otherwise Compute(t, Cache) just runs. Compute fills every mode value.
+    template <class TCompute>
+    void Load(TModes& Cache, Extended t, bool Remember, TCompute&& Compute)
+    {
+        if (Remember) {
+            if (const TModes* known = Find(t)) {
+                Cache = *known;
+                return;
+            }
+        }
+        Compute(t, Cache);
+        Cache.t = t;
+        if (Remember)
+            Add(Cache);
+    }
+
     // For a new solution; keeps the storage.
     void Clear()
     {

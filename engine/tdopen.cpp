@@ -24,16 +24,8 @@ Extended TDOpen::EvalSinCos(const TSinCos& Pair, Extended t) const
 // are not kept; afterwards they are mostly the plot's columns.
 void TDOpen::LoadModes(Extended t) const
 {
-    if (solved_) {
-        if (const TModes* known = memo_.Find(t)) {
-            cache_ = *known;
-            return;
-        }
-    }
-    SinCos(Omega * t, cache_.sin, cache_.cos);
-    cache_.t = t;
-    if (solved_)
-        memo_.Add(cache_);
+    memo_.Load(cache_, t, solved_,
+               [this](Extended x, TModes& m) { SinCos(Omega * x, m.sin, m.cos); });
 }
 
 TDOpen::TSinCos TDOpen::Derivative(const TSinCos& Pair) const

@@ -38,18 +38,11 @@ Extended TDShort::EvalExpSinCos(const TExpSinCos& K, Extended t) const
 // are not kept; afterwards they are mostly the plot's columns.
 void TDShort::LoadModes(Extended t) const
 {
-    if (solved_) {
-        if (const TModes* known = memo_.Find(t)) {
-            cache_ = *known;
-            return;
-        }
-    }
-    cache_.expAlpha = std::exp(Alpha * t);
-    cache_.expSigma = std::exp(Sigma * t);
-    SinCos(Omega * t, cache_.sin, cache_.cos);
-    cache_.t = t;
-    if (solved_)
-        memo_.Add(cache_);
+    memo_.Load(cache_, t, solved_, [this](Extended x, TModes& m) {
+        m.expAlpha = std::exp(Alpha * x);
+        m.expSigma = std::exp(Sigma * x);
+        SinCos(Omega * x, m.sin, m.cos);
+    });
 }
 
 TDShort::TExpSinCos TDShort::Derivative(const TExpSinCos& K) const
