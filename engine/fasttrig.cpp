@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <numbers>
 
 namespace {
@@ -14,23 +13,7 @@ constexpr Extended kHalfPi3 = 0x8b80dc1cd129024ep-151L;
 constexpr Extended kTwoOverPi = 2 / std::numbers::pi_v<Extended>;
 constexpr Extended kQuarterPi = std::numbers::pi_v<Extended> / 4;
 constexpr Extended kReducedRange = 0x1p19L;  // |x| below this: |k| < 2^20
-}  // namespace
 
-Extended RoundToInteger(Extended y, std::int64_t& k)
-{
-    // Adding 1.5 * 2^63 leaves no fraction bits in the 64-bit significand, so
-    // the sum is y rounded to the nearest integer, which then sits in the low
-    // significand bits. Avoids the rounding-mode switches of the library's
-    // rounding functions and of integer conversion on the x87.
-    constexpr Extended kShifter = 0x1.8p63L;
-    const Extended sum = y + kShifter;
-    std::uint64_t significand;
-    std::memcpy(&significand, &sum, sizeof significand);
-    k = static_cast<std::int64_t>(significand - 0xC000000000000000ULL);
-    return sum - kShifter;
-}
-
-namespace {
 // Arguments the library reduces itself: small ones need no reduction, huge
 // ones need its exact one.
 bool LibraryArgument(Extended x)

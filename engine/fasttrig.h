@@ -1,6 +1,7 @@
 // Sine and cosine of the same argument for the interval waveforms.
 #pragma once
 
+#include "rounding.h"
 #include "settings.h"
 
 #include <cstdint>
@@ -13,7 +14,3 @@ void SinCos(Extended x, Extended& s, Extended& c);
 
 // sin(x) alone: the s of SinCos, bit for bit, for half the work.
 Extended Sine(Extended x);
-
-// y rounded to the nearest integer (ties to even), also as an integer in k.
-// Precondition: |y| < 2^62.
-Extended RoundToInteger(Extended y, std::int64_t& k);

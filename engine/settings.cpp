@@ -4,8 +4,6 @@
 #include <cstring>
 
 namespace {
-constexpr std::size_t kExtendedBytes = 10;  // the x87 format, padding excluded
-
 // Final-phase entry, damping and success thresholds of the Newton search.
 constexpr Extended kSufficientDecrease = 0.001L;
 constexpr Extended kSuccessResidualSq = 1e-20L;
@@ -22,7 +20,7 @@ Extended NaNValue()
 bool IsNaNValue(Extended x)
 {
     static const Extended marker = NaNValue();
-    return std::memcmp(&x, &marker, kExtendedBytes) == 0;
+    return SameBits(x, marker);
 }
 
 Extended IFunction::Value(Extended) const

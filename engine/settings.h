@@ -3,7 +3,9 @@
 // key of an interval.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Every voltage, current, time, charge and component value, in SI units.
 // On x86-64 this is the x87 80-bit format, which the engine relies on.
@@ -15,6 +17,16 @@ static_assert(sizeof(Extended) >= 10, "Extended must hold the 80-bit format");
 // bit). Only its bit pattern identifies it; any other NaN is not the marker.
 Extended NaNValue();
 bool IsNaNValue(Extended x);
+
+// Bytes of the x87 format that carry the value; the rest is padding.
+inline constexpr std::size_t kExtendedBytes = 10;
+
+// a and b have the same 80 bits. Unlike ==, tells -0 from +0 and matches a
+// NaN with itself; also cheaper than an x87 comparison in hot loops.
+inline bool SameBits(const Extended& a, const Extended& b)
+{
+    return std::memcmp(&a, &b, kExtendedBytes) == 0;
+}
 
 // A real function of one real argument, evaluated by the root finder, the
 // plot and the table export. The base has no value anywhere.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 constexpr int kPixelsPerTick = 50;
@@ -19,12 +18,6 @@ constexpr std::uint8_t kLabelDigits = 10;
 constexpr Extended kEmptyDataMin = 1e24L;
 constexpr Extended kEmptyDataMax = -1e24L;
 constexpr Extended kAutoscaleMarginFraction = 10;   // margin = span / 10
-
-bool SameBits(Extended a, Extended b)
-{
-    constexpr std::size_t kExtendedBytes = 10;  // the x87 format, padding excluded
-    return std::memcmp(&a, &b, kExtendedBytes) == 0;
-}
 
 int Utf8Length(const QString& text)
 {

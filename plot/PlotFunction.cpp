@@ -8,18 +8,11 @@
 #include <cstring>
 
 namespace {
-// Bit copy and comparison: the x87 loads and stores of an assignment or a
-// floating-point comparison cost more.
-constexpr std::size_t kExtendedBytes = 10;  // the x87 format, padding excluded
-
+// A bit copy: the x87 loads and stores of an assignment cost more (SameBits
+// likewise replaces a comparison).
 void CopyBits(Extended& To, const Extended& From)
 {
     std::memcpy(&To, &From, sizeof(Extended));
-}
-
-bool SameBits(const Extended& a, const Extended& b)
-{
-    return std::memcmp(&a, &b, kExtendedBytes) == 0;
 }
 }  // namespace
 

@@ -4,18 +4,12 @@
 #include "modememo.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 namespace enginetest {
 namespace {
-
-bool SameBits(Extended a, Extended b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
 
 struct TEntry {
     Extended t = NaNValue();

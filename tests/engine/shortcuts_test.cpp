@@ -6,7 +6,6 @@
 #include "windowbound.h"
 
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <random>
 
@@ -51,7 +50,7 @@ TEST(Sine, IsTheSineOfSinCos)
         Extended s, c;
         SinCos(x, s, c);
         const Extended alone = Sine(x);
-        ASSERT_EQ(std::memcmp(&alone, &s, 10), 0) << static_cast<double>(x);
+        ASSERT_TRUE(SameBits(alone, s)) << static_cast<double>(x);
     }
 }
 

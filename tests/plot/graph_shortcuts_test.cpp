@@ -12,17 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
 namespace {
-
-bool SameBits(Extended a, Extended b)
-{
-    return std::memcmp(&a, &b, 10) == 0;
-}
 
 // A hump on [Lo, Hi] that reports its range; counts the columns asked.
 class Hump : public IBoundedFunction {
