@@ -10,6 +10,7 @@ PACKAGES=(
   xvfb xauth imagemagick
   ngspice python3
   clang libclang-rt-14-dev xdotool
+  ccache
 )
 
 missing=()
