@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -135,8 +136,14 @@ protected:
     // Moves this interval's end marker on the plot to TEnd.
     void PlaceEndMarker();
 
-    // Tolerance of every level crossing, in the unit of the level.
-    static Extended CrossingTolerance() { return Vin / 10000; }
+    // Size of the floating midpoint's voltage, against which its reaching a
+    // rail is decided: the bus voltage, or the swing Swing of v_mid where
+    // there is no bus voltage and no start voltage.
+    Extended MidpointScale(Extended Swing) const
+    {
+        const Extended railScale = Vin + std::fabs(Vq2_0);
+        return railScale > 0 ? railScale : Swing;
+    }
 
 private:
     static void TestParams();

@@ -2,15 +2,13 @@
 
 #include "fasttrig.h"
 #include "numbertext.h"
-#include "windowbound.h"
+#include "eventsearch.h"
 
 #include <cmath>
 #include <numbers>
 
 namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
-constexpr Extended kWindowStartOffset = 1e-20L;  // start just inside each window
-constexpr int kQuarterWindows = 4;
 }  // namespace
 
 Extended TDOpen::EvalSinCos(const TSinCos& Pair, Extended t) const
@@ -77,42 +75,13 @@ Extended TDOpen::VCres(Extended t) const
 Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
                               Extended Horizon) const
 {
-    std::optional<TWindowBound> bound;
-    return FindCrossing(Pair, Rising, Level, Horizon, bound);
-}
-
-Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level, Extended Horizon,
-                              std::optional<TWindowBound>& Bound) const
-{
-    const Extended tol = CrossingTolerance();
-
-    // Already beyond the level, in the direction sought, at the start.
-    if ((Rising && Pair.C > Level + tol) || (!Rising && Pair.C < Level - tol))
-        return 0;
-
-    const Extended amplitude = std::sqrt(Pair.S * Pair.S + Pair.C * Pair.C);
-    if (std::fabs(Level) > amplitude)
-        return kNoCrossing;
-
-    const TApproxFkt f(Pair, *this);
-    const TApproxFkt df(Derivative(Pair), *this);
+    // Pair - Level reaching 0 rising, or Level - Pair falling.
     const Extended sign = Rising ? 1 : -1;
-    const Extended quarter = kPi / (2 * Omega);
-
-    // One quarter period at a time. A window whose values provably miss the
-    // level is skipped: the search there could not succeed.
-    if (!Bound)
-        Bound.emplace(TDampedWave{0, Pair.S, Pair.C, 0, 0, Omega});
-    for (int i = 0; i < kQuarterWindows && i * quarter < Horizon; ++i) {
-        const Extended lo = i * quarter;
-        const Extended hi = (i + 1) * quarter;
-        if (Bound->OutOfReach(Level, lo, hi))
-            continue;
-        Extended t = lo + kWindowStartOffset;
-        if (FindRoot(f, df, t, Level, lo, hi, sign))
-            return t;
-    }
-    return kNoCrossing;
+    const TEventWave h{-sign * Level, 0, sign * Pair.S, sign * Pair.C,
+                       std::fabs(Level) + std::hypot(Pair.S, Pair.C)};
+    TEventSearch search(0, 0, Omega);
+    const Extended period = 2 * kPi / Omega;
+    return search.FirstReach(h, Horizon == kNoCrossing ? period : Horizon);
 }
 
 void TDOpen::Calculate(const TSRCValues* Prev)
@@ -148,15 +117,13 @@ void TDOpen::Calculate(const TSRCValues* Prev)
 
     const TSwitchAction action = NextSwitchAction(TEnd, TStart);
 
-    // Only crossings before the scheduled end can end the interval.
-    const Extended horizon = TEnd - TStart;
-
-    // Rectifier onset: v_Lh = Lh di/dt reaches +Vout rising or -Vout falling.
-    const TSinCos der = Derivative(cur);
-    std::optional<TWindowBound> derBound;
-    const Extended tRise = FindCrossing(der, true, Vout / Lh, horizon, derBound);
-    const Extended tFall = FindCrossing(der, false, -Vout / Lh, horizon, derBound);
-    const Extended tR = tFall < tRise ? tFall : tRise;
+    // Every event is searched over what is left of the interval: (0, d] with
+    // d the end so far, so a later row only has to look before an earlier
+    // row's event.
+    TEventSearch search(0, 0, Omega);
+    const auto first = [this, &search](const TEventWave& h) {
+        return search.FirstReach(h, TEnd - TStart);
+    };
 
     // An event ends the interval only when strictly earlier than the current
     // end, so the earliest wins and, on a tie, the one tested first.
@@ -170,14 +137,29 @@ void TDOpen::Calculate(const TSRCValues* Prev)
         return TSwitchState{q1, q2, rectifier};
     };
 
+    // Rectifier onset: v_Lh = Lh di/dt reaches +Vout rising or -Vout falling,
+    // decided on v_Lh in volts.
+    const auto rectifierOnset = [&]() {
+        const TSinCos vLh{Lh * Omega * -ICos, Lh * Omega * ISin};
+        const Extended scale = Vout + std::hypot(vLh.S, vLh.C);
+        const Extended tRise = first({-Vout, 0, vLh.S, vLh.C, scale});
+        const Extended tFall = first({-Vout, 0, -vLh.S, -vLh.C, scale});
+        return tFall < tRise ? tFall : tRise;
+    };
+    // A body diode's current i reaching zero: Q1's diode carries negative
+    // current (event when i rises to 0), Q2's positive.
+    const auto diodeOff = [&](Extended sign) {
+        return first({0, 0, sign * ISin, sign * ICos, std::hypot(ISin, ICos)});
+    };
+
     if (State.Q1 == smClosed) {
         if (action == saQ1Open)
             NextState = key(smOff, smOff, false);
-        event(tR, key(smClosed, smOff, true));
+        event(rectifierOnset(), key(smClosed, smOff, true));
     } else if (State.Q2 == smClosed) {
         if (action == saQ2Open)
             NextState = key(smOff, smOff, false);
-        event(tR, key(smOff, smClosed, true));
+        event(rectifierOnset(), key(smOff, smClosed, true));
     } else if (State.Q1 == smDiode) {
         if (action == saQ1Open)
             NextState = key(smDiode, smOff, false);
@@ -185,9 +167,8 @@ void TDOpen::Calculate(const TSRCValues* Prev)
             NextState = key(smClosed, smOff, false);
         else if (action == saQ2Close)
             NextState = key(smOff, smClosed, false);
-        // The diode's negative current rising through zero ends its conduction.
-        event(FindCrossing(cur, true, 0, horizon), key(smOff, smOff, false));
-        event(tR, key(smDiode, smOff, true));
+        event(diodeOff(1), key(smOff, smOff, false));
+        event(rectifierOnset(), key(smDiode, smOff, true));
     } else if (State.Q2 == smDiode) {
         if (action == saQ2Open)
             NextState = key(smOff, smDiode, false);
@@ -195,23 +176,24 @@ void TDOpen::Calculate(const TSRCValues* Prev)
             NextState = key(smOff, smClosed, false);
         else if (action == saQ1Close)
             NextState = key(smClosed, smOff, false);
-        event(FindCrossing(cur, false, 0, horizon), key(smOff, smOff, false));
-        event(tR, key(smOff, smDiode, true));
+        event(diodeOff(-1), key(smOff, smOff, false));
+        event(rectifierOnset(), key(smOff, smDiode, true));
     } else {
         if (action == saQ1Close)
             NextState = key(smClosed, smOff, false);
         else if (action == saQ2Close)
             NextState = key(smOff, smClosed, false);
-        // q(t) - q.C is the charge taken from the midpoint: v_mid reaches 0
-        // (Q2's diode starts) or Vin (Q1's diode starts).
+        // v_mid = Vq2_0 - (q(t) - q.C)/Cq with q the charge's antiderivative,
+        // decided in volts against the rails: reaching 0 starts Q2's diode,
+        // reaching Vin Q1's.
         const TSinCos q = Antiderivative(cur);
         const Extended Cq = Cq1 + Cq2;
-        std::optional<TWindowBound> qBound;
-        const Extended tLow = FindCrossing(q, true, Vq2_0 * Cq + q.C, horizon, qBound);
-        const Extended tHigh = FindCrossing(q, false, (Vq2_0 - Vin) * Cq + q.C, horizon, qBound);
-        event(tLow, key(smOff, smDiode, false));
-        event(tHigh, key(smDiode, smOff, false));
-        event(tR, key(smOff, smOff, true));
+        const Extended vMid0 = Vq2_0 + q.C / Cq;
+        const TSinCos vMid{-q.S / Cq, -q.C / Cq};
+        const Extended scale = MidpointScale(std::hypot(vMid.S, vMid.C));
+        event(first({-vMid0, 0, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, false));
+        event(first({vMid0 - Vin, 0, vMid.S, vMid.C, scale}), key(smDiode, smOff, false));
+        event(rectifierOnset(), key(smOff, smOff, true));
     }
 
     PlaceEndMarker();

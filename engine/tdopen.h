@@ -5,9 +5,6 @@
 
 #include "modememo.h"
 #include "srcvalues.h"
-#include "windowbound.h"
-
-#include <optional>
 
 class TDOpen : public TSRCValues {
 public:
@@ -46,21 +43,15 @@ public:
     // One antiderivative; its value at 0 is -Pair.S/Omega.
     TSinCos Antiderivative(const TSinCos& Pair) const;
     // Time after TStart at which Pair first reaches Level in the given
-    // direction within one period; 0 when already past it at the start,
-    // kNoCrossing when it does not get there.
-    // Windows that start at or after Horizon are not searched (kNoCrossing
-    // instead): a crossing there could not end the interval anyway.
+    // direction, searched over (0, Horizon] (by default one period, after
+    // which a sinusoid repeats itself); 0 when already past it at the start
+    // or on it and heading past; kNoCrossing when it does not get there.
     Extended FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
                           Extended Horizon = kNoCrossing) const;
 
     static constexpr Extended kNoCrossing = 1.0e7L;  // longer than any interval
 
 private:
-    // FindCrossing that makes Pair's window bound on first need and leaves it
-    // in Bound for another search on the same Pair.
-    Extended FindCrossing(const TSinCos& Pair, bool Rising, Extended Level, Extended Horizon,
-                          std::optional<TWindowBound>& Bound) const;
-
     // Charge moved by the tank current from TStart to t.
     Extended Charge(Extended t) const;
 

@@ -2,7 +2,7 @@
 
 #include "fasttrig.h"
 #include "numbertext.h"
-#include "windowbound.h"
+#include "eventsearch.h"
 
 #include <cmath>
 #include <numbers>
@@ -11,8 +11,6 @@ namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
 constexpr Extended kOneThird = 1.0L / 3.0L;
 constexpr Extended kHalfSqrt3 = 0.8660254037844386468L;
-constexpr Extended kWindowStartOffset = 1e-20L;  // start just inside each window
-constexpr int kQuarterWindows = 4;
 
 // Real cube root, sign(x) * |x|^(1/3).
 Extended Cbrt(Extended x)
@@ -97,39 +95,13 @@ Extended TDShort::VCres(Extended t) const
 Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
                                Extended Horizon) const
 {
-    std::optional<TWindowBound> bound;
-    return FindCrossing(K, Rising, Level, Horizon, bound);
-}
-
-Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level, Extended Horizon,
-                               std::optional<TWindowBound>& Bound) const
-{
-    const Extended tol = CrossingTolerance();
-
-    // Already beyond the level, in the direction sought, at the start.
-    const Extended f0 = K.E + K.C;
-    if ((Rising && f0 > Level + tol) || (!Rising && f0 < Level - tol))
-        return 0;
-
-    const TApproxFkt f(K, *this);
-    const TApproxFkt df(Derivative(K), *this);
+    // K - Level reaching 0 rising, or Level - K falling.
     const Extended sign = Rising ? 1 : -1;
-    const Extended quarter = kPi / (2 * Omega);
-
-    // A window whose values provably miss the level is skipped: the search
-    // there could not succeed.
-    if (!Bound)
-        Bound.emplace(TDampedWave{K.E, K.S, K.C, Alpha, Sigma, Omega});
-    for (int i = 0; i < kQuarterWindows && i * quarter < Horizon; ++i) {
-        const Extended lo = i * quarter;
-        const Extended hi = (i + 1) * quarter;
-        if (Bound->OutOfReach(Level, lo, hi))
-            continue;
-        Extended t = lo + kWindowStartOffset;
-        if (FindRoot(f, df, t, Level, lo, hi, sign))
-            return t;
-    }
-    return kNoCrossing;
+    const TEventWave h{-sign * Level, sign * K.E, sign * K.S, sign * K.C,
+                       std::fabs(Level) + std::fabs(K.E) + std::hypot(K.S, K.C)};
+    TEventSearch search(Alpha, Sigma, Omega);
+    const Extended period = 2 * kPi / Omega;
+    return search.FirstReach(h, Horizon == kNoCrossing ? period : Horizon);
 }
 
 void TDShort::Calculate(const TSRCValues* Prev)
@@ -272,12 +244,13 @@ void TDShort::FindEnd()
 {
     const TSwitchAction action = NextSwitchAction(TEnd, TStart);
 
-    // Only crossings before the scheduled end can end the interval.
-    const Extended horizon = TEnd - TStart;
-
-    // The rectifier stops when i_2* returns to zero.
-    const TExpSinCos i2 = SecondaryModes();
-    const Extended tI2 = FindCrossing(i2, !RectPositive, -KDc[0], horizon);
+    // Every event is searched over what is left of the interval: (0, d] with
+    // d the end so far, so a later row only has to look before an earlier
+    // row's event.
+    TEventSearch search(Alpha, Sigma, Omega);
+    const auto first = [this, &search](const TEventWave& h) {
+        return search.FirstReach(h, TEnd - TStart);
+    };
 
     // An event ends the interval only when strictly earlier than the current
     // end; a gate action keeps the rectifier conducting.
@@ -291,52 +264,68 @@ void TDShort::FindEnd()
         return TSwitchState{q1, q2, rectifier};
     };
 
+    // The rectifier stops when i_2* returns to zero: it carries positive
+    // current while it clamps at +Vout, negative at -Vout.
+    const TExpSinCos i2 = SecondaryModes();
+    const auto rectifierOff = [&]() {
+        // On the scale of the currents at the start and of the oscillation;
+        // the constant and the exponential mode may be far larger and
+        // nearly cancel (a small R2).
+        const Extended sign = RectPositive ? -1 : 1;
+        const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i2.S, i2.C);
+        // Zero current at the start: the rectifier has just begun to conduct.
+        const bool onset = I2_0 == 0;
+        return first({sign * KDc[0], sign * i2.E, sign * i2.S, sign * i2.C, scale, onset});
+    };
+    // A body diode's current i_1 reaching zero: Q1's diode carries negative
+    // current (event when i_1 rises to 0), Q2's positive.
+    const auto diodeOff = [&](Extended sign) {
+        const TExpSinCos i1 = PrimaryModes();
+        const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i1.S, i1.C);
+        return first({0, sign * i1.E, sign * i1.S, sign * i1.C, scale});
+    };
+
     if (State.Q1 == smClosed) {
         if (action == saQ1Open)
             NextState = key(smOff, smOff, true);
-        event(tI2, key(smClosed, smOff, false));
+        event(rectifierOff(), key(smClosed, smOff, false));
     } else if (State.Q2 == smClosed) {
         if (action == saQ2Open)
             NextState = key(smOff, smOff, true);
-        event(tI2, key(smOff, smClosed, false));
+        event(rectifierOff(), key(smOff, smClosed, false));
     } else if (State.Q1 == smDiode) {
-        // Q1's diode carries negative i_1 until it rises through zero.
-        const Extended tI1 = FindCrossing(PrimaryModes(), true, 0, horizon);
         if (action == saQ1Open)
             NextState = key(smDiode, smOff, true);
         else if (action == saQ1Close)
             NextState = key(smClosed, smOff, true);
         else if (action == saQ2Close)
             NextState = key(smOff, smClosed, true);
-        event(tI2, key(smDiode, smOff, false));
-        event(tI1, key(smOff, smOff, true));
+        event(rectifierOff(), key(smDiode, smOff, false));
+        event(diodeOff(1), key(smOff, smOff, true));
     } else if (State.Q2 == smDiode) {
-        const Extended tI1 = FindCrossing(PrimaryModes(), false, 0, horizon);
         if (action == saQ2Open)
             NextState = key(smOff, smDiode, true);
         else if (action == saQ2Close)
             NextState = key(smOff, smClosed, true);
         else if (action == saQ1Close)
             NextState = key(smClosed, smOff, true);
-        event(tI2, key(smOff, smDiode, false));
-        event(tI1, key(smOff, smOff, true));
+        event(rectifierOff(), key(smOff, smDiode, false));
+        event(diodeOff(-1), key(smOff, smOff, true));
     } else {
-        // Floating midpoint: the charge of i_1 reaches the level at which
-        // v_mid falls to 0 or rises to Vin.
-        const Extended J0 = ChargeI1.E + ChargeI1.C;
-        const Extended Cq = Cq1 + Cq2;
-        std::optional<TWindowBound> chargeBound;
-        const Extended tLow =
-            FindCrossing(ChargeI1, true, J0 + Cq * (Vq2_0 - 0), horizon, chargeBound);
-        const Extended tHigh =
-            FindCrossing(ChargeI1, false, J0 + Cq * (Vq2_0 - Vin), horizon, chargeBound);
         if (action == saQ1Close)
             NextState = key(smClosed, smOff, true);
         else if (action == saQ2Close)
             NextState = key(smOff, smClosed, true);
-        event(tI2, key(smOff, smOff, false));
-        event(tLow, key(smOff, smDiode, true));
-        event(tHigh, key(smDiode, smOff, true));
+        event(rectifierOff(), key(smOff, smOff, false));
+        // v_mid = Vq2_0 - (J(t) - J0)/Cq with J the antiderivative of i_1,
+        // decided in volts against the rails: reaching 0 starts Q2's diode,
+        // reaching Vin Q1's.
+        const Extended Cq = Cq1 + Cq2;
+        const Extended vMid0 = Vq2_0 + (ChargeI1.E + ChargeI1.C) / Cq;
+        const TExpSinCos vMid{-ChargeI1.E / Cq, -ChargeI1.S / Cq, -ChargeI1.C / Cq};
+        const Extended scale = MidpointScale(std::fabs(vMid.E) + std::hypot(vMid.S, vMid.C));
+        event(first({-vMid0, -vMid.E, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, true));
+        event(first({vMid0 - Vin, vMid.E, vMid.S, vMid.C, scale}), key(smDiode, smOff, true));
     }
 
     PlaceEndMarker();

@@ -5,10 +5,8 @@
 
 #include "modememo.h"
 #include "srcvalues.h"
-#include "windowbound.h"
 
 #include <array>
-#include <optional>
 
 class TDShort : public TSRCValues {
 public:
@@ -57,22 +55,16 @@ public:
     // One antiderivative; subtract its value at 0 (E + C) for the integral from 0.
     TExpSinCos Antiderivative(const TExpSinCos& K) const;
     static TExpSinCos MakeExpSinCos(Extended E, Extended S, Extended C) { return {E, S, C}; }
-    // Time after TStart at which K first reaches Level in the given direction
-    // within one period 2 pi/Omega; 0 when already past it at the start,
-    // kNoCrossing when not found.
-    // Windows that start at or after Horizon are not searched (kNoCrossing
-    // instead): a crossing there could not end the interval anyway.
+    // Time after TStart at which K first reaches Level in the given
+    // direction, searched over (0, Horizon] (by default one period
+    // 2 pi/Omega); 0 when already past it at the start or on it and heading
+    // past; kNoCrossing when not found.
     Extended FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
                           Extended Horizon = kNoCrossing) const;
 
     static constexpr Extended kNoCrossing = 1.0e7L;  // longer than any interval
 
 private:
-    // FindCrossing that makes K's window bound on first need and leaves it in
-    // Bound for another search on the same K.
-    Extended FindCrossing(const TExpSinCos& K, bool Rising, Extended Level, Extended Horizon,
-                          std::optional<TWindowBound>& Bound) const;
-
     TExpSinCos SecondaryModes() const { return {KExp[0], KSin[0], KCos[0]}; }
     TExpSinCos MagnetisingModes() const { return {KExp[1], KSin[1], KCos[1]}; }
     TExpSinCos PrimaryModes() const;

@@ -1,0 +1,271 @@
+#include "eventsearch.h"
+
+#include "fasttrig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr Extended kPi = std::numbers::pi_v<Extended>;
+
+// Rounding of a sum of a few products of the 64-bit significand, relative to
+// the magnitude of its terms (about a hundred units in the last place).
+constexpr Extended kRounding = 1e-17L;
+// The same for the values at the start of an interval, which also carry the
+// rounding of the solution's coefficients (the cubic's roots among them).
+constexpr Extended kStartRounding = 1e-15L;
+// Bisections of one window before its question is decided by its end value:
+// 2^-64 of a quarter period is below the resolution of any instant.
+constexpr int kMaxDepth = 64;
+// Newton steps of the polish; each either converges quadratically or halves
+// the bracket, so a 64-bit significand needs far fewer.
+constexpr int kMaxPolishSteps = 200;
+// The polish stops when a step moves the instant by less than this share of it.
+constexpr Extended kPolishStep = 4 * 0x1p-64L;
+}  // namespace
+
+TEventSearch::TEventSearch(Extended Alpha, Extended Sigma, Extended Omega)
+    : alpha_(Alpha), sigma_(Sigma), omega_(Omega), quarter_(kPi / (2 * Omega))
+{
+}
+
+TEventSearch::TSample TEventSearch::Sample(Extended t) const
+{
+    TSample x;
+    x.t = t;
+    x.expAlpha = alpha_ == 0 ? 1 : std::exp(alpha_ * t);
+    x.expSigma = sigma_ == 0 ? 1 : std::exp(sigma_ * t);
+    SinCos(omega_ * t, x.sin, x.cos);
+    return x;
+}
+
+const TEventSearch::TSample& TEventSearch::SampleAt(Extended t)
+{
+    for (std::size_t i = 0; i < endCount_; ++i) {
+        if (ends_[i].t == t)
+            return ends_[i];
+    }
+    std::size_t slot = endCount_;
+    if (endCount_ < ends_.size()) {
+        ++endCount_;
+    } else {
+        slot = nextEnd_;
+        nextEnd_ = (nextEnd_ + 1) % ends_.size();
+    }
+    ends_[slot] = Sample(t);
+    return ends_[slot];
+}
+
+Extended TEventSearch::Value(const TTerms& w, const TSample& x)
+{
+    return w.Offset + w.E * x.expAlpha + x.expSigma * (w.S * x.sin + w.C * x.cos);
+}
+
+TEventSearch::TTerms TEventSearch::Derivative(const TTerms& w) const
+{
+    TTerms d;
+    d.Offset = 0;
+    d.E = w.E * alpha_;
+    d.S = w.S * sigma_ - w.C * omega_;
+    d.C = w.S * omega_ + w.C * sigma_;
+    d.R = std::hypot(d.S, d.C);
+    return d;
+}
+
+// Exponential mode: monotonic, so its range is spanned by the window ends.
+// Oscillation R sin(theta) times the positive, monotonic envelope
+// exp(Sigma t): with theta rising by at most pi/2 over the window, sin
+// takes its crest inside exactly when R cos(theta) changes from + to -, its
+// trough when it changes from - to +; otherwise its range is that of the ends.
+TEventSearch::TRange TEventSearch::Bound(const TTerms& w, const TSample& a, const TSample& b)
+{
+    const Extended ea = w.E * a.expAlpha;
+    const Extended eb = w.E * b.expAlpha;
+
+    const Extended sinA = w.S * a.sin + w.C * a.cos;  // R sin(theta)
+    const Extended sinB = w.S * b.sin + w.C * b.cos;
+    const Extended cosA = w.S * a.cos - w.C * a.sin;  // R cos(theta)
+    const Extended cosB = w.S * b.cos - w.C * b.sin;
+    Extended uMin = std::min(sinA, sinB);
+    Extended uMax = std::max(sinA, sinB);
+    if (cosA > 0 && cosB < 0)
+        uMax = w.R;
+    if (cosA < 0 && cosB > 0)
+        uMin = -w.R;
+
+    const Extended gMin = std::min(a.expSigma, b.expSigma);
+    const Extended gMax = std::max(a.expSigma, b.expSigma);
+    const Extended oscMin = uMin * (uMin < 0 ? gMax : gMin);
+    const Extended oscMax = uMax * (uMax > 0 ? gMax : gMin);
+
+    const Extended slack =
+        kRounding * (std::fabs(w.Offset) + std::max(std::fabs(ea), std::fabs(eb)) + w.R * gMax);
+    return {w.Offset + std::min(ea, eb) + oscMin - slack, w.Offset + std::max(ea, eb) + oscMax + slack};
+}
+
+// Method: branch and bound on the closed form. The interval is cut into
+// windows of at most a quarter period; on each, interval bounds of h, h' and
+// h'' (from the window ends, see Bound) either prove that h stays below 0
+// (below the level, falling from a point below it, or concave with h' <= 0
+// at the left end), or prove a single crossing (h rising, or h convex with a
+// sign change), which Polish then finds to full precision. A window that
+// proves neither is halved, its left half first, so the first crossing is
+// the one found.
+Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
+{
+    TWave h;
+    h.d[0] = {wave.Offset, wave.E, wave.S, wave.C, std::hypot(wave.S, wave.C)};
+    h.d[1] = Derivative(h.d[0]);
+    h.d[2] = Derivative(h.d[1]);
+
+    const TSample& start = SampleAt(0);
+    Extended ha = Value(h.d[0], start);
+    Extended dha = Value(h.d[1], start);
+    // On the level within kOnLevel of the scale, or within the rounding of
+    // the closed form's terms, which may be far larger than the quantity.
+    const Extended onLevel =
+        kOnLevel * wave.Scale + kStartRounding * (std::fabs(wave.Offset) + std::fabs(wave.E) + h.d[0].R);
+    if (wave.EnteredAtLevel) {
+        ha = std::min(ha, Extended(0));
+        dha = std::min(dha, Extended(0));
+    } else if (ha > onLevel) {
+        return 0;
+    } else if (ha >= -onLevel) {
+        // On the level at the start: the first derivative that is more than
+        // rounding and more than kOnLevel of the scale at the interval's
+        // fastest rate says which way h goes.
+        const Extended rate = std::max(std::fabs(alpha_), std::hypot(sigma_, omega_));
+        Extended significant = onLevel;
+        TTerms dk = h.d[0];
+        bool negligibleSlope = true;
+        for (int k = 1; k <= 3; ++k) {
+            dk = Derivative(dk);
+            significant *= rate;
+            const Extended v = Value(dk, start);
+            const Extended noise = kStartRounding * (std::fabs(dk.E) + dk.R);
+            if (std::fabs(v) > significant + noise) {
+                if (v > 0) {
+                    // A slope the wrong way that the curvature turns round
+                    // within kOnLevel of the level: h rises by at most
+                    // h'^2/(2|h''|), which is no event. (A floating midpoint
+                    // that touches a rail with a current of rounding size
+                    // would otherwise hand over to the diode, whose current
+                    // is zero on its own scale, and back, for ever.)
+                    const Extended curvature = Value(h.d[2], start);
+                    if (!(k == 1 && curvature < 0 && ha + v * v / (2 * -curvature) <= onLevel))
+                        return 0;
+                } else {
+                    negligibleSlope = k > 1;
+                }
+                break;
+            }
+        }
+        // Treat h and a negligible h' as exactly 0 there: the bounds then
+        // see h leave the level instead of a rounding error above it.
+        ha = std::min(ha, Extended(0));
+        if (negligibleSlope)
+            dha = std::min(dha, Extended(0));
+    }
+
+    if (!(Horizon > 0))
+        return kNone;
+    for (long i = 0;; ++i) {
+        const Extended a = i * quarter_;
+        if (!(a < Horizon))
+            break;
+        const Extended b = std::min((i + 1) * quarter_, Horizon);
+        // Copies: SampleAt may overwrite the ring's slots during the window.
+        const TSample sa = SampleAt(a);
+        const TSample sb = SampleAt(b);
+        const Extended t = Window(h, sa, sb, ha, dha, 0);
+        if (t != kNone)
+            return t;
+        ha = Value(h.d[0], sb);
+        dha = Value(h.d[1], sb);
+        if (ha >= 0)
+            return b;
+    }
+    return kNone;
+}
+
+Extended TEventSearch::Window(const TWave& h, const TSample& a, const TSample& b, Extended ha,
+                              Extended dha, int depth)
+{
+    const TRange value = Bound(h.d[0], a, b);
+    if (!std::isfinite(value.Min) || !std::isfinite(value.Max))
+        return kNone;
+    if (value.Max < 0)
+        return kNone;  // below the level all through
+
+    const Extended hb = Value(h.d[0], b);
+    const TRange slope = Bound(h.d[1], a, b);
+    if (slope.Min > 0)  // rising: one crossing at most
+        return hb >= 0 ? Polish(h, a.t, b.t, ha, hb) : kNone;
+    if (slope.Max <= 0)
+        return kNone;  // falling from h(a) <= 0
+
+    const TRange curvature = Bound(h.d[2], a, b);
+    if (curvature.Max <= 0) {
+        // Concave: h' falls through the window.
+        if (dha <= 0)
+            return kNone;
+        if (Value(h.d[1], b) >= 0)
+            return hb >= 0 ? Polish(h, a.t, b.t, ha, hb) : kNone;
+    } else if (curvature.Min >= 0) {
+        // Convex: the largest values are at the ends, and a sign change is
+        // the one crossing.
+        return hb >= 0 ? Polish(h, a.t, b.t, ha, hb) : kNone;
+    }
+
+    const Extended mid = a.t + (b.t - a.t) / 2;
+    if (depth >= kMaxDepth || !(a.t < mid && mid < b.t))
+        return hb >= 0 ? b.t : kNone;
+    const TSample m = SampleAt(mid);
+    const Extended hm = Value(h.d[0], m);
+    const Extended dhm = Value(h.d[1], m);
+    const Extended left = Window(h, a, m, ha, dha, depth + 1);
+    if (left != kNone)
+        return left;
+    if (hm >= 0)
+        return mid;
+    return Window(h, m, b, hm, dhm, depth + 1);
+}
+
+Extended TEventSearch::Polish(const TWave& h, Extended a, Extended b, Extended ha, Extended hb) const
+{
+    Extended lo = a;
+    Extended hi = b;
+    // Start at the secant point, which the Newton steps then refine.
+    Extended x = ha < hb ? a - ha * (b - a) / (hb - ha) : a + (b - a) / 2;
+    if (!(lo < x && x < hi))
+        x = lo + (hi - lo) / 2;
+    Extended stepBefore = hi - lo;
+    Extended step = stepBefore;
+    for (int i = 0; i < kMaxPolishSteps; ++i) {
+        const TSample s = Sample(x);
+        const Extended f = Value(h.d[0], s);
+        const Extended df = Value(h.d[1], s);
+        if (f == 0)
+            return x;
+        if (f < 0)
+            lo = x;
+        else
+            hi = x;
+        // Newton while it stays in the bracket and at least halves the step
+        // before last; bisection otherwise.
+        Extended next = x - f / df;
+        if (df != 0 && lo < next && next < hi && std::fabs(2 * f) <= std::fabs(stepBefore * df)) {
+            stepBefore = step;
+            step = next - x;
+        } else {
+            next = lo + (hi - lo) / 2;
+            stepBefore = step;
+            step = next - x;
+        }
+        if (std::fabs(step) <= kPolishStep * std::fabs(next) || next == x)
+            return next;
+        x = next;
+    }
+    return x;
+}

@@ -1,0 +1,95 @@
+// The first instant at which an interval's waveform reaches the level that
+// ends the interval, found for sure over the whole interval.
+#pragma once
+
+#include "settings.h"
+
+#include <array>
+#include <cstddef>
+
+// h(t) = Offset + E*exp(Alpha*t) + exp(Sigma*t)*(S*sin(Omega*t) + C*cos(Omega*t))
+// with the Alpha, Sigma, Omega of a TEventSearch. The event is h reaching 0
+// from below: the waveform is written so that h < 0 is the side on which the
+// interval's conduction state holds (a rectifier current that must not
+// reverse, a midpoint voltage that must not pass a rail, ...).
+struct TEventWave {
+    Extended Offset = 0;
+    Extended E = 0;
+    Extended S = 0;
+    Extended C = 0;
+    // Size of the quantity the event is decided on (its unit): the tolerance
+    // at the start and the "no crossing" margin are relative to it.
+    Extended Scale = 0;
+    // The interval starts on the level because its predecessor's event
+    // brought the circuit there (a rectifier that has just begun to conduct
+    // at zero current): h leaves the level the allowed way, however the
+    // rounding of the new closed form makes it look at the start.
+    bool EnteredAtLevel = false;
+};
+
+// One interval's modes exp(Alpha t), exp(Sigma t), sin(Omega t), cos(Omega t),
+// and the search for the first event on waveforms made of them.
+class TEventSearch {
+public:
+    // Omega > 0. Alpha or Sigma zero: that exponential is the constant 1.
+    TEventSearch(Extended Alpha, Extended Sigma, Extended Omega);
+
+    // The first t in (0, Horizon] with h(t) >= 0; 0 when the event is due at
+    // the start; kNone when h stays below 0 all the way to Horizon.
+    //
+    // At the start: h(0) above 0 by more than kOnLevel of the scale is an
+    // event already past; within kOnLevel of 0 the interval starts on the
+    // level, and the first derivative of h at 0 that is not negligible
+    // decides whether h goes the wrong way at once (event at 0) or first
+    // moves away from the level.
+    Extended FirstReach(const TEventWave& h, Extended Horizon);
+
+    static constexpr Extended kNone = 1.0e7L;  // longer than any interval
+    // Share of a quantity's scale within which it counts as on the level.
+    static constexpr Extended kOnLevel = 1e-10L;
+
+private:
+    struct TSample {
+        Extended t;
+        Extended expAlpha, expSigma, sin, cos;
+    };
+    // h or one of its derivatives: the coefficients and their magnitudes.
+    struct TTerms {
+        Extended Offset, E, S, C;
+        Extended R;  // amplitude of S*sin + C*cos
+    };
+    struct TRange {
+        Extended Min, Max;
+    };
+    // The value and the first two derivatives of h, with the same slack.
+    struct TWave {
+        std::array<TTerms, 3> d;
+    };
+
+    TSample Sample(Extended t) const;
+    // The sample at a window end, kept for the next windows and searches.
+    const TSample& SampleAt(Extended t);
+    static Extended Value(const TTerms& w, const TSample& x);
+    // Range of w over [a, b] from the samples at both ends; b - a at most a
+    // quarter period. Widened by the rounding of the terms.
+    static TRange Bound(const TTerms& w, const TSample& a, const TSample& b);
+    TTerms Derivative(const TTerms& w) const;
+
+    // First event in (a, b] or kNone. ha, dha: h and h' at a, already known
+    // to be <= 0 (the caller's window to the left had no event).
+    Extended Window(const TWave& h, const TSample& a, const TSample& b, Extended ha, Extended dha,
+                    int depth);
+    // The root of h in (a, b], h(a) < 0 <= h(b), h with one crossing there:
+    // Newton steps kept inside a shrinking bracket, bisection where Newton
+    // would leave it or stalls.
+    Extended Polish(const TWave& h, Extended a, Extended b, Extended ha, Extended hb) const;
+
+    Extended alpha_, sigma_, omega_;
+    Extended quarter_;  // a quarter period, the widest window
+    // Window ends of the last searches: the searches of one interval walk the
+    // same grid. A small ring: the long dead times have many windows, but
+    // each search walks them once, left to right.
+    std::array<TSample, 16> ends_{};
+    std::size_t endCount_ = 0;
+    std::size_t nextEnd_ = 0;
+};

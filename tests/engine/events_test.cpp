@@ -1,0 +1,351 @@
+// Interval ends against the circuit: whole periods of the engine against a
+// step-by-step integration of the circuit's equations (reference_circuit.h)
+// from the same start state, and the conduction laws on every interval of
+// runs at random operating points.
+#include "engine_support.h"
+#include "reference_circuit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace enginetest {
+namespace {
+
+// An operating point, primary-referred; unset values are the demo point's.
+struct Point {
+    const char* name;
+    double Lh = 700e-6, Ton = 3e-6, Toff = 50e-9, Cq = 40e-12, R2 = 2;
+    double Iout = -1;  // >= 0: V'out searched for this output current
+    double Vout = -1;  // >= 0: V'out given
+};
+
+void SetPoint(const Point& p)
+{
+    SetDefaultPoint(0);
+    S::Lh = p.Lh;
+    S::Ton = p.Ton;
+    S::Toff = p.Toff;
+    S::Cq1 = S::Cq2 = p.Cq;
+    S::R2 = p.R2;
+}
+
+// The window's steady-state view: the output voltage given or searched.
+void SteadyState(const Point& p)
+{
+    SetPoint(p);
+    S::IhStart = 0;
+    S::VcresStart = 190;
+    if (p.Vout >= 0) {
+        S::Vout = p.Vout;
+        S::FindSteadyState(-1.0L, p.Vout);
+    } else {
+        // Vout stays at the value of the last simulated period, which the
+        // checks below need (the returned estimate is one step further).
+        S::FindSteadyState((S::Toff + S::Ton) * (p.Iout * 2), -1.0L);
+    }
+}
+
+// The engine's waveforms at absolute time t: the interval that holds t
+// (the first one ending at or after it).
+reference::Sample EngineAt(double t)
+{
+    const TSRCValues* in = S::States.back().get();
+    for (const auto& s : S::States) {
+        if (s->TEnd >= t) {
+            in = s.get();
+            break;
+        }
+    }
+    const Extended x = std::max(Extended(0), t - in->TStart);
+    return {t,
+            static_cast<double>(in->I1(x)),
+            static_cast<double>(in->Ih(x)),
+            static_cast<double>(in->I2(x)),
+            static_cast<double>(in->VLh(x)),
+            static_cast<double>(in->VMid(x)),
+            static_cast<double>(in->VCres(x))};
+}
+
+// Largest deviation of each waveform from the reference, relative to the
+// waveform's peak in the reference, over samples away from the instants at
+// which either side changes its conduction state (where v_Lh jumps).
+struct Deviation {
+    double worst = 0;
+    const char* which = "";
+    double qEngine = 0, qReference = 0;  // output charge of the period
+};
+
+// A run cut short by the limit of intervals per run is compared as far as
+// it got; its output charge then is not the period's.
+Deviation CompareOnePeriod(bool cutShort = false)
+{
+    const Extended ih0 = S::IhStart, i20 = S::I2Start, vc0 = S::VcresStart;
+    const bool ok = S::RunPeriod();
+    EXPECT_TRUE(ok) << S::ErrorText.toStdString();
+    if (cutShort)
+        EXPECT_EQ(S::ErrorText.toStdString(), "Too many states!");
+    else
+        EXPECT_TRUE(S::ErrorText.isEmpty()) << S::ErrorText.toStdString();
+    const double covered = static_cast<double>(S::States.back()->TEnd);
+    Deviation dev;
+    dev.qEngine = static_cast<double>(S::QOut);
+
+    const reference::Circuit c{static_cast<double>(S::Vin), static_cast<double>(S::Vout),
+                               static_cast<double>(S::Cq1 + S::Cq2), static_cast<double>(S::Cres),
+                               static_cast<double>(S::Ls1), static_cast<double>(S::Lh),
+                               static_cast<double>(S::Ls2), static_cast<double>(S::R2),
+                               static_cast<double>(S::Ton), static_cast<double>(S::Toff)};
+    const double T = 2 * (c.Ton + c.Toff);
+    const int n = 4000;
+    std::vector<double> at;
+    for (int k = 1; k < n; ++k)
+        at.push_back(T * k / n);
+
+    reference::State start;
+    start.vCres = static_cast<double>(vc0);
+    start.ih = static_cast<double>(ih0);
+    start.i2 = static_cast<double>(i20);
+    start.i1 = start.ih + start.i2;
+    const int rectifier = i20 > 0 ? 1 : i20 < 0 ? -1 : 0;
+
+    // Scales for the reference's dead band: the engine's own peaks.
+    double iPeak = 1e-3, vPeak = c.Vin + c.Vout;
+    for (double t : at) {
+        const reference::Sample e = EngineAt(t);
+        iPeak = std::max({iPeak, std::fabs(e.i1), std::fabs(e.ih), std::fabs(e.i2)});
+        vPeak = std::max({vPeak, std::fabs(e.vLh), std::fabs(e.vCres)});
+    }
+    reference::Simulation sim(c);
+    const std::vector<reference::Sample> ref = sim.RunPeriod(start, rectifier, at, iPeak, vPeak);
+    dev.qReference = sim.End().qOut;
+
+    std::vector<double> changes = sim.Events();
+    for (const auto& s : S::States)
+        changes.push_back(static_cast<double>(s->TEnd));
+    const double guard = 1e-6 * T;
+
+    struct Channel {
+        const char* name;
+        double reference::Sample::*field;
+        double peak;
+    };
+    Channel channels[] = {{"i_1", &reference::Sample::i1, 0},   {"i_h", &reference::Sample::ih, 0},
+                          {"i_2*", &reference::Sample::i2, 0},  {"v_Lh", &reference::Sample::vLh, 0},
+                          {"v_mid", &reference::Sample::vMid, 0}, {"v_Cres", &reference::Sample::vCres, 0}};
+    for (Channel& ch : channels) {
+        for (const reference::Sample& r : ref)
+            ch.peak = std::max(ch.peak, std::fabs(r.*ch.field));
+    }
+    // A waveform that stays at zero (i_2* without load) is judged on the
+    // scale of the other waveforms of its unit.
+    const double currentPeak = std::max({channels[0].peak, channels[1].peak, channels[2].peak});
+    for (int k = 0; k < 3; ++k)
+        channels[k].peak = std::max(channels[k].peak, 1e-3 * currentPeak);
+    for (const reference::Sample& r : ref) {
+        const bool nearChange = std::any_of(changes.begin(), changes.end(),
+                                            [&](double e) { return std::fabs(e - r.t) < guard; });
+        if (nearChange || r.t > covered)
+            continue;
+        const reference::Sample e = EngineAt(r.t);
+        for (const Channel& ch : channels) {
+            const double d = std::fabs(e.*ch.field - r.*ch.field) / std::max(ch.peak, 1e-12);
+            if (d > dev.worst) {
+                dev.worst = d;
+                dev.which = ch.name;
+            }
+        }
+    }
+    return dev;
+}
+
+// The regions in which the windowed search missed events, and the three
+// shipped operating points (bench/spice/*.ini).
+TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
+{
+    // Tolerance: 1e-6 of each waveform's peak; the RK4 reference (step 1 %
+    // of the fastest time scale of each conduction state) is good to about
+    // 1e-8 of it.
+    const double kTolerance = 1e-6;
+    Point points[] = {
+        {"shipped default, V'out 188.7 V"},
+        {"shipped below resonance"},
+        {"shipped above resonance"},
+        {"LLC: Lh 20 uH, Ton 2 us, I'out 1 A"},
+        {"Ton 9 us, Toff 100 ns, V'out 150 V"},
+        {"long dead time 20 us, I'out 1 A"},
+        {"long dead time 100 us, V'out 188.7 V"},
+        {"Cq 1 pF, I'out 1 A"},
+        {"no load"},
+        {"I'out 10 mA"},
+    };
+    points[0].Vout = 188.7;
+    points[1].Ton = 9e-6, points[1].Toff = 100e-9, points[1].Vout = 170;
+    points[2].Ton = 1.4e-6, points[2].Toff = 60e-9, points[2].Vout = 170;
+    points[3].Lh = 20e-6, points[3].Ton = 2e-6, points[3].Iout = 1;
+    points[4].Ton = 9e-6, points[4].Toff = 100e-9, points[4].Vout = 150;
+    points[5].Toff = 20e-6, points[5].Iout = 1;
+    // The tank rings through the dead time, the rectifier conducting in
+    // every half cycle: more intervals than a run may hold.
+    points[6].Toff = 100e-6, points[6].Vout = 188.7;
+    points[7].Cq = 1e-12, points[7].Iout = 1;
+    points[8].Iout = 0;
+    points[9].Iout = 0.01;
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.name);
+        const bool cutShort = &p == &points[6];
+        SteadyState(p);
+        if (!cutShort) {
+            ASSERT_TRUE(S::ErrorText.isEmpty()) << S::ErrorText.toStdString();
+        }
+        const Deviation dev = CompareOnePeriod(cutShort);
+        EXPECT_LT(dev.worst, kTolerance) << "worst " << dev.which;
+        // The delivered charge as the circuit delivers it.
+        if (!cutShort) {
+            EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * std::max(dev.qReference, 1e-12))
+                << "output charge";
+        }
+        if (std::getenv("SRCCALC_EVENTS_REPORT"))
+            std::cout << p.name << ": V'out " << static_cast<double>(S::Vout) << " V, deviation "
+                      << dev.worst << " of peak (" << dev.which << "), delivered "
+                      << dev.qEngine / (2 * (static_cast<double>(S::Ton + S::Toff)))
+                      << " A (reference " << dev.qReference / (2 * static_cast<double>(S::Ton + S::Toff))
+                      << " A)\n";
+    }
+}
+
+// The conduction laws on every interval of the last run, each to kLaw of its
+// quantity's scale (the run's peak current; Vin for v_mid; the peak voltage
+// for v_Lh), sampled densely inside each interval; and the continuity of the
+// state from each interval to the next. Returns the first broken law.
+std::string BrokenLaw()
+{
+    constexpr Extended kLaw = 1e-9L;
+    constexpr int kSamples = 64;
+    Extended iScale = 0, vScale = S::Vin + S::Vout;
+    for (const auto& s : S::States) {
+        for (int k = 0; k <= kSamples; ++k) {
+            const Extended t = s->Duration() * k / kSamples;
+            iScale = std::max({iScale, std::fabs(s->I1(t)), std::fabs(s->Ih(t)), std::fabs(s->I2(t))});
+            vScale = std::max({vScale, std::fabs(s->VLh(t)), std::fabs(s->VCres(t))});
+        }
+    }
+    const Extended iTol = kLaw * iScale, vTol = kLaw * vScale, midTol = kLaw * S::Vin;
+    const auto where = [](const TSRCValues& s, Extended t) {
+        return S::StateName(s.State).toStdString() + " at " +
+               FloatToText(s.TStart + t).toStdString() + ": ";
+    };
+    for (std::size_t j = 0; j < S::States.size(); ++j) {
+        const TSRCValues& s = *S::States[j];
+        // A zero-length interval is an event due at its start: no waveform.
+        for (int k = 0; k <= kSamples && s.Duration() > 0; ++k) {
+            const Extended t = s.Duration() * k / kSamples;
+            if (s.State.Rectifier) {
+                const Extended i2 = s.RectPositive ? s.I2(t) : -s.I2(t);
+                if (i2 < -iTol)
+                    return where(s, t) + "rectifier current reversed, " + FloatToText(s.I2(t)).toStdString();
+            } else if (std::fabs(s.VLh(t)) > S::Vout + vTol) {
+                return where(s, t) + "blocking rectifier sees v_Lh " + FloatToText(s.VLh(t)).toStdString();
+            }
+            if (s.State.Q1 == smOff && s.State.Q2 == smOff) {
+                if (s.VMid(t) < -midTol || s.VMid(t) > S::Vin + midTol)
+                    return where(s, t) + "floating midpoint at " + FloatToText(s.VMid(t)).toStdString();
+            }
+            if ((s.State.Q1 == smDiode && s.I1(t) > iTol) || (s.State.Q2 == smDiode && s.I1(t) < -iTol))
+                return where(s, t) + "body diode current reversed, " + FloatToText(s.I1(t)).toStdString();
+        }
+        if (j + 1 == S::States.size())
+            break;
+        const TSRCValues& n = *S::States[j + 1];
+        const Extended d = s.Duration();
+        if (std::fabs(s.VCres(d) - n.VCres(0)) > vTol || std::fabs(s.Ih(d) - n.Ih(0)) > iTol ||
+            std::fabs(s.I2(d) - n.I2(0)) > iTol)
+            return where(n, 0) + "state jumps at the interval start";
+        const bool diodeTakesOver = (n.State.Q1 == smDiode || n.State.Q2 == smDiode) &&
+                                    s.State.Q1 == smOff && s.State.Q2 == smOff;
+        if (diodeTakesOver && std::fabs(s.VMid(d) - n.VMid(0)) > midTol)
+            return where(n, 0) + "v_mid jumps where a diode takes over";
+    }
+    return {};
+}
+
+// Random operating points, log-uniform over the design space; the
+// transient start-up and the steady state (V'out given or searched) of each.
+// SRCCALC_EVENT_POINTS sets the number of points (default 200).
+TEST_F(EngineTest, EveryIntervalObeysTheConductionLaws)
+{
+    const char* env = std::getenv("SRCCALC_EVENT_POINTS");
+    const int points = env ? std::atoi(env) : 200;
+    std::mt19937_64 rng(2024);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto logUniform = [&](double lo, double hi) {
+        return lo * std::pow(hi / lo, unit(rng));
+    };
+    std::map<std::string, int> regions;
+    std::map<std::string, int> errors;
+    int checkedRuns = 0;
+    for (int i = 0; i < points; ++i) {
+        Point p{"random"};
+        p.Lh = logUniform(5e-6, 5e-3);
+        p.Ton = logUniform(0.2e-6, 50e-6);
+        p.Toff = logUniform(10e-9, 100e-6);
+        p.Cq = logUniform(1e-12, 10e-9);
+        p.R2 = logUniform(0.01, 100);
+        const bool given = unit(rng) < 0.5;
+        const double iout = unit(rng) < 0.1 ? 0 : logUniform(1e-3, 10);
+        if (given)
+            p.Vout = 380 * unit(rng);
+        else
+            p.Iout = iout;
+        std::ostringstream text;
+        text.precision(17);
+        text << "Lh " << p.Lh << " Ton " << p.Ton << " Toff " << p.Toff << " Cq " << p.Cq << " R2 "
+             << p.R2 << (given ? " V'out " : " I'out ") << (given ? p.Vout : p.Iout);
+        const std::string point = text.str();
+
+        // Transient start-up, as the window runs it.
+        SetPoint(p);
+        S::Vout = given ? p.Vout : 190;
+        S::VcresStart = S::Vin / 2;
+        S::RunPeriod();
+        std::string broken = BrokenLaw();
+        ASSERT_TRUE(broken.empty()) << point << " start-up: " << broken;
+
+        SteadyState(p);
+        if (!S::ErrorText.isEmpty()) {
+            ++errors[S::ErrorText.left(30).toStdString()];
+            if (S::ErrorText.startsWith(QStringLiteral("No closed-form")))
+                continue;
+        }
+        broken = BrokenLaw();
+        ASSERT_TRUE(broken.empty()) << point << " steady state: " << broken;
+        ++checkedRuns;
+
+        regions[p.Lh < 50e-6 ? "LLC (Lh < 10 Ls1)" : "SRC-like (Lh >= 10 Ls1)"]++;
+        if (p.Toff > 1e-6)
+            regions["dead time > 1 us"]++;
+        if (p.Cq < 10e-12)
+            regions["Cq < 10 pF"]++;
+        if (!given && p.Iout < 0.01)
+            regions["I'out < 10 mA"]++;
+        if (p.Ton > 10e-6)
+            regions["Ton > 10 us"]++;
+    }
+    EXPECT_GT(checkedRuns, points / 2);
+    if (std::getenv("SRCCALC_EVENTS_REPORT")) {
+        std::cout << checkedRuns << " steady states checked of " << points << " points\n";
+        for (const auto& [name, n] : regions)
+            std::cout << "  " << name << ": " << n << "\n";
+        for (const auto& [text, n] : errors)
+            std::cout << "  error \"" << text << "...\": " << n << "\n";
+    }
+}
+
+}  // namespace
+}  // namespace enginetest
