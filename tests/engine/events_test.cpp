@@ -22,6 +22,7 @@ namespace {
 struct Point {
     const char* name;
     double Lh = 700e-6, Ton = 3e-6, Toff = 50e-9, Cq = 40e-12, R2 = 2;
+    double Vin = 380, Cres = 100e-9, Ls1 = 5e-6, Ls2 = 5e-6;
     double Iout = -1;  // >= 0: V'out searched for this output current
     double Vout = -1;  // >= 0: V'out given
 };
@@ -34,6 +35,10 @@ void SetPoint(const Point& p)
     S::Toff = p.Toff;
     S::Cq1 = S::Cq2 = p.Cq;
     S::R2 = p.R2;
+    S::Vin = p.Vin;
+    S::Cres = p.Cres;
+    S::Ls1 = p.Ls1;
+    S::Ls2 = p.Ls2;
 }
 
 // The window's steady-state view: the output voltage given or searched.
@@ -184,6 +189,11 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
         {"Cq 1 pF, I'out 1 A"},
         {"no load"},
         {"I'out 10 mA"},
+        // Points of the results dump at which the windowed search's results
+        // differ from these by more than rounding.
+        {"dump: Ton 5 us, V'out 188.7 V"},
+        {"dump: below resonance, Ton 8 us, I'out 1 A"},
+        {"dump: long dead time 400 ns, LLC-like tank, I'out 2 A"},
     };
     points[0].Vout = 188.7;
     points[1].Ton = 9e-6, points[1].Toff = 100e-9, points[1].Vout = 170;
@@ -197,6 +207,11 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
     points[7].Cq = 1e-12, points[7].Iout = 1;
     points[8].Iout = 0;
     points[9].Iout = 0.01;
+    points[10].Ton = 5e-6, points[10].Vout = 188.7;
+    points[11].Ton = 8e-6, points[11].Iout = 1;
+    points[12].Vin = 400, points[12].Cq = 200e-12, points[12].Cres = 47e-9, points[12].Ls1 = 20e-6;
+    points[12].Ls2 = 2e-6, points[12].Lh = 300e-6, points[12].R2 = 0.5, points[12].Ton = 4e-6;
+    points[12].Toff = 400e-9, points[12].Iout = 2;
     for (const Point& p : points) {
         SCOPED_TRACE(p.name);
         const bool cutShort = &p == &points[6];
