@@ -170,10 +170,46 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
 
     if (!(Horizon > 0))
         return kNone;
+    // Without damping the waveform repeats itself after a period: a first
+    // crossing is in the first one or nowhere.
+    if (alpha_ == 0 && sigma_ == 0)
+        Horizon = std::min(Horizon, 5 * quarter_);
     for (long i = 0;; ++i) {
         const Extended a = i * quarter_;
         if (!(a < Horizon))
             break;
+        // Past the first windows, the rest of the interval as one: once the
+        // oscillation has died down, it usually shows that nothing follows.
+        if (i > 0) {
+            const TSample sa = SampleAt(a);
+            if (TailBelow(h.d[0], sa, Horizon))
+                return kNone;
+            // h rising all through the rest: one crossing at most, bracketed
+            // by windows that double in width.
+            TTerms falling = h.d[1];
+            falling.Offset = -falling.Offset;
+            falling.E = -falling.E;
+            falling.S = -falling.S;
+            falling.C = -falling.C;
+            if (TailBelow(falling, sa, Horizon)) {
+                Extended width = quarter_;
+                for (;;) {
+                    const Extended b = std::min(a + width, Horizon);
+                    const Extended hb = Value(h.d[0], Sample(b));
+                    if (!std::isfinite(hb))
+                        break;
+                    if (hb >= 0)
+                        return Polish(h, a, b, ha, hb);
+                    if (!(b < Horizon))
+                        return kNone;
+                    width *= 2;
+                }
+            }
+        }
+        if (i >= kMaxWindows) {
+            complete_ = false;
+            return kNone;
+        }
         const Extended b = std::min((i + 1) * quarter_, Horizon);
         // Copies: SampleAt may overwrite the ring's slots during the window.
         const TSample sa = SampleAt(a);
@@ -187,6 +223,22 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
             return b;
     }
     return kNone;
+}
+
+bool TEventSearch::TailBelow(const TTerms& w, const TSample& a, Extended Horizon)
+{
+    if (!(tailT_ == Horizon)) {
+        tailT_ = Horizon;
+        tailExpAlpha_ = alpha_ == 0 ? 1 : std::exp(alpha_ * Horizon);
+        tailExpSigma_ = sigma_ == 0 ? 1 : std::exp(sigma_ * Horizon);
+    }
+    const Extended ea = w.E * a.expAlpha;
+    const Extended eb = w.E * tailExpAlpha_;
+    const Extended gMax = std::max(a.expSigma, tailExpSigma_);
+    const Extended slack =
+        kRounding * (std::fabs(w.Offset) + std::max(std::fabs(ea), std::fabs(eb)) + w.R * gMax);
+    const Extended highest = w.Offset + std::max(ea, eb) + w.R * gMax + slack;
+    return std::isfinite(highest) && highest < 0;
 }
 
 Extended TEventSearch::Window(const TWave& h, const TSample& a, const TSample& b, Extended ha,

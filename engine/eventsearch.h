@@ -45,6 +45,12 @@ public:
     Extended FirstReach(const TEventWave& h, Extended Horizon);
 
     static constexpr Extended kNone = 1.0e7L;  // longer than any interval
+
+    // False when a search gave up: the interval holds more windows (quarter
+    // periods with the oscillation not yet negligible) than kMaxWindows.
+    // Its result is then kNone, which is not known to be right.
+    bool Complete() const { return complete_; }
+    static constexpr long kMaxWindows = 100000;
     // Share of a quantity's scale within which it counts as on the level.
     static constexpr Extended kOnLevel = 1e-10L;
 
@@ -84,7 +90,14 @@ private:
     // would leave it or stalls.
     Extended Polish(const TWave& h, Extended a, Extended b, Extended ha, Extended hb) const;
 
+    // True when h provably stays below 0 on [a, Horizon], judged with the
+    // oscillation's whole range (no trigonometry at Horizon).
+    bool TailBelow(const TTerms& w, const TSample& a, Extended Horizon);
+
     Extended alpha_, sigma_, omega_;
+    bool complete_ = true;
+    // exp(Alpha t), exp(Sigma t) at the horizon of the last tail test.
+    Extended tailT_ = -1, tailExpAlpha_ = 0, tailExpSigma_ = 0;
     Extended quarter_;  // a quarter period, the widest window
     // Window ends of the last searches: the searches of one interval walk the
     // same grid. A small ring: the long dead times have many windows, but

@@ -122,7 +122,11 @@ void TDOpen::Calculate(const TSRCValues* Prev)
     // row's event.
     TEventSearch search(0, 0, Omega);
     const auto first = [this, &search](const TEventWave& h) {
-        return search.FirstReach(h, TEnd - TStart);
+        const Extended t = search.FirstReach(h, TEnd - TStart);
+        if (!search.Complete() && CalcFailure.isEmpty())
+            CalcFailure = QStringLiteral("No end found in state ") + StateName(State) +
+                          QStringLiteral(" (its oscillation is too fast for its length)");
+        return t;
     };
 
     // An event ends the interval only when strictly earlier than the current
