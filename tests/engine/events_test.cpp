@@ -226,12 +226,28 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
             EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * std::max(dev.qReference, 1e-12))
                 << "output charge";
         }
-        if (std::getenv("SRCCALC_EVENTS_REPORT"))
-            std::cout << p.name << ": V'out " << static_cast<double>(S::Vout) << " V, deviation "
-                      << dev.worst << " of peak (" << dev.which << "), delivered "
-                      << dev.qEngine / (2 * (static_cast<double>(S::Ton + S::Toff)))
-                      << " A (reference " << dev.qReference / (2 * static_cast<double>(S::Ton + S::Toff))
-                      << " A)\n";
+        const auto report = [&](const char* run, const Deviation& d) {
+            if (!std::getenv("SRCCALC_EVENTS_REPORT"))
+                return;
+            const double T = 2 * static_cast<double>(S::Ton + S::Toff);
+            std::cout << p.name << ", " << run << ": V'out " << static_cast<double>(S::Vout)
+                      << " V, deviation " << d.worst << " of peak (" << d.which << "), delivered "
+                      << d.qEngine / T << " A (reference " << d.qReference / T << " A)\n";
+        };
+        report("steady state", dev);
+
+        // The transient start-up from the window's start values at the same
+        // output voltage.
+        S::IhStart = 0;
+        S::I2Start = 0;
+        S::VcresStart = S::Vin / 2;
+        const Deviation startUp = CompareOnePeriod(cutShort);
+        EXPECT_LT(startUp.worst, kTolerance) << "start-up, worst " << startUp.which;
+        if (!cutShort) {
+            EXPECT_NEAR(startUp.qEngine, startUp.qReference, 1e-6 * std::max(startUp.qReference, 1e-12))
+                << "start-up output charge";
+        }
+        report("start-up", startUp);
     }
 }
 
