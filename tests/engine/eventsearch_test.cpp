@@ -1,0 +1,115 @@
+// The first-event search on waveforms whose first crossing is known in
+// closed form or found by dense sampling here.
+#include "eventsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr Extended kPi = std::numbers::pi_v<Extended>;
+
+// h(t) of a wave, evaluated with the library's functions.
+Extended Evaluate(const TEventWave& h, Extended alpha, Extended sigma, Extended omega, Extended t)
+{
+    return h.Offset + h.E * std::exp(alpha * t) +
+           std::exp(sigma * t) * (h.S * std::sin(omega * t) + h.C * std::cos(omega * t));
+}
+
+// The first sign change from below of h on a fine grid, refined by bisection.
+Extended DenseFirstCrossing(const TEventWave& h, Extended alpha, Extended sigma, Extended omega,
+                            Extended horizon, int steps)
+{
+    Extended prev = 0;
+    for (int k = 1; k <= steps; ++k) {
+        const Extended t = horizon * k / steps;
+        if (Evaluate(h, alpha, sigma, omega, t) >= 0) {
+            Extended lo = prev, hi = t;
+            for (int i = 0; i < 200; ++i) {
+                const Extended mid = (lo + hi) / 2;
+                (Evaluate(h, alpha, sigma, omega, mid) >= 0 ? hi : lo) = mid;
+            }
+            return hi;
+        }
+        prev = t;
+    }
+    return TEventSearch::kNone;
+}
+
+struct Case {
+    const char* what;
+    Extended alpha, sigma, omega;
+    TEventWave h;
+    Extended horizon;
+    Extended expected;  // NaN: from dense sampling
+};
+
+TEST(EventSearch, FindsTheFirstCrossingAnywhereInTheInterval)
+{
+    const Extended w = 1e6L;  // rad/s
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const Case cases[] = {
+        // Start on the level: the direction decides.
+        {"sin, rising at once", 0, 0, w, {0, 0, 1, 0, 1}, 10 / w, 0},
+        {"-sin, falls first, back at pi", 0, 0, w, {0, 0, -1, 0, 1}, 10 / w, kPi / w},
+        {"past at the start", 0, 0, w, {0.5L, 0, 1, 0, 1}, 10 / w, 0},
+        // A sinusoid that never gets there: one period suffices to know.
+        {"out of reach", 0, 0, w, {-1.5L, 0, 1, 0, 1}, 1e3L, TEventSearch::kNone},
+        // A damped wave that reaches the level only some ten periods on, as
+        // the slow exponential mode lifts it.
+        {"a later period", -2e4L, -1e3L, w, {0.3L, -1.4L, 0.05L, 0.02L, 1}, 1e-3L, nan},
+        // Far beyond the oscillation's decay: the rest is one rising tail.
+        {"after the decay", -1e3L, -2e5L, w, {0.5L, -2, 0.3L, -0.1L, 1}, 1.0L,
+         std::log(Extended(4)) / 1e3L},
+        // Crossing in the last sliver before the horizon.
+        {"at the horizon", 0, 0, w, {0, 0, -1, 0, 1}, kPi / w * (1 + 1e-12L), kPi / w},
+        {"just beyond the horizon", 0, 0, w, {0, 0, -1, 0, 1}, kPi / w * (1 - 1e-9L),
+         TEventSearch::kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TEventSearch search(c.alpha, c.sigma, c.omega);
+        const Extended t = search.FirstReach(c.h, c.horizon);
+        EXPECT_TRUE(search.Complete());
+        Extended expected = c.expected;
+        if (std::isnan(expected))
+            expected = DenseFirstCrossing(c.h, c.alpha, c.sigma, c.omega, c.horizon, 200000);
+        if (expected == 0 || expected == TEventSearch::kNone) {
+            EXPECT_EQ(t, expected);
+        } else {
+            // Full precision: a few units in the last place of the instant.
+            EXPECT_NEAR(static_cast<double>(t / expected), 1.0, 1e-15) << static_cast<double>(t);
+        }
+    }
+}
+
+// A midpoint that touches its rail with a current of rounding size: the
+// slope the wrong way is turned round by the curvature within a negligible
+// height, which is no event; a slope that is turned round only above the
+// tolerance is one.
+TEST(EventSearch, AWrongWaySlopeTurnedRoundAtOnceIsNoEvent)
+{
+    const Extended w = 4e6L;
+    // h = eps sin(wt) - (1 - cos(wt)): rises by about eps^2/2 above 0.
+    const TEventWave touching{-1, 0, 1e-9L, 1, 1};
+    TEventSearch search(0, 0, w);
+    EXPECT_NE(search.FirstReach(touching, 1 / w), 0);
+    const TEventWave rising{-1, 0, 1e-3L, 1, 1};  // rises by 5e-7: beyond the tolerance
+    EXPECT_EQ(TEventSearch(0, 0, w).FirstReach(rising, 1 / w), 0);
+}
+
+// A crossing that exists but lies more windows away than the search may
+// walk, with the oscillation far from decayed: the search says so.
+TEST(EventSearch, GivesUpOnTooManyWindows)
+{
+    const Extended w = 1e9L;
+    const TEventWave h{0.5L, -2, 0.1L, 0, 1};  // the exponential crosses at ln 4 s
+    TEventSearch search(-1, -1e-3L, w);
+    EXPECT_EQ(search.FirstReach(h, 2), TEventSearch::kNone);
+    EXPECT_FALSE(search.Complete());
+}
+
+}  // namespace
