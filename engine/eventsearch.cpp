@@ -25,8 +25,8 @@ constexpr int kMaxPolishSteps = 200;
 constexpr Extended kPolishStep = 4 * 0x1p-64L;
 }  // namespace
 
-TEventSearch::TEventSearch(Extended Alpha, Extended Sigma, Extended Omega)
-    : alpha_(Alpha), sigma_(Sigma), omega_(Omega), quarter_(kPi / (2 * Omega))
+TEventSearch::TEventSearch(Extended Alpha, Extended Sigma, Extended Omega, long MaxWindows)
+    : alpha_(Alpha), sigma_(Sigma), omega_(Omega), maxWindows_(MaxWindows), quarter_(kPi / (2 * Omega))
 {
 }
 
@@ -174,14 +174,20 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
     // crossing is in the first one or nowhere.
     if (alpha_ == 0 && sigma_ == 0)
         Horizon = std::min(Horizon, 5 * quarter_);
-    for (long i = 0;; ++i) {
+    // Windows of a quarter period on the grid i * quarter; where the
+    // waveform keeps well away from the level, strides of doubling width
+    // that are judged as a whole (TailBelow) skip the grid's windows.
+    long stride = 2;
+    int strideRetry = 0;  // quarter windows to go before a stride is tried again
+    long windows = 0;
+    for (long i = 0;;) {
         const Extended a = i * quarter_;
         if (!(a < Horizon))
             break;
-        // Past the first windows, the rest of the interval as one: once the
-        // oscillation has died down, it usually shows that nothing follows.
         if (i > 0) {
             const TSample sa = SampleAt(a);
+            // The rest of the interval as one: once the oscillation has
+            // died down, it usually shows that nothing follows.
             if (TailBelow(h.d[0], sa, Horizon))
                 return kNone;
             // h rising all through the rest: one crossing at most, bracketed
@@ -205,8 +211,23 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
                     width *= 2;
                 }
             }
+            if (strideRetry == 0) {
+                const Extended b = std::min((i + stride) * quarter_, Horizon);
+                if (TailBelow(h.d[0], sa, b)) {
+                    const TSample& sb = SampleAt(b);
+                    ha = Value(h.d[0], sb);
+                    dha = Value(h.d[1], sb);
+                    i += stride;
+                    stride *= 2;
+                    continue;
+                }
+                stride = 2;
+                strideRetry = 8;
+            } else {
+                --strideRetry;
+            }
         }
-        if (i >= kMaxWindows) {
+        if (++windows > maxWindows_) {
             complete_ = false;
             return kNone;
         }
@@ -221,16 +242,17 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
         dha = Value(h.d[1], sb);
         if (ha >= 0)
             return b;
+        ++i;
     }
     return kNone;
 }
 
-bool TEventSearch::TailBelow(const TTerms& w, const TSample& a, Extended Horizon)
+bool TEventSearch::TailBelow(const TTerms& w, const TSample& a, Extended End)
 {
-    if (!(tailT_ == Horizon)) {
-        tailT_ = Horizon;
-        tailExpAlpha_ = alpha_ == 0 ? 1 : std::exp(alpha_ * Horizon);
-        tailExpSigma_ = sigma_ == 0 ? 1 : std::exp(sigma_ * Horizon);
+    if (!(tailT_ == End)) {
+        tailT_ = End;
+        tailExpAlpha_ = alpha_ == 0 ? 1 : std::exp(alpha_ * End);
+        tailExpSigma_ = sigma_ == 0 ? 1 : std::exp(sigma_ * End);
     }
     const Extended ea = w.E * a.expAlpha;
     const Extended eb = w.E * tailExpAlpha_;

@@ -32,7 +32,8 @@ struct TEventWave {
 class TEventSearch {
 public:
     // Omega > 0. Alpha or Sigma zero: that exponential is the constant 1.
-    TEventSearch(Extended Alpha, Extended Sigma, Extended Omega);
+    // MaxWindows: quarter-period windows a search may walk before it gives up.
+    TEventSearch(Extended Alpha, Extended Sigma, Extended Omega, long MaxWindows = kMaxWindows);
 
     // The first t in (0, Horizon] with h(t) >= 0; 0 when the event is due at
     // the start; kNone when h stays below 0 all the way to Horizon.
@@ -47,7 +48,7 @@ public:
     static constexpr Extended kNone = 1.0e7L;  // longer than any interval
 
     // False when a search gave up: the interval holds more windows (quarter
-    // periods with the oscillation not yet negligible) than kMaxWindows.
+    // periods with the oscillation not yet negligible) than MaxWindows.
     // Its result is then kNone, which is not known to be right.
     bool Complete() const { return complete_; }
     static constexpr long kMaxWindows = 100000;
@@ -90,13 +91,14 @@ private:
     // would leave it or stalls.
     Extended Polish(const TWave& h, Extended a, Extended b, Extended ha, Extended hb) const;
 
-    // True when h provably stays below 0 on [a, Horizon], judged with the
-    // oscillation's whole range (no trigonometry at Horizon).
-    bool TailBelow(const TTerms& w, const TSample& a, Extended Horizon);
+    // True when w provably stays below 0 on [a, End], judged with the
+    // oscillation's whole range (no trigonometry at End).
+    bool TailBelow(const TTerms& w, const TSample& a, Extended End);
 
     Extended alpha_, sigma_, omega_;
+    long maxWindows_;
     bool complete_ = true;
-    // exp(Alpha t), exp(Sigma t) at the horizon of the last tail test.
+    // exp(Alpha t), exp(Sigma t) at the end of the last tail test.
     Extended tailT_ = -1, tailExpAlpha_ = 0, tailExpSigma_ = 0;
     Extended quarter_;  // a quarter period, the widest window
     // Window ends of the last searches: the searches of one interval walk the

@@ -101,15 +101,18 @@ TEST(EventSearch, AWrongWaySlopeTurnedRoundAtOnceIsNoEvent)
     EXPECT_EQ(TEventSearch(0, 0, w).FirstReach(rising, 1 / w), 0);
 }
 
-// A crossing that exists but lies more windows away than the search may
-// walk, with the oscillation far from decayed: the search says so.
+// A crossing in the second quarter period: a search allowed one window
+// says that it gave up instead of claiming that nothing follows.
 TEST(EventSearch, GivesUpOnTooManyWindows)
 {
     const Extended w = 1e9L;
-    const TEventWave h{0.5L, -2, 0.1L, 0, 1};  // the exponential crosses at ln 4 s
-    TEventSearch search(-1, -1e-3L, w);
-    EXPECT_EQ(search.FirstReach(h, 2), TEventSearch::kNone);
-    EXPECT_FALSE(search.Complete());
+    const TEventWave h{-0.9L, 0, 0, -1, 1};  // -0.9 - cos(wt)
+    TEventSearch capped(-1, 0, w, 1);
+    EXPECT_EQ(capped.FirstReach(h, 1), TEventSearch::kNone);
+    EXPECT_FALSE(capped.Complete());
+    TEventSearch search(-1, 0, w);
+    EXPECT_NEAR(static_cast<double>(search.FirstReach(h, 1) * w / std::acos(-0.9L)), 1.0, 1e-15);
+    EXPECT_TRUE(search.Complete());
 }
 
 }  // namespace
