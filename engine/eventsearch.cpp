@@ -310,9 +310,12 @@ Extended TEventSearch::Polish(const TWave& h, Extended a, Extended b, Extended h
 {
     Extended lo = a;
     Extended hi = b;
-    // Start at the secant point, which the Newton steps then refine.
+    // Start at the secant point, which the Newton steps then refine; not at
+    // the very ends, where h(a) may be a rounding error of 0 (an interval
+    // starting on the level) whose sign says nothing.
     Extended x = ha < hb ? a - ha * (b - a) / (hb - ha) : a + (b - a) / 2;
-    if (!(lo < x && x < hi))
+    const Extended margin = (hi - lo) / 64;
+    if (!(lo + margin <= x && x <= hi - margin))
         x = lo + (hi - lo) / 2;
     Extended stepBefore = hi - lo;
     Extended step = stepBefore;
