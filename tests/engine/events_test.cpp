@@ -347,8 +347,12 @@ TEST_F(EngineTest, EveryIntervalObeysTheConductionLaws)
         S::RunPeriod();
         std::string broken = BrokenLaw();
         ASSERT_TRUE(broken.empty()) << point << " start-up: " << broken;
+        // Intervals that hand over to each other at once, back and forth,
+        // are two end decisions that contradict each other.
+        EXPECT_FALSE(S::ErrorText.startsWith(QStringLiteral("Zero Duration"))) << point << " start-up";
 
         SteadyState(p);
+        EXPECT_FALSE(S::ErrorText.startsWith(QStringLiteral("Zero Duration"))) << point;
         if (!S::ErrorText.isEmpty()) {
             ++errors[S::ErrorText.left(30).toStdString()];
             if (S::ErrorText.startsWith(QStringLiteral("No closed-form")))
