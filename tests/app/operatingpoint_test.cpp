@@ -99,16 +99,19 @@ struct TTable {
 struct TCase {
     const char* Name;
     Extended Ton, Toff, Cq, IoutPrimary, Ratio;
+    bool Zvs;  // both switches turn on at zero voltage (read off the table)
 };
 
-// Default point (ZVS on both sides); a dead time far too short for the
-// output capacitances (the midpoint cannot swing: hard switching); below
-// and above resonance.
+// The default point, where the current at the gate edge is too small to
+// swing the midpoint within the dead time; a dead time far too short for
+// large output capacitances; below resonance with a longer dead time and a
+// large magnetising current at the edge; above resonance, where the load
+// current swings the midpoint rail to rail.
 const TCase Cases[] = {
-    {"default", 3e-6L, 50e-9L, 40e-12L, 1, 10},
-    {"short_dead_time", 3e-6L, 5e-9L, 1e-9L, 1, 10},
-    {"below_resonance", 9e-6L, 100e-9L, 40e-12L, 2, 4},
-    {"above_resonance", 1.4e-6L, 50e-9L, 40e-12L, 1, 10},
+    {"default", 3e-6L, 50e-9L, 40e-12L, 1, 10, false},
+    {"short_dead_time", 3e-6L, 5e-9L, 1e-9L, 1, 10, false},
+    {"below_resonance", 9e-6L, 100e-9L, 40e-12L, 2, 4, true},
+    {"above_resonance", 1.4e-6L, 50e-9L, 40e-12L, 1, 10, true},
 };
 
 class OperatingPointTest : public ::testing::TestWithParam<TCase> {
@@ -272,6 +275,8 @@ TEST_P(OperatingPointTest, ZeroVoltageDecisionAgreesWithTheTable)
     };
     const double VQ2AtOn = VMid[RowBefore(Ton + Toff)];
     const double VQ1AtOn = Vin - VMid[RowBefore(T)];
+    EXPECT_EQ(Point.Q2.ZeroVoltageTurnOn, GetParam().Zvs);
+    EXPECT_EQ(Point.Q1.ZeroVoltageTurnOn, GetParam().Zvs);
     EXPECT_EQ(Point.Q2.ZeroVoltageTurnOn, std::fabs(VQ2AtOn) < RailBand) << VQ2AtOn;
     EXPECT_EQ(Point.Q1.ZeroVoltageTurnOn, std::fabs(VQ1AtOn) < RailBand) << VQ1AtOn;
     // The turn-on voltage itself, up to the two rows' slope.
