@@ -5,6 +5,7 @@
 #include "functions.h"
 #include "inputparse.h"
 #include "messagereport.h"
+#include "operatingpanel.h"
 #include "paramfile.h"
 
 #include <QAction>
@@ -136,6 +137,8 @@ void TForm1::BuildFrame()
     EditErr->setPalette(ErrPalette);
     EditErr->hide();
     PlotLayout->addWidget(EditErr, 0, 0, Qt::AlignBottom);
+    PanelOperatingPoint = new TOperatingPanel(PanelPlot);
+    PlotLayout->addWidget(PanelOperatingPoint, 0, 1);
 
     PageControl1 = new QTabWidget(Splitter1);
     TabSheet1 = new QWidget;
@@ -306,6 +309,13 @@ void TForm1::BuildElementsPage()
     LabelAlert->move(224, 240);
     LabelAlert->hide();
 
+    // The rectifier's forward drop sits under the bridge.
+    LabelVf = NewLabel(TabSheet1, QStringLiteral("Vf = "));
+    LabelVf->move(690, 200);
+    EditVf = NewValueField(0, 0, QStringLiteral("0"));
+    Anchors.Add(EditVf, TPlacement::RightOf, LabelVf, 0);
+    LabelVfUnit = NewUnitLabel(EditVf, QStringLiteral("V"));
+
     Anchors.Apply();
 }
 
@@ -433,7 +443,7 @@ void TForm1::ConnectEvents()
 {
     for (QLineEdit* Field : {EditVin, EditCq1, EditCq2, EditCres, EditLs1, EditLs2, EditLh, EditR2,
                              EditU, EditIout, EditVout, EditLs2U, EditR2U, EditIoutU, EditVoutU,
-                             EditTon, EditToff, EditSteps})
+                             EditTon, EditToff, EditSteps, EditVf})
         Bind(Field, &QLineEdit::textChanged, &TForm1::ParamChange);
     Bind(TrackBar1, &QSlider::valueChanged, &TForm1::ParamChange);
 
@@ -549,6 +559,34 @@ std::array<TGraph2D::TLine*, 4> TForm1::LossLines() const
     return {LineVout, LineVSwitchOn, LineISwitchOn, LineISwitchOff};
 }
 
+Extended TForm1::RectifierDrop() const
+{
+    return Multiply(Multiply(E::Ratio, 2), Vf);
+}
+
+void TForm1::ShowOperatingPoint(bool TimeView)
+{
+    OperatingPoint = TOperatingPoint();
+    PanelOperatingPoint->setVisible(TimeView);
+    if (!TimeView) {
+        OperatingPoint.Reason = QStringLiteral("the load sweep shows no single period");
+        return;
+    }
+    TOperatingInputs Inputs;
+    Inputs.Vin = E::Vin;
+    Inputs.Toff = E::Toff;
+    Inputs.Clamp = E::Vout;
+    Inputs.Ratio = E::Ratio;
+    Inputs.Vf = Vf;
+    Inputs.ErrorText = E::ErrorText;
+    if (E::ParamsInvalid)
+        Inputs.ErrorText = QStringLiteral("an input value is out of its range");
+    else if (IsNaNValue(Vf))
+        Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
+    OperatingPoint = ComputeOperatingPoint(E::States, Inputs);
+    PanelOperatingPoint->ShowPoint(OperatingPoint);
+}
+
 Extended TForm1::SwitchingPeriod()
 {
     return Multiply(2, Add(E::Ton, E::Toff));
@@ -613,6 +651,17 @@ void TForm1::SetValues(QObject* Sender)
         ShowValue(EditIout, Iout);
     }
 
+    // The fields hold the output behind the diodes; the engine clamps the
+    // secondary branch at that plus the bridge's two forward drops. An
+    // unreadable or negative drop leaves the engine no clamp to run with.
+    Vf = Parse(EditVf);
+    if (!IsNaNValue(Vf) && Vf < 0)
+        Vf = NaNValue();
+    if (IsNaNValue(Vf))
+        E::Vout = NaNValue();
+    else if (Vf != 0)
+        E::Vout = Add(E::Vout, RectifierDrop());
+
     E::Ton = Parse(EditTon);
     E::Toff = Parse(EditToff);
 
@@ -652,7 +701,8 @@ void TForm1::SetValues(QObject* Sender)
 
     // A red field already marks its own fault; the notice is for values that
     // parsed but were rejected by the engine.
-    LabelAlert->setVisible(E::ParamsInvalid && !InputError);
+    // A negative Vf parses but is no diode drop.
+    LabelAlert->setVisible((E::ParamsInvalid || IsNaNValue(Vf)) && !InputError);
 }
 
 void TForm1::SetFieldEditable(QLineEdit* Field, bool Editable)
@@ -728,16 +778,19 @@ void TForm1::ShowChange(QObject* Sender)
             const Extended QTarget = Multiply(SwitchingPeriod(), Iout);
             const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
             VoutEstimate = V;
-            ShowValue(EditVout, V);
-            ShowValue(EditVoutU, Divide(V, E::Ratio));
+            const Extended Behind = Vf != 0 ? Add(V, -RectifierDrop()) : V;
+            ShowValue(EditVout, Behind);
+            ShowValue(EditVoutU, Divide(Behind, E::Ratio));
         } else {
             Simulation.Time([] { return E::FindSteadyState(-1, E::Vout); });
         }
         ViewEnd = ScheduledPeriodEnd();
     } else {
         E::ClearStates();
-        if (Steps < 1)
+        if (Steps < 1) {
+            ShowOperatingPoint(false);
             return;
+        }
         for (TGraph2D::TLine* Line : LossLines())
             Line->Points.resize(static_cast<std::size_t>(Steps));
         // Load currents 0 .. I'out in Steps - 1 equal steps; a single step
@@ -747,7 +800,7 @@ void TForm1::ShowChange(QObject* Sender)
             const auto k = static_cast<std::size_t>(i);
             const Extended QTarget = Multiply(SwitchingPeriod(), I);
             const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
-            LineVout->Points[k] = {I, V};
+            LineVout->Points[k] = {I, Vf != 0 ? Add(V, -RectifierDrop()) : V};
             LineVSwitchOn->Points[k] = {I, E::VOnMax};
             LineISwitchOn->Points[k] = {I, E::IOnMax};
             LineISwitchOff->Points[k] = {I, E::IOffMax};
@@ -777,6 +830,8 @@ void TForm1::ShowChange(QObject* Sender)
             Plot->Redraw(Sender);
         }
     });
+
+    ShowOperatingPoint(!RadioButton5->isChecked());
 
     if (!E::ErrorText.isEmpty()) {
         EditErr->setText(E::ErrorText);
@@ -883,6 +938,7 @@ void TForm1::SetUpPictureLayout()
     Register(LabelVout, true);
     Register(Label22, false);
     Register(LabelAlert, true);
+    Register(LabelVf, false);
 
     Anchors.Add(Circuit, TPlacement::FillParent, nullptr);
     Anchors.Add(CircuitU, TPlacement::FillParent, nullptr);

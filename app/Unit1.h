@@ -5,6 +5,7 @@
 
 #include "Graph2D.h"
 #include "anchorlayout.h"
+#include "operatingpoint.h"
 #include "settings.h"
 #include "stopwatch.h"
 
@@ -30,6 +31,7 @@ class QSplitter;
 class QSvgWidget;
 class QTabWidget;
 class QTimer;
+class TOperatingPanel;
 
 // Full name of the parameter file last opened or saved; empty until then.
 extern QString SettingsPath;
@@ -66,6 +68,11 @@ public:
     // the redraws. Zero for what it did not do.
     TStopwatch Simulation;
     TStopwatch Drawing;
+    // Forward drop of one rectifier diode read by the last recompute, V,
+    // secondary side. The engine's Vout is the clamp V'out + ü·2·Vf.
+    Extended Vf = 0;
+    // What the period of the last time view does; not Valid after a sweep.
+    TOperatingPoint OperatingPoint;
     TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
     TGraph2D*& Graph = Plot;
     // The four curves of the load sweep; registered with, and owned by, Plot.
@@ -82,6 +89,7 @@ public:
     QSplitter* Splitter1 = nullptr;
     QWidget* PanelPlot = nullptr;   // upper pane: the plot with the error line over it
     QLineEdit* EditErr = nullptr;
+    TOperatingPanel* PanelOperatingPoint = nullptr;  // beside the plot in the time views
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;   // "Elements"
     QWidget* TabSheet2 = nullptr;   // "Clocking"
@@ -137,6 +145,9 @@ public:
     QLineEdit* EditIoutU = nullptr;
     QLineEdit* EditVoutU = nullptr;
     QLabel* LabelAlert = nullptr;
+    QLabel* LabelVf = nullptr;       // "Vf = "
+    QLineEdit* EditVf = nullptr;     // forward drop of one rectifier diode
+    QLabel* LabelVfUnit = nullptr;
 
     // --- Clocking page ---
     QLineEdit* EditTon = nullptr;
@@ -222,6 +233,9 @@ private:
     // last row still falls inside the run.
     static Extended ScheduledPeriodEnd();
     std::array<TGraph2D::TLine*, 4> LossLines() const;
+    // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
+    Extended RectifierDrop() const;
+    void ShowOperatingPoint(bool TimeView);
 
     QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
     TAnchorLayout Anchors;

@@ -9,6 +9,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/arithmetic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messagereport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/operatingpoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/operatingpanel.cpp
 )
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_window PUBLIC
