@@ -6,9 +6,13 @@
 #include "inputparse.h"
 #include "messagereport.h"
 #include "operatingpanel.h"
+#include "plotpicture.h"
 #include "paramfile.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -119,6 +123,16 @@ void TForm1::BuildFrame()
     MenuOpen = MenuFile->addAction(QStringLiteral("open"));
     MenuSave = MenuFile->addAction(QStringLiteral("save..."));
     MenuSaveAs = MenuFile->addAction(QStringLiteral("save as..."));
+    MenuFile->addSeparator();
+    MenuSavePicture = MenuFile->addAction(QStringLiteral("Save plot as image\u2026"));
+    MenuCopyPicture = MenuFile->addAction(QStringLiteral("Copy plot as image"));
+    MenuFile->addSeparator();
+    MenuQuit = MenuFile->addAction(QStringLiteral("quit"));
+    MenuOpen->setShortcut(QKeySequence::Open);
+    MenuSave->setShortcut(QKeySequence::Save);
+    MenuSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    MenuCopyPicture->setShortcut(QKeySequence::Copy);
+    MenuQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setChildrenCollapsible(false);
@@ -468,6 +482,9 @@ void TForm1::ConnectEvents()
     Bind(MenuOpen, &QAction::triggered, &TForm1::OpenFile);
     Bind(MenuSave, &QAction::triggered, &TForm1::SaveFile);
     Bind(MenuSaveAs, &QAction::triggered, &TForm1::SaveFileAs);
+    Bind(MenuSavePicture, &QAction::triggered, &TForm1::SavePicture);
+    Bind(MenuCopyPicture, &QAction::triggered, &TForm1::CopyPicture);
+    connect(MenuQuit, &QAction::triggered, this, &QWidget::close);
 
     TabSheet5->installEventFilter(this);
 }
@@ -496,6 +513,29 @@ void TForm1::FormCreate(QObject* Sender)
     LineVSwitchOn = new TGraph2D::TLine(Plot);
     LineISwitchOn = new TGraph2D::TLine(Plot);
     LineISwitchOff = new TGraph2D::TLine(Plot);
+    LineVout->Name = QStringLiteral("V'out");
+    LineVSwitchOn->Name = QStringLiteral("V switch on");
+    LineISwitchOn->Name = QStringLiteral("I switch on");
+    LineISwitchOff->Name = QStringLiteral("I switch off");
+
+    // What the axes carry, for their captions and the readout.
+    Plot->YAxes[0]->Caption = QStringLiteral("current [A]");
+    Plot->YAxes[0]->Unit = QStringLiteral("A");
+    VoltageAxis->Caption = QStringLiteral("voltage [V]");
+    VoltageAxis->Unit = QStringLiteral("V");
+    // The readout names the interval the mouse is over.
+    Plot->ReadoutNote = [this](Extended t) {
+        if (RadioButton5->isChecked())
+            return QString();
+        for (const auto& Interval : E::States)
+            if (Interval && Interval->TStart <= t && t <= Interval->TEnd)
+                return QStringLiteral("state ") + E::StateName(Interval->State);
+        return QString();
+    };
+    connect(Plot, &TGraph2D::ResetViewRequested, this,
+            [this] { TMessageReport::Guard([&] { ResetView(Plot); }); });
+    connect(Plot, &TGraph2D::CopyRequested, this,
+            [this] { TMessageReport::Guard([&] { CopyPicture(Plot); }); });
     LineVout->YAxis = VoltageAxis;
     LineVout->Style = 1;
     LineVSwitchOn->YAxis = VoltageAxis;
@@ -815,17 +855,22 @@ void TForm1::ShowChange(QObject* Sender)
     // EditVout and EditVoutU re-armed the timer.
     Timer1->stop();
 
+    TGraph2D::TAxis& Horizontal = *Plot->XAxes[0];
+    if (RadioButton5->isChecked()) {
+        Horizontal.Title = QStringLiteral("load current I'out (primary-referred)");
+        Horizontal.Unit = QStringLiteral("A");
+    } else {
+        Horizontal.Title = QStringLiteral("time t");
+        Horizontal.Unit = QStringLiteral("s");
+    }
+    LastViewEnd = TimingParsed && std::isfinite(ViewEnd) ? ViewEnd : NaNValue();
+
     // An unreadable I'out leaves the sweep without an end, as an unreadable
     // timing does the time views: zooming to it would put a NaN into the axis
     // range, where it stays while "auto zoom" is off.
     Drawing.Time([&] {
         if (CheckBoxAutoView->isChecked() && TimingParsed && std::isfinite(ViewEnd)) {
-            Plot->XAxes[0]->Min = 0;
-            Plot->XAxes[0]->Max = ViewEnd;
-            Plot->Redraw(Sender);  // gathers the data range of every vertical axis
-            for (TGraph2D::TAxis* Axis : Plot->YAxes)
-                Axis->Autoscale();
-            Plot->Redraw(Sender);
+            ZoomToView(Sender, ViewEnd);
         } else {
             Plot->Redraw(Sender);
         }
@@ -839,6 +884,57 @@ void TForm1::ShowChange(QObject* Sender)
     } else {
         EditErr->hide();
     }
+}
+
+void TForm1::ZoomToView(QObject* Sender, Extended ViewEnd)
+{
+    Plot->XAxes[0]->Min = 0;
+    Plot->XAxes[0]->Max = ViewEnd;
+    Plot->Redraw(Sender);  // gathers the data range of every vertical axis
+    for (TGraph2D::TAxis* Axis : Plot->YAxes)
+        Axis->Autoscale();
+    Plot->Redraw(Sender);
+}
+
+void TForm1::ResetView(QObject* /*Sender*/)
+{
+    // The samples stay valid: only the axes change.
+    if (!IsNaNValue(LastViewEnd))
+        ZoomToView(Plot, LastViewEnd);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of the plot.
+
+QString TForm1::PictureCaption() const
+{
+    if (RadioButton5->isChecked())
+        return QStringLiteral("Load sweep 0 .. I'out in %1 steps").arg(Steps);
+    return TOperatingPanel::CaptionLine(OperatingPoint);
+}
+
+QImage TForm1::Picture() const
+{
+    const QString Caption = PictureCaption();
+    return TPlotPicture::Render(*Plot, TPlotPicture::SizeWithCaption(*Plot, Caption), Caption);
+}
+
+void TForm1::CopyPicture(QObject* /*Sender*/)
+{
+    QGuiApplication::clipboard()->setImage(Picture());
+}
+
+void TForm1::SavePicture(QObject* /*Sender*/)
+{
+    const QString Folder = SettingsPath.isEmpty() ? QDir::currentPath()
+                                                  : QFileInfo(SettingsPath).absolutePath();
+    const QString Name = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save plot as image"), Folder + QStringLiteral("/plot.png"),
+        QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+    if (Name.isEmpty())
+        return;
+    const QString Caption = PictureCaption();
+    TPlotPicture::Save(*Plot, Name, TPlotPicture::SizeWithCaption(*Plot, Caption), Caption);
 }
 
 // ---------------------------------------------------------------------------

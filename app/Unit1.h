@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "stopwatch.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
 
@@ -100,6 +101,9 @@ public:
     QAction* MenuOpen = nullptr;
     QAction* MenuSave = nullptr;
     QAction* MenuSaveAs = nullptr;
+    QAction* MenuSavePicture = nullptr;  // "Save plot as image..."
+    QAction* MenuCopyPicture = nullptr;  // Ctrl+C: the plot to the clipboard
+    QAction* MenuQuit = nullptr;
     QTimer* Timer1 = nullptr;       // 500 ms recompute delay
     QTimer* TimerExport = nullptr;  // re-enables the Export button
 
@@ -201,6 +205,18 @@ public slots:
     void LogEnableDisable(QObject* Sender);
     // Releases the engine's intervals; nothing is stored.
     void FormClose(QObject* Sender);
+    // Asks for a PNG or SVG name and saves the plot with its legend and the
+    // operating point's caption line.
+    void SavePicture(QObject* Sender);
+    void CopyPicture(QObject* Sender);
+    // The auto-zoomed view of the last recompute (Home, the plot's menu).
+    void ResetView(QObject* Sender);
+
+public:
+    // The picture of the plot as saved or copied, at the plot's size plus
+    // a caption line: the operating point of a time view.
+    QImage Picture() const;
+    QString PictureCaption() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -236,6 +252,11 @@ private:
     // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
     Extended RectifierDrop() const;
     void ShowOperatingPoint(bool TimeView);
+
+    // Axis range and fit of the view's own zoom: X from 0 to ViewEnd, the
+    // vertical axes fitted to what is drawn.
+    void ZoomToView(QObject* Sender, Extended ViewEnd);
+    Extended LastViewEnd = NaNValue();  // right end of the last view's axis, NaN: none
 
     QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
     TAnchorLayout Anchors;

@@ -67,7 +67,7 @@ QString TOperatingPanel::WithUnit(Extended Value, const QString& Unit)
 {
     if (IsNaNValue(Value) || !std::isfinite(static_cast<double>(Value)))
         return NoValue;
-    return TGraph2D::FormatSI(static_cast<double>(Value), Digits) + QLatin1Char(' ') + Unit;
+    return TGraph2D::FormatWithUnit(static_cast<double>(Value), Digits, Unit);
 }
 
 void TOperatingPanel::ShowPoint(const TOperatingPoint& Point)
