@@ -17,6 +17,7 @@ namespace {
 
 constexpr int CaptionPadding = 4;
 constexpr int SmallestPlotSide = 16;
+constexpr int SvgDotsPerInch = 90;
 
 int CaptionHeight(const TGraph2D& Plot, const QString& Caption)
 {
@@ -88,6 +89,9 @@ QByteArray TPlotPicture::Encode(TGraph2D& Plot, const QString& Path, QSize Size,
         const QImage Drawn = PlotOnly(Plot, PlotSizeFor(Plot, Size, Caption, Path));
         QSvgGenerator Svg;
         Svg.setOutputDevice(&Bytes);
+        // At 90 dots per inch the size in millimetres that the file states
+        // reads back as Size in pixels.
+        Svg.setResolution(SvgDotsPerInch);
         Svg.setSize(Size);
         Svg.setViewBox(QRect(QPoint(0, 0), Size));
         Svg.setTitle(QStringLiteral("SRC / LLC calculator"));

@@ -6,11 +6,25 @@
 #include "Graph2D.h"
 #include "inputparse.h"
 #include "operatingpanel.h"
+#include "plotpicture.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QSvgRenderer>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+#include <vector>
 
 #include <cmath>
 
@@ -137,6 +151,263 @@ TEST_F(ReadingTest, ARejectedValueLeavesThePanelWithItsReason)
     EXPECT_FALSE(Form->OperatingPoint.Valid);
     EXPECT_TRUE(Form->PanelOperatingPoint->TableText().contains(QStringLiteral("No figures")));
     EXPECT_TRUE(Form->PanelOperatingPoint->TableText().contains(QStringLiteral("out of its range")));
+}
+
+}  // namespace
+
+namespace {
+
+// The plot of a shown window: mouse and keys go through the event system.
+class PlotReadingTest : public FileWindowTest {
+protected:
+    void SetUp() override
+    {
+        FileWindowTest::SetUp();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Plot = Form->Plot;
+        ASSERT_GT(Plot->width(), 200);
+        ASSERT_GT(Plot->height(), 200);
+    }
+
+    // The interval whose window holds t, first one first, as the plot's
+    // pieces answer: the engine's own value of the waveform there.
+    static const TSRCValues* IntervalAt(Extended t)
+    {
+        for (const auto& Interval : E::States)
+            if (Interval->TStart <= t && t <= Interval->TEnd)
+                return Interval.get();
+        return nullptr;
+    }
+
+    struct TRange {
+        Extended Min, Max;
+    };
+    std::vector<TRange> Ranges() const
+    {
+        std::vector<TRange> All;
+        for (const TGraph2D::TAxis* Axis : Plot->XAxes)
+            All.push_back({Axis->Min, Axis->Max});
+        for (const TGraph2D::TAxis* Axis : Plot->YAxes)
+            All.push_back({Axis->Min, Axis->Max});
+        return All;
+    }
+    void ExpectRanges(const std::vector<TRange>& Expected) const
+    {
+        const std::vector<TRange> Now = Ranges();
+        ASSERT_EQ(Now.size(), Expected.size());
+        for (std::size_t k = 0; k < Now.size(); ++k) {
+            EXPECT_TRUE(SameBits(Now[k].Min, Expected[k].Min)) << "axis " << k;
+            EXPECT_TRUE(SameBits(Now[k].Max, Expected[k].Max)) << "axis " << k;
+        }
+    }
+
+    TGraph2D* Plot = nullptr;
+};
+
+TEST_F(PlotReadingTest, TheReadoutGivesTheEnginesValuesAtTheMouse)
+{
+    using TEval = Extended (TSRCValues::*)(Extended) const;
+    const struct {
+        const char* Name;
+        TEval Eval;
+    } Waveforms[] = {{"i_1", &TSRCValues::I1},   {"i_h", &TSRCValues::Ih},
+                     {"i_2*", &TSRCValues::I2},  {"v_Lh", &TSRCValues::VLh},
+                     {"v_mid", &TSRCValues::VMid}, {"v_Cres", &TSRCValues::VCres},
+                     {"i_sec", &TSRCValues::ISec}};
+    for (const int Column : {3, Plot->width() / 3, Plot->width() / 2 + 1, Plot->width() - 5}) {
+        SCOPED_TRACE(Column);
+        QTest::mouseMove(Plot, QPoint(Column, Plot->height() / 2));
+        ASSERT_TRUE(Plot->ReadoutActive);
+        ASSERT_EQ(Plot->ReadoutPosition.x(), Column);
+        const Extended t = Plot->XAxes[0]->PixelToValue(Column);
+        const TSRCValues* Interval = IntervalAt(t);
+        ASSERT_NE(Interval, nullptr);
+        const std::vector<TGraph2D::TReading> Readings = Plot->ReadingsAt(t);
+        ASSERT_EQ(Readings.size(), std::size(Waveforms));
+        for (std::size_t k = 0; k < Readings.size(); ++k) {
+            EXPECT_EQ(Readings[k].Name, QLatin1String(Waveforms[k].Name));
+            const Extended Engine = (Interval->*Waveforms[k].Eval)(t - Interval->TStart);
+            EXPECT_TRUE(SameBits(Readings[k].Value, Engine)) << Waveforms[k].Name;
+            EXPECT_EQ(Readings[k].Unit, QLatin1String(Waveforms[k].Name[0] == 'i' ? "A" : "V"));
+        }
+        const QStringList Lines = Plot->ReadoutLines(Column);
+        EXPECT_TRUE(Lines.front().contains(QStringLiteral("state ") + E::StateName(Interval->State)))
+            << Lines.front().toStdString();
+        EXPECT_TRUE(Lines.front().contains(
+            TGraph2D::FormatWithUnit(static_cast<double>(t), 5, QStringLiteral("s"))));
+    }
+}
+
+// Shift and a drag zooms into the box; Home and the context menu's "Reset
+// zoom" bring back the view the recompute's auto zoom chose.
+TEST_F(PlotReadingTest, BoxZoomAndItsReset)
+{
+    // The window's auto zoom at the size the plot has now (the recompute
+    // fitted the axes before the window was shown).
+    Form->ResetView(nullptr);
+    const std::vector<TRange> AutoZoomed = Ranges();
+    const QPoint From(100, 60);
+    const QPoint To(300, 200);
+    const Extended WantMin = Plot->XAxes[0]->PixelToValue(From.x());
+    const Extended WantMax = Plot->XAxes[0]->PixelToValue(To.x() + 1);
+    const Extended WantTop = Plot->YAxes[1]->PixelToValue(From.y());
+
+    QTest::mousePress(Plot, Qt::LeftButton, Qt::ShiftModifier, From);
+    QTest::mouseMove(Plot, To);
+    EXPECT_TRUE(Plot->BoxZooming);
+    QTest::mouseRelease(Plot, Qt::LeftButton, Qt::ShiftModifier, To);
+    EXPECT_FALSE(Plot->BoxZooming);
+    EXPECT_TRUE(SameBits(Plot->XAxes[0]->Min, WantMin));
+    EXPECT_TRUE(SameBits(Plot->XAxes[0]->Max, WantMax));
+    EXPECT_TRUE(SameBits(Plot->YAxes[1]->Max, WantTop));
+
+    QTest::keyClick(Plot->KeyEdit, Qt::Key_Home);
+    ExpectRanges(AutoZoomed);
+
+    // A drag without Shift pans; the context menu resets that as well.
+    QTest::mousePress(Plot, Qt::LeftButton, Qt::NoModifier, From);
+    QTest::mouseMove(Plot, To);
+    QTest::mouseRelease(Plot, Qt::LeftButton, Qt::NoModifier, To);
+    EXPECT_FALSE(SameBits(Plot->XAxes[0]->Min, AutoZoomed[0].Min)) << "did not pan";
+    QTest::mouseClick(Plot, Qt::RightButton, Qt::NoModifier, From);
+    ASSERT_NE(Plot->ContextMenu, nullptr);
+    QAction* Reset = nullptr;
+    for (QAction* Action : Plot->ContextMenu->actions())
+        if (Action->text() == QStringLiteral("Reset zoom"))
+            Reset = Action;
+    ASSERT_NE(Reset, nullptr);
+    Plot->ContextMenu->hide();
+    Reset->trigger();
+    ExpectRanges(AutoZoomed);
+}
+
+// The legend lists every waveform under its name, i_sec and v_mid among
+// them; a click hides a curve: gone from the readout and from the fit.
+TEST_F(PlotReadingTest, TheLegendHidesAndShowsACurve)
+{
+    std::vector<TGraph2D::TLegendEntry> Entries = Plot->LegendEntries();
+    std::vector<QString> Names;
+    for (const auto& e : Entries)
+        Names.push_back(e.Name);
+    EXPECT_EQ(Names, (std::vector<QString>{"i_1", "i_h", "i_2*", "v_Lh", "v_mid", "v_Cres",
+                                           "i_sec"}));
+    EXPECT_NE(Entries.back().Color, Entries.front().Color) << "i_sec drawn like i_1";
+    EXPECT_NE(Entries.back().Style, Entries.front().Style) << "i_sec drawn like i_1";
+
+    Form->ResetView(nullptr);
+    const Extended CurrentTop = Plot->YAxes[0]->Max;
+    const QRect ISecBox = Plot->LegendBoxes().back();
+    QTest::mouseClick(Plot, Qt::LeftButton, Qt::NoModifier, ISecBox.center());
+    EXPECT_TRUE(Plot->CurveHidden(QStringLiteral("i_sec")));
+    EXPECT_EQ(Plot->ReadingsAt(Plot->XAxes[0]->Max / 2).size(), 6u);
+    QTest::keyClick(Plot->KeyEdit, Qt::Key_Home);
+    EXPECT_LT(Plot->YAxes[0]->Max, CurrentTop) << "the fit still makes room for i_sec";
+
+    QTest::mouseClick(Plot, Qt::LeftButton, Qt::NoModifier, ISecBox.center());
+    EXPECT_FALSE(Plot->CurveHidden(QStringLiteral("i_sec")));
+    QTest::keyClick(Plot->KeyEdit, Qt::Key_Home);
+    EXPECT_TRUE(SameBits(Plot->YAxes[0]->Max, CurrentTop));
+}
+
+// Gray pixels of the legend's frame inside the picture's top right quarter.
+bool HasLegendFrame(const QImage& Picture)
+{
+    const QRgb Frame = qRgb(0x80, 0x80, 0x80);
+    int Count = 0;
+    for (int y = 0; y < Picture.height() / 2; ++y)
+        for (int x = Picture.width() / 2; x < Picture.width(); ++x)
+            if ((Picture.pixel(x, y) & 0xFFFFFF) == (Frame & 0xFFFFFF))
+                ++Count;
+    return Count > 100;
+}
+
+// Dark pixels (the caption's text) in the strip under the plot.
+bool HasCaption(const QImage& Picture, int StripHeight)
+{
+    for (int y = Picture.height() - StripHeight; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width() / 2; ++x)
+            if (qGray(Picture.pixel(x, y)) < 80)
+                return true;
+    return false;
+}
+
+TEST_F(PlotReadingTest, SavedPicturesHaveTheSizeTheLegendAndTheCaption)
+{
+    QTemporaryDir Dir;
+    const QSize Size(640, 420);
+    const QString Caption = Form->PictureCaption();
+    ASSERT_TRUE(Caption.contains(QStringLiteral("ZVS")));
+
+    const QString Png = Dir.filePath(QStringLiteral("plot.png"));
+    TPlotPicture::Save(*Plot, Png, Size, Caption);
+    const QImage Saved(Png);
+    ASSERT_FALSE(Saved.isNull());
+    EXPECT_EQ(Saved.size(), Size);
+    EXPECT_TRUE(HasLegendFrame(Saved));
+    EXPECT_TRUE(HasCaption(Saved, 20));
+
+    const QString Svg = Dir.filePath(QStringLiteral("plot.svg"));
+    TPlotPicture::Save(*Plot, Svg, Size, Caption);
+    QSvgRenderer Drawing(Svg);
+    ASSERT_TRUE(Drawing.isValid());
+    // The drawing's own coordinates span the asked size; its stated size is
+    // in millimetres, which come back within a pixel of it.
+    EXPECT_EQ(Drawing.viewBox(), QRect(QPoint(0, 0), Size));
+    EXPECT_NEAR(Drawing.defaultSize().width(), Size.width(), 1);
+    EXPECT_NEAR(Drawing.defaultSize().height(), Size.height(), 1);
+    QImage Rendered(Size, QImage::Format_RGB32);
+    Rendered.fill(Qt::white);
+    QPainter Canvas(&Rendered);
+    Drawing.render(&Canvas);
+    Canvas.end();
+    EXPECT_TRUE(HasLegendFrame(Rendered));
+
+    // Without the legend the same picture has no frame: the check sees it.
+    Plot->ShowLegend = false;
+    EXPECT_FALSE(HasLegendFrame(TPlotPicture::Render(*Plot, Size, Caption)));
+    Plot->ShowLegend = true;
+
+    // The widget keeps its size.
+    EXPECT_NE(Plot->size(), Size);
+    EXPECT_EQ(Plot->Bitmap.size(), Plot->size());
+
+    EXPECT_THROW(TPlotPicture::Save(*Plot, Dir.filePath(QStringLiteral("no/such/folder.png")),
+                                    Size, Caption),
+                 std::runtime_error);
+}
+
+TEST_F(PlotReadingTest, ShortcutsOfTheFileMenu)
+{
+    QTemporaryDir Dir;
+    SettingsPath = Dir.filePath(QStringLiteral("set.ini"));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+
+    // Ctrl+S saves to the current parameter file without asking.
+    Form->EditVin->setFocus();
+    QTest::keyClick(Form->EditVin, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(SettingsPath));
+
+    // Ctrl+C over the plot copies the picture, not the (empty) text.
+    QGuiApplication::clipboard()->clear();
+    Plot->KeyEdit->setFocus();
+    QTest::keyClick(Plot->KeyEdit, Qt::Key_C, Qt::ControlModifier);
+    const QImage Copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(Copied.size(), TPlotPicture::SizeWithCaption(*Plot, Form->PictureCaption()));
+
+    // Ctrl+O and Ctrl+Shift+S open dialogs; their actions are only counted.
+    for (QAction* Action : {Form->MenuOpen, Form->MenuSaveAs})
+        QObject::disconnect(Action, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy Opened(Form->MenuOpen, &QAction::triggered);
+    QSignalSpy SavedAs(Form->MenuSaveAs, &QAction::triggered);
+    QTest::keyClick(Form->EditVin, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(Form->EditVin, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Opened.count(), 1);
+    EXPECT_EQ(SavedAs.count(), 1);
+
+    QTest::keyClick(Form->EditVin, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(Form->isVisible());
 }
 
 }  // namespace
