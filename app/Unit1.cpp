@@ -2,6 +2,7 @@
 
 #include "arithmetic.h"
 #include "exportpage.h"
+#include "fieldhelp.h"
 #include "functions.h"
 #include "inputparse.h"
 #include "messagereport.h"
@@ -106,6 +107,7 @@ TForm1::TForm1(QWidget* parent)
     BuildExportPage();
     BuildLogPage();
     ConnectEvents();
+    TFieldHelp::SetToolTips(*this);
     FormCreate(this);
 }
 
@@ -322,6 +324,10 @@ void TForm1::BuildElementsPage()
     LabelAlert->adjustSize();
     LabelAlert->move(224, 240);
     LabelAlert->hide();
+    LabelAlertFields = NewLabel(TabSheet1, QString());
+    LabelAlertFields->setPalette(AlertPalette);
+    Anchors.Add(LabelAlertFields, TPlacement::RightOf, LabelAlert);
+    LabelAlertFields->hide();
 
     // The rectifier's forward drop sits under the bridge.
     LabelVf = NewLabel(TabSheet1, QStringLiteral("Vf = "));
@@ -406,7 +412,7 @@ void TForm1::BuildExportPage()
     EditExportName = new QLineEdit(QStringLiteral("analysis"), TabSheet6);
     EditExportName->setFixedWidth(160);
     Label24 = NewLabel(TabSheet6, QStringLiteral("_Vin_Iout_Vout_Freq"));
-    Label17 = NewLabel(TabSheet6, QStringLiteral("Resulution: "));
+    Label17 = NewLabel(TabSheet6, QStringLiteral("Resolution: "));
     SpinEditExportResolution = new QSpinBox(TabSheet6);
     SpinEditExportResolution->setRange(10, 10000);
     SpinEditExportResolution->setValue(4000);
@@ -743,6 +749,12 @@ void TForm1::SetValues(QObject* Sender)
     // parsed but were rejected by the engine.
     // A negative Vf parses but is no diode drop.
     LabelAlert->setVisible((E::ParamsInvalid || IsNaNValue(Vf)) && !InputError);
+    LabelAlertFields->setText(LabelAlert->isHidden()
+                                  ? QString()
+                                  : TFieldHelp::OutOfRange(*this).join(QStringLiteral("; ")));
+    LabelAlertFields->adjustSize();
+    LabelAlertFields->setVisible(!LabelAlert->isHidden());
+    Anchors.Apply();
 }
 
 void TForm1::SetFieldEditable(QLineEdit* Field, bool Editable)

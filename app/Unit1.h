@@ -149,6 +149,7 @@ public:
     QLineEdit* EditIoutU = nullptr;
     QLineEdit* EditVoutU = nullptr;
     QLabel* LabelAlert = nullptr;
+    QLabel* LabelAlertFields = nullptr;  // beside LabelAlert: which fields, what range
     QLabel* LabelVf = nullptr;       // "Vf = "
     QLineEdit* EditVf = nullptr;     // forward drop of one rectifier diode
     QLabel* LabelVfUnit = nullptr;

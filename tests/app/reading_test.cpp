@@ -9,6 +9,7 @@
 #include "plotpicture.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -408,6 +409,63 @@ TEST_F(PlotReadingTest, ShortcutsOfTheFileMenu)
 
     QTest::keyClick(Form->EditVin, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(Form->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+using FieldHelpTest = WindowTest;
+
+// The notice keeps its text and names the fields to fix with their range.
+TEST_F(FieldHelpTest, TheRangeNoticeNamesTheFieldsOutOfRange)
+{
+    const QString Notice = Form->LabelAlert->text();
+    Enter(Form->EditLh, QStringLiteral("-1m"));
+    ASSERT_FALSE(Form->LabelAlert->isHidden());
+    EXPECT_EQ(Form->LabelAlert->text(), Notice);
+    EXPECT_FALSE(Form->LabelAlertFields->isHidden());
+    EXPECT_EQ(Form->LabelAlertFields->text(), QStringLiteral("Lh: must be greater than 0"));
+
+    Enter(Form->EditToff, QStringLiteral("0"));
+    EXPECT_EQ(Form->LabelAlertFields->text(),
+              QStringLiteral("Lh: must be greater than 0; Toff: must be greater than 0"));
+
+    Enter(Form->EditLh, QStringLiteral("700u"));
+    Enter(Form->EditToff, QStringLiteral("50n"));
+    EXPECT_TRUE(Form->LabelAlert->isHidden());
+    EXPECT_TRUE(Form->LabelAlertFields->isHidden());
+}
+
+// A secondary-side field shown instead of its twin is the one named.
+TEST_F(FieldHelpTest, TheShownTwinIsChecked)
+{
+    Form->CheckBoxTransform->setChecked(false);
+    Enter(Form->EditR2U, QStringLiteral("-1"));
+    ASSERT_FALSE(Form->LabelAlert->isHidden());
+    EXPECT_EQ(Form->LabelAlertFields->text(), QStringLiteral("R2: must be greater than 0"));
+}
+
+TEST_F(FieldHelpTest, EveryFieldExplainsItself)
+{
+    const struct {
+        QLineEdit* Field;
+        const char* Unit;
+    } Fields[] = {{Form->EditVin, "V"},   {Form->EditCq1, "F"},  {Form->EditCq2, "F"},
+                  {Form->EditCres, "F"},  {Form->EditLs1, "H"},  {Form->EditLs2, "H"},
+                  {Form->EditLh, "H"},    {Form->EditR2, "\u03A9"}, {Form->EditIout, "A"},
+                  {Form->EditVout, "V"},  {Form->EditLs2U, "H"}, {Form->EditR2U, "\u03A9"},
+                  {Form->EditIoutU, "A"}, {Form->EditVoutU, "V"}, {Form->EditVf, "V"},
+                  {Form->EditTon, "s"},   {Form->EditToff, "s"}};
+    for (const auto& f : Fields) {
+        const QString Tip = f.Field->toolTip();
+        EXPECT_TRUE(Tip.contains(QStringLiteral(", in ") + QString::fromUtf8(f.Unit)))
+            << Tip.toStdString();
+    }
+    EXPECT_TRUE(Form->EditLh->toolTip().contains(QStringLiteral("must be greater than 0")));
+    EXPECT_TRUE(Form->EditVf->toolTip().contains(QStringLiteral("must be 0 or greater")));
+    EXPECT_FALSE(Form->EditU->toolTip().isEmpty());
+    EXPECT_FALSE(Form->EditSteps->toolTip().isEmpty());
 }
 
 }  // namespace
