@@ -100,13 +100,15 @@ void TGraph2D::DrawLegend(QPainter& Canvas) const
 }
 
 // The sample lines use the curves' own pixel pen, so dashes look as in the
-// plot; the dash counter and pen colour are left as they were.
+// plot; the dash counter, pen position and colour are left as they were.
 void TGraph2D::DrawLegendSamples()
 {
     const std::vector<TLegendEntry> Entries = LegendEntries();
     const std::vector<QRect> Boxes = LegendBoxes();
     const std::int32_t SavedPhase = DashPhase;
     const QRgb SavedPen = PenColor;
+    const std::int32_t SavedX = PenX;
+    const std::int32_t SavedY = PenY;
     for (std::size_t k = 0; k < Entries.size(); ++k) {
         const TLegendEntry& e = Entries[k];
         PenColor = e.Hidden ? QColor(Qt::gray).rgb() : BgrToRgb(e.Color);
@@ -118,6 +120,7 @@ void TGraph2D::DrawLegendSamples()
     }
     DashPhase = SavedPhase;
     PenColor = SavedPen;
+    MoveTo(SavedX, SavedY);
 }
 
 std::vector<TGraph2D::TReading> TGraph2D::ReadingsAt(Extended X) const
