@@ -329,9 +329,9 @@ void TForm1::BuildElementsPage()
     Anchors.Add(LabelAlertFields, TPlacement::RightOf, LabelAlert);
     LabelAlertFields->hide();
 
-    // The rectifier's forward drop sits under the bridge.
+    // The rectifier's forward drop sits beside the bridge.
     LabelVf = NewLabel(TabSheet1, QStringLiteral("Vf = "));
-    LabelVf->move(690, 200);
+    LabelVf->move(600, 150);
     EditVf = NewValueField(0, 0, QStringLiteral("0"));
     Anchors.Add(EditVf, TPlacement::RightOf, LabelVf, 0);
     LabelVfUnit = NewUnitLabel(EditVf, QStringLiteral("V"));

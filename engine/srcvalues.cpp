@@ -116,6 +116,9 @@ void TSRCValues::InitPlotPieces()
 
     EndMarker->XAxis = Graph->XAxes[0];
     EndMarker->YAxis = currentAxis;
+    // In the currents' colour, as it would inherit it but for i_sec's own.
+    EndMarker->OwnColor = true;
+    EndMarker->Color = currentAxis->Color;
     EndMarker->Style = kSolid;
     EndMarker->Visible = true;
     EndMarker->Position = 0;

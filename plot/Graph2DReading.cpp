@@ -15,7 +15,7 @@
 
 namespace {
 constexpr int kLegendRightMargin = 72;   // clear of the right axis's tick labels
-constexpr int kLegendTop = 4;
+constexpr int kLegendTop = 22;     // under the vertical axes' captions
 constexpr int kLegendPadding = 4;
 constexpr int kLegendSampleLength = 28;
 constexpr int kLegendSampleGap = 6;

@@ -301,6 +301,19 @@ TEST_F(PlotAreaTest, BarsInheritThePenColour)
     graph.Redraw(nullptr);
     EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kMagenta), barColumn).size(), 361u);
 
+    // A bar with a colour of its own keeps it whatever came before; a curve
+    // with its own colour leaves that colour to the next bar.
+    bar->OwnColor = true;
+    bar->Color = kGreen;
+    graph.Redraw(nullptr);
+    EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kGreen), barColumn).size(), 361u);
+    bar->OwnColor = false;
+    line->OwnColor = true;
+    line->Color = kGreen;
+    graph.Redraw(nullptr);
+    EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kGreen), barColumn).size(), 361u);
+    line->OwnColor = false;
+
     // A NaN position draws nothing; a horizontal bar at Y = 200 lies on row
     // 200, here dashed: runs of 3 set and 3 unset pixels.
     bar->Position = NaNValue();
