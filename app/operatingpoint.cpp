@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -12,64 +13,64 @@ using E = TSRCValues;
 using TWaveform = Extended (TSRCValues::*)(Extended) const;
 
 // Each interval's waveforms are analytic inside it (sinusoids, exponentials
-// and damped oscillations), so integrals use composite Gauss-Legendre
-// quadrature per interval: 16 panels of 8 nodes integrate them to rounding.
-// Peaks use dense sampling per interval, refined by a golden-section search
-// around the largest sample.
-constexpr int kPanelsPerInterval = 16;
+// and damped oscillations, at most a fraction of a period of their own
+// frequencies), so integrals use composite Gauss-Legendre quadrature per
+// interval: 4 panels of 8 nodes integrate them to rounding. Peaks use dense
+// sampling per interval, refined by a golden-section search around the
+// largest sample. All waveforms of an interval are evaluated at the same
+// instants, where the interval's mode values are computed once.
+constexpr int kPanelsPerInterval = 4;
 constexpr std::array<long double, 4> kGaussNodes = {
     0.18343464249564980494L, 0.52553240991632898582L, 0.79666647741362673959L,
     0.96028985649753623168L};
 constexpr std::array<long double, 4> kGaussWeights = {
     0.36268378337836198296L, 0.31370664587788728734L, 0.22238103445337447054L,
     0.10122853629037625915L};
-constexpr int kPeakSamplesPerInterval = 256;
-constexpr int kGoldenSteps = 60;
+constexpr int kPeakSamplesPerInterval = 64;
+constexpr int kGoldenSteps = 40;
 
-// Integral of f(t)^2 (Square) or f(t) over [0, Duration] of one interval.
-template <typename TIntegrand>
-Extended IntegrateInterval(const TSRCValues& Interval, TIntegrand f)
+// Integrals over the period, in A²·s and A·s.
+struct TIntegrals {
+    Extended I1Square = 0;
+    Extended I2Magnitude = 0;       // q_out, primary-referred
+    Extended PairCharge[2] = {0, 0};  // secondary side, per diode pair
+    Extended PairSquare[2] = {0, 0};
+};
+
+// Adds one interval's integrals, i_sec = |i_2*|·ü split by the sign of i_2*.
+void Integrate(const TSRCValues& Interval, Extended u, TIntegrals& Sums)
 {
     const Extended Duration = Interval.Duration();
     if (!(Duration > 0))
-        return 0;
+        return;
     const Extended Panel = Duration / kPanelsPerInterval;
-    Extended Sum = 0;
+    const Extended Half = Panel / 2;
+    const auto AddNode = [&](Extended t, Extended Weight) {
+        const Extended i2 = Interval.I2(t);
+        const Extended i1 = Interval.I1(t);
+        const Extended isec = std::fabs(i2) * u;
+        const int Pair = i2 >= 0 ? 0 : 1;
+        Sums.I1Square += Weight * i1 * i1;
+        Sums.I2Magnitude += Weight * std::fabs(i2);
+        Sums.PairCharge[Pair] += Weight * isec;
+        Sums.PairSquare[Pair] += Weight * isec * isec;
+    };
     for (int p = 0; p < kPanelsPerInterval; ++p) {
         const Extended Mid = (p + 0.5L) * Panel;
-        const Extended Half = Panel / 2;
-        for (std::size_t k = 0; k < kGaussNodes.size(); ++k)
-            Sum += kGaussWeights[k] * Half * (f(Mid - kGaussNodes[k] * Half) + f(Mid + kGaussNodes[k] * Half));
-    }
-    return Sum;
-}
-
-// Largest |f| over [0, Duration] of one interval, ends included. An interval
-// of zero length (the rectifier changing polarity at one instant) holds no
-// value for any time: its v_Lh, for one, is the closed form's value at a
-// state the circuit passes through without staying, and is left out.
-template <typename TFunc>
-Extended PeakOfInterval(const TSRCValues& Interval, TFunc f)
-{
-    const Extended Duration = Interval.Duration();
-    if (!(Duration > 0))
-        return 0;
-    const auto Magnitude = [&](Extended t) { return std::fabs(f(t)); };
-    Extended Best = Magnitude(0);
-    const Extended Step = Duration / kPeakSamplesPerInterval;
-    int BestIndex = 0;
-    for (int k = 1; k <= kPeakSamplesPerInterval; ++k) {
-        const Extended Value = Magnitude(k == kPeakSamplesPerInterval ? Duration : k * Step);
-        if (Value > Best) {
-            Best = Value;
-            BestIndex = k;
+        for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
+            AddNode(Mid - kGaussNodes[k] * Half, kGaussWeights[k] * Half);
+            AddNode(Mid + kGaussNodes[k] * Half, kGaussWeights[k] * Half);
         }
     }
-    // Golden-section search between the neighbours of the largest sample,
-    // where |f| has a single hump at this sampling density.
+}
+
+// Largest |f| between the neighbours a and b of the largest sample, where
+// |f| has a single hump at this sampling density; Best is that sample.
+template <typename TFunc>
+Extended RefinePeak(TFunc f, Extended a, Extended b, Extended Best)
+{
+    const auto Magnitude = [&](Extended t) { return std::fabs(f(t)); };
     const Extended InvPhi = (std::sqrt(5.0L) - 1) / 2;
-    Extended a = std::max<Extended>(0, (BestIndex - 1) * Step);
-    Extended b = std::min(Duration, (BestIndex + 1) * Step);
     Extended c = b - InvPhi * (b - a);
     Extended d = a + InvPhi * (b - a);
     Extended fc = Magnitude(c);
@@ -92,29 +93,43 @@ Extended PeakOfInterval(const TSRCValues& Interval, TFunc f)
     return std::max({Best, fc, fd});
 }
 
-struct TPeriodSums {
-    Extended Square = 0;  // integral of f^2 over the period
-    Extended Peak = 0;    // largest |f|
-};
+// The waveforms whose peaks are asked for, in their order in TPeaks.
+constexpr std::size_t kPeakWaveforms = 4;
+using TPeaks = std::array<Extended, kPeakWaveforms>;  // |i_1|, i_sec, |v_Cres|, |v_Lh|
 
-template <typename TFunc>
-TPeriodSums OverPeriod(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, TFunc f)
+// Raises Peaks by one interval's largest values, ends included. An interval
+// of zero length (the rectifier changing polarity at one instant) holds no
+// value for any time: its v_Lh, for one, is the closed form's value at a
+// state the circuit passes through without staying, and is left out.
+void RaisePeaks(const TSRCValues& Interval, TPeaks& Peaks)
 {
-    TPeriodSums Sums;
-    for (const auto& Interval : Intervals) {
-        const auto At = [&](Extended t) { return f(*Interval, t); };
-        Sums.Square += IntegrateInterval(*Interval, [&](Extended t) {
-            const Extended v = At(t);
-            return v * v;
-        });
-        Sums.Peak = std::max(Sums.Peak, PeakOfInterval(*Interval, At));
+    const Extended Duration = Interval.Duration();
+    if (!(Duration > 0))
+        return;
+    const std::array<std::function<Extended(Extended)>, kPeakWaveforms> Waves = {
+        [&](Extended t) { return Interval.I1(t); },
+        [&](Extended t) { return Interval.ISec(t); },
+        [&](Extended t) { return Interval.VCres(t); },
+        [&](Extended t) { return Interval.VLh(t); },
+    };
+    const Extended Step = Duration / kPeakSamplesPerInterval;
+    TPeaks Best{};
+    std::array<int, kPeakWaveforms> BestIndex{};
+    for (int k = 0; k <= kPeakSamplesPerInterval; ++k) {
+        const Extended t = k == kPeakSamplesPerInterval ? Duration : k * Step;
+        for (std::size_t w = 0; w < kPeakWaveforms; ++w) {
+            const Extended Value = std::fabs(Waves[w](t));
+            if (k == 0 || Value > Best[w]) {
+                Best[w] = Value;
+                BestIndex[w] = k;
+            }
+        }
     }
-    return Sums;
-}
-
-TPeriodSums OverPeriod(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, TWaveform Wave)
-{
-    return OverPeriod(Intervals, [Wave](const TSRCValues& I, Extended t) { return (I.*Wave)(t); });
+    for (std::size_t w = 0; w < kPeakWaveforms; ++w) {
+        const Extended a = std::max<Extended>(0, (BestIndex[w] - 1) * Step);
+        const Extended b = std::min(Duration, (BestIndex[w] + 1) * Step);
+        Peaks[w] = std::max(Peaks[w], RefinePeak(Waves[w], a, b, Best[w]));
+    }
 }
 
 bool Q1Closed(const TSRCValues& I) { return I.State.Q1 == smClosed; }
@@ -174,11 +189,14 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValu
     // clamp seen on the primary is ü·(Vout + 2·Vf).
     Point.VoutPrimary = Inputs.Clamp - u * 2 * Inputs.Vf;
     Point.VoutSecondary = Point.VoutPrimary / u;
+    TIntegrals Sums;
+    TPeaks Peaks{};
+    for (const auto& Interval : Intervals) {
+        Integrate(*Interval, u, Sums);
+        RaisePeaks(*Interval, Peaks);
+    }
     // Output charge of the period q_out = integral of |i_2*|; I'out = q_out/T.
-    Extended QOut = 0;
-    for (const auto& Interval : Intervals)
-        QOut += IntegrateInterval(*Interval, [&](Extended t) { return std::fabs(Interval->I2(t)); });
-    Point.IoutPrimary = QOut / T;
+    Point.IoutPrimary = Sums.I2Magnitude / T;
     Point.IoutSecondary = Point.IoutPrimary * u;
 
     // Switch edges, found from the conduction states: a gate opens where a
@@ -207,32 +225,15 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValu
     Point.Q1.CurrentAtTurnOn = End(Last, &TSRCValues::I1);
     Point.Q1.ZeroVoltageTurnOn = Last.State.Q1 == smDiode;
 
-    const TPeriodSums I1 = OverPeriod(Intervals, &TSRCValues::I1);
-    const TPeriodSums ISec = OverPeriod(Intervals, &TSRCValues::ISec);
-    Point.I1Rms = std::sqrt(I1.Square / T);
-    Point.I1Peak = I1.Peak;
-    Point.ISecRms = std::sqrt(ISec.Square / T);
-    Point.ISecPeak = ISec.Peak;
-    Point.VCresPeak = OverPeriod(Intervals, &TSRCValues::VCres).Peak;
-    Point.VLhPeak = OverPeriod(Intervals, &TSRCValues::VLh).Peak;
-
-    // The rectifier: i_sec split by the sign of i_2*, one diode pair each.
+    Point.I1Rms = std::sqrt(Sums.I1Square / T);
+    Point.I1Peak = Peaks[0];
+    Point.ISecRms = std::sqrt((Sums.PairSquare[0] + Sums.PairSquare[1]) / T);
+    Point.ISecPeak = Peaks[1];
+    Point.VCresPeak = Peaks[2];
+    Point.VLhPeak = Peaks[3];
     for (int Pair = 0; Pair < 2; ++Pair) {
-        const Extended Sign = Pair == 0 ? 1 : -1;
-        Extended Charge = 0;
-        Extended Square = 0;
-        for (const auto& Interval : Intervals) {
-            const auto PairCurrent = [&](Extended t) {
-                return std::max<Extended>(0, Sign * Interval->I2(t)) * u;
-            };
-            Charge += IntegrateInterval(*Interval, PairCurrent);
-            Square += IntegrateInterval(*Interval, [&](Extended t) {
-                const Extended i = PairCurrent(t);
-                return i * i;
-            });
-        }
-        Point.DiodeMean[Pair] = Charge / T;
-        Point.DiodeRms[Pair] = std::sqrt(Square / T);
+        Point.DiodeMean[Pair] = Sums.PairCharge[Pair] / T;
+        Point.DiodeRms[Pair] = std::sqrt(Sums.PairSquare[Pair] / T);
     }
 
     Point.Valid = true;
