@@ -845,6 +845,10 @@ void TForm1::ShowChange(QObject* Sender)
         }
         for (TGraph2D::TLine* Line : LossLines())
             Line->Points.resize(static_cast<std::size_t>(Steps));
+        SweepCurrents.resize(static_cast<std::size_t>(Steps));
+        // The load axis in the current the user types: I'out, or Iout =
+        // ü·I'out while the secondary-side fields are shown.
+        const bool SecondaryLoad = !CheckBoxTransform->isChecked();
         // Load currents 0 .. I'out in Steps - 1 equal steps; a single step
         // is the no-load point.
         for (std::int32_t i = 0; i < Steps; ++i) {
@@ -852,14 +856,16 @@ void TForm1::ShowChange(QObject* Sender)
             const auto k = static_cast<std::size_t>(i);
             const Extended QTarget = Multiply(SwitchingPeriod(), I);
             const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
-            LineVout->Points[k] = {I, Vf != 0 ? Add(V, -RectifierDrop()) : V};
-            LineVSwitchOn->Points[k] = {I, E::VOnMax};
-            LineISwitchOn->Points[k] = {I, E::IOnMax};
-            LineISwitchOff->Points[k] = {I, E::IOffMax};
+            SweepCurrents[k] = I;
+            const Extended Load = SecondaryLoad ? Multiply(I, E::Ratio) : I;
+            LineVout->Points[k] = {Load, Vf != 0 ? Add(V, -RectifierDrop()) : V};
+            LineVSwitchOn->Points[k] = {Load, E::VOnMax};
+            LineISwitchOn->Points[k] = {Load, E::IOnMax};
+            LineISwitchOff->Points[k] = {Load, E::IOffMax};
         }
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;
-        ViewEnd = Iout;
+        ViewEnd = SecondaryLoad ? Multiply(Iout, E::Ratio) : Iout;
         Image2->hide();
         Image3->show();
     }
@@ -869,7 +875,9 @@ void TForm1::ShowChange(QObject* Sender)
 
     TGraph2D::TAxis& Horizontal = *Plot->XAxes[0];
     if (RadioButton5->isChecked()) {
-        Horizontal.Title = QStringLiteral("load current I'out (primary-referred)");
+        Horizontal.Title = CheckBoxTransform->isChecked()
+                               ? QStringLiteral("load current I'out (primary-referred)")
+                               : QStringLiteral("load current Iout (secondary side)");
         Horizontal.Unit = QStringLiteral("A");
     } else {
         Horizontal.Title = QStringLiteral("time t");

@@ -81,6 +81,9 @@ public:
     TGraph2D::TLine* LineVSwitchOn = nullptr;
     TGraph2D::TLine* LineISwitchOn = nullptr;
     TGraph2D::TLine* LineISwitchOff = nullptr;
+    // The sweep's load currents, primary-referred, A; the curves' X values
+    // are these or, with the secondary-side fields shown, ü times these.
+    std::vector<Extended> SweepCurrents;
     // Picture layout.
     std::vector<TRelPos> RelPos;
     std::int32_t BaseHeight = 0;

@@ -107,7 +107,8 @@ void WriteIntervals(TJsonWriter& Json)
     Json.EndArray();
 }
 
-// The four loss curves share their x values, the load currents.
+// The four loss curves share their x values, the load currents; "i" is
+// primary-referred whichever current the plot's axis shows.
 void WriteSweep(TJsonWriter& Json, const TForm1& Form)
 {
     Json.Key(QStringLiteral("sweep"));
@@ -115,7 +116,7 @@ void WriteSweep(TJsonWriter& Json, const TForm1& Form)
     const TFunctionBuff& Vout = Form.LineVout->Points;
     for (std::size_t k = 0; k < Vout.size(); ++k) {
         Json.BeginObject();
-        Member(Json, "i", Vout[k].X);
+        Member(Json, "i", k < Form.SweepCurrents.size() ? Form.SweepCurrents[k] : Vout[k].X);
         Member(Json, "vout", Vout[k].Y);
         Member(Json, "von_max", Form.LineVSwitchOn->Points[k].Y);
         Member(Json, "ion_max", Form.LineISwitchOn->Points[k].Y);

@@ -469,3 +469,29 @@ TEST_F(FieldHelpTest, EveryFieldExplainsItself)
 }
 
 }  // namespace
+
+namespace {
+
+using LoadAxisTest = WindowTest;
+
+// The sweep's axis carries the current the user types: I'out with the
+// primary-referred fields shown, Iout = ü·I'out with the secondary ones.
+TEST_F(LoadAxisTest, TheLoadAxisIsInTheTypedCurrent)
+{
+    Enter(Form->EditSteps, QStringLiteral("3"));
+    Form->RadioButton5->setChecked(true);
+    EXPECT_EQ(Form->Plot->XAxes[0]->Max, 1);
+    EXPECT_EQ(Form->LineVout->Points.back().X, 1);
+    EXPECT_TRUE(Form->Plot->XAxes[0]->Title.contains(QStringLiteral("I'out")));
+    const Extended PrimaryVout = Form->LineVout->Points.back().Y;
+
+    Form->CheckBoxTransform->setChecked(false);
+    Form->SetValues(nullptr);
+    EXPECT_EQ(Form->Plot->XAxes[0]->Max, 10);
+    EXPECT_EQ(Form->LineVout->Points.back().X, 10);
+    EXPECT_EQ(Form->SweepCurrents.back(), 1);
+    EXPECT_TRUE(SameBits(Form->LineVout->Points.back().Y, PrimaryVout));
+    EXPECT_TRUE(Form->Plot->XAxes[0]->Title.contains(QStringLiteral("Iout (secondary")));
+}
+
+}  // namespace
