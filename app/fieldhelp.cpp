@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
 
 #include <vector>
 
@@ -106,6 +108,15 @@ void TFieldHelp::SetToolTips(TForm1& Form)
         Tip += QStringLiteral(". Numbers take SI prefixes (p n u m K M).");
         f.Field->setToolTip(Tip);
     }
+    Form.TrackBar1->setToolTip(QStringLiteral(
+        "Resonance of Cres with Ls1 + Ls2, from 0.5 (under resonance) to 2 (over "
+        "resonance) times the switching period"));
+    Form.EditExportPath->setToolTip(
+        QStringLiteral("Export folder, relative to the parameter file's folder"));
+    Form.EditExportName->setToolTip(QStringLiteral(
+        "Start of the exported file's name; Vin, Iout, Vout and the frequency follow"));
+    Form.SpinEditExportResolution->setToolTip(
+        QStringLiteral("Steps of the exported table (one row more), 10 to 10000"));
 }
 
 QStringList TFieldHelp::OutOfRange(const TForm1& Form)

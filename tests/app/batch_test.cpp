@@ -430,6 +430,13 @@ TEST_F(BatchRunTest, APictureHasTheDefaultSize)
     const QImage Picture(File(QStringLiteral("plot.png")));
     EXPECT_EQ(Picture.size(), QSize(1200, 700));
     EXPECT_TRUE(HasDrawing(Picture)) << "a blank picture";
+    // The legend's gray frame in the top right quarter, as in the window.
+    int FramePixels = 0;
+    for (int y = 0; y < Picture.height() / 2; ++y)
+        for (int x = Picture.width() / 2; x < Picture.width(); ++x)
+            if ((Picture.pixel(x, y) & 0xFFFFFF) == 0x808080)
+                ++FramePixels;
+    EXPECT_GT(FramePixels, 100) << "no legend";
 }
 
 // The result carries the window's operating point, number for number, and
