@@ -166,7 +166,9 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValu
         Point.Reason = Inputs.ErrorText;
         return Point;
     }
-    if (Intervals.empty() || !Intervals.front() || !Intervals.back()) {
+    const bool Missing = std::any_of(Intervals.begin(), Intervals.end(),
+                                     [](const auto& Interval) { return !Interval; });
+    if (Intervals.empty() || Missing) {
         Point.Reason = QStringLiteral("no period was simulated");
         return Point;
     }
