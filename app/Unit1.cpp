@@ -2,12 +2,18 @@
 
 #include "arithmetic.h"
 #include "exportpage.h"
+#include "fieldhelp.h"
 #include "functions.h"
 #include "inputparse.h"
 #include "messagereport.h"
+#include "operatingpanel.h"
+#include "plotpicture.h"
 #include "paramfile.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -101,6 +107,7 @@ TForm1::TForm1(QWidget* parent)
     BuildExportPage();
     BuildLogPage();
     ConnectEvents();
+    TFieldHelp::SetToolTips(*this);
     FormCreate(this);
 }
 
@@ -118,6 +125,16 @@ void TForm1::BuildFrame()
     MenuOpen = MenuFile->addAction(QStringLiteral("open"));
     MenuSave = MenuFile->addAction(QStringLiteral("save..."));
     MenuSaveAs = MenuFile->addAction(QStringLiteral("save as..."));
+    MenuFile->addSeparator();
+    MenuSavePicture = MenuFile->addAction(QStringLiteral("Save plot as image\u2026"));
+    MenuCopyPicture = MenuFile->addAction(QStringLiteral("Copy plot as image"));
+    MenuFile->addSeparator();
+    MenuQuit = MenuFile->addAction(QStringLiteral("quit"));
+    MenuOpen->setShortcut(QKeySequence::Open);
+    MenuSave->setShortcut(QKeySequence::Save);
+    MenuSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    MenuCopyPicture->setShortcut(QKeySequence::Copy);
+    MenuQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setChildrenCollapsible(false);
@@ -136,6 +153,8 @@ void TForm1::BuildFrame()
     EditErr->setPalette(ErrPalette);
     EditErr->hide();
     PlotLayout->addWidget(EditErr, 0, 0, Qt::AlignBottom);
+    PanelOperatingPoint = new TOperatingPanel(PanelPlot);
+    PlotLayout->addWidget(PanelOperatingPoint, 0, 1);
 
     PageControl1 = new QTabWidget(Splitter1);
     TabSheet1 = new QWidget;
@@ -305,6 +324,17 @@ void TForm1::BuildElementsPage()
     LabelAlert->adjustSize();
     LabelAlert->move(224, 240);
     LabelAlert->hide();
+    LabelAlertFields = NewLabel(TabSheet1, QString());
+    LabelAlertFields->setPalette(AlertPalette);
+    Anchors.Add(LabelAlertFields, TPlacement::RightOf, LabelAlert);
+    LabelAlertFields->hide();
+
+    // The rectifier's forward drop sits beside the bridge.
+    LabelVf = NewLabel(TabSheet1, QStringLiteral("Vf = "));
+    LabelVf->move(600, 150);
+    EditVf = NewValueField(0, 0, QStringLiteral("0"));
+    Anchors.Add(EditVf, TPlacement::RightOf, LabelVf, 0);
+    LabelVfUnit = NewUnitLabel(EditVf, QStringLiteral("V"));
 
     Anchors.Apply();
 }
@@ -382,7 +412,7 @@ void TForm1::BuildExportPage()
     EditExportName = new QLineEdit(QStringLiteral("analysis"), TabSheet6);
     EditExportName->setFixedWidth(160);
     Label24 = NewLabel(TabSheet6, QStringLiteral("_Vin_Iout_Vout_Freq"));
-    Label17 = NewLabel(TabSheet6, QStringLiteral("Resulution: "));
+    Label17 = NewLabel(TabSheet6, QStringLiteral("Resolution: "));
     SpinEditExportResolution = new QSpinBox(TabSheet6);
     SpinEditExportResolution->setRange(10, 10000);
     SpinEditExportResolution->setValue(4000);
@@ -433,7 +463,7 @@ void TForm1::ConnectEvents()
 {
     for (QLineEdit* Field : {EditVin, EditCq1, EditCq2, EditCres, EditLs1, EditLs2, EditLh, EditR2,
                              EditU, EditIout, EditVout, EditLs2U, EditR2U, EditIoutU, EditVoutU,
-                             EditTon, EditToff, EditSteps})
+                             EditTon, EditToff, EditSteps, EditVf})
         Bind(Field, &QLineEdit::textChanged, &TForm1::ParamChange);
     Bind(TrackBar1, &QSlider::valueChanged, &TForm1::ParamChange);
 
@@ -458,6 +488,9 @@ void TForm1::ConnectEvents()
     Bind(MenuOpen, &QAction::triggered, &TForm1::OpenFile);
     Bind(MenuSave, &QAction::triggered, &TForm1::SaveFile);
     Bind(MenuSaveAs, &QAction::triggered, &TForm1::SaveFileAs);
+    Bind(MenuSavePicture, &QAction::triggered, &TForm1::SavePicture);
+    Bind(MenuCopyPicture, &QAction::triggered, &TForm1::CopyPicture);
+    connect(MenuQuit, &QAction::triggered, this, &QWidget::close);
 
     TabSheet5->installEventFilter(this);
 }
@@ -486,6 +519,29 @@ void TForm1::FormCreate(QObject* Sender)
     LineVSwitchOn = new TGraph2D::TLine(Plot);
     LineISwitchOn = new TGraph2D::TLine(Plot);
     LineISwitchOff = new TGraph2D::TLine(Plot);
+    LineVout->Name = QStringLiteral("V'out");
+    LineVSwitchOn->Name = QStringLiteral("V switch on");
+    LineISwitchOn->Name = QStringLiteral("I switch on");
+    LineISwitchOff->Name = QStringLiteral("I switch off");
+
+    // What the axes carry, for their captions and the readout.
+    Plot->YAxes[0]->Caption = QStringLiteral("current [A]");
+    Plot->YAxes[0]->Unit = QStringLiteral("A");
+    VoltageAxis->Caption = QStringLiteral("voltage [V]");
+    VoltageAxis->Unit = QStringLiteral("V");
+    // The readout names the interval the mouse is over.
+    Plot->ReadoutNote = [this](Extended t) {
+        if (RadioButton5->isChecked())
+            return QString();
+        for (const auto& Interval : E::States)
+            if (Interval && Interval->TStart <= t && t <= Interval->TEnd)
+                return QStringLiteral("state ") + E::StateName(Interval->State);
+        return QString();
+    };
+    connect(Plot, &TGraph2D::ResetViewRequested, this,
+            [this] { TMessageReport::Guard([&] { ResetView(Plot); }); });
+    connect(Plot, &TGraph2D::CopyRequested, this,
+            [this] { TMessageReport::Guard([&] { CopyPicture(Plot); }); });
     LineVout->YAxis = VoltageAxis;
     LineVout->Style = 1;
     LineVSwitchOn->YAxis = VoltageAxis;
@@ -547,6 +603,34 @@ void TForm1::ShowValue(QLineEdit* Field, Extended x)
 std::array<TGraph2D::TLine*, 4> TForm1::LossLines() const
 {
     return {LineVout, LineVSwitchOn, LineISwitchOn, LineISwitchOff};
+}
+
+Extended TForm1::RectifierDrop() const
+{
+    return Multiply(Multiply(E::Ratio, 2), Vf);
+}
+
+void TForm1::ShowOperatingPoint(bool TimeView)
+{
+    OperatingPoint = TOperatingPoint();
+    PanelOperatingPoint->setVisible(TimeView);
+    if (!TimeView) {
+        OperatingPoint.Reason = QStringLiteral("the load sweep shows no single period");
+        return;
+    }
+    TOperatingInputs Inputs;
+    Inputs.Vin = E::Vin;
+    Inputs.Toff = E::Toff;
+    Inputs.Clamp = E::Vout;
+    Inputs.Ratio = E::Ratio;
+    Inputs.Vf = Vf;
+    Inputs.ErrorText = E::ErrorText;
+    if (E::ParamsInvalid)
+        Inputs.ErrorText = QStringLiteral("an input value is out of its range");
+    else if (IsNaNValue(Vf))
+        Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
+    OperatingPoint = ComputeOperatingPoint(E::States, Inputs);
+    PanelOperatingPoint->ShowPoint(OperatingPoint);
 }
 
 Extended TForm1::SwitchingPeriod()
@@ -613,6 +697,17 @@ void TForm1::SetValues(QObject* Sender)
         ShowValue(EditIout, Iout);
     }
 
+    // The fields hold the output behind the diodes; the engine clamps the
+    // secondary branch at that plus the bridge's two forward drops. An
+    // unreadable or negative drop leaves the engine no clamp to run with.
+    Vf = Parse(EditVf);
+    if (!IsNaNValue(Vf) && Vf < 0)
+        Vf = NaNValue();
+    if (IsNaNValue(Vf))
+        E::Vout = NaNValue();
+    else if (Vf != 0)
+        E::Vout = Add(E::Vout, RectifierDrop());
+
     E::Ton = Parse(EditTon);
     E::Toff = Parse(EditToff);
 
@@ -652,7 +747,14 @@ void TForm1::SetValues(QObject* Sender)
 
     // A red field already marks its own fault; the notice is for values that
     // parsed but were rejected by the engine.
-    LabelAlert->setVisible(E::ParamsInvalid && !InputError);
+    // A negative Vf parses but is no diode drop.
+    LabelAlert->setVisible((E::ParamsInvalid || IsNaNValue(Vf)) && !InputError);
+    LabelAlertFields->setText(LabelAlert->isHidden()
+                                  ? QString()
+                                  : TFieldHelp::OutOfRange(*this).join(QStringLiteral("; ")));
+    LabelAlertFields->adjustSize();
+    LabelAlertFields->setVisible(!LabelAlert->isHidden());
+    Anchors.Apply();
 }
 
 void TForm1::SetFieldEditable(QLineEdit* Field, bool Editable)
@@ -728,18 +830,25 @@ void TForm1::ShowChange(QObject* Sender)
             const Extended QTarget = Multiply(SwitchingPeriod(), Iout);
             const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
             VoutEstimate = V;
-            ShowValue(EditVout, V);
-            ShowValue(EditVoutU, Divide(V, E::Ratio));
+            const Extended Behind = Vf != 0 ? Add(V, -RectifierDrop()) : V;
+            ShowValue(EditVout, Behind);
+            ShowValue(EditVoutU, Divide(Behind, E::Ratio));
         } else {
             Simulation.Time([] { return E::FindSteadyState(-1, E::Vout); });
         }
         ViewEnd = ScheduledPeriodEnd();
     } else {
         E::ClearStates();
-        if (Steps < 1)
+        if (Steps < 1) {
+            ShowOperatingPoint(false);
             return;
+        }
         for (TGraph2D::TLine* Line : LossLines())
             Line->Points.resize(static_cast<std::size_t>(Steps));
+        SweepCurrents.resize(static_cast<std::size_t>(Steps));
+        // The load axis in the current the user types: I'out, or Iout =
+        // ü·I'out while the secondary-side fields are shown.
+        const bool SecondaryLoad = !CheckBoxTransform->isChecked();
         // Load currents 0 .. I'out in Steps - 1 equal steps; a single step
         // is the no-load point.
         for (std::int32_t i = 0; i < Steps; ++i) {
@@ -747,14 +856,16 @@ void TForm1::ShowChange(QObject* Sender)
             const auto k = static_cast<std::size_t>(i);
             const Extended QTarget = Multiply(SwitchingPeriod(), I);
             const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
-            LineVout->Points[k] = {I, V};
-            LineVSwitchOn->Points[k] = {I, E::VOnMax};
-            LineISwitchOn->Points[k] = {I, E::IOnMax};
-            LineISwitchOff->Points[k] = {I, E::IOffMax};
+            SweepCurrents[k] = I;
+            const Extended Load = SecondaryLoad ? Multiply(I, E::Ratio) : I;
+            LineVout->Points[k] = {Load, Vf != 0 ? Add(V, -RectifierDrop()) : V};
+            LineVSwitchOn->Points[k] = {Load, E::VOnMax};
+            LineISwitchOn->Points[k] = {Load, E::IOnMax};
+            LineISwitchOff->Points[k] = {Load, E::IOffMax};
         }
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;
-        ViewEnd = Iout;
+        ViewEnd = SecondaryLoad ? Multiply(Iout, E::Ratio) : Iout;
         Image2->hide();
         Image3->show();
     }
@@ -762,21 +873,30 @@ void TForm1::ShowChange(QObject* Sender)
     // EditVout and EditVoutU re-armed the timer.
     Timer1->stop();
 
+    TGraph2D::TAxis& Horizontal = *Plot->XAxes[0];
+    if (RadioButton5->isChecked()) {
+        Horizontal.Title = CheckBoxTransform->isChecked()
+                               ? QStringLiteral("load current I'out (primary-referred)")
+                               : QStringLiteral("load current Iout (secondary side)");
+        Horizontal.Unit = QStringLiteral("A");
+    } else {
+        Horizontal.Title = QStringLiteral("time t");
+        Horizontal.Unit = QStringLiteral("s");
+    }
+    LastViewEnd = TimingParsed && std::isfinite(ViewEnd) ? ViewEnd : NaNValue();
+
     // An unreadable I'out leaves the sweep without an end, as an unreadable
     // timing does the time views: zooming to it would put a NaN into the axis
     // range, where it stays while "auto zoom" is off.
     Drawing.Time([&] {
         if (CheckBoxAutoView->isChecked() && TimingParsed && std::isfinite(ViewEnd)) {
-            Plot->XAxes[0]->Min = 0;
-            Plot->XAxes[0]->Max = ViewEnd;
-            Plot->Redraw(Sender);  // gathers the data range of every vertical axis
-            for (TGraph2D::TAxis* Axis : Plot->YAxes)
-                Axis->Autoscale();
-            Plot->Redraw(Sender);
+            ZoomToView(Sender, ViewEnd);
         } else {
             Plot->Redraw(Sender);
         }
     });
+
+    ShowOperatingPoint(!RadioButton5->isChecked());
 
     if (!E::ErrorText.isEmpty()) {
         EditErr->setText(E::ErrorText);
@@ -784,6 +904,57 @@ void TForm1::ShowChange(QObject* Sender)
     } else {
         EditErr->hide();
     }
+}
+
+void TForm1::ZoomToView(QObject* Sender, Extended ViewEnd)
+{
+    Plot->XAxes[0]->Min = 0;
+    Plot->XAxes[0]->Max = ViewEnd;
+    Plot->Redraw(Sender);  // gathers the data range of every vertical axis
+    for (TGraph2D::TAxis* Axis : Plot->YAxes)
+        Axis->Autoscale();
+    Plot->Redraw(Sender);
+}
+
+void TForm1::ResetView(QObject* /*Sender*/)
+{
+    // The samples stay valid: only the axes change.
+    if (!IsNaNValue(LastViewEnd))
+        ZoomToView(Plot, LastViewEnd);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of the plot.
+
+QString TForm1::PictureCaption() const
+{
+    if (RadioButton5->isChecked())
+        return QStringLiteral("Load sweep 0 .. I'out in %1 steps").arg(Steps);
+    return TOperatingPanel::CaptionLine(OperatingPoint);
+}
+
+QImage TForm1::Picture() const
+{
+    const QString Caption = PictureCaption();
+    return TPlotPicture::Render(*Plot, TPlotPicture::SizeWithCaption(*Plot, Caption), Caption);
+}
+
+void TForm1::CopyPicture(QObject* /*Sender*/)
+{
+    QGuiApplication::clipboard()->setImage(Picture());
+}
+
+void TForm1::SavePicture(QObject* /*Sender*/)
+{
+    const QString Folder = SettingsPath.isEmpty() ? QDir::currentPath()
+                                                  : QFileInfo(SettingsPath).absolutePath();
+    const QString Name = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save plot as image"), Folder + QStringLiteral("/plot.png"),
+        QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
+    if (Name.isEmpty())
+        return;
+    const QString Caption = PictureCaption();
+    TPlotPicture::Save(*Plot, Name, TPlotPicture::SizeWithCaption(*Plot, Caption), Caption);
 }
 
 // ---------------------------------------------------------------------------
@@ -883,6 +1054,7 @@ void TForm1::SetUpPictureLayout()
     Register(LabelVout, true);
     Register(Label22, false);
     Register(LabelAlert, true);
+    Register(LabelVf, false);
 
     Anchors.Add(Circuit, TPlacement::FillParent, nullptr);
     Anchors.Add(CircuitU, TPlacement::FillParent, nullptr);

@@ -5,9 +5,11 @@
 
 #include "Graph2D.h"
 #include "anchorlayout.h"
+#include "operatingpoint.h"
 #include "settings.h"
 #include "stopwatch.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
 
@@ -30,6 +32,7 @@ class QSplitter;
 class QSvgWidget;
 class QTabWidget;
 class QTimer;
+class TOperatingPanel;
 
 // Full name of the parameter file last opened or saved; empty until then.
 extern QString SettingsPath;
@@ -66,6 +69,11 @@ public:
     // the redraws. Zero for what it did not do.
     TStopwatch Simulation;
     TStopwatch Drawing;
+    // Forward drop of one rectifier diode read by the last recompute, V,
+    // secondary side. The engine's Vout is the clamp V'out + ü·2·Vf.
+    Extended Vf = 0;
+    // What the period of the last time view does; not Valid after a sweep.
+    TOperatingPoint OperatingPoint;
     TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
     TGraph2D*& Graph = Plot;
     // The four curves of the load sweep; registered with, and owned by, Plot.
@@ -73,6 +81,9 @@ public:
     TGraph2D::TLine* LineVSwitchOn = nullptr;
     TGraph2D::TLine* LineISwitchOn = nullptr;
     TGraph2D::TLine* LineISwitchOff = nullptr;
+    // The sweep's load currents, primary-referred, A; the curves' X values
+    // are these or, with the secondary-side fields shown, ü times these.
+    std::vector<Extended> SweepCurrents;
     // Picture layout.
     std::vector<TRelPos> RelPos;
     std::int32_t BaseHeight = 0;
@@ -82,6 +93,7 @@ public:
     QSplitter* Splitter1 = nullptr;
     QWidget* PanelPlot = nullptr;   // upper pane: the plot with the error line over it
     QLineEdit* EditErr = nullptr;
+    TOperatingPanel* PanelOperatingPoint = nullptr;  // beside the plot in the time views
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;   // "Elements"
     QWidget* TabSheet2 = nullptr;   // "Clocking"
@@ -92,6 +104,9 @@ public:
     QAction* MenuOpen = nullptr;
     QAction* MenuSave = nullptr;
     QAction* MenuSaveAs = nullptr;
+    QAction* MenuSavePicture = nullptr;  // "Save plot as image..."
+    QAction* MenuCopyPicture = nullptr;  // Ctrl+C: the plot to the clipboard
+    QAction* MenuQuit = nullptr;
     QTimer* Timer1 = nullptr;       // 500 ms recompute delay
     QTimer* TimerExport = nullptr;  // re-enables the Export button
 
@@ -137,6 +152,10 @@ public:
     QLineEdit* EditIoutU = nullptr;
     QLineEdit* EditVoutU = nullptr;
     QLabel* LabelAlert = nullptr;
+    QLabel* LabelAlertFields = nullptr;  // beside LabelAlert: which fields, what range
+    QLabel* LabelVf = nullptr;       // "Vf = "
+    QLineEdit* EditVf = nullptr;     // forward drop of one rectifier diode
+    QLabel* LabelVfUnit = nullptr;
 
     // --- Clocking page ---
     QLineEdit* EditTon = nullptr;
@@ -190,6 +209,18 @@ public slots:
     void LogEnableDisable(QObject* Sender);
     // Releases the engine's intervals; nothing is stored.
     void FormClose(QObject* Sender);
+    // Asks for a PNG or SVG name and saves the plot with its legend and the
+    // operating point's caption line.
+    void SavePicture(QObject* Sender);
+    void CopyPicture(QObject* Sender);
+    // The auto-zoomed view of the last recompute (Home, the plot's menu).
+    void ResetView(QObject* Sender);
+
+public:
+    // The picture of the plot as saved or copied, at the plot's size plus
+    // a caption line: the operating point of a time view.
+    QImage Picture() const;
+    QString PictureCaption() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -222,6 +253,14 @@ private:
     // last row still falls inside the run.
     static Extended ScheduledPeriodEnd();
     std::array<TGraph2D::TLine*, 4> LossLines() const;
+    // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
+    Extended RectifierDrop() const;
+    void ShowOperatingPoint(bool TimeView);
+
+    // Axis range and fit of the view's own zoom: X from 0 to ViewEnd, the
+    // vertical axes fitted to what is drawn.
+    void ZoomToView(QObject* Sender, Extended ViewEnd);
+    Extended LastViewEnd = NaNValue();  // right end of the last view's axis, NaN: none
 
     QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
     TAnchorLayout Anchors;

@@ -7,6 +7,7 @@
 #include "functions.h"
 #include "jsonwriter.h"
 #include "messagereport.h"
+#include "plotpicture.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -66,17 +67,12 @@ QByteArray LogText()
     return Text;
 }
 
-QByteArray PngOf(TGraph2D& Plot, const QString& Path)
+// The picture the window saves, with the legend and the operating point's
+// caption line, at the asked size.
+QByteArray PngOf(TForm1& Form, const TBatchOptions& Options)
 {
-    // Rendered at the widget's size now; a sweep without points leaves the
-    // last picture undrawn, as the window would show it at its next paint.
-    Plot.Redraw(&Plot);
-    QBuffer Png;
-    Png.open(QIODevice::WriteOnly);
-    if (Plot.Bitmap.isNull() || !Plot.Bitmap.save(&Png, "PNG"))
-        throw std::runtime_error((Path + QStringLiteral(": the picture could not be encoded"))
-                                     .toStdString());
-    return Png.data();
+    return TPlotPicture::Encode(*Form.Plot, Options.PngPath, Options.PngSize,
+                                Form.PictureCaption());
 }
 
 }  // namespace
@@ -196,7 +192,7 @@ bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options)
     if (!Options.LogPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
     if (!Options.PngPath.isEmpty())
-        Attempt([&] { WriteFileAtomically(Options.PngPath, PngOf(*Form.Plot, Options.PngPath)); });
+        Attempt([&] { WriteFileAtomically(Options.PngPath, PngOf(Form, Options)); });
     // Last: "save as" makes the saved file the parameter file of the run.
     if (!Options.SavePath.isEmpty())
         Attempt([&] {

@@ -35,6 +35,54 @@ void WriteParams(TJsonWriter& Json, const TForm1& Form)
     Member(Json, "Ton", E::Ton);
     Member(Json, "Toff", E::Toff);
     Member(Json, "Iout", Form.Iout);
+    Member(Json, "Vf", Form.Vf);
+    Json.EndObject();
+}
+
+void WriteSwitch(TJsonWriter& Json, const char* Name, const TSwitchFigures& Switch)
+{
+    Json.Key(QLatin1String(Name));
+    Json.BeginObject();
+    Member(Json, "v_turn_on", Switch.VoltageAtTurnOn);
+    Member(Json, "i_turn_on", Switch.CurrentAtTurnOn);
+    Member(Json, "i_turn_off", Switch.CurrentAtTurnOff);
+    Json.Key(QStringLiteral("zvs"));
+    Json.Bool(Switch.ZeroVoltageTurnOn);
+    Member(Json, "transition_time", Switch.TransitionTime);
+    Member(Json, "zvs_margin", Switch.ZvsMargin);
+    Json.EndObject();
+}
+
+// The figures the panel beside the plot shows; null when the view has none
+// (the load sweep, a failed run), with the reason.
+void WriteOperatingPoint(TJsonWriter& Json, const TOperatingPoint& Point)
+{
+    Json.Key(QStringLiteral("operating_point"));
+    if (!Point.Valid) {
+        Json.Null();
+        Json.Key(QStringLiteral("operating_point_reason"));
+        Json.String(Point.Reason);
+        return;
+    }
+    Json.BeginObject();
+    Member(Json, "frequency", Point.Frequency);
+    Member(Json, "period", Point.Period);
+    Member(Json, "vout_primary", Point.VoutPrimary);
+    Member(Json, "iout_primary", Point.IoutPrimary);
+    Member(Json, "vout_secondary", Point.VoutSecondary);
+    Member(Json, "iout_secondary", Point.IoutSecondary);
+    WriteSwitch(Json, "Q1", Point.Q1);
+    WriteSwitch(Json, "Q2", Point.Q2);
+    Member(Json, "i1_rms", Point.I1Rms);
+    Member(Json, "i1_peak", Point.I1Peak);
+    Member(Json, "isec_rms", Point.ISecRms);
+    Member(Json, "isec_peak", Point.ISecPeak);
+    Member(Json, "vcres_peak", Point.VCresPeak);
+    Member(Json, "vlh_peak", Point.VLhPeak);
+    Member(Json, "diode_positive_mean", Point.DiodeMean[0]);
+    Member(Json, "diode_positive_rms", Point.DiodeRms[0]);
+    Member(Json, "diode_negative_mean", Point.DiodeMean[1]);
+    Member(Json, "diode_negative_rms", Point.DiodeRms[1]);
     Json.EndObject();
 }
 
@@ -59,7 +107,8 @@ void WriteIntervals(TJsonWriter& Json)
     Json.EndArray();
 }
 
-// The four loss curves share their x values, the load currents.
+// The four loss curves share their x values, the load currents; "i" is
+// primary-referred whichever current the plot's axis shows.
 void WriteSweep(TJsonWriter& Json, const TForm1& Form)
 {
     Json.Key(QStringLiteral("sweep"));
@@ -67,7 +116,7 @@ void WriteSweep(TJsonWriter& Json, const TForm1& Form)
     const TFunctionBuff& Vout = Form.LineVout->Points;
     for (std::size_t k = 0; k < Vout.size(); ++k) {
         Json.BeginObject();
-        Member(Json, "i", Vout[k].X);
+        Member(Json, "i", k < Form.SweepCurrents.size() ? Form.SweepCurrents[k] : Vout[k].X);
         Member(Json, "vout", Vout[k].Y);
         Member(Json, "von_max", Form.LineVSwitchOn->Points[k].Y);
         Member(Json, "ion_max", Form.LineISwitchOn->Points[k].Y);
@@ -104,6 +153,7 @@ QStringList TBatchReport::InputErrors(const TForm1& Form)
         {"R2", Shown(Form.EditR2, Form.EditR2U)},
         {"Iout", Shown(Form.EditIout, Form.EditIoutU)},
         {"Vout", Shown(Form.EditVout, Form.EditVoutU)},
+        {"Vf", Form.EditVf},
         {"Ton", Form.EditTon},
         {"Toff", Form.EditToff},
         {"Steps", Form.EditSteps},
@@ -147,6 +197,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
         Json.String(Name);
     Json.EndArray();
 
+    WriteOperatingPoint(Json, Form.OperatingPoint);
     WriteIntervals(Json);
     if (View == TBatchView::Losses)
         WriteSweep(Json, Form);

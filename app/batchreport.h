@@ -15,7 +15,8 @@ public:
     // Writes the members of the result into the open object of Json:
     // "view", "params", "vout", "vout_estimate", "vout_secondary",
     // "von_max", "ion_max", "ioff_max", "q_out", "q_res", "error",
-    // "params_invalid", "input_errors", "intervals" and, for the load sweep
+    // "params_invalid", "input_errors", "operating_point" (null with
+    // "operating_point_reason" when there is none), "intervals" and, for the load sweep
     // only, "sweep". Reads the engine's state and Form after a recompute.
     static void WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchView View);
 

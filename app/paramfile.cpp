@@ -92,6 +92,7 @@ TParameterSet TParamFile::FromWindow(const TForm1& Form)
     p.R2 = Form.EditR2->text();
     p.Iout = Form.EditIout->text();
     p.Vout = Form.EditVout->text();
+    p.Vf = Form.EditVf->text();
     p.Cq1Cq2 = Form.CheckBox3->isChecked();
     p.CresAuto = Form.CheckBox2->isChecked();
     p.Ls1Ls2 = Form.CheckBox1->isChecked();
@@ -121,6 +122,7 @@ void TParamFile::ToWindow(const TParameterSet& p, TForm1& Form)
     Form.EditR2->setText(p.R2);
     Form.EditIout->setText(p.Iout);
     Form.EditVout->setText(p.Vout);
+    Form.EditVf->setText(p.Vf);
     Form.CheckBox3->setChecked(p.Cq1Cq2);
     Form.CheckBox2->setChecked(p.CresAuto);
     Form.CheckBox1->setChecked(p.Ls1Ls2);

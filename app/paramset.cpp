@@ -33,6 +33,7 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
     Text(Elements, "R2", p.R2);
     Text(Elements, "Iout", p.Iout);
     Text(Elements, "Vout", p.Vout);
+    Text(Elements, "Vf", p.Vf);
     Flag(Elements, "Cq1Cq2", p.Cq1Cq2);
     Flag(Elements, "CresAuto", p.CresAuto);
     Flag(Elements, "Ls1Ls2", p.Ls1Ls2);
@@ -72,6 +73,7 @@ void TParameterSet::Write(TIniFile& Ini) const
     Text(Elements, "R2", R2);
     Text(Elements, "Iout", Iout);
     Text(Elements, "Vout", Vout);
+    Text(Elements, "Vf", Vf);
     Flag(Elements, "Cq1Cq2", Cq1Cq2);
     Flag(Elements, "CresAuto", CresAuto);
     Flag(Elements, "Ls1Ls2", Ls1Ls2);

@@ -22,6 +22,9 @@ struct TParameterSet {
     // input parser reads (a unit letter would not be).
     QString Iout = QStringLiteral("1");
     QString Vout = QStringLiteral("180");
+    // Forward drop of one rectifier diode, secondary side; a file written
+    // before the key existed reads as today's ideal rectifier.
+    QString Vf = QStringLiteral("0");
     bool Cq1Cq2 = true;
     bool CresAuto = false;
     bool Ls1Ls2 = true;

@@ -1,5 +1,5 @@
 # The calculator window, its pictures and the program's start.
-find_package(Qt6 REQUIRED COMPONENTS SvgWidgets)
+find_package(Qt6 REQUIRED COMPONENTS Svg SvgWidgets)
 
 add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Unit1.h
@@ -8,10 +8,14 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/arithmetic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messagereport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/operatingpoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/operatingpanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/plotpicture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fieldhelp.cpp
 )
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_window PUBLIC
-  srccalc_engine srccalc_plot srccalc_input Qt6::Widgets Qt6::SvgWidgets)
+  srccalc_engine srccalc_plot srccalc_input Qt6::Widgets Qt6::Svg Qt6::SvgWidgets)
 qt_add_resources(srccalc_window pictures
   PREFIX /pictures
   BASE ${CMAKE_CURRENT_LIST_DIR}/resources

@@ -74,6 +74,8 @@ void TSRCValues::CreatePlotPieces()
 
 // Currents go on the primary vertical axis, voltages on the second one; the
 // dash style tells the waveforms of one axis apart (solid, dashed, dotted).
+// i_sec, a secondary-side current ü times larger than the primary ones,
+// gets a colour and a dash-dot line of its own so it is not taken for i_1.
 // Everything a piece has when it is made, so that a reused piece is as good
 // as a new one.
 void TSRCValues::InitPlotPieces()
@@ -81,6 +83,8 @@ void TSRCValues::InitPlotPieces()
     constexpr int kSolid = 0;
     constexpr int kDashed = 1;
     constexpr int kDotted = 2;
+    constexpr int kDashDot = 3;
+    constexpr std::uint32_t kSecondaryGreen = 0x008000;  // 0x00BBGGRR
     TGraph2D::TAxis* const currentAxis = Graph->YAxes[0];
     TGraph2D::TAxis* const voltageAxis = Graph->YAxes.size() > 1 ? Graph->YAxes[1] : currentAxis;
     struct Piece {
@@ -96,13 +100,15 @@ void TSRCValues::InitPlotPieces()
         {FuncVLh.get(), QStringLiteral("v_Lh"), voltageAxis, kDashed},
         {FuncVMid.get(), QStringLiteral("v_mid"), voltageAxis, kSolid},
         {FuncVCres.get(), QStringLiteral("v_Cres"), voltageAxis, kDotted},
-        {FuncISec.get(), QStringLiteral("i_sec"), currentAxis, kSolid},
+        {FuncISec.get(), QStringLiteral("i_sec"), currentAxis, kDashDot},
     };
     for (const Piece& p : pieces) {
         p.Func->Name = p.Name;
         p.Func->XAxis = Graph->XAxes[0];
         p.Func->YAxis = p.YAxis;
         p.Func->Style = p.Style;
+        p.Func->OwnColor = p.Func == FuncISec.get();
+        p.Func->Color = kSecondaryGreen;
         p.Func->Visible = true;
         p.Func->ForgetSamples();
     }
@@ -110,6 +116,9 @@ void TSRCValues::InitPlotPieces()
 
     EndMarker->XAxis = Graph->XAxes[0];
     EndMarker->YAxis = currentAxis;
+    // In the currents' colour, as it would inherit it but for i_sec's own.
+    EndMarker->OwnColor = true;
+    EndMarker->Color = currentAxis->Color;
     EndMarker->Style = kSolid;
     EndMarker->Visible = true;
     EndMarker->Position = 0;

@@ -42,6 +42,8 @@ void KeyOffsets(bool minusKey, bool plusKey, bool ctrl, std::int32_t& first,
 
 void TGraph2D::mousePressEvent(QMouseEvent* event)
 {
+    if (ReadingPress(*event))
+        return;
     KeyEdit->setFocus(Qt::MouseFocusReason);
     const QPoint at = event->position().toPoint();
     DragX = at.x();
@@ -53,15 +55,16 @@ void TGraph2D::mousePressEvent(QMouseEvent* event)
     Dragging = true;
 }
 
-void TGraph2D::mouseReleaseEvent(QMouseEvent*)
+void TGraph2D::mouseReleaseEvent(QMouseEvent* event)
 {
     Dragging = false;
+    ReadingRelease(*event);
 }
 
 // The content follows the mouse; every range keeps its width.
 void TGraph2D::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!Dragging)
+    if (ReadingMove(*event) || !Dragging)
         return;
     const int W = width();
     const int H = height();
@@ -141,6 +144,12 @@ bool TGraph2D::eventFilter(QObject* watched, QEvent* event)
         case QEvent::FocusOut:
             Redraw(KeyEdit);   // shows or hides the focus frame
             break;
+        case QEvent::ShortcutOverride:
+            // The keyboard receiver has no text to copy: Ctrl+C is left to
+            // the window's shortcut (the plot as an image).
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy))
+                return true;
+            break;
         default:
             break;
         }
@@ -150,6 +159,10 @@ bool TGraph2D::eventFilter(QObject* watched, QEvent* event)
 
 void TGraph2D::NoteKeyPressed(const QKeyEvent& event)
 {
+    if (event.key() == Qt::Key_Home) {
+        emit ResetViewRequested();
+        return;
+    }
     switch (event.key()) {
     case Qt::Key_Left: KeyLeft = true; break;
     case Qt::Key_Up: KeyUp = true; break;

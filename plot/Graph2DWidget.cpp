@@ -20,16 +20,17 @@ constexpr int kKeyEditTop = -100;            // keeps the keyboard receiver out 
 constexpr std::uint32_t kFocusFrameColor = 0xFF0000;   // blue
 constexpr std::int32_t kDashPhaseLimit = 65535;
 
-enum LineStyle : std::int32_t { kSolid = 0, kDashed = 1, kDotted = 2 };
+enum LineStyle : std::int32_t { kSolid = 0, kDashed = 1, kDotted = 2, kDashDot = 3 };
 
 // Whether the pixel at dash counter p is set: dashes are 3 on, 3 off; dots
-// 1 on, 1 off; unknown styles draw nothing.
+// 1 on, 1 off; dash-dot 5 on, 2 off, 1 on, 2 off; unknown styles draw nothing.
 bool StyleAllows(std::int32_t style, std::int32_t p)
 {
     switch (style) {
     case kSolid: return true;
     case kDashed: return (p / 3) % 2 == 0;
     case kDotted: return p % 2 == 0;
+    case kDashDot: return p % 10 < 5 || p % 10 == 7;
     default: return false;
     }
 }
@@ -50,6 +51,8 @@ TGraph2D::TGraph2D(QWidget* parent)
 
     // Painting fills every pixel from the off-screen image.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The readout follows the mouse without a button held.
+    setMouseTracking(true);
 
     new TAxis(0, this);
     new TAxis(1, this);
@@ -90,6 +93,7 @@ void TGraph2D::paintEvent(QPaintEvent*)
     BitmapFresh = false;
     QPainter screen(this);
     screen.drawImage(0, 0, Bitmap);
+    PaintOverlay(screen);
 }
 
 QRgb TGraph2D::BackgroundColor() const
@@ -119,8 +123,16 @@ void TGraph2D::Render(QObject* Sender)
     }
 
     for (TRenderObj* obj : RenderObjects)
-        if (obj->Visible)
+        if (obj->Visible && !CurveHidden(obj->Name))
             obj->Draw();
+
+    if (hasArea && ShowLegend) {
+        {
+            QPainter canvas(&Bitmap);
+            DrawLegend(canvas);
+        }
+        DrawLegendSamples();
+    }
 
     if (hasArea && KeyEdit->hasFocus())
         DrawFocusFrame();

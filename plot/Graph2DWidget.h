@@ -11,9 +11,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <vector>
 
 class QIODevice;
+class QMenu;
 class QLineEdit;
 class QPainter;
 class QTimer;
@@ -78,6 +81,9 @@ public:
     // the user's decimal separator: 1500, 4 -> "1.5K"; 2.5e-6 -> "2.5µ".
     // NaN gives "NaN"; 1e27 and beyond the plain 15-digit number text.
     static QString FormatSI(double value, std::uint8_t digits);
+    // FormatSI with a unit, the prefix joined to the unit: 1500, 4, "V" ->
+    // "1.5 kV" as "1.5 KV" in the prefix table's letters; NaN gives "NaN".
+    static QString FormatWithUnit(double value, std::uint8_t digits, const QString& Unit);
 
     // 1-2-5 tick spacing: the smallest step m = {1,2,5} x 10^k with
     // n * m >= Max - Min, and Start = the first multiple of m at or above Min.
@@ -105,6 +111,58 @@ public:
     std::vector<TAxis*> XAxes;         // XAxes[0] is the primary X axis; owned
     std::vector<TAxis*> YAxes;         // YAxes[0] is the primary Y axis; owned
 
+    // --- Reading the plot (Graph2DReading.cpp) ---
+    // A legend in the top right corner lists every named curve with its
+    // style and colour; clicking an entry hides or shows that curve. Hovering
+    // shows a readout: the X value under the mouse and every shown curve's
+    // value there, evaluated at that instant (not read off the pixels).
+    // Shift and a drag with the left button zoom into the box; Home or the
+    // context menu's "Reset zoom" asks the owner for its own view
+    // (ResetViewRequested).
+    struct TLegendEntry {
+        QString Name;
+        std::uint32_t Color = 0;  // 0x00BBGGRR
+        std::int32_t Style = 0;
+        bool Hidden = false;
+    };
+    struct TReading {
+        QString Name;
+        Extended Value = 0;
+        QString Unit;
+    };
+    // One entry per name, in drawing order; bars and unnamed curves have none.
+    std::vector<TLegendEntry> LegendEntries() const;
+    // The legend's entries' boxes on the widget, in LegendEntries' order.
+    std::vector<QRect> LegendBoxes() const;
+    // Every shown curve's value at X: a sampled function's own value, a
+    // polyline's linear interpolation; curves without a value there are left out.
+    std::vector<TReading> ReadingsAt(Extended X) const;
+    // The readout's lines at widget column Column: X with its unit and
+    // ReadoutNote's text, then one line per reading.
+    QStringList ReadoutLines(std::int32_t Column) const;
+    // Sets the range of every axis to the pixel box (widget coordinates).
+    void ZoomToBox(const QRect& Box);
+    // Hides or shows every curve of this name.
+    void SetCurveHidden(const QString& Name, bool Hidden);
+    bool CurveHidden(const QString& Name) const { return HiddenNames.count(Name) > 0; }
+
+    bool ShowLegend = true;
+    std::set<QString> HiddenNames;
+    // Extra text of the readout at X (what the curves are doing there); none
+    // when unset or empty.
+    std::function<QString(Extended X)> ReadoutNote;
+    bool ReadoutActive = false;        // the mouse is over the plot
+    QPoint ReadoutPosition;
+    bool BoxZooming = false;
+    QRect ZoomBox;                     // normalised, widget coordinates
+    QMenu* ContextMenu = nullptr;      // child object
+
+signals:
+    // Home, or "Reset zoom" in the context menu: the owner's own view.
+    void ResetViewRequested();
+    // "Copy image" in the context menu.
+    void CopyRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -113,10 +171,20 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Render(QObject* Sender);
+    // Reading aids: the legend into Bitmap; the readout and the zoom box
+    // over it on the screen only. The mouse handlers hand their events to
+    // ReadingPress/Move/Release first; true means the event is used up.
+    void DrawLegend(QPainter& Canvas) const;
+    void DrawLegendSamples();
+    void PaintOverlay(QPainter& Screen) const;
+    bool ReadingPress(const QMouseEvent& event);
+    bool ReadingMove(const QMouseEvent& event);
+    bool ReadingRelease(const QMouseEvent& event);
     void DrawFocusFrame();
     void Plot(std::int64_t x, std::int64_t y);
     QRgb BackgroundColor() const;

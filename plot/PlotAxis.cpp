@@ -14,6 +14,7 @@ constexpr int kLabelPixelsPerByte = 10;    // width estimate for right-aligned l
 constexpr int kVerticalLabelRoom = 20;     // less room than this: labels left of the axis
 constexpr int kHorizontalLabelRoom = 18;   // labels never lower than this above the bottom
 constexpr int kTickHalfLength = 2;
+constexpr int kTitleMargin = 4;            // right end of a horizontal axis's title
 constexpr std::uint8_t kLabelDigits = 10;
 constexpr Extended kEmptyDataMin = 1e24L;
 constexpr Extended kEmptyDataMax = -1e24L;
@@ -191,4 +192,10 @@ void TGraph2D::TAxis::DrawHorizontal(QPainter& Canvas) const
     }
 
     SolidLine(Canvas, 0, pos, W, pos, ink);
+    if (!Title.isEmpty()) {
+        const QString Text = Unit.isEmpty() ? Title : Title + QStringLiteral(" [") + Unit + QLatin1Char(']');
+        const int TextWidth = Canvas.fontMetrics().horizontalAdvance(Text);
+        Label(Canvas, W - TextWidth - kTitleMargin,
+              ly - Canvas.fontMetrics().height() - kTickHalfLength, Text, ink, paper);
+    }
 }

@@ -57,6 +57,11 @@ public:
     Extended CrossValue = 0;    // where on the perpendicular primary axis it sits
     const std::int32_t Kind;    // 1 = vertical (Y), anything else horizontal (X)
     QString Caption;            // top of a vertical axis; heads the table's X column
+    // Quantity and unit: drawn as "Title [Unit]" at the right end of a
+    // horizontal axis (vertical axes show their Caption); the readout names
+    // the axis's value by Title and gives it in Unit.
+    QString Title;
+    QString Unit;
 
 private:
     friend class TGraph2D;

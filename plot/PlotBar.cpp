@@ -1,5 +1,7 @@
 #include "Graph2D.h"
 
+#include "BgrColor.h"
+
 #include <cmath>
 
 TGraph2D::TBar::TBar(TGraph2D* Graph, std::int32_t Kind) : TRenderObj(Graph), Kind(Kind) {}
@@ -8,6 +10,8 @@ void TGraph2D::TBar::Draw()
 {
     if (std::isnan(Position))
         return;
+    if (OwnColor)
+        Graph->PenColor = BgrToRgb(Color);
     if (Kind == 1) {
         const std::int32_t px = XAxis->ValueToPixel(Position);
         Graph->MoveTo(px, 0);

@@ -9,8 +9,8 @@ class TGraph2D::TBar : public TRenderObj {
 public:
     TBar(TGraph2D* Graph, std::int32_t Kind);
 
-    // Draws in the pen colour left by whatever was drawn before it. A NaN
-    // Position draws nothing.
+    // Draws in the pen colour left by whatever was drawn before it, or in
+    // its own colour when OwnColor is set. A NaN Position draws nothing.
     void Draw() override;
 
     const std::int32_t Kind;        // 1 = vertical line at X = Position, else horizontal at Y

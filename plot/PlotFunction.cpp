@@ -25,7 +25,7 @@ void TGraph2D::TFunction::Draw()
 {
     if (!Func)
         return;
-    Graph->PenColor = BgrToRgb(YAxis->Color);
+    Graph->PenColor = BgrToRgb(InkColor());
 
     const auto W = static_cast<std::size_t>(Graph->width());
     if (Buffer.size() != W)

@@ -26,8 +26,7 @@ public:
 
     TFunctionBuff Buffer;           // sample cache, one entry per pixel column
     std::unique_ptr<IFunction> Func;
-    QString Name;                   // column heading in the exported table
-    std::int32_t Style = 0;
+    std::int32_t Style = 0;         // as TLine's
 
 private:
     bool forgotten_ = false;

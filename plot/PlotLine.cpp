@@ -8,7 +8,7 @@ TGraph2D::TLine::TLine(TGraph2D* Graph) : TRenderObj(Graph) {}
 
 void TGraph2D::TLine::Draw()
 {
-    Graph->PenColor = BgrToRgb(YAxis->Color);
+    Graph->PenColor = BgrToRgb(InkColor());
     if (Points.size() < 2)
         return;
 

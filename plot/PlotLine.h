@@ -14,5 +14,5 @@ public:
 
     bool AutoRange = false;   // points inside the X range widen YAxis's data range
     TFunctionBuff Points;
-    std::int32_t Style = 0;   // 0 solid, 1 dashed, 2 dotted, other: invisible
+    std::int32_t Style = 0;   // 0 solid, 1 dashed, 2 dotted, 3 dash-dot, other: invisible
 };

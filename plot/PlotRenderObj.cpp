@@ -22,6 +22,11 @@ void TGraph2D::TRenderObj::Unregister()
         list.erase(std::next(it).base());
 }
 
+std::uint32_t TGraph2D::TRenderObj::InkColor() const
+{
+    return OwnColor ? Color : YAxis->Color;
+}
+
 void TGraph2D::TRenderObj::Register()
 {
     Unregister();

@@ -3,6 +3,10 @@
 
 #include "Graph2DWidget.h"
 
+#include <QString>
+
+#include <cstdint>
+
 class TGraph2D::TRenderObj {
 public:
     // Registers the object at the end of Graph's RenderObjects, on the
@@ -23,8 +27,17 @@ public:
     void Unregister();
     void Register();
 
+    // The colour the drawable is drawn in: its own when OwnColor is set,
+    // otherwise its Y axis's. 0x00BBGGRR.
+    std::uint32_t InkColor() const;
+
     TGraph2D* const Graph;
     TAxis* XAxis;
-    TAxis* YAxis;   // its Color is the colour of the drawable
+    TAxis* YAxis;   // its Color is the colour of the drawable unless OwnColor
     bool Visible = true;
+    // Legend entry and table column heading; drawables of one name are one
+    // curve (pieces of it side by side) and are shown or hidden together.
+    QString Name;
+    bool OwnColor = false;
+    std::uint32_t Color = 0;   // 0x00BBGGRR, used when OwnColor
 };

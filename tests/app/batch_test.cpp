@@ -293,7 +293,8 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
             Extended Value;
         } Defaults[] = {{"Vin", 380},      {"Cq1", 40e-12L}, {"Cq2", 40e-12L}, {"Cres", 100e-9L},
                         {"Ls1", 5e-6L},    {"Ls2", 5e-6L},   {"Lh", 700e-6L},  {"R2", 0.1L},
-                        {"Ratio", 10},     {"Ton", 3e-6L},   {"Toff", 50e-9L}, {"Iout", 1}};
+                        {"Ratio", 10},     {"Ton", 3e-6L},   {"Toff", 50e-9L}, {"Iout", 1},
+                        {"Vf", 0}};
         EXPECT_EQ(Params.size(), static_cast<qsizetype>(std::size(Defaults)));
         for (const auto& d : Defaults)
             ExpectNumber(Params[QLatin1String(d.Name)], d.Value, d.Name);
@@ -429,6 +430,46 @@ TEST_F(BatchRunTest, APictureHasTheDefaultSize)
     const QImage Picture(File(QStringLiteral("plot.png")));
     EXPECT_EQ(Picture.size(), QSize(1200, 700));
     EXPECT_TRUE(HasDrawing(Picture)) << "a blank picture";
+    // The legend's gray frame in the top right quarter, as in the window.
+    int FramePixels = 0;
+    for (int y = 0; y < Picture.height() / 2; ++y)
+        for (int x = Picture.width() / 2; x < Picture.width(); ++x)
+            if ((Picture.pixel(x, y) & 0xFFFFFF) == 0x808080)
+                ++FramePixels;
+    EXPECT_GT(FramePixels, 100) << "no legend";
+}
+
+// The result carries the window's operating point, number for number, and
+// names why the sweep has none.
+TEST_F(BatchRunTest, OperatingPointIsTheWindowsOwn)
+{
+    const TRun Steady = Batch({"--batch", "default.ini", "--view", "steady"});
+    ASSERT_EQ(Steady.ExitCode, 0) << Steady.Err.toStdString();
+    const QJsonObject Point = Steady.Json["operating_point"].toObject();
+    ASSERT_FALSE(Point.isEmpty());
+    RunWindow(File(QStringLiteral("default.ini")), &TForm1::RadioButton4);
+    const TOperatingPoint& Shown = Form->OperatingPoint;
+    ASSERT_TRUE(Shown.Valid);
+    ExpectNumber(Point["frequency"], Shown.Frequency, "frequency");
+    ExpectNumber(Point["iout_primary"], Shown.IoutPrimary, "iout_primary");
+    ExpectNumber(Point["vout_secondary"], Shown.VoutSecondary, "vout_secondary");
+    ExpectNumber(Point["i1_rms"], Shown.I1Rms, "i1_rms");
+    ExpectNumber(Point["isec_peak"], Shown.ISecPeak, "isec_peak");
+    ExpectNumber(Point["diode_negative_rms"], Shown.DiodeRms[1], "diode_negative_rms");
+    for (const char* Switch : {"Q1", "Q2"}) {
+        const QJsonObject Figures = Point[QLatin1String(Switch)].toObject();
+        const TSwitchFigures& Own = Switch[1] == '1' ? Shown.Q1 : Shown.Q2;
+        ExpectNumber(Figures["v_turn_on"], Own.VoltageAtTurnOn, Switch);
+        ExpectNumber(Figures["i_turn_off"], Own.CurrentAtTurnOff, Switch);
+        EXPECT_EQ(Figures["zvs"].toBool(!Own.ZeroVoltageTurnOn), Own.ZeroVoltageTurnOn);
+        // Without a swing to the rail there is no margin: null, not a number.
+        EXPECT_EQ(Figures["zvs_margin"].isNull(), IsNaNValue(Own.ZvsMargin)) << Switch;
+    }
+
+    const TRun Losses = Batch({"--batch", "default.ini", "--view", "losses", "--steps", "2"});
+    ASSERT_EQ(Losses.ExitCode, 0) << Losses.Err.toStdString();
+    EXPECT_TRUE(Losses.Json["operating_point"].isNull());
+    EXPECT_FALSE(Losses.Json["operating_point_reason"].toString().isEmpty());
 }
 
 TEST_F(BatchRunTest, TimingOfTheRecomputeIsReported)

@@ -18,7 +18,7 @@ using LayoutTest = WindowTest;
 constexpr int DesignWidth = 961;
 constexpr int DesignHeight = 271;
 
-TEST_F(LayoutTest, TwelveControlsAreRegisteredAtTheirDesignPlaces)
+TEST_F(LayoutTest, ThirteenControlsAreRegisteredAtTheirDesignPlaces)
 {
     struct Entry {
         QWidget* Control;
@@ -33,6 +33,7 @@ TEST_F(LayoutTest, TwelveControlsAreRegisteredAtTheirDesignPlaces)
         {Form->EditLs2, true, 480, 64},    {Form->EditLh, false, 400, 200},
         {Form->EditR2, true, 600, 64},     {Form->LabelVout, true, 797, 80},
         {Form->Label22, false, 432, 163},  {Form->LabelAlert, true, 224, 240},
+        {Form->LabelVf, false, 600, 150},
     };
     EXPECT_EQ(Form->BaseWidth, DesignWidth);
     EXPECT_EQ(Form->BaseHeight, DesignHeight);

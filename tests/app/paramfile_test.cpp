@@ -57,7 +57,7 @@ std::string Text(const TParameterSet& Set)
 const QByteArray FreshDefaultFile =
     "[Elements]\r\n"
     "Vin=380\r\nCq1=40p\r\nCq2=40p\r\nCres=100n\r\nLs1=5u\r\nu=10\r\nLh=700u\r\n"
-    "Ls2=5u\r\nR2=100m\r\nIout=1\r\nVout=180\r\n"
+    "Ls2=5u\r\nR2=100m\r\nIout=1\r\nVout=180\r\nVf=0\r\n"
     "Cq1Cq2=1\r\nCresAuto=0\r\nLs1Ls2=1\r\nShowTransformed=1\r\nCalcI=1\r\nResonance=50\r\n"
     "\r\n"
     "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
@@ -97,7 +97,7 @@ TEST_F(ParameterSetTest, SavingIntoAFileUpdatesOurKeysAndKeepsEverythingElse)
                          "\r\n"
                          "[elements]\r\nVIN=400\r\nComment=mine\r\nCALCI=1\r\n"
                          "Cq1=40p\r\nCq2=40p\r\nCres=100n\r\nLs1=5u\r\nu=10\r\nLh=700u\r\n"
-                         "Ls2=5u\r\nR2=100m\r\nIout=1\r\nVout=180\r\n"
+                         "Ls2=5u\r\nR2=100m\r\nIout=1\r\nVout=180\r\nVf=0\r\n"
                          "Cq1Cq2=1\r\nCresAuto=0\r\nLs1Ls2=1\r\nShowTransformed=1\r\nResonance=50\r\n"
                          "\r\n"
                          "[Export]\r\nName=analysis\r\nExtra=keep\r\nPath=\r\nResolution=4000\r\nAutoDel=0\r\n"

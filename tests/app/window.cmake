@@ -8,7 +8,14 @@ if(TARGET srccalc_window)
       ${CMAKE_CURRENT_LIST_DIR}/views_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/lifecycle_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/reading_test.cpp
     LIBS srccalc_window Qt6::Test)
+  # The operating-point figures against an exported waveform table.
+  srccalc_add_test(operatingpoint_test
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/operatingpoint_test.cpp
+    LIBS srccalc_window)
   srccalc_add_test(arithmetic_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/arithmetic_test.cpp
     LIBS srccalc_window)

@@ -46,7 +46,7 @@ TEST_F(PlotPiecesTest, NamesAxesAndStylesOfTheSevenPieces)
         {s.FuncI1.get(), "i_1", false, 0},   {s.FuncIh.get(), "i_h", false, 1},
         {s.FuncI2.get(), "i_2*", false, 2},  {s.FuncVLh.get(), "v_Lh", true, 1},
         {s.FuncVMid.get(), "v_mid", true, 0}, {s.FuncVCres.get(), "v_Cres", true, 2},
-        {s.FuncISec.get(), "i_sec", false, 0},
+        {s.FuncISec.get(), "i_sec", false, 3},
     };
     for (std::size_t i = 0; i < std::size(table); ++i) {
         const Expected& e = table[i];
@@ -54,6 +54,8 @@ TEST_F(PlotPiecesTest, NamesAxesAndStylesOfTheSevenPieces)
         EXPECT_EQ(e.piece->Name, QString::fromLatin1(e.name));
         EXPECT_EQ(e.piece->YAxis, e.onVoltageAxis ? voltageAxis : graph->YAxes[0]) << e.name;
         EXPECT_EQ(e.piece->Style, e.style) << e.name;
+        // Only i_sec, a secondary-side current, has a colour of its own.
+        EXPECT_EQ(e.piece->OwnColor, e.piece == s.FuncISec.get()) << e.name;
         // Registered in this order, directly after each other.
         EXPECT_EQ(graph->RenderObjects[i], e.piece) << e.name;
     }

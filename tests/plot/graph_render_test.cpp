@@ -184,9 +184,15 @@ TEST_F(PixelLineTest, DashStylesAndTheRunningCounter)
               (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28}));
 
     graph.MoveTo(0, 30);
-    graph.LineTo(30, 30, 3);   // draws nothing, counts all the same
+    graph.LineTo(30, 30, 4);   // draws nothing, counts all the same
     EXPECT_TRUE(RowColumns(graph.Bitmap, 30, ink, 100).empty());
     EXPECT_EQ(graph.DashPhase, 90);
+
+    // Dash-dot: 5 on, 2 off, 1 on, 2 off, from counter 90 (a multiple of 10).
+    graph.MoveTo(0, 35);
+    graph.LineTo(20, 35, 3);
+    EXPECT_EQ(RowColumns(graph.Bitmap, 35, ink, 100),
+              (std::vector<int>{0, 1, 2, 3, 4, 7, 10, 11, 12, 13, 14, 17}));
 
     // The phase runs on: from counter 91 the dashes start one pixel in.
     graph.DashPhase = 1;
@@ -294,6 +300,19 @@ TEST_F(PlotAreaTest, BarsInheritThePenColour)
     bar->Position = 100;
     graph.Redraw(nullptr);
     EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kMagenta), barColumn).size(), 361u);
+
+    // A bar with a colour of its own keeps it whatever came before; a curve
+    // with its own colour leaves that colour to the next bar.
+    bar->OwnColor = true;
+    bar->Color = kGreen;
+    graph.Redraw(nullptr);
+    EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kGreen), barColumn).size(), 361u);
+    bar->OwnColor = false;
+    line->OwnColor = true;
+    line->Color = kGreen;
+    graph.Redraw(nullptr);
+    EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kGreen), barColumn).size(), 361u);
+    line->OwnColor = false;
 
     // A NaN position draws nothing; a horizontal bar at Y = 200 lies on row
     // 200, here dashed: runs of 3 set and 3 unset pixels.

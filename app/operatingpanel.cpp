@@ -1,0 +1,134 @@
+#include "operatingpanel.h"
+
+#include "Graph2D.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int PanelWidth = 230;
+constexpr std::uint8_t Digits = 4;
+const QString NoValue = QStringLiteral("\u2013");
+
+QString Escaped(const QString& Text)
+{
+    return Text.toHtmlEscaped();
+}
+
+QString Row(const QString& Name, const QString& Value)
+{
+    return QStringLiteral("<tr><td>%1</td><td colspan=2 align=right>%2</td></tr>")
+        .arg(Escaped(Name), Escaped(Value));
+}
+
+QString SwitchRow(const QString& Name, const QString& Q1, const QString& Q2)
+{
+    return QStringLiteral("<tr><td>%1</td><td align=right>%2</td><td align=right>%3</td></tr>")
+        .arg(Escaped(Name), Escaped(Q1), Escaped(Q2));
+}
+
+QString ColumnHeadings(const QString& Name, const QString& First, const QString& Second)
+{
+    return QStringLiteral("<tr><td><b>%1</b></td><td align=right><b>%2</b></td>"
+                          "<td align=right><b>%3</b></td></tr>")
+        .arg(Escaped(Name), Escaped(First), Escaped(Second));
+}
+
+QString Heading(const QString& Text)
+{
+    return QStringLiteral("<tr><td colspan=3><b>%1</b></td></tr>").arg(Escaped(Text));
+}
+
+QString ZvsText(const TSwitchFigures& Switch)
+{
+    return Switch.ZeroVoltageTurnOn ? QStringLiteral("yes") : QStringLiteral("no");
+}
+
+}  // namespace
+
+TOperatingPanel::TOperatingPanel(QWidget* Parent) : QFrame(Parent)
+{
+    setFrameShape(QFrame::StyledPanel);
+    setFixedWidth(PanelWidth);
+    Table = new QLabel(this);
+    Table->setTextFormat(Qt::RichText);
+    Table->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Table->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Table->setWordWrap(true);
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(4, 4, 4, 4);
+    Layout->addWidget(Table, 1);
+}
+
+QString TOperatingPanel::WithUnit(Extended Value, const QString& Unit)
+{
+    if (IsNaNValue(Value) || !std::isfinite(static_cast<double>(Value)))
+        return NoValue;
+    return TGraph2D::FormatWithUnit(static_cast<double>(Value), Digits, Unit);
+}
+
+void TOperatingPanel::ShowPoint(const TOperatingPoint& Point)
+{
+    QString Html = QStringLiteral("<table cellspacing=0 cellpadding=1 width=100%>");
+    Html += Heading(QStringLiteral("Operating point"));
+    if (!Point.Valid) {
+        Html += QStringLiteral("<tr><td colspan=3>No figures: %1</td></tr></table>")
+                    .arg(Escaped(Point.Reason));
+        Table->setText(Html);
+        return;
+    }
+    const auto A = [](Extended v) { return WithUnit(v, QStringLiteral("A")); };
+    const auto V = [](Extended v) { return WithUnit(v, QStringLiteral("V")); };
+    const auto S = [](Extended v) { return WithUnit(v, QStringLiteral("s")); };
+
+    Html += Row(QStringLiteral("f_s"), WithUnit(Point.Frequency, QStringLiteral("Hz")));
+    Html += Row(QStringLiteral("V'out / Vout"),
+                V(Point.VoutPrimary) + QStringLiteral(" / ") + V(Point.VoutSecondary));
+    Html += Row(QStringLiteral("I'out / Iout"),
+                A(Point.IoutPrimary) + QStringLiteral(" / ") + A(Point.IoutSecondary));
+
+    Html += ColumnHeadings(QString(), QStringLiteral("Q1"), QStringLiteral("Q2"));
+    Html += SwitchRow(QStringLiteral("v at turn-on"), V(Point.Q1.VoltageAtTurnOn),
+                      V(Point.Q2.VoltageAtTurnOn));
+    Html += SwitchRow(QStringLiteral("i at turn-on"), A(Point.Q1.CurrentAtTurnOn),
+                      A(Point.Q2.CurrentAtTurnOn));
+    Html += SwitchRow(QStringLiteral("i at turn-off"), A(Point.Q1.CurrentAtTurnOff),
+                      A(Point.Q2.CurrentAtTurnOff));
+    Html += SwitchRow(QStringLiteral("ZVS"), ZvsText(Point.Q1), ZvsText(Point.Q2));
+    Html += SwitchRow(QStringLiteral("swing to rail"), S(Point.Q1.TransitionTime),
+                      S(Point.Q2.TransitionTime));
+    Html += SwitchRow(QStringLiteral("ZVS margin"), S(Point.Q1.ZvsMargin), S(Point.Q2.ZvsMargin));
+
+    Html += ColumnHeadings(QString(), QStringLiteral("rms"), QStringLiteral("peak"));
+    Html += SwitchRow(QStringLiteral("i_1"), A(Point.I1Rms), A(Point.I1Peak));
+    Html += SwitchRow(QStringLiteral("i_sec"), A(Point.ISecRms), A(Point.ISecPeak));
+    Html += Row(QStringLiteral("|v_Cres| peak"), V(Point.VCresPeak));
+    Html += Row(QStringLiteral("|v_Lh| peak"), V(Point.VLhPeak));
+    Html += ColumnHeadings(QStringLiteral("rectifier"), QStringLiteral("mean"), QStringLiteral("rms"));
+    Html += SwitchRow(QStringLiteral("D+ (i_2* > 0)"), A(Point.DiodeMean[0]), A(Point.DiodeRms[0]));
+    Html += SwitchRow(QStringLiteral("D\u2212 (i_2* < 0)"), A(Point.DiodeMean[1]),
+                      A(Point.DiodeRms[1]));
+    Html += QStringLiteral("</table>");
+    Table->setText(Html);
+}
+
+QString TOperatingPanel::TableText() const
+{
+    return Table->text();
+}
+
+QString TOperatingPanel::CaptionLine(const TOperatingPoint& Point)
+{
+    if (!Point.Valid)
+        return QStringLiteral("No operating point: ") + Point.Reason;
+    const auto A = [](Extended v) { return WithUnit(v, QStringLiteral("A")); };
+    const auto V = [](Extended v) { return WithUnit(v, QStringLiteral("V")); };
+    return QStringLiteral("f_s %1   V'out %2   I'out %3   Q1: ZVS %4, v_on %5   Q2: ZVS %6, v_on %7"
+                          "   i_1 rms %8, peak %9")
+        .arg(WithUnit(Point.Frequency, QStringLiteral("Hz")), V(Point.VoutPrimary),
+             A(Point.IoutPrimary), ZvsText(Point.Q1), V(Point.Q1.VoltageAtTurnOn),
+             ZvsText(Point.Q2), V(Point.Q2.VoltageAtTurnOn), A(Point.I1Rms), A(Point.I1Peak));
+}

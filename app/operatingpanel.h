@@ -1,0 +1,29 @@
+// The operating point beside the plot: a compact table of what the shown
+// period does, in engineering notation with units.
+#pragma once
+
+#include "operatingpoint.h"
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+
+class TOperatingPanel : public QFrame {
+public:
+    explicit TOperatingPanel(QWidget* Parent = nullptr);
+
+    // Fills the table; a point without figures shows why there are none.
+    void ShowPoint(const TOperatingPoint& Point);
+    // The table's text as shown (rich text), for tests and pictures.
+    QString TableText() const;
+
+    // One line for a picture's caption: frequency, output, ZVS of both
+    // switches, rms and peak of i_1; the reason when there are no figures.
+    static QString CaptionLine(const TOperatingPoint& Point);
+    // value in engineering notation with its unit, "–" without a value.
+    static QString WithUnit(Extended Value, const QString& Unit);
+
+private:
+    QLabel* Table = nullptr;
+};

@@ -1,0 +1,243 @@
+#include "operatingpoint.h"
+
+#include "functions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using E = TSRCValues;
+using TWaveform = Extended (TSRCValues::*)(Extended) const;
+
+// Each interval's waveforms are analytic inside it (sinusoids, exponentials
+// and damped oscillations, at most a fraction of a period of their own
+// frequencies), so integrals use composite Gauss-Legendre quadrature per
+// interval: 4 panels of 8 nodes integrate them to rounding. Peaks use dense
+// sampling per interval, refined by a golden-section search around the
+// largest sample. All waveforms of an interval are evaluated at the same
+// instants, where the interval's mode values are computed once.
+constexpr int kPanelsPerInterval = 4;
+constexpr std::array<long double, 4> kGaussNodes = {
+    0.18343464249564980494L, 0.52553240991632898582L, 0.79666647741362673959L,
+    0.96028985649753623168L};
+constexpr std::array<long double, 4> kGaussWeights = {
+    0.36268378337836198296L, 0.31370664587788728734L, 0.22238103445337447054L,
+    0.10122853629037625915L};
+constexpr int kPeakSamplesPerInterval = 64;
+constexpr int kGoldenSteps = 40;
+
+// Integrals over the period, in A²·s and A·s.
+struct TIntegrals {
+    Extended I1Square = 0;
+    Extended I2Magnitude = 0;       // q_out, primary-referred
+    Extended PairCharge[2] = {0, 0};  // secondary side, per diode pair
+    Extended PairSquare[2] = {0, 0};
+};
+
+// Adds one interval's integrals, i_sec = |i_2*|·ü split by the sign of i_2*.
+void Integrate(const TSRCValues& Interval, Extended u, TIntegrals& Sums)
+{
+    const Extended Duration = Interval.Duration();
+    if (!(Duration > 0))
+        return;
+    const Extended Panel = Duration / kPanelsPerInterval;
+    const Extended Half = Panel / 2;
+    const auto AddNode = [&](Extended t, Extended Weight) {
+        const Extended i2 = Interval.I2(t);
+        const Extended i1 = Interval.I1(t);
+        const Extended isec = std::fabs(i2) * u;
+        const int Pair = i2 >= 0 ? 0 : 1;
+        Sums.I1Square += Weight * i1 * i1;
+        Sums.I2Magnitude += Weight * std::fabs(i2);
+        Sums.PairCharge[Pair] += Weight * isec;
+        Sums.PairSquare[Pair] += Weight * isec * isec;
+    };
+    for (int p = 0; p < kPanelsPerInterval; ++p) {
+        const Extended Mid = (p + 0.5L) * Panel;
+        for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
+            AddNode(Mid - kGaussNodes[k] * Half, kGaussWeights[k] * Half);
+            AddNode(Mid + kGaussNodes[k] * Half, kGaussWeights[k] * Half);
+        }
+    }
+}
+
+// Largest |f| between the neighbours a and b of the largest sample, where
+// |f| has a single hump at this sampling density; Best is that sample.
+template <typename TFunc>
+Extended RefinePeak(TFunc f, Extended a, Extended b, Extended Best)
+{
+    const auto Magnitude = [&](Extended t) { return std::fabs(f(t)); };
+    const Extended InvPhi = (std::sqrt(5.0L) - 1) / 2;
+    Extended c = b - InvPhi * (b - a);
+    Extended d = a + InvPhi * (b - a);
+    Extended fc = Magnitude(c);
+    Extended fd = Magnitude(d);
+    for (int k = 0; k < kGoldenSteps; ++k) {
+        if (fc > fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - InvPhi * (b - a);
+            fc = Magnitude(c);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + InvPhi * (b - a);
+            fd = Magnitude(d);
+        }
+    }
+    return std::max({Best, fc, fd});
+}
+
+// The waveforms whose peaks are asked for, in their order in TPeaks.
+constexpr std::size_t kPeakWaveforms = 4;
+using TPeaks = std::array<Extended, kPeakWaveforms>;  // |i_1|, i_sec, |v_Cres|, |v_Lh|
+
+// Raises Peaks by one interval's largest values, ends included. An interval
+// of zero length (the rectifier changing polarity at one instant) holds no
+// value for any time: its v_Lh, for one, is the closed form's value at a
+// state the circuit passes through without staying, and is left out.
+void RaisePeaks(const TSRCValues& Interval, TPeaks& Peaks)
+{
+    const Extended Duration = Interval.Duration();
+    if (!(Duration > 0))
+        return;
+    const std::array<std::function<Extended(Extended)>, kPeakWaveforms> Waves = {
+        [&](Extended t) { return Interval.I1(t); },
+        [&](Extended t) { return Interval.ISec(t); },
+        [&](Extended t) { return Interval.VCres(t); },
+        [&](Extended t) { return Interval.VLh(t); },
+    };
+    const Extended Step = Duration / kPeakSamplesPerInterval;
+    TPeaks Best{};
+    std::array<int, kPeakWaveforms> BestIndex{};
+    for (int k = 0; k <= kPeakSamplesPerInterval; ++k) {
+        const Extended t = k == kPeakSamplesPerInterval ? Duration : k * Step;
+        for (std::size_t w = 0; w < kPeakWaveforms; ++w) {
+            const Extended Value = std::fabs(Waves[w](t));
+            if (k == 0 || Value > Best[w]) {
+                Best[w] = Value;
+                BestIndex[w] = k;
+            }
+        }
+    }
+    for (std::size_t w = 0; w < kPeakWaveforms; ++w) {
+        const Extended a = std::max<Extended>(0, (BestIndex[w] - 1) * Step);
+        const Extended b = std::min(Duration, (BestIndex[w] + 1) * Step);
+        Peaks[w] = std::max(Peaks[w], RefinePeak(Waves[w], a, b, Best[w]));
+    }
+}
+
+bool Q1Closed(const TSRCValues& I) { return I.State.Q1 == smClosed; }
+bool Q2Closed(const TSRCValues& I) { return I.State.Q2 == smClosed; }
+
+// The dead time after OffSwitch opens: how long the midpoint took to reach
+// the rail of the other switch (that switch's diode or channel conducts
+// first), and whether it got there on its own (diode) before the gate.
+void Transition(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, std::size_t Opened,
+                TSwitchMode TSwitchState::*Arriving, Extended Toff, TSwitchFigures& Figures)
+{
+    Figures.TransitionTime = NaNValue();
+    Figures.ZvsMargin = NaNValue();
+    for (std::size_t j = Opened; j < Intervals.size(); ++j) {
+        const TSRCValues& I = *Intervals[j];
+        const TSwitchMode Mode = I.State.*Arriving;
+        if (Mode == smOff)
+            continue;
+        if (Mode == smDiode) {
+            Figures.TransitionTime = I.TStart - Intervals[Opened]->TStart;
+            Figures.ZvsMargin = Toff - Figures.TransitionTime;
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValues>>& Intervals,
+                                      const TOperatingInputs& Inputs)
+{
+    TOperatingPoint Point;
+    if (!Inputs.ErrorText.isEmpty()) {
+        Point.Reason = Inputs.ErrorText;
+        return Point;
+    }
+    const bool Missing = std::any_of(Intervals.begin(), Intervals.end(),
+                                     [](const auto& Interval) { return !Interval; });
+    if (Intervals.empty() || Missing) {
+        Point.Reason = QStringLiteral("no period was simulated");
+        return Point;
+    }
+    const TSRCValues& First = *Intervals.front();
+    const TSRCValues& Last = *Intervals.back();
+    Point.Period = Last.TEnd - First.TStart;
+    if (!(Point.Period > 0) || !std::isfinite(Point.Period)) {
+        Point.Reason = QStringLiteral("the simulated period has no length");
+        return Point;
+    }
+    if (!(Inputs.Ratio > 0)) {
+        Point.Reason = QStringLiteral("the turns ratio is not positive");
+        return Point;
+    }
+    const Extended T = Point.Period;
+    const Extended u = Inputs.Ratio;
+    Point.Frequency = 1 / T;
+
+    // The bridge puts two diodes in the secondary current's path, so the
+    // clamp seen on the primary is ü·(Vout + 2·Vf).
+    Point.VoutPrimary = Inputs.Clamp - u * 2 * Inputs.Vf;
+    Point.VoutSecondary = Point.VoutPrimary / u;
+    TIntegrals Sums;
+    TPeaks Peaks{};
+    for (const auto& Interval : Intervals) {
+        Integrate(*Interval, u, Sums);
+        RaisePeaks(*Interval, Peaks);
+    }
+    // Output charge of the period q_out = integral of |i_2*|; I'out = q_out/T.
+    Point.IoutPrimary = Sums.I2Magnitude / T;
+    Point.IoutSecondary = Point.IoutPrimary * u;
+
+    // Switch edges, found from the conduction states: a gate opens where a
+    // closed interval is followed by one that is not, and closes where the
+    // reverse happens. Q1 closes at the end of the period (t = T, the next
+    // period's start), so its turn-on is read at the last interval's end.
+    const auto End = [](const TSRCValues& I, TWaveform Wave) { return (I.*Wave)(I.Duration()); };
+    for (std::size_t j = 1; j < Intervals.size(); ++j) {
+        const TSRCValues& Prev = *Intervals[j - 1];
+        const TSRCValues& I = *Intervals[j];
+        if (Q1Closed(Prev) && !Q1Closed(I)) {
+            Point.Q1.CurrentAtTurnOff = End(Prev, &TSRCValues::I1);
+            Transition(Intervals, j, &TSwitchState::Q2, Inputs.Toff, Point.Q2);
+        }
+        if (!Q2Closed(Prev) && Q2Closed(I)) {
+            Point.Q2.VoltageAtTurnOn = End(Prev, &TSRCValues::VMid);
+            Point.Q2.CurrentAtTurnOn = -End(Prev, &TSRCValues::I1);
+            Point.Q2.ZeroVoltageTurnOn = Prev.State.Q2 == smDiode;
+        }
+        if (Q2Closed(Prev) && !Q2Closed(I)) {
+            Point.Q2.CurrentAtTurnOff = -End(Prev, &TSRCValues::I1);
+            Transition(Intervals, j, &TSwitchState::Q1, Inputs.Toff, Point.Q1);
+        }
+    }
+    Point.Q1.VoltageAtTurnOn = Inputs.Vin - End(Last, &TSRCValues::VMid);
+    Point.Q1.CurrentAtTurnOn = End(Last, &TSRCValues::I1);
+    Point.Q1.ZeroVoltageTurnOn = Last.State.Q1 == smDiode;
+
+    Point.I1Rms = std::sqrt(Sums.I1Square / T);
+    Point.I1Peak = Peaks[0];
+    Point.ISecRms = std::sqrt((Sums.PairSquare[0] + Sums.PairSquare[1]) / T);
+    Point.ISecPeak = Peaks[1];
+    Point.VCresPeak = Peaks[2];
+    Point.VLhPeak = Peaks[3];
+    for (int Pair = 0; Pair < 2; ++Pair) {
+        Point.DiodeMean[Pair] = Sums.PairCharge[Pair] / T;
+        Point.DiodeRms[Pair] = std::sqrt(Sums.PairSquare[Pair] / T);
+    }
+
+    Point.Valid = true;
+    return Point;
+}

@@ -1,0 +1,75 @@
+// The figures a designer reads off one simulated period: frequency, the
+// output as the load sees it, what each switch does at its edges, rms and
+// peak values, the rectifier's currents and the dead-time transitions.
+#pragma once
+
+#include "settings.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TSRCValues;
+
+// One half-bridge switch over the period. Currents are drain currents: i_1
+// for Q1, -i_1 for Q2; a negative current at turn-on means the body diode
+// was carrying it.
+struct TSwitchFigures {
+    Extended VoltageAtTurnOn = 0;   // drain-source voltage the gate closed on, V
+    Extended CurrentAtTurnOn = 0;   // A
+    Extended CurrentAtTurnOff = 0;  // A
+    // The midpoint reached this switch's rail on its own before the gate
+    // closed, and the body diode held it there.
+    bool ZeroVoltageTurnOn = false;
+    // From the other switch's turn-off until the midpoint reached this
+    // switch's rail, s; NaNValue() when it never got there in the dead time.
+    Extended TransitionTime = 0;
+    // Toff - TransitionTime, s: how much earlier than needed the midpoint
+    // arrived; NaNValue() when it did not arrive.
+    Extended ZvsMargin = 0;
+};
+
+struct TOperatingPoint {
+    // False when the run gave no complete period; Reason then says why and
+    // no other member holds a figure.
+    bool Valid = false;
+    QString Reason;
+
+    Extended Period = 0;     // length of the shown period, s
+    Extended Frequency = 0;  // 1/Period, Hz
+
+    // The output behind the rectifier diodes: the clamp the engine ran with
+    // less the bridge's two forward drops, and the charge the period
+    // delivered over its length (q_out/T), not the requested current.
+    Extended VoutPrimary = 0, IoutPrimary = 0;      // referred to the primary, V and A
+    Extended VoutSecondary = 0, IoutSecondary = 0;  // real secondary side, V and A
+
+    TSwitchFigures Q1, Q2;
+
+    Extended I1Rms = 0, I1Peak = 0;      // primary current, A (peak of |i_1|)
+    Extended ISecRms = 0, ISecPeak = 0;  // rectified secondary current, A
+    Extended VCresPeak = 0;              // peak |v_Cres|, V
+    Extended VLhPeak = 0;                // peak |v_Lh|, V
+
+    // Each diode pair of the bridge carries i_sec while i_2* has its sign:
+    // index 0 the pair for positive i_2*, index 1 the one for negative.
+    // Real secondary side, A.
+    Extended DiodeMean[2] = {0, 0};
+    Extended DiodeRms[2] = {0, 0};
+};
+
+// What the figures are computed from besides the intervals.
+struct TOperatingInputs {
+    Extended Vin = 0;    // bus voltage, V
+    Extended Toff = 0;   // dead time, s
+    Extended Clamp = 0;  // output voltage the engine ran with, primary-referred, V
+    Extended Ratio = 1;  // turns ratio ü
+    Extended Vf = 0;     // forward drop of one rectifier diode, secondary side, V
+    QString ErrorText;   // the engine's message of the run, "" if none
+};
+
+// Reads the intervals of the last run (the engine's States: one period from
+// t = 0, each interval's closed forms).
+TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValues>>& Intervals,
+                                      const TOperatingInputs& Inputs);

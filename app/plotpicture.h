@@ -1,0 +1,25 @@
+// The plot as a picture to keep: the plot with its legend and, under it, a
+// caption line (the operating point), as PNG or SVG.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+class TGraph2D;
+
+class TPlotPicture {
+public:
+    // Renders Plot at Size (the plot above, the caption line below it when
+    // Caption is not empty) and leaves the widget as it was.
+    static QImage Render(TGraph2D& Plot, QSize Size, const QString& Caption);
+    // Writes the picture to Path: SVG when the name ends in ".svg", PNG
+    // otherwise. Throws std::runtime_error "path: reason".
+    static void Save(TGraph2D& Plot, const QString& Path, QSize Size, const QString& Caption);
+    // The widget's size with the caption line under it: the picture the
+    // window saves and copies shows the plot at the size it has on screen.
+    static QSize SizeWithCaption(const TGraph2D& Plot, const QString& Caption);
+    // The file's bytes, as Save writes them.
+    static QByteArray Encode(TGraph2D& Plot, const QString& Path, QSize Size,
+                             const QString& Caption);
+};

@@ -1,0 +1,347 @@
+// The operating-point figures against the exported waveform table: the table
+// is sampled on a uniform grid, independently of the intervals, and the
+// figures are recomputed from it by the trapezoidal rule, plain maxima and
+// linear interpolation. Nothing here uses the integration or search of the
+// figures themselves.
+#include "operatingpoint.h"
+
+#include "Graph2D.h"
+#include "functions.h"
+#include "numbertext.h"
+
+#include <QBuffer>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using E = TSRCValues;
+
+// Rows of the reference table per period. The trapezoidal rule and the
+// sampled maxima err by O(h²) relative to the smooth waveforms' scale (h =
+// T/Rows, 70 to 460 ps here), about (2π·h/T)² ≈ 1e-7 for the half-sine
+// currents; the interval ends, where the slopes break, add a term of the
+// same order.
+constexpr int Rows = 20000;
+constexpr double Tolerance = 1e-6;  // relative, of the figure's own scale
+
+struct TTable {
+    std::vector<double> t;
+    std::map<std::string, std::vector<double>> Column;
+
+    // Integral of f(column value) over the period, trapezoidal rule.
+    template <typename TF>
+    double Integral(const std::string& Name, TF f) const
+    {
+        const auto& y = Column.at(Name);
+        double Sum = 0;
+        for (std::size_t k = 1; k < t.size(); ++k)
+            Sum += (t[k] - t[k - 1]) * (f(y[k]) + f(y[k - 1])) / 2;
+        return Sum;
+    }
+    double Rms(const std::string& Name) const
+    {
+        return std::sqrt(Integral(Name, [](double v) { return v * v; }) / (t.back() - t.front()));
+    }
+    // Largest |value| and the bound on how far the rows may miss the true
+    // top: the change to its neighbouring rows (a peak at a corner, where
+    // the slope breaks at an interval end, lies between two rows). A single
+    // row far above both neighbours is a state held for no time (a
+    // zero-length interval at a gate instant, which the table reports when a
+    // row falls exactly on it) and is left out.
+    struct TPeak {
+        double Value = 0;
+        double Slack = 0;
+    };
+    TPeak Peak(const std::string& Name) const
+    {
+        const auto& y = Column.at(Name);
+        std::vector<double> m(y.size());
+        for (std::size_t k = 0; k < y.size(); ++k)
+            m[k] = std::fabs(y[k]);
+        TPeak Best;
+        for (std::size_t k = 0; k < m.size(); ++k) {
+            const double Left = k > 0 ? m[k - 1] : m[k + 1];
+            const double Right = k + 1 < m.size() ? m[k + 1] : m[k - 1];
+            const double Step = std::max(std::fabs(m[k] - Left), std::fabs(m[k] - Right));
+            if (m[k] - std::max(Left, Right) > SpikeShare * m[k])
+                continue;
+            if (m[k] > Best.Value)
+                Best = {m[k], Step};
+        }
+        return Best;
+    }
+    static constexpr double SpikeShare = 0.01;
+    // The value just before x, extrapolated from the two rows before it
+    // (the waveforms' slopes break at the gate instants), and its error
+    // bound: the rows' second difference, h²·|y''|, the term a straight
+    // line leaves out.
+    TPeak LeftLimit(const std::string& Name, double x) const
+    {
+        const auto& y = Column.at(Name);
+        const auto it = std::lower_bound(t.begin(), t.end(), x);
+        const std::size_t k = static_cast<std::size_t>(it - t.begin());
+        const double w = (x - t[k - 2]) / (t[k - 1] - t[k - 2]);
+        return {y[k - 2] + w * (y[k - 1] - y[k - 2]),
+                std::fabs(y[k - 1] - 2 * y[k - 2] + y[k - 3])};
+    }
+};
+
+struct TCase {
+    const char* Name;
+    Extended Ton, Toff, Cq, IoutPrimary, Ratio;
+    bool Zvs;  // both switches turn on at zero voltage (read off the table)
+};
+
+// The default point, where the current at the gate edge is too small to
+// swing the midpoint within the dead time; a dead time far too short for
+// large output capacitances; below resonance with a longer dead time and a
+// large magnetising current at the edge; above resonance, where the load
+// current swings the midpoint rail to rail.
+const TCase Cases[] = {
+    {"default", 3e-6L, 50e-9L, 40e-12L, 1, 10, false},
+    {"short_dead_time", 3e-6L, 5e-9L, 1e-9L, 1, 10, false},
+    {"below_resonance", 9e-6L, 100e-9L, 40e-12L, 2, 4, true},
+    {"above_resonance", 1.4e-6L, 50e-9L, 40e-12L, 1, 10, true},
+};
+
+class OperatingPointTest : public ::testing::TestWithParam<TCase> {
+protected:
+    void SetUp() override
+    {
+        E::ClearStates();
+        E::EngineInit();
+        SetDecimalSeparator(QLatin1Char('.'));
+        Plot = std::make_unique<TGraph2D>(nullptr);
+        Plot->resize(800, 400);
+        new TGraph2D::TAxis(1, Plot.get());  // the voltages' axis, owned by Plot
+        E::Graph = Plot.get();
+
+        const TCase& c = GetParam();
+        E::Vin = 380;
+        E::Cq1 = E::Cq2 = c.Cq;
+        E::Cres = 100e-9L;
+        E::Ls1 = E::Ls2 = 5e-6L;
+        E::Lh = 700e-6L;
+        E::R2 = 2;
+        E::Ratio = c.Ratio;
+        E::Ton = c.Ton;
+        E::Toff = c.Toff;
+        E::IhStart = 0;
+        E::VcresStart = 190;
+        E::I2Start = 0;
+        E::ParamsInvalid = false;
+        const Extended T = 2 * (c.Ton + c.Toff);
+        E::FindSteadyState(T * c.IoutPrimary, -1);
+        ASSERT_TRUE(E::ErrorText.isEmpty()) << E::ErrorText.toStdString();
+        ASSERT_FALSE(E::ParamsInvalid);
+    }
+
+    void TearDown() override
+    {
+        E::ClearStates();
+        E::Graph = nullptr;
+        Plot.reset();
+    }
+
+    // Exported once per operating point; both tests of a point read it.
+    const TTable& ExportedTable()
+    {
+        static std::map<std::string, TTable> Exported;
+        const auto Known = Exported.find(GetParam().Name);
+        if (Known != Exported.end())
+            return Known->second;
+        Plot->XAxes[0]->Min = 0;
+        Plot->XAxes[0]->Max = E::States.back()->TEnd;
+        QBuffer Buffer;
+        Buffer.open(QIODevice::WriteOnly);
+        Plot->ExportTable(Buffer, Rows);
+        const QStringList Lines = QString::fromUtf8(Buffer.data()).split(QStringLiteral("\r\n"),
+                                                                         Qt::SkipEmptyParts);
+        TTable Table;
+        const QStringList Heads = Lines.front().split(QLatin1Char('\t'));
+        for (qsizetype r = 1; r < Lines.size(); ++r) {
+            const QStringList Cells = Lines[r].split(QLatin1Char('\t'));
+            Table.t.push_back(Cells[0].toDouble());
+            for (qsizetype c = 1; c < Cells.size(); ++c)
+                Table.Column[Heads[c].toStdString()].push_back(Cells[c].toDouble());
+        }
+        return Exported[GetParam().Name] = std::move(Table);
+    }
+
+    TOperatingPoint Figures(Extended Vf = 0) const
+    {
+        TOperatingInputs Inputs;
+        Inputs.Vin = E::Vin;
+        Inputs.Toff = E::Toff;
+        Inputs.Clamp = E::Vout;
+        Inputs.Ratio = E::Ratio;
+        Inputs.Vf = Vf;
+        Inputs.ErrorText = E::ErrorText;
+        return ComputeOperatingPoint(E::States, Inputs);
+    }
+
+    std::unique_ptr<TGraph2D> Plot;
+};
+
+void ExpectRelative(double Actual, double Reference, double Scale, const char* What)
+{
+    EXPECT_NEAR(Actual, Reference, Tolerance * Scale) << What;
+}
+
+TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
+{
+    const TTable& Table = ExportedTable();
+    const TOperatingPoint Point = Figures();
+    ASSERT_TRUE(Point.Valid) << Point.Reason.toStdString();
+    const double T = Table.t.back();
+    const double u = static_cast<double>(E::Ratio);
+
+    EXPECT_DOUBLE_EQ(static_cast<double>(Point.Frequency), 1 / T);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), static_cast<double>(E::Vout));
+
+    const auto ExpectPeak = [&](Extended Actual, const char* Column) {
+        const TTable::TPeak Peak = Table.Peak(Column);
+        EXPECT_NEAR(Actual, Peak.Value, Tolerance * Peak.Value + Peak.Slack) << "peak " << Column;
+        return Peak.Value;
+    };
+    const double I1Peak = ExpectPeak(Point.I1Peak, "i_1");
+    const double ISecPeak = ExpectPeak(Point.ISecPeak, "i_sec");
+    ExpectPeak(Point.VCresPeak, "v_Cres");
+    ExpectPeak(Point.VLhPeak, "v_Lh");
+    ExpectRelative(Point.I1Rms, Table.Rms("i_1"), I1Peak, "rms i_1");
+    ExpectRelative(Point.ISecRms, Table.Rms("i_sec"), ISecPeak, "rms i_sec");
+
+    // The delivered current is the period's mean of |i_2*|; the engine's own
+    // charge sum must agree with it.
+    const double Iout = Table.Integral("i_2*", [](double v) { return std::fabs(v); }) / T;
+    ExpectRelative(Point.IoutPrimary, Iout, ISecPeak / u, "I'out");
+    ExpectRelative(Point.IoutSecondary, u * Iout, ISecPeak, "Iout");
+    ExpectRelative(Point.IoutPrimary, E::QOut / T, ISecPeak / u, "I'out against q_out/T");
+
+    // Each diode pair carries i_sec while i_2* has its sign; together they
+    // carry the whole output current.
+    const double DiodePlus =
+        Table.Integral("i_2*", [u](double v) { return std::max(0.0, v) * u; }) / T;
+    const double DiodeMinus =
+        Table.Integral("i_2*", [u](double v) { return std::max(0.0, -v) * u; }) / T;
+    ExpectRelative(Point.DiodeMean[0], DiodePlus, ISecPeak, "mean of the + pair");
+    ExpectRelative(Point.DiodeMean[1], DiodeMinus, ISecPeak, "mean of the - pair");
+    const double RmsPlus = std::sqrt(
+        Table.Integral("i_2*", [u](double v) { return std::pow(std::max(0.0, v) * u, 2); }) / T);
+    ExpectRelative(Point.DiodeRms[0], RmsPlus, ISecPeak, "rms of the + pair");
+
+    // Switch edges at the scheduled gate instants, i_1 continuous there.
+    const double Ton = static_cast<double>(E::Ton);
+    const double Toff = static_cast<double>(E::Toff);
+    const auto ExpectCurrentAt = [&](Extended Actual, double x, double Sign, const char* What) {
+        const TTable::TPeak Before = Table.LeftLimit("i_1", x);
+        EXPECT_NEAR(Actual, Sign * Before.Value, Tolerance * I1Peak + Before.Slack) << What;
+    };
+    ExpectCurrentAt(Point.Q1.CurrentAtTurnOff, Ton, 1, "Q1 off");
+    ExpectCurrentAt(Point.Q2.CurrentAtTurnOn, Ton + Toff, -1, "Q2 on");
+    ExpectCurrentAt(Point.Q2.CurrentAtTurnOff, 2 * Ton + Toff, -1, "Q2 off");
+    ExpectCurrentAt(Point.Q1.CurrentAtTurnOn, T, 1, "Q1 on");
+}
+
+// ZVS: the midpoint sits on the switch's rail in the last row before the
+// gate closes, and the transition time is when the table's v_mid first
+// reaches that rail; hard switching leaves a voltage the table shows.
+TEST_P(OperatingPointTest, ZeroVoltageDecisionAgreesWithTheTable)
+{
+    const TTable& Table = ExportedTable();
+    const TOperatingPoint Point = Figures();
+    ASSERT_TRUE(Point.Valid);
+    const double Vin = static_cast<double>(E::Vin);
+    const double Ton = static_cast<double>(E::Ton);
+    const double Toff = static_cast<double>(E::Toff);
+    const double T = Table.t.back();
+    const double h = T / Rows;
+    // The engine ends a swing within its crossing tolerance of the rail.
+    const double RailBand = Vin / 1000;
+
+    const auto& VMid = Table.Column.at("v_mid");
+    const auto RowBefore = [&](double x) {
+        return static_cast<std::size_t>(std::floor(x / h - 0.5));
+    };
+    const double VQ2AtOn = VMid[RowBefore(Ton + Toff)];
+    const double VQ1AtOn = Vin - VMid[RowBefore(T)];
+    EXPECT_EQ(Point.Q2.ZeroVoltageTurnOn, GetParam().Zvs);
+    EXPECT_EQ(Point.Q1.ZeroVoltageTurnOn, GetParam().Zvs);
+    EXPECT_EQ(Point.Q2.ZeroVoltageTurnOn, std::fabs(VQ2AtOn) < RailBand) << VQ2AtOn;
+    EXPECT_EQ(Point.Q1.ZeroVoltageTurnOn, std::fabs(VQ1AtOn) < RailBand) << VQ1AtOn;
+    // The turn-on voltage itself, up to the two rows' slope.
+    EXPECT_NEAR(Point.Q2.VoltageAtTurnOn, VQ2AtOn, RailBand + std::fabs(VMid[RowBefore(Ton + Toff)] - VMid[RowBefore(Ton + Toff) - 1]));
+    EXPECT_NEAR(Point.Q1.VoltageAtTurnOn, VQ1AtOn, RailBand + std::fabs(VMid[RowBefore(T)] - VMid[RowBefore(T) - 1]));
+
+    // First row after Q1 opens where the midpoint is at ground.
+    if (Point.Q2.ZeroVoltageTurnOn) {
+        std::size_t k = RowBefore(Ton) + 1;
+        while (k < VMid.size() && VMid[k] > RailBand)
+            ++k;
+        const double Arrival = Table.t[k] - Ton;
+        EXPECT_NEAR(Point.Q2.TransitionTime, Arrival, 2 * h);
+        EXPECT_NEAR(Point.Q2.ZvsMargin, Toff - Arrival, 2 * h);
+        EXPECT_GT(Point.Q2.ZvsMargin, 0);
+    } else {
+        EXPECT_TRUE(IsNaNValue(Point.Q2.TransitionTime));
+        EXPECT_GT(std::fabs(Point.Q2.VoltageAtTurnOn), RailBand);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, OperatingPointTest, ::testing::ValuesIn(Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The bridge's forward drops come off the clamp: ü·2·Vf on the primary.
+TEST(OperatingPointOutput, ForwardDropsComeOffTheClamp)
+{
+    E::ClearStates();
+    E::EngineInit();
+    E::Graph = nullptr;
+    E::Vin = 380;
+    E::Cq1 = E::Cq2 = 40e-12L;
+    E::Cres = 100e-9L;
+    E::Ls1 = E::Ls2 = 5e-6L;
+    E::Lh = 700e-6L;
+    E::R2 = 2;
+    E::Ratio = 10;
+    E::Ton = 3e-6L;
+    E::Toff = 50e-9L;
+    E::VcresStart = 190;
+    E::ParamsInvalid = false;
+    E::FindSteadyState(-1, 180);
+    TOperatingInputs Inputs;
+    Inputs.Vin = E::Vin;
+    Inputs.Toff = E::Toff;
+    Inputs.Clamp = E::Vout;
+    Inputs.Ratio = 10;
+    Inputs.Vf = 0.7L;
+    const TOperatingPoint Point = ComputeOperatingPoint(E::States, Inputs);
+    ASSERT_TRUE(Point.Valid);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), 180 - 14.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutSecondary), 16.6);
+    E::ClearStates();
+}
+
+TEST(OperatingPointOutput, ARunWithAnErrorHasNoFigures)
+{
+    E::ClearStates();
+    TOperatingInputs Inputs;
+    Inputs.ErrorText = QStringLiteral("Too many states!");
+    const TOperatingPoint Point = ComputeOperatingPoint(E::States, Inputs);
+    EXPECT_FALSE(Point.Valid);
+    EXPECT_EQ(Point.Reason, Inputs.ErrorText);
+    Inputs.ErrorText.clear();
+    EXPECT_FALSE(ComputeOperatingPoint(E::States, Inputs).Valid);
+}
+
+}  // namespace
