@@ -163,6 +163,10 @@ bool TSRCValues::RunPeriod()
     QOut = QRes = VOnMax = IOnMax = IOffMax = 0;
 
     TestParams();
+    RunVcresStart = VcresStart;
+    RunIhStart = IhStart;
+    RunI2Start = I2Start;
+    ++PeriodCount;
 
     // Every period starts with Q1 closed; the rectifier conducts when the
     // secondary carries current.

@@ -31,6 +31,10 @@ std::vector<std::unique_ptr<TSRCValues>> TSRCValues::Spares;
 
 Extended TSRCValues::QRes = 0;
 Extended TSRCValues::QOut = 0;
+Extended TSRCValues::RunVcresStart = 0;
+Extended TSRCValues::RunIhStart = 0;
+Extended TSRCValues::RunI2Start = 0;
+long TSRCValues::PeriodCount = 0;
 Extended TSRCValues::VOnMax = 0;
 Extended TSRCValues::IOnMax = 0;
 Extended TSRCValues::IOffMax = 0;

@@ -47,6 +47,11 @@ public:
     static Extended VOnMax, IOnMax, IOffMax;  // switching stresses
     static bool ParamsInvalid;                // a run reset a rejected parameter set
     static QString ErrorText;                 // message of the last failed run, "" if none
+    // The start values the last run began with (after its parameter test)
+    // and the number of runs since the caller last cleared the count: what
+    // a check of the shown period needs to know about it.
+    static Extended RunVcresStart, RunIhStart, RunI2Start;
+    static long PeriodCount;
 
     // --- Simulation log ---
     static QStringList Log;
