@@ -346,6 +346,7 @@ void TForm1::BuildShowPage()
     SetFieldColor(EditSteps, FieldColorNormal);
     CheckBoxAutoView = new QCheckBox(QStringLiteral("auto zoom"), TabSheet3);
     CheckBoxAutoView->setChecked(true);
+    CheckBoxExactSteady = new QCheckBox(QStringLiteral("exact steady state"), TabSheet3);
     Image2 = NewPicture(TabSheet3, QStringLiteral(":/pictures/legendtime.svg"));
     Image3 = NewPicture(TabSheet3, QStringLiteral(":/pictures/legendloss.svg"));
     Image3->hide();
@@ -368,7 +369,11 @@ void TForm1::BuildShowPage()
 
     auto* Page = new QHBoxLayout(TabSheet3);
     Page->addLayout(Views, 1);
-    Page->addWidget(CheckBoxAutoView, 0, Qt::AlignTop);
+    auto* Switches = new QVBoxLayout;
+    Switches->addWidget(CheckBoxAutoView);
+    Switches->addWidget(CheckBoxExactSteady);
+    Switches->addStretch(1);
+    Page->addLayout(Switches);
     Page->addSpacing(12);
     Page->addWidget(Image2);
     Page->addWidget(Image3);
@@ -442,6 +447,7 @@ void TForm1::ConnectEvents()
     Bind(RadioButton1, &QRadioButton::toggled, &TForm1::CheckBoxChange);
     Bind(CheckBoxTransform, &QCheckBox::toggled, &TForm1::TransformChange);
     Bind(CheckBoxAutoView, &QCheckBox::toggled, &TForm1::SetValues);
+    Bind(CheckBoxExactSteady, &QCheckBox::toggled, &TForm1::SetValues);
     Bind(CheckBox4, &QCheckBox::toggled, &TForm1::LogEnableDisable);
 
     // A view runs once, for the button that became selected, not again for
@@ -700,6 +706,29 @@ void TForm1::TransformChange(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Views.
 
+void TForm1::ResetStartValues()
+{
+    E::VcresStart = RecomputeVcresStart;
+    E::IhStart = RecomputeIhStart;
+    E::I2Start = 0;
+}
+
+TSteadyOutcome TForm1::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
+{
+    ResetStartValues();
+    const TSteadyOutcome Outcome = Simulation.Time(
+        [&] { return RunSteadyState(QTarget, VoutGiven, CheckBoxExactSteady->isChecked()); });
+    SteadyFigures = Outcome.Figures;
+    SteadyShown = true;
+    // A failed point of a sweep is followed by others that clear the error text.
+    const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
+                           : std::isfinite(Outcome.Vout) ? QString()
+                                                         : E::ErrorText;
+    if (SteadyNotice.isEmpty())
+        SteadyNotice = Notice;
+    return Outcome;
+}
+
 void TForm1::ShowChange(QObject* Sender)
 {
     // A run replaces a rejected timing by the defaults, so whether the timing
@@ -713,6 +742,8 @@ void TForm1::ShowChange(QObject* Sender)
 
     Extended ViewEnd = 0;  // right end of the time or current axis
     VoutEstimate = NaNValue();
+    SteadyShown = false;
+    SteadyNotice.clear();
     Simulation.Reset();
     Drawing.Reset();
     if (RadioButton3->isChecked()) {
@@ -726,12 +757,15 @@ void TForm1::ShowChange(QObject* Sender)
         if (RadioButton1->isChecked()) {
             // The output charge per period is T·I'out.
             const Extended QTarget = Multiply(SwitchingPeriod(), Iout);
-            const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
+            const Extended V = RunSteadyPoint(QTarget, -1).Vout;
             VoutEstimate = V;
-            ShowValue(EditVout, V);
-            ShowValue(EditVoutU, Divide(V, E::Ratio));
+            // A refused point leaves the field as it was.
+            if (std::isfinite(V)) {
+                ShowValue(EditVout, V);
+                ShowValue(EditVoutU, Divide(V, E::Ratio));
+            }
         } else {
-            Simulation.Time([] { return E::FindSteadyState(-1, E::Vout); });
+            RunSteadyPoint(-1, E::Vout);
         }
         ViewEnd = ScheduledPeriodEnd();
     } else {
@@ -746,7 +780,7 @@ void TForm1::ShowChange(QObject* Sender)
             const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Iout);
             const auto k = static_cast<std::size_t>(i);
             const Extended QTarget = Multiply(SwitchingPeriod(), I);
-            const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
+            const Extended V = RunSteadyPoint(QTarget, -1).Vout;
             LineVout->Points[k] = {I, V};
             LineVSwitchOn->Points[k] = {I, E::VOnMax};
             LineISwitchOn->Points[k] = {I, E::IOnMax};
@@ -778,8 +812,8 @@ void TForm1::ShowChange(QObject* Sender)
         }
     });
 
-    if (!E::ErrorText.isEmpty()) {
-        EditErr->setText(E::ErrorText);
+    if (!E::ErrorText.isEmpty() || !SteadyNotice.isEmpty()) {
+        EditErr->setText(!E::ErrorText.isEmpty() ? E::ErrorText : SteadyNotice);
         EditErr->show();
     } else {
         EditErr->hide();
