@@ -8,6 +8,7 @@ if(TARGET srccalc_window)
       ${CMAKE_CURRENT_LIST_DIR}/views_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/lifecycle_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/steadystate_test.cpp
     LIBS srccalc_window Qt6::Test)
   srccalc_add_test(arithmetic_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/arithmetic_test.cpp
