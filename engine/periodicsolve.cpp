@@ -21,7 +21,7 @@ constexpr Extended kTolerance = 1e-12L;       // relative, state and output char
 constexpr Extended kDifferenceStep = 1e-8L;   // forward-difference step, relative to the unknown's scale
 constexpr Extended kAlwaysAccept = 1e-9L;     // below this residual a full step is taken as it comes
 constexpr Extended kStableBelow = 1 - 1e-7L;  // contraction of a stable orbit, with margin for the differences
-constexpr int kWarmUpPeriods = 4;             // ordinary periods before Newton starts
+constexpr int kWarmUpPeriods = 3;             // ordinary periods before Newton starts
 constexpr int kSearchWarmUpPeriods = 12;      // the same with the output voltage searched
 constexpr int kMaxNewtonSteps = 60;
 constexpr int kRelaxationPeriods = 8;         // ordinary periods when Newton stalls
@@ -39,16 +39,19 @@ using TMatrix = std::array<TVector, kMaxUnknowns>;
 
 Extended Period() { return (S::Toff + S::Ton) * 2.0L; }
 
-// One period from the state z[0..2] at the output voltage z[3]: the end
-// state in end[0..2] and the output charge. False when the run broke or did
-// not reach the period end; ErrorText then says why.
-bool RunFrom(const TVector& z, TVector& end, Extended& charge)
+// One period (or its first half) from the state z[0..2] at the output
+// voltage z[3]: the end state in end[0..2] and the output charge. False when
+// the run broke or did not reach its end; ErrorText then says why.
+bool RunFrom(const TVector& z, TVector& end, Extended& charge, bool half = false)
 {
     S::VcresStart = z[0];
     S::IhStart = z[1];
     S::I2Start = z[2];
     S::Vout = z[3];
-    if (!S::RunPeriod() || !S::ErrorText.isEmpty())
+    S::HalfPeriod = half;
+    const bool ran = S::RunPeriod();
+    S::HalfPeriod = false;
+    if (!ran || !S::ErrorText.isEmpty())
         return false;
     const TSRCValues& last = *S::States.back();
     const Extended d = last.Duration();
@@ -169,6 +172,236 @@ Extended TPeriodicSolve::ShownResidual()
     return residual;
 }
 
+
+namespace {
+
+// Newton's method on the shooting equations, over the whole period
+//   P(x, V'out) - x = 0,            q(x, V'out) - QTarget = 0,
+// or, for a symmetric half bridge (Cq1 = Cq2), over its first half, whose
+// end is the start mirrored about the midpoint of the bus:
+//   H(x, V'out) - M(x) = 0,         q_half(x, V'out) - QTarget/2 = 0,
+//   M(v_Cres, i_h, i_2*) = (Vin - v_Cres, -i_h, -i_2*).
+// The second costs half a period per evaluation and has the same orbit.
+class TShooting {
+public:
+    TShooting(Extended QTarget, const TVector& Start, const TVector& UnknownScale,
+              const TVector& EquationScale)
+        : QTarget(QTarget), ChargeGiven(QTarget > 0), N(QTarget > 0 ? 4 : 3), Z(Start),
+          UnknownScale(UnknownScale), EquationScale(EquationScale)
+    {
+    }
+
+    // Runs Newton's method in the given form from the present point. False
+    // when a run broke (ErrorText says why); Converged() tells the rest.
+    bool Run(bool Half);
+    bool Converged() const { return Size <= kTolerance; }
+    Extended ResidualSize() const { return Size; }
+    const TVector& Point() const { return Z; }
+    Extended Charge() const { return ChargeOfZ; }
+    // Spectral radius of the whole period map's state Jacobian at the
+    // present point (a Jacobian taken earlier on the way is renewed). False
+    // when a run broke.
+    bool Contraction(Extended& Radius);
+
+private:
+    bool Evaluate(const TVector& At, TVector& End, Extended& Charge) const
+    {
+        return RunFrom(At, End, Charge, Half);
+    }
+    TVector Residuals(const TVector& At, const TVector& End, Extended Charge) const;
+    Extended SizeOf(const TVector& R) const;
+    bool SetPoint(const TVector& At);  // evaluates there
+    bool TakeJacobian();
+    bool Relax();
+
+    const Extended QTarget;
+    const bool ChargeGiven;
+    const int N;
+    bool Half = false;
+    bool JacobianHalf = false;
+    TVector Z;
+    TVector EndOfZ{};
+    Extended ChargeOfZ = 0;
+    Extended Size = 0;
+    const TVector UnknownScale;
+    const TVector EquationScale;
+    TMatrix Jacobian{};         // d(end, charge)/d(z)
+    bool HaveJacobian = false;  // any Jacobian of the present form
+    bool JacobianAtZ = false;   // taken at the present point
+};
+
+TVector TShooting::Residuals(const TVector& At, const TVector& End, Extended Charge) const
+{
+    const TVector target = Half ? TVector{S::Vin - At[0], -At[1], -At[2], 0} : At;
+    TVector r{};
+    for (int i = 0; i < 3; ++i)
+        r[i] = End[i] - target[i];
+    r[3] = ChargeGiven ? Charge - (Half ? QTarget / 2 : QTarget) : 0;
+    return r;
+}
+
+Extended TShooting::SizeOf(const TVector& R) const
+{
+    Extended size = 0;
+    for (int i = 0; i < N; ++i)
+        size = std::max(size, std::fabs(R[i]) / EquationScale[i]);
+    return size;
+}
+
+bool TShooting::SetPoint(const TVector& At)
+{
+    Z = At;
+    if (!Evaluate(Z, EndOfZ, ChargeOfZ))
+        return false;
+    Size = SizeOf(Residuals(Z, EndOfZ, ChargeOfZ));
+    JacobianAtZ = false;
+    return true;
+}
+
+// Forward differences, one run per unknown.
+bool TShooting::TakeJacobian()
+{
+    for (int col = 0; col < N; ++col) {
+        TVector shifted = Z;
+        shifted[col] += kDifferenceStep * UnknownScale[col];
+        const Extended delta = shifted[col] - Z[col];  // the step as represented
+        TVector shiftedEnd{};
+        Extended shiftedCharge = 0;
+        if (!Evaluate(shifted, shiftedEnd, shiftedCharge))
+            return false;
+        for (int row = 0; row < 3; ++row)
+            Jacobian[row][col] = (shiftedEnd[row] - EndOfZ[row]) / delta;
+        Jacobian[3][col] = (shiftedCharge - ChargeOfZ) / delta;
+    }
+    HaveJacobian = JacobianAtZ = true;
+    JacobianHalf = Half;
+    return true;
+}
+
+// Ordinary periods carry the point past a kink of the map (an interval
+// appearing or vanishing) where Newton finds no descent.
+bool TShooting::Relax()
+{
+    TVector end{};
+    Extended charge = 0;
+    for (int i = 0; i < kRelaxationPeriods; ++i) {
+        if (!RunFrom(Z, end, charge))
+            return false;
+        CarryOver(Z);
+    }
+    if (!SetPoint(Z))
+        return false;
+    // A blocked rectifier leaves the charge without a slope in V'out.
+    for (int i = 0; ChargeGiven && ChargeOfZ == 0 && i < kMaxVoltageHalvings; ++i) {
+        TVector lower = Z;
+        lower[3] *= 0.5L;
+        if (!SetPoint(lower))
+            return false;
+    }
+    HaveJacobian = false;
+    return true;
+}
+
+bool TShooting::Run(bool InHalf)
+{
+    Half = InHalf;
+    if (!SetPoint(Z))
+        return false;
+    HaveJacobian = HaveJacobian && JacobianHalf == Half;
+    int relaxations = 0;
+
+    // The contraction needs a Jacobian even when the start is already periodic.
+    for (int iteration = 0; iteration < kMaxNewtonSteps; ++iteration) {
+        // The Jacobian is kept while Newton converges fast with it (chord
+        // steps), and renewed when it does not.
+        if (!HaveJacobian && !TakeJacobian())
+            return false;
+        if (Converged())
+            return true;
+
+        // (d(end)/dz - d(target)/dz) dz = -r, scaled by rows and columns;
+        // the target's derivative is I for the period, -I for the mirror.
+        const Extended targetSlope = Half ? -1 : 1;
+        const TVector r = Residuals(Z, EndOfZ, ChargeOfZ);
+        TMatrix system{};
+        TVector rhs{};
+        for (int row = 0; row < N; ++row) {
+            for (int col = 0; col < N; ++col) {
+                const Extended identity = (row == col && row < 3) ? targetSlope : 0;
+                system[row][col] = (Jacobian[row][col] - identity) * UnknownScale[col] / EquationScale[row];
+            }
+            rhs[row] = -r[row] / EquationScale[row];
+        }
+        TVector scaledStep{};
+        const bool solvable = SolveLinear(system, rhs, N, scaledStep);
+
+        // Damped step: halve while the residual does not fall (far away) or
+        // the output voltage would turn negative. A Jacobian from an earlier
+        // point is renewed rather than halved with.
+        Extended lambda = 1;
+        bool accepted = false;
+        TVector trial{}, trialEnd{};
+        Extended trialCharge = 0, trialSize = 0;
+        const int halvings = JacobianAtZ ? kMaxHalvings : 0;
+        for (int halving = 0; solvable && halving <= halvings; ++halving, lambda /= 2) {
+            trial = Z;
+            for (int i = 0; i < N; ++i)
+                trial[i] += lambda * scaledStep[i] * UnknownScale[i];
+            if (ChargeGiven && trial[3] < 0)
+                continue;
+            if (!Evaluate(trial, trialEnd, trialCharge))
+                continue;
+            trialSize = SizeOf(Residuals(trial, trialEnd, trialCharge));
+            if (trialSize < Size || Size <= kAlwaysAccept) {
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) {
+            if (!JacobianAtZ) {
+                HaveJacobian = false;
+                continue;
+            }
+            if (relaxations == kMaxRelaxations)
+                return true;  // not converged
+            ++relaxations;
+            if (!Relax())
+                return false;
+            continue;
+        }
+
+        const bool fastEnough = trialSize <= Size * 0.1L && lambda == 1;
+        // A blocked rectifier at the end holds i_2* at exactly zero; the
+        // linear solve would leave a rounding rest there.
+        if (trialEnd[2] == 0)
+            trial[2] = 0;
+        Z = trial;
+        EndOfZ = trialEnd;
+        ChargeOfZ = trialCharge;
+        Size = SizeOf(Residuals(Z, EndOfZ, ChargeOfZ));
+        JacobianAtZ = false;
+        if (!fastEnough)
+            HaveJacobian = false;
+    }
+    return true;
+}
+
+bool TShooting::Contraction(Extended& Radius)
+{
+    // Taken at the orbit itself: the map is not smooth in i_2* where it
+    // changes sign (the rectifier's polarity), so a Jacobian from a point
+    // on the way, even a close one, can be far off there.
+    if (!JacobianAtZ && !TakeJacobian())
+        return false;
+    // Over the whole period the state Jacobian of the symmetric map is
+    // dM/dx · dH/dx · dM/dx · dH/dx = (dH/dx)^2 at the orbit, since dM/dx = -I.
+    const Extended radius = SpectralRadius3(Jacobian);
+    Radius = JacobianHalf ? radius * radius : radius;
+    return true;
+}
+
+}  // namespace
+
 bool TPeriodicSolve::SolveAtVout(Extended VoutGiven)
 {
     return Solve(-1, VoutGiven, -1);
@@ -186,7 +419,6 @@ bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutSt
     Contraction = NaNValue();
     S::AddLog(QStringLiteral("exact periodic solve"));
     const bool chargeGiven = QTarget > 0;
-    const int n = chargeGiven ? 4 : 3;
 
     // Warm-up from the start values: a few ordinary periods, with the output
     // voltage moved by the procedure's shrinking steps when it is searched.
@@ -222,8 +454,9 @@ bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutSt
     }
 
     // The output charge has no slope in V'out while the rectifier blocks;
-    // lower V'out until it conducts.
-    if (!RunFrom(z, end, charge)) {
+    // lower V'out until it conducts. (The scales below take the currents of
+    // the last warm-up period.)
+    if (chargeGiven && !RunFrom(z, end, charge)) {
         S::ErrorText = Refusal(S::ErrorText);
         return false;
     }
@@ -251,155 +484,58 @@ bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutSt
     const TVector unknownScale{voltageScale, currentScale, currentScale, S::Vin > 0 ? S::Vin : 1};
     const TVector equationScale{voltageScale, currentScale, currentScale, chargeGiven ? QTarget : 1};
 
-    const auto residualsOf = [&](const TVector& at, const TVector& atEnd, Extended atCharge) {
-        TVector r{};
-        for (int i = 0; i < 3; ++i)
-            r[i] = atEnd[i] - at[i];
-        r[3] = chargeGiven ? atCharge - QTarget : 0;
-        return r;
-    };
-    const auto sizeOf = [&](const TVector& r) {
-        Extended size = 0;
-        for (int i = 0; i < n; ++i)
-            size = std::max(size, std::fabs(r[i]) / equationScale[i]);
-        return size;
-    };
-
-    TVector r = residualsOf(z, end, charge);
-    Extended size = sizeOf(r);
-    TMatrix jacobian{};  // d(end, charge)/d(z)
-    bool jacobianCurrent = false;  // good enough to step with
-    bool jacobianAtZ = false;      // taken at the present z
-    bool converged = size <= kTolerance;
-    int relaxations = 0;
-
-    // The contraction needs the Jacobian even when the start is already periodic.
-    for (int iteration = 0; (!converged || !jacobianAtZ) && iteration < kMaxNewtonSteps; ++iteration) {
-        // Forward differences; the Jacobian is kept while Newton converges
-        // fast with it (chord steps), and renewed when it does not.
-        if (!jacobianCurrent) {
-            for (int col = 0; col < n; ++col) {
-                TVector shifted = z;
-                const Extended h = kDifferenceStep * unknownScale[col];
-                shifted[col] += h;
-                const Extended delta = shifted[col] - z[col];  // the step as represented
-                TVector shiftedEnd{};
-                Extended shiftedCharge = 0;
-                if (!RunFrom(shifted, shiftedEnd, shiftedCharge)) {
-                    S::ErrorText = Refusal(S::ErrorText);
-                    return false;
-                }
-                for (int row = 0; row < 3; ++row)
-                    jacobian[row][col] = (shiftedEnd[row] - end[row]) / delta;
-                jacobian[3][col] = (shiftedCharge - charge) / delta;
-            }
-            jacobianCurrent = true;
-            jacobianAtZ = true;
+    // The half-period form where the bridge is symmetric; the whole period
+    // must then be periodic too, else the whole-period form goes on from there.
+    TShooting shooting(QTarget, z, unknownScale, equationScale);
+    const bool symmetric = S::Cq1 == S::Cq2;
+    if (symmetric && !shooting.Run(true)) {
+        S::ErrorText = Refusal(S::ErrorText);
+        return false;
+    }
+    if (!symmetric || !shooting.Converged()) {
+        if (!shooting.Run(false)) {
+            S::ErrorText = Refusal(S::ErrorText);
+            return false;
         }
-        if (converged)
-            break;
-
-        // (dP/dz - I) dz = -r, scaled by rows and columns.
-        TMatrix system{};
-        TVector rhs{};
-        for (int row = 0; row < n; ++row) {
-            for (int col = 0; col < n; ++col) {
-                const Extended identity = (row == col && row < 3) ? 1 : 0;
-                system[row][col] = (jacobian[row][col] - identity) * unknownScale[col] / equationScale[row];
-            }
-            rhs[row] = -r[row] / equationScale[row];
-        }
-        TVector scaledStep{};
-        const bool solvable = SolveLinear(system, rhs, n, scaledStep);
-
-        // Damped step: halve while the residual does not fall (far away) or
-        // the output voltage would turn negative.
-        Extended lambda = 1;
-        bool accepted = false;
-        TVector trial{}, trialEnd{};
-        Extended trialCharge = 0, trialSize = 0;
-        for (int halving = 0; solvable && halving <= kMaxHalvings; ++halving, lambda /= 2) {
-            trial = z;
-            for (int i = 0; i < n; ++i)
-                trial[i] += lambda * scaledStep[i] * unknownScale[i];
-            if (chargeGiven && trial[3] < 0)
-                continue;
-            if (!RunFrom(trial, trialEnd, trialCharge))
-                continue;
-            trialSize = sizeOf(residualsOf(trial, trialEnd, trialCharge));
-            if (trialSize < size || size <= kAlwaysAccept) {
-                accepted = true;
-                break;
-            }
-        }
-        if (!accepted) {
-            if (!jacobianAtZ) {
-                jacobianCurrent = false;
-                continue;
-            }
-            // Even a renewed Jacobian gives no descent: a kink of the map
-            // (an interval appearing or vanishing) lies between here and the
-            // orbit. Ordinary periods pass it; then Newton starts again.
-            if (relaxations == kMaxRelaxations)
-                break;
-            ++relaxations;
-            for (int i = 0; i < kRelaxationPeriods; ++i) {
-                if (!RunFrom(z, end, charge)) {
-                    S::ErrorText = Refusal(S::ErrorText);
-                    return false;
-                }
-                CarryOver(z);
-            }
-            if (!RunFrom(z, end, charge)) {
-                S::ErrorText = Refusal(S::ErrorText);
-                return false;
-            }
-            // A blocked rectifier leaves the charge without a slope in V'out.
-            for (int i = 0; chargeGiven && charge == 0 && i < kMaxVoltageHalvings; ++i) {
-                z[3] *= 0.5L;
-                if (!RunFrom(z, end, charge)) {
-                    S::ErrorText = Refusal(S::ErrorText);
-                    return false;
-                }
-            }
-            r = residualsOf(z, end, charge);
-            size = sizeOf(r);
-            converged = size <= kTolerance;
-            jacobianCurrent = jacobianAtZ = false;
-            continue;
-        }
-
-        const bool fastEnough = trialSize <= size * 0.1L && lambda == 1;
-
-
-        z = trial;
-        end = trialEnd;
-        charge = trialCharge;
-        // A blocked rectifier at the period end holds i_2* at exactly zero;
-        // the linear solve would leave a rounding rest there.
-        if (end[2] == 0)
-            z[2] = 0;
-        r = residualsOf(z, end, charge);
-        size = trialSize;
-        converged = size <= kTolerance;
-        jacobianAtZ = false;
-        if (!fastEnough)
-            jacobianCurrent = false;
     }
 
-    // Put the orbit into the engine (the last run may have been a forward
-    // difference).
+    Extended contraction = NaNValue();
+    if (shooting.Converged() && !shooting.Contraction(contraction)) {
+        S::ErrorText = Refusal(S::ErrorText);
+        return false;
+    }
+
+    // Put the orbit into the engine: a whole period from it (the last run
+    // may have been a forward difference or a half period).
+    z = shooting.Point();
     if (!RunFrom(z, end, charge)) {
         S::ErrorText = Refusal(S::ErrorText);
         return false;
     }
-    size = sizeOf(residualsOf(z, end, charge));
+    Extended size = 0;
+    for (int i = 0; i < 3; ++i)
+        size = std::max(size, std::fabs(end[i] - z[i]) / equationScale[i]);
+    if (chargeGiven)
+        size = std::max(size, std::fabs(charge - QTarget) / QTarget);
+    if (!(size <= kTolerance) && symmetric && shooting.Converged()) {
+        // Periodic over half the period but not over the whole: finish there.
+        if (!shooting.Run(false) || !shooting.Contraction(contraction) ||
+            !RunFrom(z = shooting.Point(), end, charge)) {
+            S::ErrorText = Refusal(S::ErrorText);
+            return false;
+        }
+        size = 0;
+        for (int i = 0; i < 3; ++i)
+            size = std::max(size, std::fabs(end[i] - z[i]) / equationScale[i]);
+        if (chargeGiven)
+            size = std::max(size, std::fabs(charge - QTarget) / QTarget);
+    }
     if (!(size <= kTolerance)) {
         S::ErrorText = Refusal(QStringLiteral("Newton's method found no periodic orbit (residual ") +
                                FloatToText(size) + QStringLiteral(")"));
         return false;
     }
-    Contraction = SpectralRadius3(jacobian);
+    Contraction = contraction;
     if (!(Contraction < kStableBelow)) {
         S::ErrorText = Refusal(QStringLiteral("the periodic orbit is not stable (contraction ") +
                                FloatToText(Contraction) +

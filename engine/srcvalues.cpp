@@ -35,6 +35,7 @@ Extended TSRCValues::RunVcresStart = 0;
 Extended TSRCValues::RunIhStart = 0;
 Extended TSRCValues::RunI2Start = 0;
 long TSRCValues::PeriodCount = 0;
+bool TSRCValues::HalfPeriod = false;
 Extended TSRCValues::VOnMax = 0;
 Extended TSRCValues::IOnMax = 0;
 Extended TSRCValues::IOffMax = 0;

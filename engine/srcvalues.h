@@ -52,6 +52,9 @@ public:
     // a check of the shown period needs to know about it.
     static Extended RunVcresStart, RunIhStart, RunI2Start;
     static long PeriodCount;
+    // RunPeriod ends at Ton + Toff instead of the period end: the half-period
+    // map of the periodic solve. Off everywhere else.
+    static bool HalfPeriod;
 
     // --- Simulation log ---
     static QStringList Log;
