@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -54,6 +55,70 @@ QString NotSettledNotice()
     return QStringLiteral("exact periodic solve: the period-by-period search had not settled");
 }
 
+namespace {
+
+// An orbit the exact solve found, or why it found none.
+struct TOrbit {
+    bool Found = false;
+    Extended Vout = 0, VcresStart = 0, IhStart = 0, I2Start = 0;
+    TSteadyPoint Point{};       // its figures
+    Extended Contraction = 0;   // NaN when not computed
+    long Periods = 0;           // runs it took
+    QString Error;
+};
+
+// The exact solve off the plot: the engine's intervals, plot, results and
+// start values are as they were afterwards, so that a check leaves what the
+// search shows untouched, bit for bit.
+TOrbit SolveOffPlot(Extended QTarget, Extended VoutGiven, Extended VoutStart)
+{
+    const Extended Saved[] = {S::Vout,  S::VcresStart, S::IhStart, S::I2Start,     S::QRes,
+                              S::QOut,  S::VOnMax,     S::IOnMax,  S::IOffMax,     S::RunVcresStart,
+                              S::RunIhStart, S::RunI2Start};
+    const QString SavedError = S::ErrorText;
+    const long SavedPeriods = S::PeriodCount;
+    const bool Logging = S::LogEnabled;
+    S::LogEnabled = false;
+    S::TParkedRuns Parked = S::ParkRuns();
+
+    TOrbit Orbit;
+    Orbit.Found = QTarget >= 0 ? TPeriodicSolve::SolveAtCharge(QTarget, VoutStart)
+                               : TPeriodicSolve::SolveAtVout(VoutGiven);
+    Orbit.Vout = QTarget >= 0 ? S::Vout : VoutGiven;
+    Orbit.VcresStart = S::VcresStart;
+    Orbit.IhStart = S::IhStart;
+    Orbit.I2Start = S::I2Start;
+    Orbit.Point = PointOfLastRun(Orbit.Vout);
+    Orbit.Contraction = TPeriodicSolve::Contraction;
+    Orbit.Periods = S::PeriodCount - SavedPeriods;
+    Orbit.Error = S::ErrorText;
+
+    S::UnparkRuns(Parked);
+    Extended* const Restored[] = {&S::Vout,  &S::VcresStart, &S::IhStart, &S::I2Start,     &S::QRes,
+                                  &S::QOut,  &S::VOnMax,     &S::IOnMax,  &S::IOffMax,     &S::RunVcresStart,
+                                  &S::RunIhStart, &S::RunI2Start};
+    for (std::size_t i = 0; i < std::size(Saved); ++i)
+        *Restored[i] = Saved[i];
+    S::ErrorText = SavedError;
+    S::PeriodCount = SavedPeriods;
+    S::LogEnabled = Logging;
+    TPeriodicSolve::Contraction = Orbit.Contraction;
+    return Orbit;
+}
+
+// One period of the orbit on the plot.
+void ShowOrbit(const TOrbit& Orbit)
+{
+    S::AddLog(QStringLiteral("exact periodic solve"));
+    S::VcresStart = Orbit.VcresStart;
+    S::IhStart = Orbit.IhStart;
+    S::I2Start = Orbit.I2Start;
+    S::Vout = Orbit.Vout;
+    S::RunPeriod();
+}
+
+}  // namespace
+
 TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
 {
     TSteadyOutcome Outcome;
@@ -66,10 +131,24 @@ TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
     // curves have always shown, so that point stays with the search.
     const bool NoLoad = ChargeGiven && QTarget == 0;
     if (Exact && !NoLoad) {
-        const bool Solved = ChargeGiven ? TPeriodicSolve::SolveAtCharge(QTarget)
-                                        : TPeriodicSolve::SolveAtVout(VoutGiven);
-        Outcome.Vout = !Solved ? NaNValue() : ChargeGiven ? S::Vout : VoutGiven;
+        const TOrbit Orbit = SolveOffPlot(QTarget, VoutGiven, -1);
+        if (!Orbit.Found) {
+            // No waveform that could pass for the answer; the log stays.
+            const QStringList Log = S::Log;
+            S::ClearStates();
+            S::Log = Log;
+            S::ErrorText = Orbit.Error;
+            Outcome.Vout = NaNValue();
+            Outcome.Figures.Exact = true;
+            Outcome.Figures.Residual = Outcome.Figures.ChargeError = Outcome.Figures.Iout = NaNValue();
+            Outcome.Figures.Contraction = Orbit.Contraction;
+            Outcome.Figures.Periods = Orbit.Periods;
+            return Outcome;
+        }
+        ShowOrbit(Orbit);
+        Outcome.Vout = Orbit.Vout;
         Outcome.Figures = FiguresOfLastRun(QTarget, true);
+        Outcome.Figures.Periods = Orbit.Periods + 1;
         return Outcome;
     }
 
@@ -81,40 +160,21 @@ TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
 
     // The check: the exact orbit, started from where the search ended.
     const TSteadyPoint Shown = PointOfLastRun(Outcome.Vout);
-    const Extended ShownRunVout = S::Vout;
-    const Extended Carried[] = {S::VcresStart, S::IhStart, S::I2Start};
-    const bool Logging = S::LogEnabled;
-    S::LogEnabled = false;
-    const bool Solved = ChargeGiven ? TPeriodicSolve::SolveAtCharge(QTarget, std::max(Estimate, Extended(0)))
-                                    : TPeriodicSolve::SolveAtVout(VoutGiven);
-    const Extended Contraction = TPeriodicSolve::Contraction;
-    if (Solved) {
-        const TSteadyPoint Orbit = PointOfLastRun(ChargeGiven ? S::Vout : VoutGiven);
-        const bool ChargeSettled = !ChargeGiven || std::fabs(Outcome.Figures.ChargeError) <= SettledTolerance;
-        if (!ChargeSettled || !SameSteadyPoint(Shown, Orbit, S::Vin, SettledTolerance)) {
-            S::LogEnabled = Logging;
-            Outcome.Vout = Orbit.Vout;
-            Outcome.Figures = FiguresOfLastRun(QTarget, true);
-            Outcome.Notice = NotSettledNotice();
-            return Outcome;
-        }
-    } else {
-        Outcome.Notice = S::ErrorText + QStringLiteral("; the period-by-period result is shown unchecked");
+    const TOrbit Orbit = SolveOffPlot(QTarget, VoutGiven, std::max(Estimate, Extended(0)));
+    Outcome.Figures.Contraction = Orbit.Contraction;
+    if (!Orbit.Found) {
+        Outcome.Notice = Orbit.Error + QStringLiteral("; the period-by-period result is shown unchecked");
+        return Outcome;
     }
+    const bool ChargeSettled = !ChargeGiven || std::fabs(Outcome.Figures.ChargeError) <= SettledTolerance;
+    if (ChargeSettled && SameSteadyPoint(Shown, Orbit.Point, S::Vin, SettledTolerance))
+        return Outcome;
 
-    // Settled (or not checkable): the search's own last period again, so
-    // that everything shown is what the search gave, bit for bit.
-    const long Periods = Outcome.Figures.Periods;
-    S::VcresStart = Shown.VcresStart;
-    S::IhStart = Shown.IhStart;
-    S::I2Start = Shown.I2Start;
-    S::Vout = ShownRunVout;
-    S::RunPeriod();
-    S::VcresStart = Carried[0];
-    S::IhStart = Carried[1];
-    S::I2Start = Carried[2];
-    S::LogEnabled = Logging;
-    Outcome.Figures.Contraction = Contraction;
-    Outcome.Figures.Periods = Periods;
+    const long SearchPeriods = Outcome.Figures.Periods;
+    ShowOrbit(Orbit);
+    Outcome.Vout = Orbit.Vout;
+    Outcome.Figures = FiguresOfLastRun(QTarget, true);
+    Outcome.Figures.Periods = SearchPeriods + Orbit.Periods + 1;
+    Outcome.Notice = NotSettledNotice();
     return Outcome;
 }

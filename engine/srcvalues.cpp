@@ -305,6 +305,26 @@ void TSRCValues::ReleaseStatesFrom(std::size_t Index)
         States.resize(Index);
 }
 
+TSRCValues::TParkedRuns TSRCValues::ParkRuns()
+{
+    TParkedRuns parked;
+    parked.States = std::move(States);
+    parked.Spares = std::move(Spares);
+    parked.Graph = Graph;
+    States.clear();
+    Spares.clear();
+    Graph = nullptr;
+    return parked;
+}
+
+void TSRCValues::UnparkRuns(TParkedRuns& Parked)
+{
+    // The runs in between had no plot, so their intervals own no pieces.
+    States = std::move(Parked.States);
+    Spares = std::move(Parked.Spares);
+    Graph = Parked.Graph;
+}
+
 void TSRCValues::ClearStates()
 {
     Log.clear();

@@ -78,6 +78,17 @@ public:
 
     // --- Interval cache ---
     static bool EnsureState(int Index, TSwitchState Key);
+
+    // The intervals on show and their spares, set aside with the plot while
+    // other runs use the engine without it (a check that must leave the plot
+    // exactly as it was), and put back; the intervals of the runs in between
+    // are destroyed.
+    struct TParkedRuns {
+        std::vector<std::unique_ptr<TSRCValues>> States, Spares;
+        TGraph2D* Graph = nullptr;
+    };
+    static TParkedRuns ParkRuns();
+    static void UnparkRuns(TParkedRuns& Parked);
     static QString StateName(TSwitchState Key);
 
     virtual ~TSRCValues();
