@@ -44,6 +44,12 @@ Extended Period() { return (S::Toff + S::Ton) * 2.0L; }
 // the run broke or did not reach its end; ErrorText then says why.
 bool RunFrom(const TVector& z, TVector& end, Extended& charge, bool half = false)
 {
+    // The run's parameter test would reset the whole parameter set for a
+    // start value that is no number, or a negative output voltage.
+    if (!std::all_of(z.begin(), z.end(), [](Extended v) { return std::isfinite(v); }) || z[3] < 0) {
+        S::ErrorText = QStringLiteral("Newton's method left the range of numbers");
+        return false;
+    }
     S::VcresStart = z[0];
     S::IhStart = z[1];
     S::I2Start = z[2];
