@@ -70,6 +70,7 @@ struct TOrbit {
 // The exact solve off the plot: the engine's intervals, plot, results and
 // start values are as they were afterwards, so that a check leaves what the
 // search shows untouched, bit for bit.
+// VoutStart >= 0: the start values are where a search ended, at that V'out.
 TOrbit SolveOffPlot(Extended QTarget, Extended VoutGiven, Extended VoutStart)
 {
     const Extended Saved[] = {S::Vout,  S::VcresStart, S::IhStart, S::I2Start,     S::QRes,
@@ -82,8 +83,9 @@ TOrbit SolveOffPlot(Extended QTarget, Extended VoutGiven, Extended VoutStart)
     S::TParkedRuns Parked = S::ParkRuns();
 
     TOrbit Orbit;
-    Orbit.Found = QTarget >= 0 ? TPeriodicSolve::SolveAtCharge(QTarget, VoutStart)
-                               : TPeriodicSolve::SolveAtVout(VoutGiven);
+    const bool AfterSearch = VoutStart >= 0;
+    Orbit.Found = QTarget >= 0 ? TPeriodicSolve::SolveAtCharge(QTarget, VoutStart, !AfterSearch)
+                               : TPeriodicSolve::SolveAtVout(VoutGiven, !AfterSearch);
     Orbit.Vout = QTarget >= 0 ? S::Vout : VoutGiven;
     Orbit.VcresStart = S::VcresStart;
     Orbit.IhStart = S::IhStart;
@@ -160,7 +162,7 @@ TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
 
     // The check: the exact orbit, started from where the search ended.
     const TSteadyPoint Shown = PointOfLastRun(Outcome.Vout);
-    const TOrbit Orbit = SolveOffPlot(QTarget, VoutGiven, std::max(Estimate, Extended(0)));
+    const TOrbit Orbit = SolveOffPlot(QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
     Outcome.Figures.Contraction = Orbit.Contraction;
     if (!Orbit.Found) {
         Outcome.Notice = Orbit.Error + QStringLiteral("; the period-by-period result is shown unchecked");

@@ -408,19 +408,19 @@ bool TShooting::Contraction(Extended& Radius)
 
 }  // namespace
 
-bool TPeriodicSolve::SolveAtVout(Extended VoutGiven)
+bool TPeriodicSolve::SolveAtVout(Extended VoutGiven, bool WarmUp)
 {
-    return Solve(-1, VoutGiven, -1);
+    return Solve(-1, VoutGiven, -1, WarmUp);
 }
 
-bool TPeriodicSolve::SolveAtCharge(Extended QTarget, Extended VoutStart)
+bool TPeriodicSolve::SolveAtCharge(Extended QTarget, Extended VoutStart, bool WarmUp)
 {
-    return Solve(QTarget, -1, VoutStart);
+    return Solve(QTarget, -1, VoutStart, WarmUp);
 }
 
 // QTarget > 0: the output voltage is an unknown, started at VoutStart when
 // that is >= 0 (else searched during the warm-up); otherwise it is VoutGiven.
-bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutStart)
+bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp)
 {
     Contraction = NaNValue();
     S::AddLog(QStringLiteral("exact periodic solve"));
@@ -438,7 +438,7 @@ bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutSt
     {
         Extended step = -z[3] / 5.0L;
         int count = 0;
-        const int periods = searchWarmUp ? kSearchWarmUpPeriods : kWarmUpPeriods;
+        const int periods = searchWarmUp ? kSearchWarmUpPeriods : WarmUp ? kWarmUpPeriods : 0;
         for (int i = 0; i < periods; ++i) {
             if (!RunFrom(z, end, charge)) {
                 S::ErrorText = Refusal(S::ErrorText);

@@ -30,14 +30,16 @@ public:
     // stable orbit was found: the engine then holds its period (intervals,
     // QOut, stresses) and its start values hold the orbit's state. False
     // with ErrorText saying why.
-    static bool SolveAtVout(Extended VoutGiven);
+    // WarmUp false skips the ordinary periods: the start values are already
+    // the end of a settling search.
+    static bool SolveAtVout(Extended VoutGiven, bool WarmUp = true);
 
     // Periodic orbit and output voltage together, such that the output charge
     // of one period is QTarget (C, > 0); the orbit must be stable and conduct.
     // On success Vout is the output voltage found. VoutStart >= 0 starts the
     // output voltage there (a known estimate); otherwise the warm-up
     // searches it with the procedure's shrinking steps from Vin/2.
-    static bool SolveAtCharge(Extended QTarget, Extended VoutStart = -1);
+    static bool SolveAtCharge(Extended QTarget, Extended VoutStart = -1, bool WarmUp = true);
 
     // Spectral radius of the period map's Jacobian at the last orbit solved;
     // NaN before the first solve or after a failed one.
@@ -48,5 +50,5 @@ public:
     static Extended ShownResidual();
 
 private:
-    static bool Solve(Extended QTarget, Extended VoutGiven, Extended VoutStart);
+    static bool Solve(Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp);
 };
