@@ -781,10 +781,12 @@ void TForm1::ShowChange(QObject* Sender)
             const auto k = static_cast<std::size_t>(i);
             const Extended QTarget = Multiply(SwitchingPeriod(), I);
             const Extended V = RunSteadyPoint(QTarget, -1).Vout;
+            // A refused point is a gap in every curve.
+            const bool Given = std::isfinite(V);
             LineVout->Points[k] = {I, V};
-            LineVSwitchOn->Points[k] = {I, E::VOnMax};
-            LineISwitchOn->Points[k] = {I, E::IOnMax};
-            LineISwitchOff->Points[k] = {I, E::IOffMax};
+            LineVSwitchOn->Points[k] = {I, Given ? E::VOnMax : NaNValue()};
+            LineISwitchOn->Points[k] = {I, Given ? E::IOnMax : NaNValue()};
+            LineISwitchOff->Points[k] = {I, Given ? E::IOffMax : NaNValue()};
         }
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;

@@ -140,6 +140,7 @@ TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
             S::ClearStates();
             S::Log = Log;
             S::ErrorText = Orbit.Error;
+            S::QRes = S::QOut = S::VOnMax = S::IOnMax = S::IOffMax = NaNValue();
             Outcome.Vout = NaNValue();
             Outcome.Figures.Exact = true;
             Outcome.Figures.Residual = Outcome.Figures.ChargeError = Outcome.Figures.Iout = NaNValue();

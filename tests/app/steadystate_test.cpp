@@ -130,6 +130,10 @@ TEST_F(SteadyStateTest, ExactSwitchRefusesWhereNoStableOrbitExists)
     EXPECT_FALSE(Form->EditErr->isHidden());
     EXPECT_TRUE(Form->EditErr->text().startsWith(QStringLiteral("exact periodic solve: the periodic orbit is not stable")))
         << Form->EditErr->text().toStdString();
+    // Nothing that could pass for the answer: no waveform, no stresses.
+    EXPECT_TRUE(TSRCValues::States.empty());
+    EXPECT_TRUE(std::isnan(TSRCValues::VOnMax));
+    EXPECT_TRUE(std::isnan(Form->SteadyFigures.Residual));
 }
 
 // The same inputs after another point, after the loss view, in either mode;
