@@ -127,6 +127,7 @@ TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
     S::PeriodCount = 0;
     TPeriodicSolve::Contraction = NaNValue();
     const bool ChargeGiven = QTarget >= 0;
+    const Extended Start[] = {S::VcresStart, S::IhStart, S::I2Start};
 
     // At no load the output voltage is any value above the tank's peak
     // magnetising voltage; the search's limit of it is the one the loss
@@ -163,7 +164,23 @@ TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
 
     // The check: the exact orbit, started from where the search ended.
     const TSteadyPoint Shown = PointOfLastRun(Outcome.Vout);
-    const TOrbit Orbit = SolveOffPlot(QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
+    TOrbit Orbit = SolveOffPlot(QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
+    if (!Orbit.Found) {
+        // Where the search ended far from the orbit, Newton may do better
+        // from the start values with its own warm-up.
+        const Extended Carried[] = {S::VcresStart, S::IhStart, S::I2Start};
+        S::VcresStart = Start[0];
+        S::IhStart = Start[1];
+        S::I2Start = Start[2];
+        const long Periods = Orbit.Periods;
+        Orbit = SolveOffPlot(QTarget, VoutGiven, -1);
+        Orbit.Periods += Periods;
+        if (!Orbit.Found) {
+            S::VcresStart = Carried[0];
+            S::IhStart = Carried[1];
+            S::I2Start = Carried[2];
+        }
+    }
     Outcome.Figures.Contraction = Orbit.Contraction;
     if (!Orbit.Found) {
         Outcome.Notice = Orbit.Error + QStringLiteral("; the period-by-period result is shown unchecked");
