@@ -376,6 +376,7 @@ void TForm1::BuildShowPage()
     SetFieldColor(EditSteps, FieldColorNormal);
     CheckBoxAutoView = new QCheckBox(QStringLiteral("auto zoom"), TabSheet3);
     CheckBoxAutoView->setChecked(true);
+    CheckBoxExactSteady = new QCheckBox(QStringLiteral("exact steady state"), TabSheet3);
     Image2 = NewPicture(TabSheet3, QStringLiteral(":/pictures/legendtime.svg"));
     Image3 = NewPicture(TabSheet3, QStringLiteral(":/pictures/legendloss.svg"));
     Image3->hide();
@@ -398,7 +399,11 @@ void TForm1::BuildShowPage()
 
     auto* Page = new QHBoxLayout(TabSheet3);
     Page->addLayout(Views, 1);
-    Page->addWidget(CheckBoxAutoView, 0, Qt::AlignTop);
+    auto* Switches = new QVBoxLayout;
+    Switches->addWidget(CheckBoxAutoView);
+    Switches->addWidget(CheckBoxExactSteady);
+    Switches->addStretch(1);
+    Page->addLayout(Switches);
     Page->addSpacing(12);
     Page->addWidget(Image2);
     Page->addWidget(Image3);
@@ -472,6 +477,7 @@ void TForm1::ConnectEvents()
     Bind(RadioButton1, &QRadioButton::toggled, &TForm1::CheckBoxChange);
     Bind(CheckBoxTransform, &QCheckBox::toggled, &TForm1::TransformChange);
     Bind(CheckBoxAutoView, &QCheckBox::toggled, &TForm1::SetValues);
+    Bind(CheckBoxExactSteady, &QCheckBox::toggled, &TForm1::SetValues);
     Bind(CheckBox4, &QCheckBox::toggled, &TForm1::LogEnableDisable);
 
     // A view runs once, for the button that became selected, not again for
@@ -802,6 +808,29 @@ void TForm1::TransformChange(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Views.
 
+void TForm1::ResetStartValues()
+{
+    E::VcresStart = RecomputeVcresStart;
+    E::IhStart = RecomputeIhStart;
+    E::I2Start = 0;
+}
+
+TSteadyOutcome TForm1::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
+{
+    ResetStartValues();
+    const TSteadyOutcome Outcome = Simulation.Time(
+        [&] { return RunSteadyState(QTarget, VoutGiven, CheckBoxExactSteady->isChecked()); });
+    SteadyFigures = Outcome.Figures;
+    SteadyShown = true;
+    // A failed point of a sweep is followed by others that clear the error text.
+    const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
+                           : std::isfinite(Outcome.Vout) ? QString()
+                                                         : E::ErrorText;
+    if (SteadyNotice.isEmpty())
+        SteadyNotice = Notice;
+    return Outcome;
+}
+
 void TForm1::ShowChange(QObject* Sender)
 {
     // A run replaces a rejected timing by the defaults, so whether the timing
@@ -815,6 +844,8 @@ void TForm1::ShowChange(QObject* Sender)
 
     Extended ViewEnd = 0;  // right end of the time or current axis
     VoutEstimate = NaNValue();
+    SteadyShown = false;
+    SteadyNotice.clear();
     Simulation.Reset();
     Drawing.Reset();
     if (RadioButton3->isChecked()) {
@@ -828,13 +859,16 @@ void TForm1::ShowChange(QObject* Sender)
         if (RadioButton1->isChecked()) {
             // The output charge per period is T·I'out.
             const Extended QTarget = Multiply(SwitchingPeriod(), Iout);
-            const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
+            const Extended V = RunSteadyPoint(QTarget, -1).Vout;
             VoutEstimate = V;
-            const Extended Behind = Vf != 0 ? Add(V, -RectifierDrop()) : V;
-            ShowValue(EditVout, Behind);
-            ShowValue(EditVoutU, Divide(Behind, E::Ratio));
+            // A refused point leaves the field as it was.
+            if (std::isfinite(V)) {
+                const Extended Behind = Vf != 0 ? Add(V, -RectifierDrop()) : V;
+                ShowValue(EditVout, Behind);
+                ShowValue(EditVoutU, Divide(Behind, E::Ratio));
+            }
         } else {
-            Simulation.Time([] { return E::FindSteadyState(-1, E::Vout); });
+            RunSteadyPoint(-1, E::Vout);
         }
         ViewEnd = ScheduledPeriodEnd();
     } else {
@@ -855,13 +889,15 @@ void TForm1::ShowChange(QObject* Sender)
             const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Iout);
             const auto k = static_cast<std::size_t>(i);
             const Extended QTarget = Multiply(SwitchingPeriod(), I);
-            const Extended V = Simulation.Time([&] { return E::FindSteadyState(QTarget, -1); });
+            const Extended V = RunSteadyPoint(QTarget, -1).Vout;
             SweepCurrents[k] = I;
             const Extended Load = SecondaryLoad ? Multiply(I, E::Ratio) : I;
-            LineVout->Points[k] = {Load, Vf != 0 ? Add(V, -RectifierDrop()) : V};
-            LineVSwitchOn->Points[k] = {Load, E::VOnMax};
-            LineISwitchOn->Points[k] = {Load, E::IOnMax};
-            LineISwitchOff->Points[k] = {Load, E::IOffMax};
+            // A refused point is a gap in every curve.
+            const bool Given = std::isfinite(V);
+            LineVout->Points[k] = {Load, Given && Vf != 0 ? Add(V, -RectifierDrop()) : V};
+            LineVSwitchOn->Points[k] = {Load, Given ? E::VOnMax : NaNValue()};
+            LineISwitchOn->Points[k] = {Load, Given ? E::IOnMax : NaNValue()};
+            LineISwitchOff->Points[k] = {Load, Given ? E::IOffMax : NaNValue()};
         }
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;
@@ -898,8 +934,8 @@ void TForm1::ShowChange(QObject* Sender)
 
     ShowOperatingPoint(!RadioButton5->isChecked());
 
-    if (!E::ErrorText.isEmpty()) {
-        EditErr->setText(E::ErrorText);
+    if (!E::ErrorText.isEmpty() || !SteadyNotice.isEmpty()) {
+        EditErr->setText(!E::ErrorText.isEmpty() ? E::ErrorText : SteadyNotice);
         EditErr->show();
     } else {
         EditErr->hide();

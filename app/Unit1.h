@@ -7,6 +7,7 @@
 #include "anchorlayout.h"
 #include "operatingpoint.h"
 #include "settings.h"
+#include "steadystate.h"
 #include "stopwatch.h"
 
 #include <QImage>
@@ -65,6 +66,11 @@ public:
     // The output voltage that the steady view searched for the given current
     // in the last recompute, V; NaNValue() when the last view searched none.
     Extended VoutEstimate = NaNValue();
+    // How the steady state of the last steady view (the last point of a
+    // loss sweep) was found, and the first notice of the view about it.
+    TSteadyFigures SteadyFigures;
+    bool SteadyShown = false;
+    QString SteadyNotice;
     // Wall time of the last ShowChange: every engine run of the view, and
     // the redraws. Zero for what it did not do.
     TStopwatch Simulation;
@@ -168,6 +174,7 @@ public:
     QRadioButton* RadioButton5 = nullptr;  // load sweep
     QLineEdit* EditSteps = nullptr;
     QCheckBox* CheckBoxAutoView = nullptr; // "auto zoom"
+    QCheckBox* CheckBoxExactSteady = nullptr; // "exact steady state"
     QSvgWidget* Image2 = nullptr;          // legend of the time views
     QSvgWidget* Image3 = nullptr;          // legend of the load sweep
 
@@ -261,6 +268,11 @@ private:
     // vertical axes fitted to what is drawn.
     void ZoomToView(QObject* Sender, Extended ViewEnd);
     Extended LastViewEnd = NaNValue();  // right end of the last view's axis, NaN: none
+    // Every steady-state point starts from the recompute's start values, so
+    // the same inputs give the same point whatever ran before.
+    static void ResetStartValues();
+    // One steady-state point of the selected mode; records its figures and notice.
+    TSteadyOutcome RunSteadyPoint(Extended QTarget, Extended VoutGiven);
 
     QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
     TAnchorLayout Anchors;

@@ -86,6 +86,27 @@ void WriteOperatingPoint(TJsonWriter& Json, const TOperatingPoint& Point)
     Json.EndObject();
 }
 
+// How the steady state shown was found; null for the start-up view.
+void WriteSteady(TJsonWriter& Json, const TForm1& Form)
+{
+    Json.Key(QStringLiteral("steady"));
+    if (!Form.SteadyShown) {
+        Json.Null();
+        return;
+    }
+    const TSteadyFigures& Figures = Form.SteadyFigures;
+    Json.BeginObject();
+    Json.Key(QStringLiteral("method"));
+    Json.String(Figures.Exact ? QStringLiteral("exact") : QStringLiteral("periods"));
+    Member(Json, "residual", Figures.Residual);
+    Member(Json, "charge_error", Figures.ChargeError);
+    Member(Json, "contraction", Figures.Contraction);
+    Member(Json, "periods", static_cast<Extended>(Figures.Periods));
+    Json.Key(QStringLiteral("notice"));
+    Json.String(Form.SteadyNotice);
+    Json.EndObject();
+}
+
 void WriteIntervals(TJsonWriter& Json)
 {
     Json.Key(QStringLiteral("intervals"));
@@ -187,6 +208,9 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
     Member(Json, "ioff_max", E::IOffMax);
     Member(Json, "q_out", E::QOut);
     Member(Json, "q_res", E::QRes);
+    // The output current the period shown really carries, q_out/T.
+    Member(Json, "iout", E::QOut / ((E::Toff + E::Ton) * 2.0L));
+    WriteSteady(Json, Form);
     Json.Key(QStringLiteral("error"));
     Json.String(E::ErrorText);
     Json.Key(QStringLiteral("params_invalid"));

@@ -102,6 +102,7 @@ TParameterSet TParamFile::FromWindow(const TForm1& Form)
     p.Ton = Form.EditTon->text();
     p.Toff = Form.EditToff->text();
     p.Steps = Form.EditSteps->text();
+    p.ExactSteadyState = Form.CheckBoxExactSteady->isChecked();
     p.ExportPath = Form.EditExportPath->text();
     p.ExportName = Form.EditExportName->text();
     p.Resolution = Form.SpinEditExportResolution->value();
@@ -133,6 +134,7 @@ void TParamFile::ToWindow(const TParameterSet& p, TForm1& Form)
     Form.EditTon->setText(p.Ton);
     Form.EditToff->setText(p.Toff);
     Form.EditSteps->setText(p.Steps);
+    Form.CheckBoxExactSteady->setChecked(p.ExactSteadyState);
     Form.EditExportPath->setText(p.ExportPath);
     Form.EditExportName->setText(p.ExportName);
     Form.SpinEditExportResolution->setValue(p.Resolution);

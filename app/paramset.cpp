@@ -43,6 +43,7 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
     Text(Clocking, "Ton", p.Ton);
     Text(Clocking, "Toff", p.Toff);
     Text(Show, "Steps", p.Steps);
+    Flag(Show, "ExactSteadyState", p.ExactSteadyState);
     Text(Export, "Path", p.ExportPath);
     Text(Export, "Name", p.ExportName);
     Integer(Export, "Resolution", p.Resolution);
@@ -83,6 +84,7 @@ void TParameterSet::Write(TIniFile& Ini) const
     Text(Clocking, "Ton", Ton);
     Text(Clocking, "Toff", Toff);
     Text(Show, "Steps", Steps);
+    Flag(Show, "ExactSteadyState", ExactSteadyState);
     Text(Export, "Path", ExportPath);
     Text(Export, "Name", ExportName);
     Integer(Export, "Resolution", Resolution);

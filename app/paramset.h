@@ -38,6 +38,7 @@ struct TParameterSet {
 
     // Section "Show".
     QString Steps = QStringLiteral("20");
+    bool ExactSteadyState = false;  // steady views use the exact periodic solve directly
 
     // Section "Export".
     QString ExportPath;

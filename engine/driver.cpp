@@ -163,6 +163,10 @@ bool TSRCValues::RunPeriod()
     QOut = QRes = VOnMax = IOnMax = IOffMax = 0;
 
     TestParams();
+    RunVcresStart = VcresStart;
+    RunIhStart = IhStart;
+    RunI2Start = I2Start;
+    ++PeriodCount;
 
     // Every period starts with Q1 closed; the rectifier conducts when the
     // secondary carries current.
@@ -178,7 +182,7 @@ bool TSRCValues::RunPeriod()
     Extended prevEnd = 0;
     int zeroCount = 0;
     int j = 1;
-    const Extended periodEnd = Toff + Ton + Ton + Toff;
+    const Extended periodEnd = HalfPeriod ? Toff + Ton : Toff + Ton + Ton + Toff;
     while (t < periodEnd) {
         TSRCValues& prev = *States[j - 1];
         if (!EnsureState(j, prev.NextState)) {

@@ -31,6 +31,11 @@ std::vector<std::unique_ptr<TSRCValues>> TSRCValues::Spares;
 
 Extended TSRCValues::QRes = 0;
 Extended TSRCValues::QOut = 0;
+Extended TSRCValues::RunVcresStart = 0;
+Extended TSRCValues::RunIhStart = 0;
+Extended TSRCValues::RunI2Start = 0;
+long TSRCValues::PeriodCount = 0;
+bool TSRCValues::HalfPeriod = false;
 Extended TSRCValues::VOnMax = 0;
 Extended TSRCValues::IOnMax = 0;
 Extended TSRCValues::IOffMax = 0;
@@ -307,6 +312,26 @@ void TSRCValues::ReleaseStatesFrom(std::size_t Index)
         Release(std::move(States[i]));
     if (Index < States.size())
         States.resize(Index);
+}
+
+TSRCValues::TParkedRuns TSRCValues::ParkRuns()
+{
+    TParkedRuns parked;
+    parked.States = std::move(States);
+    parked.Spares = std::move(Spares);
+    parked.Graph = Graph;
+    States.clear();
+    Spares.clear();
+    Graph = nullptr;
+    return parked;
+}
+
+void TSRCValues::UnparkRuns(TParkedRuns& Parked)
+{
+    // The runs in between had no plot, so their intervals own no pieces.
+    States = std::move(Parked.States);
+    Spares = std::move(Parked.Spares);
+    Graph = Parked.Graph;
 }
 
 void TSRCValues::ClearStates()

@@ -48,6 +48,14 @@ public:
     static Extended VOnMax, IOnMax, IOffMax;  // switching stresses
     static bool ParamsInvalid;                // a run reset a rejected parameter set
     static QString ErrorText;                 // message of the last failed run, "" if none
+    // The start values the last run began with (after its parameter test)
+    // and the number of runs since the caller last cleared the count: what
+    // a check of the shown period needs to know about it.
+    static Extended RunVcresStart, RunIhStart, RunI2Start;
+    static long PeriodCount;
+    // RunPeriod ends at Ton + Toff instead of the period end: the half-period
+    // map of the periodic solve. Off everywhere else.
+    static bool HalfPeriod;
 
     // --- Simulation log ---
     static QStringList Log;
@@ -71,6 +79,17 @@ public:
 
     // --- Interval cache ---
     static bool EnsureState(int Index, TSwitchState Key);
+
+    // The intervals on show and their spares, set aside with the plot while
+    // other runs use the engine without it (a check that must leave the plot
+    // exactly as it was), and put back; the intervals of the runs in between
+    // are destroyed.
+    struct TParkedRuns {
+        std::vector<std::unique_ptr<TSRCValues>> States, Spares;
+        TGraph2D* Graph = nullptr;
+    };
+    static TParkedRuns ParkRuns();
+    static void UnparkRuns(TParkedRuns& Parked);
     static QString StateName(TSwitchState Key);
 
     virtual ~TSRCValues();

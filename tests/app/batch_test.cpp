@@ -318,6 +318,28 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
         ExpectNumber(J["ioff_max"], E::IOffMax, "ioff_max");
         ExpectNumber(J["q_out"], E::QOut, "q_out");
         ExpectNumber(J["q_res"], E::QRes, "q_res");
+        ExpectNumber(J["iout"], E::QOut / Period, "iout");
+        if (View == QStringLiteral("startup")) {
+            EXPECT_TRUE(J["steady"].isNull());
+        } else {
+            // How the steady state was found, as the window found it.
+            const QJsonObject Steady = J["steady"].toObject();
+            const TSteadyFigures& Figures = Form->SteadyFigures;
+            EXPECT_EQ(Steady["method"].toString(),
+                      Figures.Exact ? QStringLiteral("exact") : QStringLiteral("periods"));
+            ExpectNumber(Steady["residual"], Figures.Residual, "residual");
+            ExpectNumber(Steady["charge_error"], Figures.ChargeError, "charge_error");
+            ExpectNumber(Steady["contraction"], Figures.Contraction, "contraction");
+            EXPECT_EQ(Steady["periods"].toDouble(), static_cast<double>(Figures.Periods));
+            EXPECT_EQ(Steady["notice"].toString(), Form->SteadyNotice);
+        }
+        if (View == QStringLiteral("steady")) {
+            // The file's R2 of 100 mΩ damps too little for the search's
+            // periods; the exact orbit carries the current asked for.
+            EXPECT_EQ(J["steady"]["method"].toString(), QStringLiteral("exact"));
+            EXPECT_NEAR(J["iout"].toDouble(), 1.0, 1e-12);
+            EXPECT_LE(J["steady"]["residual"].toDouble(1), 1e-12);
+        }
         ASSERT_EQ(Intervals.size(), static_cast<qsizetype>(E::States.size()));
         for (std::size_t k = 0; k < E::States.size(); ++k) {
             SCOPED_TRACE(k);

@@ -62,7 +62,7 @@ const QByteArray FreshDefaultFile =
     "\r\n"
     "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
     "\r\n"
-    "[Show]\r\nSteps=20\r\n"
+    "[Show]\r\nSteps=20\r\nExactSteadyState=0\r\n"
     "\r\n"
     "[Export]\r\nPath=\r\nName=analysis\r\nResolution=4000\r\nAutoDel=0\r\n";
 
@@ -104,7 +104,7 @@ TEST_F(ParameterSetTest, SavingIntoAFileUpdatesOurKeysAndKeepsEverythingElse)
                          "\r\n"
                          "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
                          "\r\n"
-                         "[Show]\r\nSteps=20\r\n"));
+                         "[Show]\r\nSteps=20\r\nExactSteadyState=0\r\n"));
 }
 
 TEST_F(ParameterSetTest, ReadingRules)
@@ -135,6 +135,8 @@ TEST_F(ParameterSetTest, ReadingRules)
              p.Cq1Cq2 = false;
              p.CresAuto = true;
          }},
+        {"the exact steady state switched on", "[Show]\r\nExactSteadyState=1\r\n",
+         [](TParameterSet& p) { p.ExactSteadyState = true; }},
         {"an integer that is not decimal gives its default; texts stay as they are",
          "[Elements]\r\nResonance=5O\r\nVin=1A\r\n[Export]\r\nResolution=4k\r\n",
          [](TParameterSet& p) { p.Vin = QStringLiteral("1A"); }},
@@ -414,6 +416,7 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         Form->TrackBar1->setValue(75);
         Form->SpinEditExportResolution->setValue(123);
         Form->EditExportName->setText(QStringLiteral("run"));
+        Form->CheckBoxExactSteady->setChecked(true);
         const TParameterSet Saved = TParamFile::FromWindow(*Form);
         EXPECT_EQ(Saved.R2, Local(QString::fromLatin1(c.StoredR2)));
 
@@ -431,6 +434,7 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         EXPECT_EQ(Form->TrackBar1->value(), 75);
         EXPECT_EQ(Form->SpinEditExportResolution->value(), 123);
         EXPECT_EQ(Form->EditExportName->text(), QStringLiteral("run"));
+        EXPECT_TRUE(Form->CheckBoxExactSteady->isChecked());
         // Saving again right away gives the same file.
         const QByteArray First = ReadAll(SettingsPath);
         Form->SaveFile(nullptr);

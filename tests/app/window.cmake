@@ -9,6 +9,7 @@ if(TARGET srccalc_window)
       ${CMAKE_CURRENT_LIST_DIR}/lifecycle_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/reading_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/steadystate_test.cpp
     LIBS srccalc_window Qt6::Test)
   # The operating-point figures against an exported waveform table.
   srccalc_add_test(operatingpoint_test

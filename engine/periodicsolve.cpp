@@ -1,0 +1,559 @@
+// Shooting method for the periodic steady state. The period map
+//   P(x, V'out) = state after one RunPeriod from x = (v_Cres, i_h, i_2*)
+// is smooth between changes of the interval chain, and its fixed point
+// x = P(x, V'out) is the periodic orbit; with the output current given, the
+// output charge of the period q(x, V'out) = QTarget is the fourth equation
+// for the fourth unknown V'out. Newton's method on these equations with a
+// forward-difference Jacobian, damped by step halving while far away.
+#include "periodicsolve.h"
+
+#include "numbertext.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+using S = TSRCValues;
+
+constexpr Extended kTolerance = 1e-12L;       // relative, state and output charge
+constexpr Extended kDifferenceStep = 1e-8L;   // forward-difference step, relative to the unknown's scale
+constexpr Extended kAlwaysAccept = 1e-9L;     // below this residual a full step is taken as it comes
+constexpr Extended kStableBelow = 1 - 1e-7L;  // contraction of a stable orbit, with margin for the differences
+constexpr int kWarmUpPeriods = 3;             // ordinary periods before Newton starts
+constexpr int kSearchWarmUpPeriods = 12;      // the same with the output voltage searched
+constexpr int kMaxNewtonSteps = 60;
+constexpr int kRelaxationPeriods = 8;         // ordinary periods when Newton stalls
+constexpr int kMaxRelaxations = 4;
+constexpr int kMaxHalvings = 16;
+constexpr int kMaxVoltageHalvings = 60;       // lowering V'out until the rectifier conducts
+
+// The procedure's rule for moving the output voltage during the warm-up.
+constexpr Extended kFirstStepShare = 0.25L;
+constexpr Extended kStepShrink = 0.8L;
+
+constexpr int kMaxUnknowns = 4;
+using TVector = std::array<Extended, kMaxUnknowns>;  // v_Cres, i_h, i_2*, V'out
+using TMatrix = std::array<TVector, kMaxUnknowns>;
+
+Extended Period() { return (S::Toff + S::Ton) * 2.0L; }
+
+// One period (or its first half) from the state z[0..2] at the output
+// voltage z[3]: the end state in end[0..2] and the output charge. False when
+// the run broke or did not reach its end; ErrorText then says why.
+bool RunFrom(const TVector& z, TVector& end, Extended& charge, bool half = false)
+{
+    // The run's parameter test would reset the whole parameter set for a
+    // start value that is no number, or a negative output voltage.
+    if (!std::all_of(z.begin(), z.end(), [](Extended v) { return std::isfinite(v); }) || z[3] < 0) {
+        S::ErrorText = QStringLiteral("Newton's method left the range of numbers");
+        return false;
+    }
+    S::VcresStart = z[0];
+    S::IhStart = z[1];
+    S::I2Start = z[2];
+    S::Vout = z[3];
+    S::HalfPeriod = half;
+    const bool ran = S::RunPeriod();
+    S::HalfPeriod = false;
+    if (!ran || !S::ErrorText.isEmpty())
+        return false;
+    const TSRCValues& last = *S::States.back();
+    const Extended d = last.Duration();
+    end = {last.VCres(d), last.Ih(d), last.I2(d), 0};
+    charge = S::QOut;
+    return true;
+}
+
+// The procedure's carry-over from one period to the next: the end state
+// with the magnetising current lowered by its mean over the period, which
+// removes the slowest part of the start-up transient at once.
+void CarryOver(TVector& z)
+{
+    const TSRCValues& last = *S::States.back();
+    const Extended d = last.Duration();
+    z[0] = last.VCres(d);
+    z[1] = last.Ih(d) - S::QRes / Period();
+    z[2] = last.I2(d);
+}
+
+// Gaussian elimination with partial pivoting on the first n rows and
+// columns; false when the matrix is singular.
+bool SolveLinear(TMatrix a, TVector b, int n, TVector& x)
+{
+    for (int col = 0; col < n; ++col) {
+        int pivot = col;
+        for (int row = col + 1; row < n; ++row)
+            if (std::fabs(a[row][col]) > std::fabs(a[pivot][col]))
+                pivot = row;
+        if (!(std::fabs(a[pivot][col]) > 0))
+            return false;
+        std::swap(a[col], a[pivot]);
+        std::swap(b[col], b[pivot]);
+        for (int row = col + 1; row < n; ++row) {
+            const Extended factor = a[row][col] / a[col][col];
+            for (int k = col; k < n; ++k)
+                a[row][k] -= factor * a[col][k];
+            b[row] -= factor * b[col];
+        }
+    }
+    for (int row = n - 1; row >= 0; --row) {
+        Extended sum = b[row];
+        for (int k = row + 1; k < n; ++k)
+            sum -= a[row][k] * x[k];
+        x[row] = sum / a[row][row];
+    }
+    return true;
+}
+
+// Spectral radius of the 3x3 matrix j: the largest modulus among the roots of
+// its characteristic polynomial  l^3 + a l^2 + b l + c. A cubic has a real
+// root, found by bisection inside the Cauchy bound; dividing it out leaves a
+// quadratic for the other two.
+Extended SpectralRadius3(const TMatrix& j)
+{
+    const Extended trace = j[0][0] + j[1][1] + j[2][2];
+    const Extended minors = j[0][0] * j[1][1] - j[0][1] * j[1][0] + j[0][0] * j[2][2] -
+                            j[0][2] * j[2][0] + j[1][1] * j[2][2] - j[1][2] * j[2][1];
+    const Extended det = j[0][0] * (j[1][1] * j[2][2] - j[1][2] * j[2][1]) -
+                         j[0][1] * (j[1][0] * j[2][2] - j[1][2] * j[2][0]) +
+                         j[0][2] * (j[1][0] * j[2][1] - j[1][1] * j[2][0]);
+    const Extended a = -trace, b = minors, c = -det;
+    const auto cubic = [&](Extended l) { return ((l + a) * l + b) * l + c; };
+
+    const Extended bound = 1 + std::max({std::fabs(a), std::fabs(b), std::fabs(c)});
+    Extended lo = -bound, hi = bound;  // cubic(lo) < 0 < cubic(hi)
+    for (int i = 0; i < 200 && hi - lo > 0; ++i) {
+        const Extended mid = (lo + hi) / 2;
+        if (mid == lo || mid == hi)
+            break;
+        (cubic(mid) < 0 ? lo : hi) = mid;
+    }
+    const Extended root = (lo + hi) / 2;
+
+    // l^2 + p l + q with p = a + root, q = b + root·p.
+    const Extended p = a + root;
+    const Extended q = b + root * p;
+    const Extended discriminant = p * p - 4 * q;
+    Extended radius = std::fabs(root);
+    if (discriminant >= 0) {
+        const Extended s = std::sqrt(discriminant);
+        radius = std::max({radius, std::fabs((-p + s) / 2), std::fabs((-p - s) / 2)});
+    } else {
+        radius = std::max(radius, std::sqrt(std::max(q, Extended(0))));
+    }
+    return radius;
+}
+
+QString Refusal(const QString& Reason)
+{
+    return QStringLiteral("exact periodic solve: ") + Reason;
+}
+
+}  // namespace
+
+Extended TPeriodicSolve::Contraction = NaNValue();
+
+Extended TPeriodicSolve::ShownResidual()
+{
+    if (S::States.empty() || !S::States.back())
+        return NaNValue();
+    const TSRCValues& last = *S::States.back();
+    const Extended d = last.Duration();
+    const Extended voltageScale = std::max(S::Vin, std::fabs(S::RunVcresStart));
+    const Extended currentScale =
+        std::max({std::fabs(S::RunIhStart), std::fabs(S::RunI2Start), S::IOnMax, S::IOffMax});
+    const Extended changes[] = {
+        std::fabs(last.VCres(d) - S::RunVcresStart) / voltageScale,
+        std::fabs(last.Ih(d) - S::RunIhStart) / currentScale,
+        std::fabs(last.I2(d) - S::RunI2Start) / currentScale,
+    };
+    Extended residual = 0;
+    for (Extended change : changes) {
+        if (std::isnan(change))  // 0/0: no current at all in the period
+            continue;
+        residual = std::max(residual, change);
+    }
+    return residual;
+}
+
+
+namespace {
+
+// Newton's method on the shooting equations, over the whole period
+//   P(x, V'out) - x = 0,            q(x, V'out) - QTarget = 0,
+// or, for a symmetric half bridge (Cq1 = Cq2), over its first half, whose
+// end is the start mirrored about the midpoint of the bus:
+//   H(x, V'out) - M(x) = 0,         q_half(x, V'out) - QTarget/2 = 0,
+//   M(v_Cres, i_h, i_2*) = (Vin - v_Cres, -i_h, -i_2*).
+// The second costs half a period per evaluation and has the same orbit.
+class TShooting {
+public:
+    TShooting(Extended QTarget, const TVector& Start, const TVector& UnknownScale,
+              const TVector& EquationScale)
+        : QTarget(QTarget), ChargeGiven(QTarget > 0), N(QTarget > 0 ? 4 : 3), Z(Start),
+          UnknownScale(UnknownScale), EquationScale(EquationScale)
+    {
+    }
+
+    // Runs Newton's method in the given form from the present point. False
+    // when a run broke (ErrorText says why); Converged() tells the rest.
+    bool Run(bool Half);
+    bool Converged() const { return Size <= kTolerance; }
+    Extended ResidualSize() const { return Size; }
+    const TVector& Point() const { return Z; }
+    Extended Charge() const { return ChargeOfZ; }
+    // Spectral radius of the whole period map's state Jacobian at the
+    // present point (a Jacobian taken earlier on the way is renewed). False
+    // when a run broke.
+    bool Contraction(Extended& Radius);
+
+private:
+    bool Evaluate(const TVector& At, TVector& End, Extended& Charge) const
+    {
+        return RunFrom(At, End, Charge, Half);
+    }
+    TVector Residuals(const TVector& At, const TVector& End, Extended Charge) const;
+    Extended SizeOf(const TVector& R) const;
+    bool SetPoint(const TVector& At);  // evaluates there
+    bool TakeJacobian();
+    bool Relax();
+
+    const Extended QTarget;
+    const bool ChargeGiven;
+    const int N;
+    bool Half = false;
+    bool JacobianHalf = false;
+    TVector Z;
+    TVector EndOfZ{};
+    Extended ChargeOfZ = 0;
+    Extended Size = 0;
+    const TVector UnknownScale;
+    const TVector EquationScale;
+    TMatrix Jacobian{};         // d(end, charge)/d(z)
+    bool HaveJacobian = false;  // any Jacobian of the present form
+    bool JacobianAtZ = false;   // taken at the present point
+};
+
+TVector TShooting::Residuals(const TVector& At, const TVector& End, Extended Charge) const
+{
+    const TVector target = Half ? TVector{S::Vin - At[0], -At[1], -At[2], 0} : At;
+    TVector r{};
+    for (int i = 0; i < 3; ++i)
+        r[i] = End[i] - target[i];
+    r[3] = ChargeGiven ? Charge - (Half ? QTarget / 2 : QTarget) : 0;
+    return r;
+}
+
+Extended TShooting::SizeOf(const TVector& R) const
+{
+    Extended size = 0;
+    for (int i = 0; i < N; ++i)
+        size = std::max(size, std::fabs(R[i]) / EquationScale[i]);
+    return size;
+}
+
+bool TShooting::SetPoint(const TVector& At)
+{
+    Z = At;
+    if (!Evaluate(Z, EndOfZ, ChargeOfZ))
+        return false;
+    Size = SizeOf(Residuals(Z, EndOfZ, ChargeOfZ));
+    JacobianAtZ = false;
+    return true;
+}
+
+// Forward differences, one run per unknown.
+bool TShooting::TakeJacobian()
+{
+    for (int col = 0; col < N; ++col) {
+        TVector shifted = Z;
+        shifted[col] += kDifferenceStep * UnknownScale[col];
+        const Extended delta = shifted[col] - Z[col];  // the step as represented
+        TVector shiftedEnd{};
+        Extended shiftedCharge = 0;
+        if (!Evaluate(shifted, shiftedEnd, shiftedCharge))
+            return false;
+        for (int row = 0; row < 3; ++row)
+            Jacobian[row][col] = (shiftedEnd[row] - EndOfZ[row]) / delta;
+        Jacobian[3][col] = (shiftedCharge - ChargeOfZ) / delta;
+    }
+    HaveJacobian = JacobianAtZ = true;
+    JacobianHalf = Half;
+    return true;
+}
+
+// Ordinary periods carry the point past a kink of the map (an interval
+// appearing or vanishing) where Newton finds no descent.
+bool TShooting::Relax()
+{
+    TVector end{};
+    Extended charge = 0;
+    for (int i = 0; i < kRelaxationPeriods; ++i) {
+        if (!RunFrom(Z, end, charge))
+            return false;
+        CarryOver(Z);
+    }
+    if (!SetPoint(Z))
+        return false;
+    // A blocked rectifier leaves the charge without a slope in V'out.
+    for (int i = 0; ChargeGiven && ChargeOfZ == 0 && i < kMaxVoltageHalvings; ++i) {
+        TVector lower = Z;
+        lower[3] *= 0.5L;
+        if (!SetPoint(lower))
+            return false;
+    }
+    HaveJacobian = false;
+    return true;
+}
+
+bool TShooting::Run(bool InHalf)
+{
+    Half = InHalf;
+    if (!SetPoint(Z))
+        return false;
+    HaveJacobian = HaveJacobian && JacobianHalf == Half;
+    int relaxations = 0;
+
+    // The contraction needs a Jacobian even when the start is already periodic.
+    for (int iteration = 0; iteration < kMaxNewtonSteps; ++iteration) {
+        // The Jacobian is kept while Newton converges fast with it (chord
+        // steps), and renewed when it does not.
+        if (!HaveJacobian && !TakeJacobian())
+            return false;
+        if (Converged())
+            return true;
+
+        // (d(end)/dz - d(target)/dz) dz = -r, scaled by rows and columns;
+        // the target's derivative is I for the period, -I for the mirror.
+        const Extended targetSlope = Half ? -1 : 1;
+        const TVector r = Residuals(Z, EndOfZ, ChargeOfZ);
+        TMatrix system{};
+        TVector rhs{};
+        for (int row = 0; row < N; ++row) {
+            for (int col = 0; col < N; ++col) {
+                const Extended identity = (row == col && row < 3) ? targetSlope : 0;
+                system[row][col] = (Jacobian[row][col] - identity) * UnknownScale[col] / EquationScale[row];
+            }
+            rhs[row] = -r[row] / EquationScale[row];
+        }
+        TVector scaledStep{};
+        const bool solvable = SolveLinear(system, rhs, N, scaledStep);
+
+        // Damped step: halve while the residual does not fall (far away) or
+        // the output voltage would turn negative. A Jacobian from an earlier
+        // point is renewed rather than halved with.
+        Extended lambda = 1;
+        bool accepted = false;
+        TVector trial{}, trialEnd{};
+        Extended trialCharge = 0, trialSize = 0;
+        const int halvings = JacobianAtZ ? kMaxHalvings : 0;
+        for (int halving = 0; solvable && halving <= halvings; ++halving, lambda /= 2) {
+            trial = Z;
+            for (int i = 0; i < N; ++i)
+                trial[i] += lambda * scaledStep[i] * UnknownScale[i];
+            if (ChargeGiven && trial[3] < 0)
+                continue;
+            if (!Evaluate(trial, trialEnd, trialCharge))
+                continue;
+            trialSize = SizeOf(Residuals(trial, trialEnd, trialCharge));
+            if (trialSize < Size || Size <= kAlwaysAccept) {
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) {
+            if (!JacobianAtZ) {
+                HaveJacobian = false;
+                continue;
+            }
+            if (relaxations == kMaxRelaxations)
+                return true;  // not converged
+            ++relaxations;
+            if (!Relax())
+                return false;
+            continue;
+        }
+
+        const bool fastEnough = trialSize <= Size * 0.1L && lambda == 1;
+        // A blocked rectifier at the end holds i_2* at exactly zero; the
+        // linear solve would leave a rounding rest there.
+        if (trialEnd[2] == 0)
+            trial[2] = 0;
+        Z = trial;
+        EndOfZ = trialEnd;
+        ChargeOfZ = trialCharge;
+        Size = SizeOf(Residuals(Z, EndOfZ, ChargeOfZ));
+        JacobianAtZ = false;
+        if (!fastEnough)
+            HaveJacobian = false;
+    }
+    return true;
+}
+
+bool TShooting::Contraction(Extended& Radius)
+{
+    // Taken at the orbit itself: the map is not smooth in i_2* where it
+    // changes sign (the rectifier's polarity), so a Jacobian from a point
+    // on the way, even a close one, can be far off there.
+    if (!JacobianAtZ && !TakeJacobian())
+        return false;
+    // Over the whole period the state Jacobian of the symmetric map is
+    // dM/dx · dH/dx · dM/dx · dH/dx = (dH/dx)^2 at the orbit, since dM/dx = -I.
+    const Extended radius = SpectralRadius3(Jacobian);
+    Radius = JacobianHalf ? radius * radius : radius;
+    return true;
+}
+
+}  // namespace
+
+bool TPeriodicSolve::SolveAtVout(Extended VoutGiven, bool WarmUp)
+{
+    return Solve(-1, VoutGiven, -1, WarmUp);
+}
+
+bool TPeriodicSolve::SolveAtCharge(Extended QTarget, Extended VoutStart, bool WarmUp)
+{
+    return Solve(QTarget, -1, VoutStart, WarmUp);
+}
+
+// QTarget > 0: the output voltage is an unknown, started at VoutStart when
+// that is >= 0 (else searched during the warm-up); otherwise it is VoutGiven.
+bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp)
+{
+    Contraction = NaNValue();
+    S::AddLog(QStringLiteral("exact periodic solve"));
+    const bool chargeGiven = QTarget > 0;
+
+    // Warm-up from the start values: a few ordinary periods, with the output
+    // voltage moved by the procedure's shrinking steps when it is searched.
+    // Newton started cold can land on an unstable orbit in which the
+    // rectifier never conducts.
+    const bool searchWarmUp = chargeGiven && !(VoutStart >= 0);
+    TVector z{S::VcresStart, S::IhStart, S::I2Start,
+              !chargeGiven ? VoutGiven : searchWarmUp ? S::Vin * 0.5L : VoutStart};
+    TVector end{};
+    Extended charge = 0;
+    {
+        Extended step = -z[3] / 5.0L;
+        int count = 0;
+        const int periods = searchWarmUp ? kSearchWarmUpPeriods : WarmUp ? kWarmUpPeriods : 0;
+        for (int i = 0; i < periods; ++i) {
+            if (!RunFrom(z, end, charge)) {
+                S::ErrorText = Refusal(S::ErrorText);
+                return false;
+            }
+            CarryOver(z);
+            if (searchWarmUp) {
+                if (charge == 0) {
+                    step = -std::fabs(step) * 0.5L;
+                } else {
+                    step = (charge > QTarget ? 1 : -1) * S::Vin * kFirstStepShare *
+                           std::pow(kStepShrink, static_cast<Extended>(count));
+                    ++count;
+                }
+                if (z[3] + step > 0)
+                    z[3] += step;
+            }
+        }
+    }
+
+    // The output charge has no slope in V'out while the rectifier blocks;
+    // lower V'out until it conducts. (The scales below take the currents of
+    // the last warm-up period.)
+    if (chargeGiven && !RunFrom(z, end, charge)) {
+        S::ErrorText = Refusal(S::ErrorText);
+        return false;
+    }
+    for (int i = 0; chargeGiven && charge == 0; ++i) {
+        if (i == kMaxVoltageHalvings) {
+            S::ErrorText = Refusal(QStringLiteral(
+                "the rectifier conducts at no output voltage tried, so no periodic orbit carries "
+                "the output current"));
+            return false;
+        }
+        z[3] *= 0.5L;
+        if (!RunFrom(z, end, charge)) {
+            S::ErrorText = Refusal(S::ErrorText);
+            return false;
+        }
+    }
+
+    // Scales that make the unknowns and the equations comparable: volts
+    // against the input voltage, amperes against the currents of the period.
+    const Extended voltageScale = std::max(S::Vin, std::fabs(z[0]));
+    Extended currentScale = std::max({std::fabs(z[1]), std::fabs(z[2]), S::IOnMax, S::IOffMax,
+                                      chargeGiven ? QTarget / Period() : Extended(0)});
+    if (!(currentScale > 0))
+        currentScale = 1;
+    const TVector unknownScale{voltageScale, currentScale, currentScale, S::Vin > 0 ? S::Vin : 1};
+    const TVector equationScale{voltageScale, currentScale, currentScale, chargeGiven ? QTarget : 1};
+
+    // The half-period form where the bridge is symmetric; the whole period
+    // must then be periodic too, else the whole-period form goes on from there.
+    TShooting shooting(QTarget, z, unknownScale, equationScale);
+    const bool symmetric = S::Cq1 == S::Cq2;
+    if (symmetric && !shooting.Run(true)) {
+        S::ErrorText = Refusal(S::ErrorText);
+        return false;
+    }
+    if (!symmetric || !shooting.Converged()) {
+        if (!shooting.Run(false)) {
+            S::ErrorText = Refusal(S::ErrorText);
+            return false;
+        }
+    }
+
+    Extended contraction = NaNValue();
+    if (shooting.Converged() && !shooting.Contraction(contraction)) {
+        S::ErrorText = Refusal(S::ErrorText);
+        return false;
+    }
+
+    // Put the orbit into the engine: a whole period from it (the last run
+    // may have been a forward difference or a half period).
+    z = shooting.Point();
+    if (!RunFrom(z, end, charge)) {
+        S::ErrorText = Refusal(S::ErrorText);
+        return false;
+    }
+    Extended size = 0;
+    for (int i = 0; i < 3; ++i)
+        size = std::max(size, std::fabs(end[i] - z[i]) / equationScale[i]);
+    if (chargeGiven)
+        size = std::max(size, std::fabs(charge - QTarget) / QTarget);
+    if (!(size <= kTolerance) && symmetric && shooting.Converged()) {
+        // Periodic over half the period but not over the whole: finish there.
+        if (!shooting.Run(false) || !shooting.Contraction(contraction) ||
+            !RunFrom(z = shooting.Point(), end, charge)) {
+            S::ErrorText = Refusal(S::ErrorText);
+            return false;
+        }
+        size = 0;
+        for (int i = 0; i < 3; ++i)
+            size = std::max(size, std::fabs(end[i] - z[i]) / equationScale[i]);
+        if (chargeGiven)
+            size = std::max(size, std::fabs(charge - QTarget) / QTarget);
+    }
+    if (!(size <= kTolerance)) {
+        S::ErrorText = Refusal(QStringLiteral("Newton's method found no periodic orbit (residual ") +
+                               FloatToText(size) + QStringLiteral(")"));
+        return false;
+    }
+    Contraction = contraction;
+    if (!(Contraction < kStableBelow)) {
+        S::ErrorText = Refusal(QStringLiteral("the periodic orbit is not stable (contraction ") +
+                               FloatToText(Contraction) +
+                               QStringLiteral(" of the period map is not below 1), so no steady state exists"));
+        return false;
+    }
+    if (chargeGiven && !(charge > 0)) {
+        S::ErrorText = Refusal(QStringLiteral("the periodic orbit found carries no output current"));
+        return false;
+    }
+    S::VcresStart = z[0];
+    S::IhStart = z[1];
+    S::I2Start = z[2];
+    return true;
+}

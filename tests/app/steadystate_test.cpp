@@ -1,0 +1,165 @@
+// The steady views' check against the exact periodic orbit: where it lets the
+// period-by-period result stand and where it replaces it, the "exact steady
+// state" switch, and the same figures for the same inputs whatever ran before.
+#include "windowfixture.h"
+
+#include "steadystate.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using SteadyStateTest = WindowTest;
+
+// Figures of one point that must not depend on what ran before, within
+// kHistoryAgreement of their scale.
+constexpr Extended kHistoryAgreement = 1e-9L;
+
+struct TShown {
+    Extended Vout, VOnMax, IOnMax, IOffMax, QOut;
+};
+
+TShown ShownPoint(const TForm1& Form)
+{
+    using E = TSRCValues;
+    return {Form.VoutEstimate, E::VOnMax, E::IOnMax, E::IOffMax, E::QOut};
+}
+
+void ExpectSamePoint(const TShown& a, const TShown& b)
+{
+    const Extended Vin = TSRCValues::Vin;
+    const Extended CurrentScale = std::max(a.IOnMax, a.IOffMax);
+    EXPECT_NEAR(a.Vout, b.Vout, kHistoryAgreement * Vin);
+    EXPECT_NEAR(a.VOnMax, b.VOnMax, kHistoryAgreement * Vin);
+    EXPECT_NEAR(a.IOnMax, b.IOnMax, kHistoryAgreement * CurrentScale);
+    EXPECT_NEAR(a.IOffMax, b.IOffMax, kHistoryAgreement * CurrentScale);
+    EXPECT_NEAR(a.QOut, b.QOut, kHistoryAgreement * a.QOut);
+}
+
+// The threshold itself: each figure moved by just under and just over the
+// tolerance of its scale.
+TEST(SteadyCheck, EveryFigureDecidesOnItsSideOfTheThreshold)
+{
+    const Extended Vin = 380;
+    const TSteadyPoint Exact{190, 120, -0.4L, 0.1L, 400, 1.5L, 1.2L};
+    const Extended CurrentScale = 1.5L;  // the largest current figure
+    struct TCase {
+        const char* Name;
+        Extended TSteadyPoint::*Figure;
+        Extended Scale;
+    };
+    const TCase Cases[] = {
+        {"Vout", &TSteadyPoint::Vout, Vin},
+        {"VcresStart", &TSteadyPoint::VcresStart, Vin},
+        {"VOnMax (above Vin)", &TSteadyPoint::VOnMax, 400},
+        {"IhStart", &TSteadyPoint::IhStart, CurrentScale},
+        {"I2Start", &TSteadyPoint::I2Start, CurrentScale},
+        {"IOnMax", &TSteadyPoint::IOnMax, CurrentScale},
+        {"IOffMax", &TSteadyPoint::IOffMax, CurrentScale},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        for (Extended Share : {0.9L, 1.1L}) {
+            TSteadyPoint Shown = Exact;
+            Shown.*c.Figure += Share * SettledTolerance * c.Scale;
+            EXPECT_EQ(SameSteadyPoint(Shown, Exact, Vin, SettledTolerance), Share < 1);
+        }
+    }
+}
+
+// R2 2 Ω settles within the threshold in the search's 81 periods (its
+// charge is off by just under 1e-6); R2 1.5 Ω and 100 mΩ do not, and the
+// exact orbit replaces the result with a notice.
+TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
+{
+    struct TCase {
+        const char* R2;
+        bool Replaced;
+    };
+    for (const TCase c : {TCase{"2", false}, TCase{"1.5", true}, TCase{"100m", true}}) {
+        SCOPED_TRACE(c.R2);
+        Enter(Form->EditR2, QString::fromLatin1(c.R2));
+        const TSteadyFigures& Figures = Form->SteadyFigures;
+        ASSERT_TRUE(Form->SteadyShown);
+        EXPECT_EQ(Figures.Exact, c.Replaced);
+        EXPECT_LT(Figures.Contraction, 1);
+        EXPECT_LE(std::fabs(Figures.ChargeError), SettledTolerance);
+        EXPECT_NEAR(static_cast<double>(Figures.Iout), 1.0, 1e-6);
+        if (c.Replaced) {
+            EXPECT_LE(Figures.Residual, 1e-12L);
+            EXPECT_LE(std::fabs(Figures.ChargeError), 1e-12L);
+            EXPECT_FALSE(Form->EditErr->isHidden());
+            EXPECT_EQ(Form->EditErr->text(), NotSettledNotice());
+        } else {
+            EXPECT_TRUE(Form->EditErr->isHidden());
+        }
+    }
+}
+
+TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
+{
+    Form->CheckBoxExactSteady->setChecked(true);
+    Enter(Form->EditR2, QStringLiteral("2"));
+    EXPECT_TRUE(Form->SteadyFigures.Exact);
+    EXPECT_LE(Form->SteadyFigures.Residual, 1e-12L);
+    EXPECT_LE(std::fabs(Form->SteadyFigures.ChargeError), 1e-12L);
+    EXPECT_TRUE(Form->EditErr->isHidden()) << Form->EditErr->text().toStdString();
+
+    // The voltage given, too.
+    Form->RadioButton2->setChecked(true);
+    Enter(Form->EditVout, QStringLiteral("180"));
+    EXPECT_TRUE(Form->SteadyFigures.Exact);
+    EXPECT_TRUE(std::isnan(Form->SteadyFigures.ChargeError));
+    EXPECT_EQ(TSRCValues::Vout, 180);
+}
+
+// Far below resonance with a small Lh and the rectifier blocked by a high
+// V'out, every switching is soft and nothing damps the tank.
+TEST_F(SteadyStateTest, ExactSwitchRefusesWhereNoStableOrbitExists)
+{
+    Form->CheckBoxExactSteady->setChecked(true);
+    Form->RadioButton2->setChecked(true);
+    Form->EditLh->setText(QStringLiteral("30u"));
+    Form->EditTon->setText(QStringLiteral("9u"));
+    Enter(Form->EditVout, QStringLiteral("3800"));
+    EXPECT_FALSE(Form->EditErr->isHidden());
+    EXPECT_TRUE(Form->EditErr->text().startsWith(QStringLiteral("exact periodic solve: the periodic orbit is not stable")))
+        << Form->EditErr->text().toStdString();
+    // Nothing that could pass for the answer: no waveform, no stresses.
+    EXPECT_TRUE(TSRCValues::States.empty());
+    EXPECT_TRUE(std::isnan(TSRCValues::VOnMax));
+    EXPECT_TRUE(std::isnan(Form->SteadyFigures.Residual));
+}
+
+// The same inputs after another point, after the loss view, in either mode;
+// and the loss view's last point is the steady view's point.
+TEST_F(SteadyStateTest, SameInputsGiveTheSameFiguresWhateverRanBefore)
+{
+    for (bool Exact : {false, true}) {
+        SCOPED_TRACE(Exact ? "exact steady state" : "search with check");
+        Form->CheckBoxExactSteady->setChecked(Exact);
+        Enter(Form->EditR2, QStringLiteral("1"));
+        Enter(Form->EditIout, QStringLiteral("1"));
+        const TShown First = ShownPoint(*Form);
+
+        Enter(Form->EditIout, QStringLiteral("3"));
+        Form->RadioButton5->setChecked(true);
+        Enter(Form->EditIout, QStringLiteral("1"));
+        ASSERT_EQ(Form->LineVout->Points.size(), 20u);
+        EXPECT_NEAR(Form->LineVout->Points.back().Y, First.Vout, kHistoryAgreement * TSRCValues::Vin);
+        EXPECT_NEAR(Form->LineVSwitchOn->Points.back().Y, First.VOnMax, kHistoryAgreement * TSRCValues::Vin);
+        EXPECT_NEAR(Form->LineISwitchOn->Points.back().Y, First.IOnMax, kHistoryAgreement * First.IOnMax);
+        EXPECT_NEAR(Form->LineISwitchOff->Points.back().Y, First.IOffMax, kHistoryAgreement * First.IOffMax);
+
+        Form->RadioButton4->setChecked(true);
+        Form->SetValues(nullptr);
+        ExpectSamePoint(ShownPoint(*Form), First);
+    }
+}
+
+}  // namespace

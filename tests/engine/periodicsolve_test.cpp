@@ -1,0 +1,161 @@
+// The periodic solve against an independent fixed point: plain periods, each
+// started exactly where the previous one ended (no correction of the
+// magnetising current, no Newton), repeated until the state stops changing.
+// That shares nothing with the solve but RunPeriod, the map both iterate.
+#include "engine_support.h"
+
+#include "periodicsolve.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace enginetest {
+namespace {
+
+// Every figure of the solve within this share of the reference's scale; the
+// reference itself is iterated until a period changes the state by less
+// than kReferenceSettled.
+constexpr Extended kAgreement = 1e-9L;
+constexpr Extended kReferenceSettled = 1e-14L;
+constexpr int kReferenceMaxPeriods = 20000;
+
+struct TFigures {
+    Extended Vcres, Ih, I2, VOnMax, IOnMax, IOffMax, QOut;
+};
+
+TFigures EngineFigures()
+{
+    return {S::RunVcresStart, S::RunIhStart, S::RunI2Start, S::VOnMax, S::IOnMax, S::IOffMax, S::QOut};
+}
+
+// Plain repetition of the period map at the engine's Vout from (190 V, 0, 0).
+// Fails the test when it does not settle.
+TFigures ReferenceFixedPoint()
+{
+    S::VcresStart = 190;
+    S::IhStart = 0;
+    S::I2Start = 0;
+    for (int period = 0; period < kReferenceMaxPeriods; ++period) {
+        const Extended v0 = S::VcresStart, ih0 = S::IhStart, i20 = S::I2Start;
+        EXPECT_TRUE(S::RunPeriod());
+        const TSRCValues& last = *S::States.back();
+        const Extended d = last.Duration();
+        S::VcresStart = last.VCres(d);
+        S::IhStart = last.Ih(d);
+        S::I2Start = last.I2(d);
+        const Extended currentScale = std::max({std::fabs(ih0), std::fabs(i20), S::IOnMax});
+        const Extended change = std::max({std::fabs(S::VcresStart - v0) / S::Vin,
+                                          std::fabs(S::IhStart - ih0) / currentScale,
+                                          std::fabs(S::I2Start - i20) / currentScale});
+        if (change < kReferenceSettled)
+            return EngineFigures();
+    }
+    ADD_FAILURE() << "the reference did not settle in " << kReferenceMaxPeriods << " periods";
+    return EngineFigures();
+}
+
+void ExpectSameFigures(const TFigures& solved, const TFigures& reference)
+{
+    const Extended currentScale = std::max({reference.IOnMax, reference.IOffMax, std::fabs(reference.Ih)});
+    const Extended chargeScale = std::max(reference.QOut, currentScale * PeriodOfDefaultPoint());
+    EXPECT_NEAR(solved.Vcres, reference.Vcres, kAgreement * S::Vin);
+    EXPECT_NEAR(solved.Ih, reference.Ih, kAgreement * currentScale);
+    EXPECT_NEAR(solved.I2, reference.I2, kAgreement * currentScale);
+    EXPECT_NEAR(solved.VOnMax, reference.VOnMax, kAgreement * S::Vin);
+    EXPECT_NEAR(solved.IOnMax, reference.IOnMax, kAgreement * currentScale);
+    EXPECT_NEAR(solved.IOffMax, reference.IOffMax, kAgreement * currentScale);
+    EXPECT_NEAR(solved.QOut, reference.QOut, kAgreement * chargeScale);
+}
+
+class PeriodicSolveTest : public EngineTest {};
+
+// The secondary resistances of the low-loss table: the slower the period map
+// contracts, the farther the fixed count of periods stops from the orbit.
+constexpr Extended kTableR2[] = {2, 1.5L, 1, 0.5L, 0.1L};
+
+TEST_F(PeriodicSolveTest, OrbitAtGivenOutputVoltageIsTheFixedPointOfPlainPeriods)
+{
+    for (Extended R2 : kTableR2) {
+        SCOPED_TRACE(testing::Message() << "R2 " << static_cast<double>(R2));
+        SetDefaultPoint(180);
+        S::R2 = R2;
+        ASSERT_TRUE(TPeriodicSolve::SolveAtVout(180)) << S::ErrorText.toStdString();
+        EXPECT_EQ(S::Vout, 180);
+        EXPECT_LE(TPeriodicSolve::ShownResidual(), 1e-12L);
+        EXPECT_GT(TPeriodicSolve::Contraction, 0);
+        EXPECT_LT(TPeriodicSolve::Contraction, 1);
+        const TFigures solved = EngineFigures();
+        ExpectSameFigures(solved, ReferenceFixedPoint());
+    }
+}
+
+// With the output current given, the plain periods run at the output voltage
+// the solve found; their fixed point must carry exactly that current.
+TEST_F(PeriodicSolveTest, OrbitAtGivenOutputCurrentCarriesThatCurrent)
+{
+    struct TCase {
+        Extended R2;
+        Extended Iout;  // A, primary-referred
+    };
+    const TCase cases[] = {{2, 1}, {1.5L, 1}, {1, 1}, {1, 0.25L}, {1, 2}, {1, 4}, {0.5L, 1}, {0.1L, 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "R2 " << static_cast<double>(c.R2) << ", I'out "
+                                        << static_cast<double>(c.Iout));
+        SetDefaultPoint(0);
+        S::R2 = c.R2;
+        const Extended QTarget = PeriodOfDefaultPoint() * c.Iout;
+        ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(QTarget)) << S::ErrorText.toStdString();
+        EXPECT_NEAR(S::QOut, QTarget, 1e-12L * QTarget);
+        const TFigures solved = EngineFigures();
+        const TFigures reference = ReferenceFixedPoint();  // at the Vout found
+        EXPECT_NEAR(reference.QOut, QTarget, kAgreement * QTarget);
+        ExpectSameFigures(solved, reference);
+    }
+}
+
+// The start values do not matter: a solve started from another orbit's
+// state ends on the same orbit.
+TEST_F(PeriodicSolveTest, ResultDoesNotDependOnTheStartValues)
+{
+    SetDefaultPoint(0);
+    S::R2 = 0.5L;
+    const Extended QTarget = PeriodOfDefaultPoint() * 1;
+    ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(QTarget));
+    const TFigures first = EngineFigures();
+    const Extended firstVout = S::Vout;
+
+    S::VcresStart = -300;
+    S::IhStart = 2;
+    S::I2Start = -3;
+    ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(QTarget, 120));
+    EXPECT_NEAR(S::Vout, firstVout, kAgreement * S::Vin);
+    ExpectSameFigures(EngineFigures(), first);
+}
+
+// Above the tank's peak magnetising voltage the rectifier never conducts;
+// with a small Lh far below resonance every switching is soft, nothing damps
+// the tank, and no periodic orbit attracts: the solve says so instead of
+// giving the orbit it found.
+TEST_F(PeriodicSolveTest, RefusesWhereNoStableOrbitExists)
+{
+    SetDefaultPoint(0);
+    S::Lh = 30e-6L;
+    S::Ton = 9e-6L;
+    const Extended blocking = 10 * S::Vin;
+    EXPECT_FALSE(TPeriodicSolve::SolveAtVout(blocking));
+    EXPECT_TRUE(S::ErrorText.startsWith(QStringLiteral("exact periodic solve: "))) << S::ErrorText.toStdString();
+    EXPECT_TRUE(S::ErrorText.contains(QStringLiteral("not stable"))) << S::ErrorText.toStdString();
+    EXPECT_TRUE(IsNaNValue(TPeriodicSolve::Contraction) || TPeriodicSolve::Contraction >= 1 - 1e-6L);
+}
+
+// An output current beyond what the tank can carry at any output voltage.
+TEST_F(PeriodicSolveTest, RefusesAnOutputCurrentNoOrbitCarries)
+{
+    SetDefaultPoint(0);
+    const Extended QTarget = PeriodOfDefaultPoint() * 1e6L;
+    EXPECT_FALSE(TPeriodicSolve::SolveAtCharge(QTarget));
+    EXPECT_TRUE(S::ErrorText.startsWith(QStringLiteral("exact periodic solve: "))) << S::ErrorText.toStdString();
+}
+
+}  // namespace
+}  // namespace enginetest
