@@ -5,6 +5,7 @@
 
 #include "Graph2D.h"
 #include "anchorlayout.h"
+#include "secondarytwin.h"
 #include "settings.h"
 #include "stopwatch.h"
 
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -62,6 +64,9 @@ public:
     // The output voltage that the steady view searched for the given current
     // in the last recompute, V; NaNValue() when the last view searched none.
     Extended VoutEstimate = NaNValue();
+    // The primary-referred current q_out/T that the shown period delivered
+    // with the output voltage given; NaNValue() when no such period is shown.
+    Extended IoutDelivered = NaNValue();
     // Wall time of the last ShowChange: every engine run of the view, and
     // the redraws. Zero for what it did not do.
     TStopwatch Simulation;
@@ -128,6 +133,9 @@ public:
     QLabel* LabelIout = nullptr;
     QLineEdit* EditIout = nullptr;
     QLabel* LabelIoutUnit = nullptr;
+    // With the output voltage given: the current the shown period delivers,
+    // a result beside the greyed I'out field, whose text stays as typed.
+    QLabel* LabelIoutDelivered = nullptr;
     QRadioButton* RadioButton2 = nullptr;  // output voltage given
     QLabel* LabelVout = nullptr;
     QLineEdit* EditVout = nullptr;
@@ -136,6 +144,12 @@ public:
     QLineEdit* EditR2U = nullptr;    // EditIout and EditVout
     QLineEdit* EditIoutU = nullptr;
     QLineEdit* EditVoutU = nullptr;
+    // Each secondary-side field with its primary-referred twin: what the
+    // secondary field shows, and the stored value behind it.
+    std::unique_ptr<TSecondaryTwin> Ls2Twin;
+    std::unique_ptr<TSecondaryTwin> R2Twin;
+    std::unique_ptr<TSecondaryTwin> IoutTwin;
+    std::unique_ptr<TSecondaryTwin> VoutTwin;
     QLabel* LabelAlert = nullptr;
 
     // --- Clocking page ---
@@ -222,6 +236,11 @@ private:
     // last row still falls inside the run.
     static Extended ScheduledPeriodEnd();
     std::array<TGraph2D::TLine*, 4> LossLines() const;
+    // LabelIoutDelivered from IoutDelivered, on the side the fields show.
+    void ShowIoutDelivered();
+    // "no steady state delivers 100 A at this timing", with the current as
+    // typed in the field shown.
+    QString NoSteadyStateText() const;
 
     QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
     TAnchorLayout Anchors;

@@ -8,6 +8,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/arithmetic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messagereport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/secondarytwin.cpp
 )
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_window PUBLIC

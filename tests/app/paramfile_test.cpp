@@ -501,6 +501,26 @@ TEST_F(ParamFileTest, OpenThroughTheDialog)
     EXPECT_EQ(Form->EditVin->text(), QStringLiteral("230"));
 }
 
+// The open dialog once refused a name that does not exist, although such a
+// name opens as an empty file: every default, and the name becomes the file
+// that "save..." writes.
+TEST_F(ParamFileTest, OpenThroughTheDialogAcceptsANewName)
+{
+    Enter(Form->EditVin, QStringLiteral("400"));
+    const QString Path = File(QStringLiteral("not-yet.ini"));
+    AnswerNextDialog(Choose(Path));
+    Form->MenuOpen->trigger();
+    EXPECT_EQ(SettingsPath, Path);
+    EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(TParameterSet{}));
+    EXPECT_FALSE(QFile::exists(Path));
+
+    WatchDialogs();
+    Form->MenuSave->trigger();
+    EXPECT_EQ(UnexpectedDialogs, 0);
+    EXPECT_EQ(Text(TParameterSet::Load(Path)), Text(TParameterSet{}));
+    EXPECT_TRUE(Reports.empty());
+}
+
 // Saves that cannot succeed even as root. Each leaves what was on disk and
 // names the file and the reason in the error report.
 TEST_F(ParamFileTest, AFailedSaveLeavesTheOldFileAndNamesTheFile)
