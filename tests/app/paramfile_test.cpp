@@ -206,7 +206,20 @@ private:
     void Poll()
     {
         QWidget* Dialog = QApplication::activeModalWidget();
-        if (!Dialog || Dialog == LastAnswered) {  // an answered one may take a moment to go
+        if (Dialog && Dialog == LastAnswered) {
+            // An answered one may take a moment to go; one that refuses the
+            // answer and stays is a fault, and must not hang the test.
+            Seen = nullptr;
+            WaitedForNothing = 0;
+            if (++AnsweredStaying < PatiencePolls)
+                return;
+            ++UnexpectedDialogs;
+            if (auto* Box = qobject_cast<QDialog*>(Dialog))
+                Box->reject();
+            return;
+        }
+        AnsweredStaying = 0;
+        if (!Dialog) {
             Seen = nullptr;
             WaitedForNothing = 0;
             return;
@@ -247,6 +260,7 @@ private:
     int SeenPolls = 0;
     int Retries = 0;
     int WaitedForNothing = 0;
+    int AnsweredStaying = 0;
 };
 
 // Chooses Path in a file dialog, after checking the dialog's filter, as a
@@ -271,7 +285,10 @@ TAnswer Choose(const QString& Path)
             Typed->setText(Wanted.fileName());
             return false;
         }
-        static_cast<QDialog*>(Files)->accept();  // as the dialog's own button does
+        // As the dialog's own button does, from the event loop: a dialog
+        // that refuses the name opens a message box of its own, whose loop
+        // must not run inside this poll.
+        QMetaObject::invokeMethod(Files, "accept", Qt::QueuedConnection);
         return true;
     };
 }
