@@ -73,15 +73,19 @@ Extended Parse(QLineEdit* Field)
     return ParseValue(QString(), Field);
 }
 
-// A field the program fills (read-only) holds a result, not an input: a
-// result that is no number neither colours it nor counts as a bad input.
+// A field the program fills (read-only) holds a result. Empty, it holds
+// none (a load that no steady state delivers): no bad input. A text that
+// does not parse turns it light red like any field; once it parses again it
+// is silver, as a result field is, not white.
 Extended ParseResult(QLineEdit* Field)
 {
     if (!Field->isReadOnly())
         return Parse(Field);
-    const bool InputErrorBefore = InputError;
-    const Extended Value = ParseValue(Field->text(), nullptr);
-    InputError = InputErrorBefore;
+    if (Field->text().trimmed().isEmpty())
+        return NaNValue();
+    const Extended Value = Parse(Field);
+    if (FieldColor(Field) == FieldColorNormal)
+        SetFieldColor(Field, FieldColorReadOnly);
     return Value;
 }
 

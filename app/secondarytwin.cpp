@@ -22,7 +22,11 @@ TSecondaryTwin::TSecondaryTwin(QLineEdit* Secondary, QLineEdit* Primary, TToPrim
 
 void TSecondaryTwin::Show(Extended Value, Extended Ratio, std::uint8_t Digits)
 {
-    Secondary->setText(TGraph2D::FormatSI(ToDouble(Value), Digits));
+    // No result in the primary field, none on the secondary side either.
+    if (IsNaNValue(Value) && Primary->text().trimmed().isEmpty())
+        Secondary->clear();
+    else
+        Secondary->setText(TGraph2D::FormatSI(ToDouble(Value), Digits));
     Remember(Ratio);
 }
 
@@ -43,25 +47,23 @@ void TSecondaryTwin::Remember(Extended Ratio)
 
 Extended TSecondaryTwin::Read(Extended Ratio)
 {
-    // A field the program fills (read-only) holds a result, not an input: a
-    // result that is no number neither colours it nor counts as a bad input.
+    // A field the program fills (read-only) holds a result; empty, it holds
+    // none, and the primary field stays as it is.
     const bool IsResult = Secondary->isReadOnly();
-    const bool InputErrorBefore = InputError;
-    const Extended Typed =
-        IsResult ? ParseValue(Secondary->text(), nullptr) : ParseValue(QString(), Secondary);
+    if (IsResult && Secondary->text().trimmed().isEmpty())
+        return NaNValue();
+    const Extended Typed = ParseValue(QString(), Secondary);
+    if (IsResult && FieldColor(Secondary) == FieldColorNormal)
+        SetFieldColor(Secondary, FieldColorReadOnly);   // parsed again after a fault
 
-    Extended Value;
     if (Shown && Secondary->text() == ShownText && Primary->text() == PrimaryText &&
         SameBits(Ratio, ShownRatio)) {
         // Nothing typed since: the primary field's own text, which the
         // secondary field only rounds. Its faults are the secondary field's.
-        Value = ParseValue(Primary->text(), nullptr);
-    } else {
-        Value = ToPrimary(Typed, Ratio);
-        Primary->setText(TGraph2D::FormatSI(ToDouble(Value), FullDigits));
-        Remember(Ratio);
+        return ParseValue(Primary->text(), nullptr);
     }
-    if (IsResult)
-        InputError = InputErrorBefore;
+    const Extended Value = ToPrimary(Typed, Ratio);
+    Primary->setText(TGraph2D::FormatSI(ToDouble(Value), FullDigits));
+    Remember(Ratio);
     return Value;
 }

@@ -30,7 +30,8 @@ public:
     // Show wrote, for the same primary text and ü, the user changed nothing
     // there: the value is the primary field's own, as typed. Otherwise it is
     // the typed secondary value converted, written into the primary field
-    // with every digit a double holds.
+    // with every digit a double holds. A read-only (result) field that is
+    // empty holds no result: NaNValue(), no input error, nothing written.
     Extended Read(Extended Ratio);
 
     // Both fields empty: a result that cannot be given.

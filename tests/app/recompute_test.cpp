@@ -206,29 +206,29 @@ TEST_F(RecomputeTest, SecondarySideDisplayKeepsWhatWasTyped)
     EXPECT_NEAR(static_cast<double>(Stored / 5.12345e-6L), 1.0, 1e-15);
 }
 
-// A result that is no number (the output voltage after a failed search)
-// turned the read-only field light red, and the next number white: a
-// result field is silver whatever it holds, and no bad input.
-TEST_F(RecomputeTest, ResultFieldsStaySilver)
+// A result field that held no number (the output voltage after a failed
+// search) turned light red, as an unreadable field does, and white once it
+// held a number again: a result field goes back to silver.
+TEST_F(RecomputeTest, ResultFieldsGoBackToSilver)
 {
     for (QLineEdit* Result : {Form->EditVout, Form->EditVoutU}) {
         SCOPED_TRACE(Result == Form->EditVout ? "V'out" : "Vout");
         Form->CheckBoxTransform->setChecked(Result == Form->EditVout);
         Result->setText(QStringLiteral("NaN"));
         Form->SetValues(nullptr);
-        EXPECT_EQ(FieldColor(Result), FieldColorReadOnly);
-        EXPECT_FALSE(InputError);
+        EXPECT_EQ(FieldColor(Result), FieldColorError);
         Form->SetValues(nullptr);  // the steady view wrote a number again
         EXPECT_EQ(FieldColor(Result), FieldColorReadOnly);
+        EXPECT_FALSE(InputError);
     }
     // With the voltage given, the current fields are the results.
     Form->RadioButton2->setChecked(true);
     Form->EditVout->setText(QStringLiteral("150"));
-    Form->EditIout->setText(QStringLiteral("NaN"));
     Form->CheckBoxTransform->setChecked(true);
-    Form->SetValues(nullptr);
+    Enter(Form->EditIout, QStringLiteral("NaN"));
+    EXPECT_EQ(FieldColor(Form->EditIout), FieldColorError);
+    Enter(Form->EditIout, QStringLiteral("1"));
     EXPECT_EQ(FieldColor(Form->EditIout), FieldColorReadOnly);
-    EXPECT_FALSE(InputError);
 }
 
 // With "=Lσ1" checked the secondary-side Ls2 field stayed white and took

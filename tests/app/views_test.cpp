@@ -6,6 +6,7 @@
 #include "inputparse.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSvgWidget>
@@ -201,6 +202,24 @@ TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
     Form->RadioButton4->setChecked(true);
     EXPECT_NEAR(static_cast<double>(Plot.YAxes[0]->DataMin / SteadyCurrentMin), 1.0, 1e-2);
     EXPECT_NEAR(static_cast<double>(Plot.YAxes[0]->DataMax / SteadyCurrentMax), 1.0, 1e-2);
+}
+
+// The time views' legend lacked i_sec: one drawn line per waveform name
+// that the intervals put on the plot, and i_sec named.
+TEST_F(ViewsTest, TimeLegendHasARowPerWaveform)
+{
+    QStringList Names;
+    for (const TGraph2D::TRenderObj* Object : Form->Plot->RenderObjects)
+        if (const auto* Function = dynamic_cast<const TGraph2D::TFunction*>(Object))
+            if (!Names.contains(Function->Name))
+                Names << Function->Name;
+    ASSERT_TRUE(Names.contains(QStringLiteral("i_sec"))) << Names.join(' ').toStdString();
+
+    QFile Legend(QStringLiteral(":/pictures/legendtime.svg"));
+    ASSERT_TRUE(Legend.open(QIODevice::ReadOnly));
+    const QByteArray Svg = Legend.readAll();
+    EXPECT_EQ(Svg.count("<path "), Names.size());
+    EXPECT_TRUE(Svg.contains(">sec</text>"));
 }
 
 TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
