@@ -9,6 +9,7 @@
 #include "operatingpanel.h"
 #include "plotpicture.h"
 #include "paramfile.h"
+#include "Prefixes.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -57,6 +58,8 @@ constexpr int ValueFieldWidth = 56;
 constexpr int PlotPaneHeight = 420;
 
 constexpr int RecomputeDelayMs = 500;
+// Significant digits of the values the window shows.
+constexpr std::uint8_t ShownDigits = 4;
 constexpr int ExportHoldMs = 1000;
 
 // Start values of every recompute (fixed, not derived from Vin), V and A.
@@ -74,6 +77,22 @@ const QString LabelVoutSecondary = QStringLiteral("Vout = ");
 Extended Parse(QLineEdit* Field)
 {
     return ParseValue(QString(), Field);
+}
+
+// A field the program fills (read-only) holds a result. Empty, it holds
+// none (a load that no steady state delivers): no bad input. A text that
+// does not parse turns it light red like any field; once it parses again it
+// is silver, as a result field is, not white.
+Extended ParseResult(QLineEdit* Field)
+{
+    if (!Field->isReadOnly())
+        return Parse(Field);
+    if (Field->text().trimmed().isEmpty())
+        return NaNValue();
+    const Extended Value = Parse(Field);
+    if (FieldColor(Field) == FieldColorNormal)
+        SetFieldColor(Field, FieldColorReadOnly);
+    return Value;
 }
 
 QLabel* NewLabel(QWidget* Parent, const QString& Caption)
@@ -281,6 +300,9 @@ void TForm1::BuildElementsPage()
     LabelIout = NewLabel(TabSheet1, LabelIoutPrimary);
     Anchors.Add(LabelIout, TPlacement::LeftOf, EditIout, 0);
     LabelIoutUnit = NewUnitLabel(EditIout, QStringLiteral("A"));
+    LabelIoutDelivered = NewLabel(TabSheet1, QString());
+    Anchors.Add(LabelIoutDelivered, TPlacement::RightOf, LabelIoutUnit);
+    LabelIoutDelivered->hide();
     RadioButton1 = new QRadioButton(TabSheet1);
     RadioButton1->setChecked(true);
     RadioButton1->adjustSize();
@@ -312,6 +334,12 @@ void TForm1::BuildElementsPage()
     Anchors.Add(EditVoutU, TPlacement::Over, EditVout);
     for (QLineEdit* Twin : {EditLs2U, EditR2U, EditIoutU, EditVoutU})
         Twin->hide();
+    // Ls2 and R2 scale with ü², Vout with ü, Iout with 1/ü.
+    const auto TimesSquare = [](Extended x, Extended u) { return Multiply(x, Multiply(u, u)); };
+    Ls2Twin = std::make_unique<TSecondaryTwin>(EditLs2U, EditLs2, TimesSquare);
+    R2Twin = std::make_unique<TSecondaryTwin>(EditR2U, EditR2, TimesSquare);
+    VoutTwin = std::make_unique<TSecondaryTwin>(EditVoutU, EditVout, Multiply);
+    IoutTwin = std::make_unique<TSecondaryTwin>(EditIoutU, EditIout, Divide);
 
     LabelAlert = NewLabel(TabSheet1,
                           QStringLiteral("Ein eingegebener Wert liegt nicht im erlaubten Bereich!"));
@@ -675,7 +703,7 @@ void TForm1::SetValues(QObject* Sender)
     if (CheckBox1->isChecked()) {
         E::Ls2 = E::Ls1;
         EditLs2->setText(EditLs1->text());
-        ShowValue(EditLs2U, Divide(E::Ls2, Multiply(u, u)));
+        Ls2Twin->Show(Divide(E::Ls2, Multiply(u, u)), u, ShownDigits);
     }
 
     // Whichever set of fields is shown is read; the other is rewritten.
@@ -683,24 +711,21 @@ void TForm1::SetValues(QObject* Sender)
         if (!CheckBox1->isChecked())
             E::Ls2 = Parse(EditLs2);
         E::R2 = Parse(EditR2);
-        E::Vout = Parse(EditVout);
-        Iout = Parse(EditIout);
+        E::Vout = ParseResult(EditVout);
+        Iout = ParseResult(EditIout);
 
-        ShowValue(EditLs2U, Divide(E::Ls2, Multiply(u, u)));
-        ShowValue(EditR2U, Divide(E::R2, Multiply(u, u)));
-        ShowValue(EditVoutU, Divide(E::Vout, u));
-        ShowValue(EditIoutU, Multiply(u, Iout));
+        Ls2Twin->Show(Divide(E::Ls2, Multiply(u, u)), u, ShownDigits);
+        R2Twin->Show(Divide(E::R2, Multiply(u, u)), u, ShownDigits);
+        VoutTwin->Show(Divide(E::Vout, u), u, ShownDigits);
+        IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
     } else {
+        // The primary-referred fields, which a file stores, keep what was
+        // typed unless the secondary-side field was changed.
         if (!CheckBox1->isChecked())
-            E::Ls2 = Multiply(Parse(EditLs2U), Multiply(u, u));
-        E::R2 = Multiply(Parse(EditR2U), Multiply(u, u));
-        E::Vout = Multiply(Parse(EditVoutU), u);
-        Iout = Divide(Parse(EditIoutU), u);
-
-        ShowValue(EditLs2, E::Ls2);
-        ShowValue(EditR2, E::R2);
-        ShowValue(EditVout, E::Vout);
-        ShowValue(EditIout, Iout);
+            E::Ls2 = Ls2Twin->Read(u);
+        E::R2 = R2Twin->Read(u);
+        E::Vout = VoutTwin->Read(u);
+        Iout = IoutTwin->Read(u);
     }
 
     // The fields hold the output behind the diodes; the engine clamps the
@@ -772,6 +797,7 @@ void TForm1::SetFieldEditable(QLineEdit* Field, bool Editable)
 void TForm1::CheckBoxChange(QObject* Sender)
 {
     SetFieldEditable(EditLs2, !CheckBox1->isChecked());
+    SetFieldEditable(EditLs2U, !CheckBox1->isChecked());
 
     const bool AutoCres = CheckBox2->isChecked();
     SetFieldEditable(EditCres, !AutoCres);
@@ -802,6 +828,7 @@ void TForm1::TransformChange(QObject* /*Sender*/)
     LabelVout->setText(Transformed ? LabelVoutPrimary : LabelVoutSecondary);
     LabelIout->adjustSize();
     LabelVout->adjustSize();
+    ShowIoutDelivered();
     Anchors.Apply();
 }
 
@@ -846,6 +873,7 @@ void TForm1::ShowChange(QObject* Sender)
     VoutEstimate = NaNValue();
     SteadyShown = false;
     SteadyNotice.clear();
+    IoutDelivered = NaNValue();
     Simulation.Reset();
     Drawing.Reset();
     if (RadioButton3->isChecked()) {
@@ -854,21 +882,31 @@ void TForm1::ShowChange(QObject* Sender)
         E::IhStart = 0;
         E::VcresStart = Multiply(0.5L, E::Vin);
         Simulation.Time([] { return E::RunPeriod(); });
+        if (!RadioButton1->isChecked())
+            IoutDelivered = Divide(E::QOut, SwitchingPeriod());
         ViewEnd = ScheduledPeriodEnd();
     } else if (RadioButton4->isChecked()) {
         if (RadioButton1->isChecked()) {
             // The output charge per period is T·I'out.
             const Extended QTarget = Multiply(SwitchingPeriod(), Iout);
             const Extended V = RunSteadyPoint(QTarget, -1).Vout;
-            VoutEstimate = V;
-            // A refused point leaves the field as it was.
-            if (std::isfinite(V)) {
+            if (std::isfinite(V) && V >= 0) {
+                VoutEstimate = V;
                 const Extended Behind = Vf != 0 ? Add(V, -RectifierDrop()) : V;
                 ShowValue(EditVout, Behind);
-                ShowValue(EditVoutU, Divide(Behind, E::Ratio));
+                VoutTwin->Show(Divide(Behind, E::Ratio), E::Ratio, ShownDigits);
+            } else {
+                // A refused point, or a search that ran below zero volts: no
+                // output voltage makes this timing deliver the current, and a
+                // negative V'out is no answer.
+                VoutTwin->Clear();
+                E::Vout = NaNValue();
+                if (E::ErrorText.isEmpty())
+                    E::ErrorText = NoSteadyStateText();
             }
         } else {
             RunSteadyPoint(-1, E::Vout);
+            IoutDelivered = Divide(E::QOut, SwitchingPeriod());
         }
         ViewEnd = ScheduledPeriodEnd();
     } else {
@@ -899,12 +937,21 @@ void TForm1::ShowChange(QObject* Sender)
             LineISwitchOn->Points[k] = {Load, Given ? E::IOnMax : NaNValue()};
             LineISwitchOff->Points[k] = {Load, Given ? E::IOffMax : NaNValue()};
         }
+        // The last point's intervals would stay on the plot, and "auto
+        // zoom" would fit the axes to their i_1(0) and v_mid(0) instead of
+        // to the curves.
+        E::ShowStatesOnPlot(false);
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;
         ViewEnd = SecondaryLoad ? Multiply(Iout, E::Ratio) : Iout;
         Image2->hide();
         Image3->show();
     }
+
+    // An interval that a time view reuses in place may come from a sweep,
+    // which hid it.
+    if (!RadioButton5->isChecked())
+        E::ShowStatesOnPlot(true);
 
     // EditVout and EditVoutU re-armed the timer.
     Timer1->stop();
@@ -933,6 +980,7 @@ void TForm1::ShowChange(QObject* Sender)
     });
 
     ShowOperatingPoint(!RadioButton5->isChecked());
+    ShowIoutDelivered();
 
     if (!E::ErrorText.isEmpty() || !SteadyNotice.isEmpty()) {
         EditErr->setText(!E::ErrorText.isEmpty() ? E::ErrorText : SteadyNotice);
@@ -991,6 +1039,40 @@ void TForm1::SavePicture(QObject* /*Sender*/)
         return;
     const QString Caption = PictureCaption();
     TPlotPicture::Save(*Plot, Name, TPlotPicture::SizeWithCaption(*Plot, Caption), Caption);
+}
+
+void TForm1::ShowIoutDelivered()
+{
+    // No period shown, or one that failed: nothing delivered to show.
+    if (IsNaNValue(IoutDelivered) || !std::isfinite(IoutDelivered) || !E::ErrorText.isEmpty()) {
+        LabelIoutDelivered->hide();
+        return;
+    }
+    const bool Transformed = CheckBoxTransform->isChecked();
+    const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, E::Ratio);
+    LabelIoutDelivered->setText(QStringLiteral("delivers ") +
+                                TGraph2D::FormatSI(ToDouble(Shown), ShownDigits) +
+                                QStringLiteral(" A"));
+    LabelIoutDelivered->adjustSize();
+    LabelIoutDelivered->show();
+    Anchors.Apply();
+}
+
+QString TForm1::NoSteadyStateText() const
+{
+    // The current as the user typed it, on the side the fields show.
+    const QLineEdit* Typed = CheckBoxTransform->isChecked() ? EditIout : EditIoutU;
+    QString Current = Typed->text().trimmed();
+    QString Prefix;
+    for (std::size_t i = 0; i < PrefixCount; ++i) {
+        if (i != NoPrefixIndex && Current.endsWith(PrefixChars[i])) {
+            Prefix = Current.right(1);
+            Current.chop(1);
+            break;
+        }
+    }
+    return QStringLiteral("no steady state delivers ") + Current + QLatin1Char(' ') + Prefix +
+           QStringLiteral("A at this timing");
 }
 
 // ---------------------------------------------------------------------------

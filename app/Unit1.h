@@ -6,6 +6,7 @@
 #include "Graph2D.h"
 #include "anchorlayout.h"
 #include "operatingpoint.h"
+#include "secondarytwin.h"
 #include "settings.h"
 #include "steadystate.h"
 #include "stopwatch.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -71,6 +73,9 @@ public:
     TSteadyFigures SteadyFigures;
     bool SteadyShown = false;
     QString SteadyNotice;
+    // The primary-referred current q_out/T that the shown period delivered
+    // with the output voltage given; NaNValue() when no such period is shown.
+    Extended IoutDelivered = NaNValue();
     // Wall time of the last ShowChange: every engine run of the view, and
     // the redraws. Zero for what it did not do.
     TStopwatch Simulation;
@@ -149,6 +154,9 @@ public:
     QLabel* LabelIout = nullptr;
     QLineEdit* EditIout = nullptr;
     QLabel* LabelIoutUnit = nullptr;
+    // With the output voltage given: the current the shown period delivers,
+    // a result beside the greyed I'out field, whose text stays as typed.
+    QLabel* LabelIoutDelivered = nullptr;
     QRadioButton* RadioButton2 = nullptr;  // output voltage given
     QLabel* LabelVout = nullptr;
     QLineEdit* EditVout = nullptr;
@@ -157,6 +165,12 @@ public:
     QLineEdit* EditR2U = nullptr;    // EditIout and EditVout
     QLineEdit* EditIoutU = nullptr;
     QLineEdit* EditVoutU = nullptr;
+    // Each secondary-side field with its primary-referred twin: what the
+    // secondary field shows, and the stored value behind it.
+    std::unique_ptr<TSecondaryTwin> Ls2Twin;
+    std::unique_ptr<TSecondaryTwin> R2Twin;
+    std::unique_ptr<TSecondaryTwin> IoutTwin;
+    std::unique_ptr<TSecondaryTwin> VoutTwin;
     QLabel* LabelAlert = nullptr;
     QLabel* LabelAlertFields = nullptr;  // beside LabelAlert: which fields, what range
     QLabel* LabelVf = nullptr;       // "Vf = "
@@ -273,6 +287,11 @@ private:
     static void ResetStartValues();
     // One steady-state point of the selected mode; records its figures and notice.
     TSteadyOutcome RunSteadyPoint(Extended QTarget, Extended VoutGiven);
+    // LabelIoutDelivered from IoutDelivered, on the side the fields show.
+    void ShowIoutDelivered();
+    // "no steady state delivers 100 A at this timing", with the current as
+    // typed in the field shown.
+    QString NoSteadyStateText() const;
 
     QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
     TAnchorLayout Anchors;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <stdexcept>
 
@@ -18,6 +19,35 @@ bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
+
+// One line's text: UTF-8 when its bytes are valid UTF-8, else Latin-1, in
+// which every byte is a character, so nothing is lost or replaced.
+QString decodeLine(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+// Lines end at CR LF, LF or CR.
+std::vector<QByteArray> splitLines(const QByteArray& bytes)
+{
+    std::vector<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.push_back(bytes.mid(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.push_back(bytes.mid(start));
+    return lines;
+}
 }  // namespace
 
 TIniFile::TIniFile(QString path) : Path(std::move(path))
@@ -30,36 +60,31 @@ TIniFile::TIniFile(QString path) : Path(std::move(path))
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         fail(Path, file.errorString());
-    parse(QString::fromUtf8(bytes));
+    parse(bytes);
 }
 
-void TIniFile::parse(const QString& text)
+void TIniFile::parse(const QByteArray& bytes)
 {
-    // CR LF, LF and CR all end a line.
-    QString normalized = text;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (normalized.startsWith(QChar(0xFEFF)))
-        normalized.remove(0, 1);
+    static const QByteArray utf8Bom("\xEF\xBB\xBF");
+    const QByteArray body = bytes.startsWith(utf8Bom) ? bytes.mid(utf8Bom.size()) : bytes;
 
     Sections.push_back(Section{});
-    for (const QString& rawLine : normalized.split(QLatin1Char('\n'))) {
-        const QString line = rawLine.trimmed();
+    for (const QByteArray& rawLine : splitLines(body)) {
+        const QString line = decodeLine(rawLine).trimmed();
         if (line.isEmpty())
             continue;  // layout blank lines are rewritten on save
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            Sections.push_back(Section{line.mid(1, line.size() - 2).trimmed(), {}});
+            Sections.push_back(Section{line.mid(1, line.size() - 2).trimmed(), rawLine, {}});
             continue;
         }
         Line entry;
+        entry.raw = rawLine;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const bool comment = line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'));
         if (eq > 0 && !comment) {
             entry.isKey = true;
             entry.key = line.left(eq).trimmed();
             entry.value = line.mid(eq + 1).trimmed();
-        } else {
-            entry.raw = rawLine;
         }
         Sections.back().lines.push_back(std::move(entry));
     }
@@ -119,12 +144,13 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 {
     Section* s = findSection(section);
     if (!s) {
-        Sections.push_back(Section{section, {}});
+        Sections.push_back(Section{section, {}, {}});
         s = &Sections.back();
     }
     for (Line& l : s->lines) {
         if (l.isKey && sameName(l.key, key)) {
             l.value = value;
+            l.rewritten = true;
             return;
         }
     }
@@ -138,6 +164,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     entry.isKey = true;
     entry.key = key;
     entry.value = value;
+    entry.rewritten = true;
     s->lines.insert(pos, std::move(entry));
 }
 
@@ -153,19 +180,26 @@ void TIniFile::WriteInteger(const QString& section, const QString& key, int valu
 
 QByteArray TIniFile::Serialize() const
 {
-    static const QString eol = QStringLiteral("\r\n");
-    QString out;
+    static const QByteArray eol("\r\n");
+    QByteArray out;
     bool first = true;
     for (const Section& s : Sections) {
         if (!first)
             out += eol;
         first = false;
-        if (!s.name.isEmpty())
-            out += QLatin1Char('[') + s.name + QLatin1Char(']') + eol;
-        for (const Line& l : s.lines)
-            out += (l.isKey ? l.key + QLatin1Char('=') + l.value : l.raw) + eol;
+        if (!s.header.isEmpty())
+            out += s.header + eol;
+        else if (!s.name.isEmpty())
+            out += '[' + s.name.toUtf8() + ']' + eol;
+        for (const Line& l : s.lines) {
+            if (l.rewritten)
+                out += l.key.toUtf8() + '=' + l.value.toUtf8();
+            else
+                out += l.raw;
+            out += eol;
+        }
     }
-    return out.toUtf8();
+    return out;
 }
 
 void TIniFile::UpdateFile() const

@@ -16,7 +16,9 @@ public:
 
     const QString& FileName() const { return Path; }
 
-    // Section and key names match without regard to case.
+    // Section and key names match without regard to case. A line that is not
+    // valid UTF-8 reads as Latin-1 (older editors on Windows write "5\xb5" for
+    // 5 µ).
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     // True when the value begins with '1'; any other non-empty value is false.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
@@ -39,21 +41,26 @@ public:
     void UpdateFile() const;
 
 private:
+    // Every line keeps the bytes it was read with: a line this program does
+    // not write (a colleague's notes in Latin-1, a comment, a key of someone
+    // else's) goes back into the file byte for byte.
     struct Line {
         bool isKey = false;
-        QString key;    // key lines
-        QString value;  // key lines
-        QString raw;    // comment and other lines, kept as they stand
+        QString key;       // key lines
+        QString value;     // key lines
+        QByteArray raw;    // as read; empty for a key added by WriteString
+        bool rewritten = false;  // written as key=value in UTF-8, not as read
     };
     struct Section {
-        QString name;  // empty for lines before the first section header
+        QString name;       // empty for lines before the first section header
+        QByteArray header;  // the header line as read; empty for a new section
         std::vector<Line> lines;
     };
 
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
     const Line* findKey(const QString& section, const QString& key) const;
-    void parse(const QString& text);
+    void parse(const QByteArray& bytes);
 
     QString Path;
     std::vector<Section> Sections;

@@ -32,11 +32,12 @@ Extended LoadedRatio(const QString& Text)
     return IsNaNValue(u) ? 1 : u;
 }
 
-// Field := the stored primary-referred text converted to the secondary side
+// The secondary-side field := the stored primary-referred text converted
 // (value · Scale). A text that cannot be converted (not a number, ü = 0, out
 // of range) is copied as it stands, so the field that the recompute reads
 // shows the fault.
-void ShowSecondary(QLineEdit* Field, const QString& PrimaryText, Extended Scale)
+void ShowSecondary(TSecondaryTwin& Twin, QLineEdit* Field, const QString& PrimaryText,
+                   Extended Scale, Extended Ratio)
 {
     const Extended Primary = ParseValue(PrimaryText, nullptr);
     const Extended Secondary = Primary * Scale;
@@ -45,14 +46,21 @@ void ShowSecondary(QLineEdit* Field, const QString& PrimaryText, Extended Scale)
         Field->setText(PrimaryText);
         return;
     }
-    Field->setText(TGraph2D::FormatSI(static_cast<double>(Secondary), DerivedDigits));
+    Twin.Show(Secondary, Ratio, DerivedDigits);
 }
 
 }  // namespace
 
 QString TParamFile::AskOpenName(QWidget* Parent, const QString& Current)
 {
-    return QFileDialog::getOpenFileName(Parent, QString(), Current, ParameterFilter);
+    // Any name, existing or not: opening a name that does not exist yet
+    // applies the defaults and makes it the file that "save..." writes.
+    QFileDialog Dialog(Parent, QString(), Current, ParameterFilter);
+    Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    Dialog.setFileMode(QFileDialog::AnyFile);
+    if (Dialog.exec() != QDialog::Accepted)
+        return QString();
+    return Dialog.selectedFiles().value(0);
 }
 
 QString TParamFile::AskSaveName(QWidget* Parent, const QString& Current)
@@ -156,8 +164,8 @@ void TParamFile::ToWindow(const TParameterSet& p, TForm1& Form)
     Form.EditIout->setText(p.Iout);
     Form.EditVout->setText(p.Vout);
     const Extended u = LoadedRatio(p.u);
-    ShowSecondary(Form.EditLs2U, p.Ls2, 1 / (u * u));
-    ShowSecondary(Form.EditR2U, p.R2, 1 / (u * u));
-    ShowSecondary(Form.EditIoutU, p.Iout, u);
-    ShowSecondary(Form.EditVoutU, p.Vout, 1 / u);
+    ShowSecondary(*Form.Ls2Twin, Form.EditLs2U, p.Ls2, 1 / (u * u), u);
+    ShowSecondary(*Form.R2Twin, Form.EditR2U, p.R2, 1 / (u * u), u);
+    ShowSecondary(*Form.IoutTwin, Form.EditIoutU, p.Iout, u, u);
+    ShowSecondary(*Form.VoutTwin, Form.EditVoutU, p.Vout, 1 / u, u);
 }

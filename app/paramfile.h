@@ -11,7 +11,8 @@ class TForm1;
 
 class TParamFile {
 public:
-    // The open dialog; an empty name when the user cancels.
+    // The open dialog, which accepts a name that does not exist; an empty
+    // name when the user cancels.
     static QString AskOpenName(QWidget* Parent, const QString& Current);
     // The save dialog, then the overwrite question for an existing file; an
     // empty name when the user cancels or answers Abort.

@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -48,9 +48,12 @@ QString FloatToText(Extended v)
     if (v == 0)
         return QStringLiteral("0");
 
-    // Round once, to 15 significant digits; "%.14Le" gives d.dddddddddddddde±x.
+    // Round once, to 15 significant digits: d.dddddddddddddde±x. std::to_chars
+    // ignores the C library's locale, so the separator read here is always '.'.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Le", kSignificantDigits - 1, v);
+    const auto [end, status] = std::to_chars(buf, buf + sizeof buf - 1, v,
+                                             std::chars_format::scientific, kSignificantDigits - 1);
+    *end = '\0';
     const bool negative = buf[0] == '-';
     const char* p = buf + (negative ? 1 : 0);
     QString digits;

@@ -344,6 +344,17 @@ void TSRCValues::ClearStates()
     Spares.clear();
 }
 
+void TSRCValues::ShowStatesOnPlot(bool Visible)
+{
+    for (const auto& s : States) {
+        if (!s)
+            continue;
+        for (TGraph2D::TRenderObj* piece : s->PlotPieces())
+            if (piece)
+                piece->Visible = Visible;
+    }
+}
+
 QString TSRCValues::StateName(TSwitchState Key)
 {
     if (Key.Q1 != smOff && Key.Q2 != smOff)

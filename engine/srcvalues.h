@@ -72,6 +72,10 @@ public:
     static void EngineInit();
     static void ResetParams();
     static void ClearStates();
+    // Shows or hides the plot pieces of the last run's intervals; they stay
+    // in the cache, with their results. A view that shows other curves
+    // hides them, so that they neither draw nor widen "auto zoom".
+    static void ShowStatesOnPlot(bool Visible);
     static void AddLog(const QString& Line);
     static TSwitchAction NextSwitchAction(Extended& TNext, Extended T0);
     static bool RunPeriod();

@@ -4,8 +4,8 @@
 #include "numbertext.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -19,8 +19,12 @@ constexpr int kFixedMaxExponent = 14;
 // exponents -5 .. 14, else mantissa "E" exponent.
 QString GeneralText(double v, int digits)
 {
+    // std::to_chars ignores the C library's locale, so the only separator in
+    // the digits is its own '.', whatever locale the toolkit switched on.
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);   // [-]d.ddde[+-]xx
+    const auto [end, status] =
+        std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, digits - 1);
+    *end = '\0';   // [-]d.ddde[+-]xx
     const bool negative = buf[0] == '-';
     QString significand;
     const char* p = buf + (negative ? 1 : 0);

@@ -96,7 +96,10 @@ void TGraph2D::wheelEvent(QWheelEvent* event)
     if (W <= 0 || H <= 0)
         return;
 
-    const Extended D = event->angleDelta().y();
+    // With Alt held X11 reports the wheel as a horizontal turn: either
+    // direction zooms, whichever one carries the delta.
+    const QPoint turn = event->angleDelta();
+    const Extended D = turn.y() != 0 ? turn.y() : turn.x();
     const QPoint at = event->position().toPoint();
     const std::int32_t dx = RoundClamp(D / kWheelScale * W);
     const std::int32_t dy = RoundClamp(D / kWheelScale * H);
@@ -140,9 +143,14 @@ bool TGraph2D::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyRelease:
             NoteKeyReleased(*static_cast<QKeyEvent*>(event));
             break;
-        case QEvent::FocusIn:
         case QEvent::FocusOut:
-            Redraw(KeyEdit);   // shows or hides the focus frame
+            // The key releases now go elsewhere: a key held while the focus
+            // left would pan for ever.
+            KeyLeft = KeyRight = KeyUp = KeyDown = false;
+            Redraw(KeyEdit);   // hides the focus frame
+            break;
+        case QEvent::FocusIn:
+            Redraw(KeyEdit);   // shows the focus frame
             break;
         case QEvent::ShortcutOverride:
             // The keyboard receiver has no text to copy: Ctrl+C is left to

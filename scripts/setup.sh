@@ -10,7 +10,7 @@ PACKAGES=(
   xvfb xauth imagemagick
   ngspice python3
   clang libclang-rt-14-dev xdotool
-  ccache
+  ccache locales
 )
 
 missing=()
@@ -27,4 +27,14 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The comma-decimal tests run in a real German locale: the C library must
+# have it, or printf-style conversions stay in "C" and hide locale faults.
+COMMA_LOCALE=de_DE.UTF-8
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "setup: generating the $COMMA_LOCALE locale"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO localedef -i de_DE -f UTF-8 "$COMMA_LOCALE"
 fi

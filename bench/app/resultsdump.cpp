@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,9 +45,11 @@ std::string Bits(Extended v)
         std::snprintf(digit, sizeof digit, "%02x", bytes[i]);
         text += digit;
     }
+    // As printf's %.6Lg, but with '.' whatever locale the toolkit set.
     char readable[48];
-    std::snprintf(readable, sizeof readable, " (%.6Lg)", v);
-    return text + readable;
+    const auto [end, status] =
+        std::to_chars(readable, readable + sizeof readable, v, std::chars_format::general, 6);
+    return text + " (" + std::string(readable, end) + ")";
 }
 
 void Line(const std::string& text)

@@ -560,6 +560,22 @@ TEST_F(BatchRunTest, InputsThatDoNotParseAreListedByTheirKeys)
     }
 }
 
+// A current that no steady state delivers once came out as a negative
+// output voltage; the report carries the window's error instead.
+TEST_F(BatchRunTest, AnImpossibleLoadIsReportedAsAnError)
+{
+    TParameterSet Set;
+    // Far beyond what the tank carries even into a short circuit (the exact
+    // steady state still delivers 200 A here, at 105 V).
+    Set.Iout = QStringLiteral("1000");
+    Set.Save(File(QStringLiteral("overload.ini")));
+    const TRun Run = Batch({"--batch", "overload.ini", "--view", "steady"});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+    EXPECT_EQ(Run.Json["error"].toString(),
+              QStringLiteral("no steady state delivers 1000 A at this timing"));
+    EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
+}
+
 TEST_F(BatchRunTest, ExitCodes)
 {
     TParameterSet Failing;  // an engine error: the run still has results

@@ -66,6 +66,48 @@ TEST_F(IniFileTest, UpdateKeepsForeignSectionsKeysAndComments)
                          "[Show]\r\nSteps=20\r\n"));
 }
 
+// Someone else's notes in a legacy 8-bit encoding once came back with every
+// such byte replaced by U+FFFD. Lines the program does not write are kept
+// byte for byte, whatever their encoding.
+TEST_F(IniFileTest, ForeignBytesSurviveASave)
+{
+    const QByteArray foreign[] = {
+        "[Notizen f\xfcr J\xfcrgen]",  // Latin-1 section header
+        "author=J\xfcrgen",
+        "; \xe4\xf6\xfc \x80 cp1252 euro",
+        "broken=\xc3( \xbf lone continuation",
+        "utf8=J\xc3\xbcrgen",
+        "  spaced = as typed  ",
+    };
+    QByteArray file;
+    for (const QByteArray& line : foreign)
+        file += line + "\r\n";
+    file += "[Elements]\r\nVin=230\r\nnote=gr\xfc\xdf\r\n";
+    writeAll(path("notes.ini"), file);
+
+    TIniFile ini(path("notes.ini"));
+    ini.WriteString("Elements", "Vin", "380");
+    ini.WriteString("Elements", "Ls1", QStringLiteral("5\u00B5"));
+    ini.UpdateFile();
+
+    QByteArray expected;
+    for (const QByteArray& line : foreign)
+        expected += line + "\r\n";
+    expected += "\r\n[Elements]\r\nVin=380\r\nnote=gr\xfc\xdf\r\nLs1=5\xc2\xb5\r\n";
+    EXPECT_EQ(readAll(path("notes.ini")), expected);
+}
+
+// A value of ours that is not valid UTF-8 is read as Latin-1: "5\xb5" is 5 µ,
+// which the input parser accepts, not "5\uFFFD", which it refuses.
+TEST_F(IniFileTest, ValuesThatAreNotUtf8ReadAsLatin1)
+{
+    writeAll(path("latin1.ini"), "[Elements]\nLs1=5\xb5\nName=J\xfcrgen\nLh=700\xc2\xb5\n");
+    const TIniFile ini(path("latin1.ini"));
+    EXPECT_EQ(ini.ReadString("Elements", "Ls1", ""), QStringLiteral("5\u00B5"));
+    EXPECT_EQ(ini.ReadString("Elements", "Name", ""), QStringLiteral("J\u00FCrgen"));
+    EXPECT_EQ(ini.ReadString("Elements", "Lh", ""), QStringLiteral("700\u00B5"));
+}
+
 TEST_F(IniFileTest, ValueRules)
 {
     writeAll(path("v.ini"),

@@ -208,7 +208,20 @@ private:
     void Poll()
     {
         QWidget* Dialog = QApplication::activeModalWidget();
-        if (!Dialog || Dialog == LastAnswered) {  // an answered one may take a moment to go
+        if (Dialog && Dialog == LastAnswered) {
+            // An answered one may take a moment to go; one that refuses the
+            // answer and stays is a fault, and must not hang the test.
+            Seen = nullptr;
+            WaitedForNothing = 0;
+            if (++AnsweredStaying < PatiencePolls)
+                return;
+            ++UnexpectedDialogs;
+            if (auto* Box = qobject_cast<QDialog*>(Dialog))
+                Box->reject();
+            return;
+        }
+        AnsweredStaying = 0;
+        if (!Dialog) {
             Seen = nullptr;
             WaitedForNothing = 0;
             return;
@@ -249,6 +262,7 @@ private:
     int SeenPolls = 0;
     int Retries = 0;
     int WaitedForNothing = 0;
+    int AnsweredStaying = 0;
 };
 
 // Chooses Path in a file dialog, after checking the dialog's filter, as a
@@ -273,7 +287,10 @@ TAnswer Choose(const QString& Path)
             Typed->setText(Wanted.fileName());
             return false;
         }
-        static_cast<QDialog*>(Files)->accept();  // as the dialog's own button does
+        // As the dialog's own button does, from the event loop: a dialog
+        // that refuses the name opens a message box of its own, whose loop
+        // must not run inside this poll.
+        QMetaObject::invokeMethod(Files, "accept", Qt::QueuedConnection);
         return true;
     };
 }
@@ -503,6 +520,26 @@ TEST_F(ParamFileTest, OpenThroughTheDialog)
     Form->MenuOpen->trigger();
     EXPECT_EQ(SettingsPath, File(QStringLiteral("chosen.ini")));
     EXPECT_EQ(Form->EditVin->text(), QStringLiteral("230"));
+}
+
+// The open dialog once refused a name that does not exist, although such a
+// name opens as an empty file: every default, and the name becomes the file
+// that "save..." writes.
+TEST_F(ParamFileTest, OpenThroughTheDialogAcceptsANewName)
+{
+    Enter(Form->EditVin, QStringLiteral("400"));
+    const QString Path = File(QStringLiteral("not-yet.ini"));
+    AnswerNextDialog(Choose(Path));
+    Form->MenuOpen->trigger();
+    EXPECT_EQ(SettingsPath, Path);
+    EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(TParameterSet{}));
+    EXPECT_FALSE(QFile::exists(Path));
+
+    WatchDialogs();
+    Form->MenuSave->trigger();
+    EXPECT_EQ(UnexpectedDialogs, 0);
+    EXPECT_EQ(Text(TParameterSet::Load(Path)), Text(TParameterSet{}));
+    EXPECT_TRUE(Reports.empty());
 }
 
 // Saves that cannot succeed even as root. Each leaves what was on disk and

@@ -159,6 +159,128 @@ TEST_F(RecomputeTest, SecondarySideFieldsAreConvertedBack)
     EXPECT_EQ(Form->LabelIout->text(), QStringLiteral("I'out = "));
 }
 
+// With the secondary side shown, every recompute rewrote the stored
+// primary-referred fields from the four-digit secondary texts: open and save
+// turned Ls2 = 5.12345u into 5.123µ, and a display toggled back and forth
+// at ü = 3 turned 1 µH into 999.9 nH.
+TEST_F(RecomputeTest, SecondarySideDisplayKeepsWhatWasTyped)
+{
+    struct Case {
+        const char* Ratio;
+        const char* Ls2;
+        const char* R2;
+        const char* Iout;
+    };
+    const Case Cases[] = {
+        {"10", "5.12345u", "2.34567", "1.23456"},
+        {"3", "1u", "1", "1"},
+        {"7", "3.3u", "0.1", "2.5"},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Ratio);
+        Form->CheckBoxTransform->setChecked(true);
+        Form->EditU->setText(QString::fromLatin1(c.Ratio));
+        Form->EditLs2->setText(Local(QString::fromLatin1(c.Ls2)));
+        Form->EditR2->setText(Local(QString::fromLatin1(c.R2)));
+        Enter(Form->EditIout, QString::fromLatin1(c.Iout));
+        for (int Toggle = 0; Toggle < 3; ++Toggle) {
+            Form->CheckBoxTransform->setChecked(false);
+            Form->SetValues(nullptr);
+            Form->CheckBoxTransform->setChecked(true);
+            Form->SetValues(nullptr);
+        }
+        Form->CheckBoxTransform->setChecked(false);
+        Form->SetValues(nullptr);
+        EXPECT_EQ(Form->EditLs2->text(), Local(QString::fromLatin1(c.Ls2)));
+        EXPECT_EQ(Form->EditR2->text(), Local(QString::fromLatin1(c.R2)));
+        EXPECT_EQ(Form->EditIout->text(), Local(QString::fromLatin1(c.Iout)));
+        EXPECT_FALSE(InputError);
+    }
+
+    // A value typed on the secondary side reaches the primary-referred field
+    // in full, not rounded to four digits.
+    Form->EditU->setText(QStringLiteral("10"));
+    Enter(Form->EditLs2U, QStringLiteral("51.2345n"));
+    EXPECT_NEAR(static_cast<double>(E::Ls2 / 5.12345e-6L), 1.0, 1e-15);
+    const Extended Stored = ParseValue(Form->EditLs2->text(), nullptr);
+    EXPECT_NEAR(static_cast<double>(Stored / 5.12345e-6L), 1.0, 1e-15);
+}
+
+// A result field that held no number (the output voltage after a failed
+// search) turned light red, as an unreadable field does, and white once it
+// held a number again: a result field goes back to silver.
+TEST_F(RecomputeTest, ResultFieldsGoBackToSilver)
+{
+    for (QLineEdit* Result : {Form->EditVout, Form->EditVoutU}) {
+        SCOPED_TRACE(Result == Form->EditVout ? "V'out" : "Vout");
+        Form->CheckBoxTransform->setChecked(Result == Form->EditVout);
+        Result->setText(QStringLiteral("NaN"));
+        Form->SetValues(nullptr);
+        EXPECT_EQ(FieldColor(Result), FieldColorError);
+        Form->SetValues(nullptr);  // the steady view wrote a number again
+        EXPECT_EQ(FieldColor(Result), FieldColorReadOnly);
+        EXPECT_FALSE(InputError);
+    }
+    // With the voltage given, the current fields are the results.
+    Form->RadioButton2->setChecked(true);
+    Form->EditVout->setText(QStringLiteral("150"));
+    Form->CheckBoxTransform->setChecked(true);
+    Enter(Form->EditIout, QStringLiteral("NaN"));
+    EXPECT_EQ(FieldColor(Form->EditIout), FieldColorError);
+    Enter(Form->EditIout, QStringLiteral("1"));
+    EXPECT_EQ(FieldColor(Form->EditIout), FieldColorReadOnly);
+}
+
+// With "=Lσ1" checked the secondary-side Ls2 field stayed white and took
+// keys that the next recompute threw away.
+TEST_F(RecomputeTest, CoupledLs2IsReadOnlyOnBothSides)
+{
+    Form->CheckBox1->setChecked(true);
+    for (QLineEdit* Field : {Form->EditLs2, Form->EditLs2U}) {
+        EXPECT_TRUE(Field->isReadOnly());
+        EXPECT_EQ(FieldColor(Field), FieldColorReadOnly);
+    }
+    Form->CheckBox1->setChecked(false);
+    for (QLineEdit* Field : {Form->EditLs2, Form->EditLs2U}) {
+        EXPECT_FALSE(Field->isReadOnly());
+        EXPECT_EQ(FieldColor(Field), FieldColorNormal);
+    }
+}
+
+// With the output voltage given, the greyed I'out field keeps the current
+// the user typed; beside it the window shows the current that the period
+// delivers, as a result, on the side the fields show.
+TEST_F(RecomputeTest, VoltageGivenShowsTheDeliveredCurrent)
+{
+    EXPECT_TRUE(Form->LabelIoutDelivered->isHidden()) << "current given: nothing to show";
+    Form->RadioButton2->setChecked(true);
+    Form->RadioButton4->setChecked(true);
+    Enter(Form->EditVout, QStringLiteral("150"));
+    EXPECT_EQ(Form->EditIout->text(), QStringLiteral("1"));
+    ASSERT_FALSE(Form->LabelIoutDelivered->isHidden());
+    const QString Shown = Form->LabelIoutDelivered->text();
+    ASSERT_TRUE(Shown.startsWith(QStringLiteral("delivers ")) && Shown.endsWith(QStringLiteral(" A")))
+        << Shown.toStdString();
+    const Extended Delivered = ParseValue(Shown.mid(9, Shown.size() - 11), nullptr);
+    ASSERT_FALSE(IsNaNValue(Delivered)) << Shown.toStdString();
+    EXPECT_GT(Delivered, 0);
+
+    // On the secondary side it is ü times as large.
+    Form->CheckBoxTransform->setChecked(false);
+    const QString ShownSecondary = Form->LabelIoutDelivered->text();
+    const Extended DeliveredSecondary =
+        ParseValue(ShownSecondary.mid(9, ShownSecondary.size() - 11), nullptr);
+    EXPECT_NEAR(static_cast<double>(DeliveredSecondary / (10 * Delivered)), 1.0, 1e-3);
+    Form->CheckBoxTransform->setChecked(true);
+
+    // Asked for that current, the steady state comes back at about 150 V
+    // (the delivered current is shown to four digits).
+    Form->RadioButton1->setChecked(true);
+    EXPECT_TRUE(Form->LabelIoutDelivered->isHidden());
+    Enter(Form->EditIout, Shown.mid(9, Shown.size() - 11));
+    EXPECT_NEAR(static_cast<double>(Form->VoutEstimate), 150.0, 1.5);
+}
+
 TEST_F(RecomputeTest, CoupledLs2ShowsItsSecondarySideValueInBothDisplays)
 {
     Form->CheckBox1->setChecked(true);

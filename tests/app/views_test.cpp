@@ -3,14 +3,18 @@
 #include "windowfixture.h"
 
 #include "Graph2D.h"
+#include "inputparse.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSvgWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -165,6 +169,59 @@ TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
     ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
 }
 
+// The last sweep point's intervals stayed on the plot, and "auto zoom"
+// fitted the axes to their i_1(0) and v_mid(0) as well: the current axis
+// ran from -0.41 A, the voltage axis up to 380 V.
+TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
+{
+    const TGraph2D& Plot = *Form->Plot;
+    const Extended SteadyCurrentMin = Plot.YAxes[0]->DataMin;
+    const Extended SteadyCurrentMax = Plot.YAxes[0]->DataMax;
+    Form->RadioButton5->setChecked(true);
+    const auto Range = [](std::initializer_list<const TGraph2D::TLine*> Lines) {
+        std::pair<Extended, Extended> MinMax{INFINITY, -INFINITY};
+        for (const TGraph2D::TLine* Line : Lines)
+            for (const TFloatPoint& Point : Line->Points) {
+                MinMax.first = std::min(MinMax.first, Point.Y);
+                MinMax.second = std::max(MinMax.second, Point.Y);
+            }
+        return MinMax;
+    };
+    const auto Currents = Range({Form->LineISwitchOn, Form->LineISwitchOff});
+    const auto Voltages = Range({Form->LineVout, Form->LineVSwitchOn});
+    EXPECT_EQ(Plot.YAxes[0]->DataMin, Currents.first);
+    EXPECT_EQ(Plot.YAxes[0]->DataMax, Currents.second);
+    EXPECT_EQ(Plot.YAxes[1]->DataMin, Voltages.first);
+    EXPECT_EQ(Plot.YAxes[1]->DataMax, Voltages.second);
+    ExpectFittedToData(Plot);
+    EXPECT_FALSE(E::States.empty()) << "the last point's period is still reported";
+
+    // Back in the steady view the waveforms are drawn again, those of
+    // intervals reused in place included (the search starts from the
+    // sweep's end values, hence the tolerance).
+    Form->RadioButton4->setChecked(true);
+    EXPECT_NEAR(static_cast<double>(Plot.YAxes[0]->DataMin / SteadyCurrentMin), 1.0, 1e-2);
+    EXPECT_NEAR(static_cast<double>(Plot.YAxes[0]->DataMax / SteadyCurrentMax), 1.0, 1e-2);
+}
+
+// The time views' legend lacked i_sec: one drawn line per waveform name
+// that the intervals put on the plot, and i_sec named.
+TEST_F(ViewsTest, TimeLegendHasARowPerWaveform)
+{
+    QStringList Names;
+    for (const TGraph2D::TRenderObj* Object : Form->Plot->RenderObjects)
+        if (const auto* Function = dynamic_cast<const TGraph2D::TFunction*>(Object))
+            if (!Names.contains(Function->Name))
+                Names << Function->Name;
+    ASSERT_TRUE(Names.contains(QStringLiteral("i_sec"))) << Names.join(' ').toStdString();
+
+    QFile Legend(QStringLiteral(":/pictures/legendtime.svg"));
+    ASSERT_TRUE(Legend.open(QIODevice::ReadOnly));
+    const QByteArray Svg = Legend.readAll();
+    EXPECT_EQ(Svg.count("<path "), Names.size());
+    EXPECT_TRUE(Svg.contains(">sec</text>"));
+}
+
 TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
 {
     Enter(Form->EditSteps, QStringLiteral("1"));
@@ -247,6 +304,51 @@ TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
     EXPECT_EQ(Form->EditVout->text(), QStringLiteral("150"));
     EXPECT_EQ(Form->EditVoutU->text(), QStringLiteral("15"));
     EXPECT_EQ(E::Vout, 150) << "the fixed output voltage of the last period";
+}
+
+// I'out = 100 A at the default timing once showed V'out = -41.8 V without
+// a word: the search had run below zero (the exact steady state delivers
+// 100 A at 164 V there). No output voltage delivers 1000 A; the window says
+// so, in the user's words, and shows no voltage.
+TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
+{
+    struct Case {
+        const char* Name;
+        bool Transformed;
+        QLineEdit* TForm1::*Field;
+        const char* Typed;
+        const char* Error;
+    };
+    const Case Cases[] = {
+        {"primary side", true, &TForm1::EditIout, "1000", "no steady state delivers 1000 A at this timing"},
+        {"secondary side, with a prefix", false, &TForm1::EditIoutU, "10K",
+         "no steady state delivers 10 KA at this timing"},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        Form->CheckBoxTransform->setChecked(c.Transformed);
+        Enter(Form.get()->*c.Field, QString::fromLatin1(c.Typed));
+        EXPECT_FALSE(Form->EditErr->isHidden());
+        EXPECT_EQ(Form->EditErr->text(), QString::fromLatin1(c.Error));
+        EXPECT_EQ(E::ErrorText, QString::fromLatin1(c.Error)) << "the batch report's error";
+        EXPECT_EQ(Form->EditVout->text(), QString());
+        EXPECT_EQ(Form->EditVoutU->text(), QString());
+        EXPECT_TRUE(IsNaNValue(Form->VoutEstimate));
+
+        // The empty result is no bad input of the next recompute.
+        Form->SetValues(nullptr);
+        EXPECT_FALSE(InputError);
+        EXPECT_EQ(FieldColor(Form->EditVout), FieldColorReadOnly);
+        EXPECT_EQ(FieldColor(Form->EditVoutU), FieldColorReadOnly);
+
+        // A load the timing can deliver clears the error (the line may still
+        // carry the steady-state check's notice).
+        Enter(Form.get()->*c.Field, QStringLiteral("1"));
+        EXPECT_TRUE(E::ErrorText.isEmpty()) << E::ErrorText.toStdString();
+        EXPECT_TRUE(Form->EditErr->isHidden() || Form->EditErr->text() != QString::fromLatin1(c.Error))
+            << Form->EditErr->isHidden() << " " << Form->EditErr->text().toStdString();
+        EXPECT_GT(ParseShown(Form->EditVout), 0);
+    }
 }
 
 }  // namespace

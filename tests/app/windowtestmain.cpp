@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "../commalocale.h"
+
 int main(int argc, char** argv)
 {
     TApplication Application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    if (CommaRunIsBroken())
+        return 1;
     return RUN_ALL_TESTS();
 }

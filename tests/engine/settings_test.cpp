@@ -1,5 +1,6 @@
 #include "numbertext.h"
 #include "settings.h"
+#include "../commalocale.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,28 @@ TEST(FloatToText, LayoutTable)
     EXPECT_EQ(FloatToText(std::numeric_limits<Extended>::quiet_NaN()).toStdString(), "Nan");
     EXPECT_EQ(FloatToText(NaNValue()).toStdString(), "Nan");
     EXPECT_EQ(FloatToText(std::numeric_limits<Extended>::infinity()).toStdString(), "Inf");
+}
+
+// The exported table once held "-0,4,10774715176438" where the C library ran
+// in the user's German locale: the text must follow the separator asked for,
+// never the C library's.
+TEST(FloatToText, IgnoresTheCLibraryLocale)
+{
+    TCommaLocaleScope german;
+    REQUIRE_COMMA_LOCALE(german);
+    const TextCase cases[] = {
+        {"table value", -0.410774715176438L, "-0.410774715176438", "-0,410774715176438"},
+        {"integer", 400.0L, "400", "400"},
+        {"below fixed", 2.5e-9L, "2.5E-9", "2,5E-9"},
+        {"lowest fixed", 1e-5L, "0.00001", "0,00001"},
+    };
+    for (const auto& c : cases) {
+        SetDecimalSeparator(QLatin1Char('.'));
+        EXPECT_EQ(FloatToText(c.value).toStdString(), c.point) << c.name;
+        SetDecimalSeparator(QLatin1Char(','));
+        EXPECT_EQ(FloatToText(c.value).toStdString(), c.comma) << c.name;
+    }
+    SetDecimalSeparator(QLatin1Char('.'));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "Graph2D.h"
 #include "Prefixes.h"
 #include "plot_test_support.h"
+#include "../commalocale.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,36 @@ TEST(FormatSI, UsesTheDecimalSeparator)
     EXPECT_EQ(TGraph2D::FormatSI(1500, 4), "1,5K");
     SetDecimalSeparator(QLatin1Char('.'));
     EXPECT_EQ(TGraph2D::FormatSI(1500, 4), "1.5K");
+    SetDecimalSeparator(saved);
+}
+
+// Once the toolkit has switched the C library to the user's German locale,
+// printf-style conversions write ',' and labels used to read "1,,5K" and
+// "4,0" for 400. The text must depend on the separator asked for only.
+TEST(FormatSI, IgnoresTheCLibraryLocale)
+{
+    TCommaLocaleScope german;
+    REQUIRE_COMMA_LOCALE(german);
+    struct {
+        double value;
+        std::uint8_t digits;
+        const char* point;
+        const char* comma;
+    } const cases[] = {
+        {1500, 4, "1.5K", "1,5K"},
+        {400, 4, "400", "400"},
+        {-2.5e-3, 4, "-2.5m", "-2,5m"},
+        {0.123456789, 10, "123.456789m", "123,456789m"},
+        {1e27, 10, "1E27", "1E27"},
+    };
+    const QChar saved = DecimalSeparator();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        SetDecimalSeparator(QLatin1Char('.'));
+        EXPECT_EQ(TGraph2D::FormatSI(c.value, c.digits).toStdString(), c.point);
+        SetDecimalSeparator(QLatin1Char(','));
+        EXPECT_EQ(TGraph2D::FormatSI(c.value, c.digits).toStdString(), c.comma);
+    }
     SetDecimalSeparator(saved);
 }
 

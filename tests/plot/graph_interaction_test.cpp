@@ -35,10 +35,11 @@ protected:
         EXPECT_NEAR(static_cast<double>(axis.Min), min, kTol);
         EXPECT_NEAR(static_cast<double>(axis.Max), max, kTol);
     }
-    void Wheel(int delta, QPoint at)
+    void Wheel(int delta, QPoint at) { WheelTurn(QPoint(0, delta), at, Qt::NoModifier); }
+    void WheelTurn(QPoint angleDelta, QPoint at, Qt::KeyboardModifiers modifiers)
     {
-        QWheelEvent event(at, graph.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent event(at, graph.mapToGlobal(at), QPoint(), angleDelta, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&graph, &event);
         wheelAccepted = event.isAccepted();
     }
@@ -100,6 +101,18 @@ TEST_F(InteractionTest, WheelZoomsAboutTheMouse)
     x.Max = 10;
     Wheel(120, QPoint(0, 250));
     ExpectRange(x, 0, 8.8);
+}
+
+// X11 reports Alt+wheel as a horizontal turn; it zoomed nothing.
+TEST_F(InteractionTest, AHorizontalWheelTurnZoomsToo)
+{
+    WheelTurn(QPoint(120, 0), QPoint(500, 250), Qt::AltModifier);
+    ExpectRange(x, 0.6, 9.4);
+    ExpectRange(y, 24, 376);
+    // A turn without any delta changes nothing.
+    WheelTurn(QPoint(0, 0), QPoint(500, 250), Qt::AltModifier);
+    ExpectRange(x, 0.6, 9.4);
+    ExpectRange(y, 24, 376);
 }
 
 TEST_F(InteractionTest, WheelOnAWidgetWithoutAreaDoesNothing)
@@ -212,6 +225,26 @@ TEST_F(InteractionTest, TheRealTimerRepeatsUntilTheKeyIsReleased)
     // Whole steps only.
     const double steps = static_cast<double>(stopped) / 0.1;
     EXPECT_NEAR(steps, std::round(steps), 1e-9);
+}
+
+// The release of a key held while the focus leaves goes to another widget;
+// the plot used to pan on for ever.
+TEST_F(InteractionTest, LosingTheFocusForgetsTheHeldKeys)
+{
+    graph.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&graph));
+    QTest::mouseClick(&graph, Qt::LeftButton, Qt::NoModifier, QPoint(500, 100));
+    ASSERT_TRUE(graph.KeyEdit->hasFocus());
+    QTest::keyPress(graph.KeyEdit, Qt::Key_Right);
+    QTest::keyPress(graph.KeyEdit, Qt::Key_Up);
+    Tick();
+    ExpectRange(x, 0.1, 10.1);
+
+    graph.KeyEdit->clearFocus();
+    EXPECT_FALSE(graph.KeyLeft || graph.KeyRight || graph.KeyUp || graph.KeyDown);
+    Tick();
+    EXPECT_FALSE(graph.KeyTimer->isActive());
+    ExpectRange(x, 0.1, 10.1);
 }
 
 TEST_F(InteractionTest, PressGivesFocusAndTheFrameFollowsIt)

@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "../commalocale.h"
+
 #include <memory>
 
 namespace {
 class QtApplicationEnvironment : public testing::Environment {
 public:
-    void SetUp() override { app = std::make_unique<QApplication>(argc, argv); }
+    void SetUp() override
+    {
+        app = std::make_unique<QApplication>(argc, argv);
+        if (CommaRunIsBroken())
+            GTEST_FAIL() << "the comma-locale run needs a real comma locale";
+    }
     void TearDown() override { app.reset(); }
 
 private:

@@ -29,6 +29,15 @@ void CheckText(QStringList& NotFinite, const char* Name, const QString& Text)
         NotFinite << QLatin1String(Name) + QStringLiteral(": \"") + Text + QLatin1Char('"');
 }
 
+// A result field (read-only) that the window emptied shows no number at all:
+// the result could not be given, and the view that found so said why.
+void CheckField(QStringList& NotFinite, const char* Name, const QLineEdit* Field)
+{
+    if (Field->isReadOnly() && Field->text().isEmpty())
+        return;
+    CheckText(NotFinite, Name, Field->text());
+}
+
 void CheckValue(QStringList& NotFinite, const QString& Name, Extended v)
 {
     if (!std::isfinite(v))
@@ -54,20 +63,20 @@ TShownNumbers InspectWindow(const TForm1& Form, bool ErrorReported)
     // Fields the window fills: the hidden side of the transformation, the
     // computed output voltage, the automatic Cres, and the frequency.
     if (Form.CheckBoxTransform->isChecked()) {
-        CheckText(Bad, "EditLs2U", Form.EditLs2U->text());
-        CheckText(Bad, "EditR2U", Form.EditR2U->text());
-        CheckText(Bad, "EditIoutU", Form.EditIoutU->text());
-        CheckText(Bad, "EditVoutU", Form.EditVoutU->text());
+        CheckField(Bad, "EditLs2U", Form.EditLs2U);
+        CheckField(Bad, "EditR2U", Form.EditR2U);
+        CheckField(Bad, "EditIoutU", Form.EditIoutU);
+        CheckField(Bad, "EditVoutU", Form.EditVoutU);
     } else {
         if (!Form.CheckBox1->isChecked())
-            CheckText(Bad, "EditLs2", Form.EditLs2->text());
-        CheckText(Bad, "EditR2", Form.EditR2->text());
-        CheckText(Bad, "EditIout", Form.EditIout->text());
-        CheckText(Bad, "EditVout", Form.EditVout->text());
+            CheckField(Bad, "EditLs2", Form.EditLs2);
+        CheckField(Bad, "EditR2", Form.EditR2);
+        CheckField(Bad, "EditIout", Form.EditIout);
+        CheckField(Bad, "EditVout", Form.EditVout);
     }
     if (Form.RadioButton4->isChecked() && Form.RadioButton1->isChecked()) {
-        CheckText(Bad, "EditVout", Form.EditVout->text());
-        CheckText(Bad, "EditVoutU", Form.EditVoutU->text());
+        CheckField(Bad, "EditVout", Form.EditVout);
+        CheckField(Bad, "EditVoutU", Form.EditVoutU);
     }
     if (Form.CheckBox2->isChecked())
         CheckText(Bad, "EditCres", Form.EditCres->text());
