@@ -1,5 +1,6 @@
 #include "gaincurve.h"
 
+#include "numbertext.h"
 #include "steadystate.h"
 
 #include <algorithm>
@@ -198,9 +199,10 @@ TGainCurves ComputeGainCurves(const TGainRequest& Request)
 
 namespace {
 
+// Messages write numbers as the engine's messages do.
 QString Number(Extended Value)
 {
-    return QString::number(static_cast<double>(Value), 'g', 6);
+    return FloatToText(Value);
 }
 
 }  // namespace
