@@ -84,14 +84,28 @@ TGainPoint ExactPointAtTon(Extended Ton, Extended Load, const TGainRequest& Requ
     }
     S::Ton = Ton;
     // Every point from the same start, so that none depends on the one before.
-    S::VcresStart = S::Vin / 2;
-    S::IhStart = 0;
-    S::I2Start = 0;
+    const auto ResetStart = [] {
+        S::VcresStart = S::Vin / 2;
+        S::IhStart = 0;
+        S::I2Start = 0;
+    };
+    ResetStart();
     const Extended QTarget = 2 * (Ton + S::Toff) * Load;
-    const TSteadyOutcome Outcome = RunSteadyState(QTarget, -1, true);
+    TSteadyOutcome Outcome = RunSteadyState(QTarget, -1, true);
     if (!std::isfinite(Outcome.Vout)) {
-        Point.Reason = S::ErrorText.isEmpty() ? QStringLiteral("no stable steady state") : S::ErrorText;
-        return Point;
+        // Newton from a cold start can miss an orbit that the steady view's
+        // own way finds: the period-by-period search, checked by the exact
+        // solve from where it ended (or replaced by the orbit found there).
+        // Unchecked, its result is no steady state.
+        const QString ExactError =
+            S::ErrorText.isEmpty() ? QStringLiteral("no stable steady state") : S::ErrorText;
+        ResetStart();
+        Outcome = RunSteadyState(QTarget, -1, false);
+        const bool Checked = Outcome.Notice.isEmpty() || Outcome.Notice == NotSettledNotice();
+        if (!std::isfinite(Outcome.Vout) || !S::ErrorText.isEmpty() || !Checked) {
+            Point.Reason = ExactError;
+            return Point;
+        }
     }
     Point.VoutSecondary = SecondaryOf(Outcome.Vout, Request);
 

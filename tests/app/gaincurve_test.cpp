@@ -196,3 +196,41 @@ TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
 }
 
 }  // namespace
+
+namespace {
+
+// A family does not depend on what the engine ran before it: computed
+// again after other runs, every point is the same to the last bit.
+TEST_F(GainCurveTest, AFamilyIsTheSameWhateverRanBefore)
+{
+    TGainRequest Request = RequestOf(*Form, DefaultLoads(1));
+    Request.FMin = SeriesResonance() / 2;
+    Request.FMax = 2 * SeriesResonance();
+    Request.Points = 40;
+    Request.Log = true;
+    const TGainCurves First = ComputeGainCurves(Request);
+    Form->RadioButton5->setChecked(true);  // the load sweep runs in between
+    Form->SetValues(nullptr);
+    ComputeGainCurves(RequestOf(*Form, {0.7L}));
+    Form->RadioButton4->setChecked(true);
+    Form->SetValues(nullptr);
+    const TGainCurves Again = ComputeGainCurves(Request);
+    int Gaps = 0;
+    for (std::size_t l = 0; l < First.Points.size(); ++l)
+        for (std::size_t k = 0; k < First.Points[l].size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "load " << l << ", frequency " << k);
+            const TGainPoint& a = First.Points[l][k];
+            const TGainPoint& b = Again.Points[l][k];
+            Gaps += a.Reason.isEmpty() ? 0 : 1;
+            EXPECT_EQ(a.Reason, b.Reason);
+            if (a.Reason.isEmpty()) {
+                EXPECT_EQ(a.VoutSecondary, b.VoutSecondary);
+                EXPECT_EQ(a.Zvs, b.Zvs);
+                EXPECT_EQ(a.VTurnOnMax, b.VTurnOnMax);
+            }
+            EXPECT_EQ(a.FhaSecondary, b.FhaSecondary);
+        }
+    std::printf("gaps: %d\n", Gaps);
+}
+
+}  // namespace
