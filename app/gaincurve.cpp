@@ -109,17 +109,11 @@ TGainPoint ExactPointAtTon(Extended Ton, Extended Load, const TGainRequest& Requ
     }
     Point.VoutSecondary = SecondaryOf(Outcome.Vout, Request);
 
-    TOperatingInputs Inputs;
-    Inputs.Vin = S::Vin;
-    Inputs.Toff = S::Toff;
-    Inputs.Clamp = Outcome.Vout;
-    Inputs.Ratio = Request.Ratio;
-    Inputs.Vf = Request.Vf;
-    Inputs.ErrorText = S::ErrorText;
-    const TOperatingPoint Operating = ComputeOperatingPoint(S::States, Inputs);
-    if (Operating.Valid) {
-        Point.Zvs = Operating.Q1.ZeroVoltageTurnOn && Operating.Q2.ZeroVoltageTurnOn;
-        Point.VTurnOnMax = std::max(Operating.Q1.VoltageAtTurnOn, Operating.Q2.VoltageAtTurnOn);
+    // ZVS as the operating point decides it, without its integrals.
+    TSwitchFigures Q1, Q2;
+    if (ComputeSwitchFigures(S::States, S::Vin, S::Toff, Q1, Q2)) {
+        Point.Zvs = Q1.ZeroVoltageTurnOn && Q2.ZeroVoltageTurnOn;
+        Point.VTurnOnMax = std::max(Q1.VoltageAtTurnOn, Q2.VoltageAtTurnOn);
     }
     return Point;
 }

@@ -55,6 +55,7 @@ TEST_F(GainCurveTest, EveryPointIsTheWindowsSteadyStateAtThatOnTimeAndLoad)
     ASSERT_EQ(Curves.Points.size(), 2u);
     EXPECT_EQ(S::Ton, WindowTon) << "the window's Ton is restored";
 
+    int Zvs = 0;
     for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
         for (std::size_t k = 0; k < Curves.Frequencies.size(); ++k) {
             SCOPED_TRACE(testing::Message() << "load " << l << ", frequency " << k);
@@ -65,11 +66,17 @@ TEST_F(GainCurveTest, EveryPointIsTheWindowsSteadyStateAtThatOnTimeAndLoad)
             const TGainPoint& Point = Curves.Points[l][k];
             ASSERT_TRUE(Form->OperatingPoint.Valid) << Form->OperatingPoint.Reason.toStdString();
             EXPECT_NEAR(Point.VoutSecondary, Form->OperatingPoint.VoutSecondary, kSameRun);
-            EXPECT_EQ(Point.Zvs, Form->OperatingPoint.Q1.ZeroVoltageTurnOn &&
-                                     Form->OperatingPoint.Q2.ZeroVoltageTurnOn);
+            const TSwitchFigures& Q1 = Form->OperatingPoint.Q1;
+            const TSwitchFigures& Q2 = Form->OperatingPoint.Q2;
+            EXPECT_EQ(Point.Zvs, Q1.ZeroVoltageTurnOn && Q2.ZeroVoltageTurnOn);
+            EXPECT_NEAR(Point.VTurnOnMax, std::max(Q1.VoltageAtTurnOn, Q2.VoltageAtTurnOn), kSameRun);
+            Zvs += Point.Zvs ? 1 : 0;
             EXPECT_TRUE(Point.Reason.isEmpty());
         }
     }
+    // Both kinds of switching occur, so the flag is checked both ways.
+    EXPECT_GT(Zvs, 0);
+    EXPECT_LT(Zvs, 10);
 }
 
 TEST_F(GainCurveTest, PointsWithoutAnOnTimeOrASteadyStateAreGapsWithAReason)
@@ -230,7 +237,8 @@ TEST_F(GainCurveTest, AFamilyIsTheSameWhateverRanBefore)
             }
             EXPECT_EQ(a.FhaSecondary, b.FhaSecondary);
         }
-    std::printf("gaps: %d\n", Gaps);
+    // The fallback to the checked search leaves no gap at the default tank.
+    EXPECT_EQ(Gaps, 0);
 }
 
 }  // namespace
