@@ -149,24 +149,26 @@ Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest&
     if (Load == 0)
         return SecondaryOf(std::abs(Zh / (Zs + Zh)) * S::Vin / 2, Request);
 
-    const auto Excess = [&](Extended Vc) {
+    // The sign of g(Vc), from |H|²·Vin²/4 − Vc² (both sides positive).
+    const auto AboveRoot = [&](Extended Vc) {
         const Extended Rac = 8 / (Pi * Pi) * Vc / Load;
         const Complex Zo = j * Omega * S::Ls2 + S::R2 + Rac;
         const Complex Zp = Zh * Zo / (Zh + Zo);
         const Complex H = Zp / (Zs + Zp) * Rac / Zo;
-        return std::abs(H) * S::Vin / 2 - Vc;
+        return std::norm(H) * S::Vin * S::Vin / 4 > Vc * Vc;
     };
 
     // Scan down from far above any gain the tank can have to the first
     // change of sign: the largest root.
-    constexpr int ScanPoints = 240;
+    constexpr int ScanPoints = 60;
     constexpr Extended Top = 1e4L, Bottom = 1e-8L;  // relative to Vin
+    const Extended Shrink = std::pow(Bottom / Top, Extended(1) / ScanPoints);
     Extended High = Top * S::Vin;
     Extended Low = 0;
     bool Bracketed = false;
     for (int k = 1; k <= ScanPoints && !Bracketed; ++k) {
-        const Extended Vc = Top * S::Vin * std::pow(Bottom / Top, static_cast<Extended>(k) / ScanPoints);
-        if (Excess(Vc) > 0) {
+        const Extended Vc = High * Shrink;
+        if (AboveRoot(Vc)) {
             Low = Vc;
             Bracketed = true;
         } else {
@@ -181,7 +183,7 @@ Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest&
         const Extended Middle = (Low + High) / 2;
         if (Middle <= Low || Middle >= High)
             break;
-        (Excess(Middle) > 0 ? Low : High) = Middle;
+        (AboveRoot(Middle) ? Low : High) = Middle;
     }
     return SecondaryOf((Low + High) / 2, Request);
 }
