@@ -4,9 +4,12 @@
 // it cannot.
 #include "windowfixture.h"
 
+#include "findton.h"
 #include "gaincurve.h"
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -239,6 +242,36 @@ TEST_F(GainCurveTest, AFamilyIsTheSameWhateverRanBefore)
         }
     // The fallback to the checked search leaves no gap at the default tank.
     EXPECT_EQ(Gaps, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The Clocking page's button: Ton set so that the window shows the target,
+// or an error report and Ton as it was.
+TEST_F(GainCurveTest, FindTonButtonSetsTonForTheTargetOrSaysWhyNot)
+{
+    Form->CheckBoxExactSteady->setChecked(true);
+    Form->FindTon->EditTarget->setText(Local(QStringLiteral("18.5")));
+    QTest::mouseClick(Form->FindTon->ButtonFind, Qt::LeftButton);
+    EXPECT_TRUE(Reports.empty());
+    EXPECT_NE(Form->EditTon->text(), QStringLiteral("3u"));
+    ASSERT_TRUE(Form->OperatingPoint.Valid);
+    // Ton written with 12 digits: the shown V'out is on target well within 1e-6.
+    EXPECT_NEAR(Form->OperatingPoint.VoutSecondary, 18.5L, kOnTarget);
+
+    const QString Before = Form->EditTon->text();
+    for (const char* Target : {"40", "x", "-3"}) {
+        SCOPED_TRACE(Target);
+        Reports.clear();
+        Form->FindTon->EditTarget->setText(QLatin1String(Target));
+        QTest::mouseClick(Form->FindTon->ButtonFind, Qt::LeftButton);
+        ASSERT_EQ(Reports.size(), 1u);
+        EXPECT_TRUE(Reports[0].Text.startsWith(QStringLiteral("Find Ton: "))) << Reports[0].Text.toStdString();
+        EXPECT_EQ(Form->EditTon->text(), Before);
+    }
+    EXPECT_TRUE(Reports[0].Text.contains(QStringLiteral("not a voltage above 0")));
 }
 
 }  // namespace
