@@ -1,6 +1,7 @@
 #include "batchoptions.h"
 
 #include "inputparse.h"
+#include "numbertext.h"
 #include "paramset.h"
 
 #include <QSet>
@@ -39,14 +40,22 @@ TBatchView ParseView(const QString& Text)
     Refuse(QStringLiteral("--view needs startup, steady, losses or gain, not \"%1\"").arg(Text));
 }
 
-// A number as the input fields read it (engineering notation, the user's
-// decimal separator), finite and above Floor (or at least Floor when
-// FloorAllowed).
+// A number in engineering notation as the input fields read it, but with
+// "." as the decimal point whatever the user's separator: a script's
+// command line must not change its meaning with the locale. Finite and
+// above Floor (or at least Floor when FloorAllowed).
 Extended ParseQuantity(const QString& Option, const QString& Text, Extended Floor, bool FloorAllowed)
 {
+    QString Local = Text;
+    if (DecimalSeparator() != QLatin1Char('.')) {
+        // Text in the user's own separator would read as another number.
+        if (Text.contains(DecimalSeparator()))
+            Refuse(QStringLiteral("%1 needs \".\" as the decimal point, not \"%2\"").arg(Option, Text));
+        Local.replace(QLatin1Char('.'), DecimalSeparator());
+    }
     // Not an input of a recompute: the fields' error flag stays as it was.
     const bool SavedInputError = InputError;
-    const Extended Value = ParseValue(Text, nullptr);
+    const Extended Value = ParseValue(Local, nullptr);
     InputError = SavedInputError;
     if (!std::isfinite(Value) || Value < Floor || (!FloorAllowed && Value == Floor))
         Refuse(QStringLiteral("%1 needs a number %2 %3, not \"%4\"")
@@ -150,7 +159,8 @@ QString TBatchOptions::Usage()
         "  --table PATH     the gain curves as CSV\n"
         "  --solve-ton VOUT the Ton at which the exact steady state gives V'out = VOUT\n"
         "                   (secondary side, behind the rectifier) at this load and Toff\n"
-        "Numbers are read as the input fields read them (100k, 4.7u).\n"
+        "Numbers of options take prefix letters (100k, 4.7u) and \".\" as the decimal point;\n"
+        "--set values are the file's texts, in the user's decimal separator.\n"
         "Exit codes: 0 results printed, 1 a run or an output file failed, 2 bad command line.");
 }
 

@@ -774,3 +774,29 @@ TEST_F(BatchRunTest, GainViewTableAndTonSolve)
 }
 
 }  // namespace
+
+namespace {
+
+// The numbers of the design options read the same in every locale: "." is
+// the decimal point, the user's own separator is refused.
+TEST(BatchOptions, OptionNumbersTakeAPointWhateverTheLocale)
+{
+    const TBatchOptions o = TBatchOptions::Parse(
+        {"--batch", "p.ini", "--fmin", "80.5k", "--fmax", "1.2M", "--loads", "0.25, 1.5,2",
+         "--solve-ton", "18.25"},
+        QDir(QStringLiteral("/")));
+    EXPECT_EQ(o.FMin, 80.5e3L);
+    EXPECT_EQ(o.FMax, 1.2e6L);
+    ASSERT_EQ(o.Loads.size(), 3u);
+    EXPECT_EQ(o.Loads[0], 0.25L);
+    EXPECT_EQ(o.Loads[1], 1.5L);
+    EXPECT_EQ(o.Loads[2], 2);
+    EXPECT_EQ(o.SolveTonTarget, 18.25L);
+    if (DecimalSeparator() != QLatin1Char('.')) {
+        EXPECT_THROW(TBatchOptions::Parse({"--batch", "p.ini", "--solve-ton", "18,25"},
+                                          QDir(QStringLiteral("/"))),
+                     TUsageError);
+    }
+}
+
+}  // namespace
