@@ -213,6 +213,9 @@ TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
     if (Options.View == TBatchView::Gain)
         Design.Gain = ComputeGainCurves(Request);
     if (Options.SolveTonTarget) {
+        // The file would compute another Cres at the Ton found.
+        if (Form.CheckBox2->isChecked())
+            throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
         Design.SolveTarget = *Options.SolveTonTarget;
         Design.Solve = SolveTon(*Options.SolveTonTarget, Form.Iout, Request);
     }

@@ -7,6 +7,7 @@
 #include "inputparse.h"
 #include "messagereport.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +55,12 @@ void TFindTon::Find()
     if (InputError || E::ParamsInvalid || IsNaNValue(Form.Vf)) {
         TMessageReport::ShowError(
             QStringLiteral("Find Ton: an input field cannot be read or is out of range"));
+        return;
+    }
+    if (Form.CheckBox2->isChecked()) {
+        TMessageReport::ShowError(QStringLiteral(
+            "Find Ton: Cres follows Ton (\"auto\" beside Cres); the on-time for a voltage needs "
+            "a fixed tank"));
         return;
     }
     const Extended Target = ParseValue(EditTarget->text(), EditTarget);

@@ -4,7 +4,8 @@
 // and the on-time that gives a wanted output voltage.
 //
 // Everything here runs the engine with its current parameter set (Vin, the
-// tank, Toff) and changes only Ton; the caller restores what it shows. The
+// tank, Toff) and changes only Ton; the caller restores what it shows. Cres
+// stays as it is even where the window computes it from Ton. The
 // engine holds one simulation at a time, so the points run one after another.
 #pragma once
 

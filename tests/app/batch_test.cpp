@@ -649,6 +649,8 @@ TEST_F(BatchRunTest, ExitCodes)
         {"missing value", {"--batch", "default.ini", "--size"}, 2, false},
         {"unknown --set key", {"--batch", "default.ini", "--set", "Lk=3u"}, 2, false},
         {"target out of reach", {"--batch", "default.ini", "--solve-ton", "500"}, 1, true},
+        {"Ton solve with Cres following Ton",
+         {"--batch", "default.ini", "--set", "CresAuto=1", "--solve-ton", "18"}, 1, false},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);

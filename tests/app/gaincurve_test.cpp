@@ -272,6 +272,16 @@ TEST_F(GainCurveTest, FindTonButtonSetsTonForTheTargetOrSaysWhyNot)
         EXPECT_EQ(Form->EditTon->text(), Before);
     }
     EXPECT_TRUE(Reports[0].Text.contains(QStringLiteral("not a voltage above 0")));
+
+    // With Cres following Ton the tank would move under the solve.
+    Reports.clear();
+    Form->FindTon->EditTarget->setText(Local(QStringLiteral("18.5")));
+    Form->CheckBox2->setChecked(true);
+    const QString Coupled = Form->EditTon->text();
+    QTest::mouseClick(Form->FindTon->ButtonFind, Qt::LeftButton);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_TRUE(Reports[0].Text.contains(QStringLiteral("Cres follows Ton")));
+    EXPECT_EQ(Form->EditTon->text(), Coupled);
 }
 
 }  // namespace
