@@ -3,6 +3,7 @@
 #include "arithmetic.h"
 #include "exportpage.h"
 #include "fieldhelp.h"
+#include "findton.h"
 #include "functions.h"
 #include "inputparse.h"
 #include "messagereport.h"
@@ -388,6 +389,8 @@ void TForm1::BuildClockingPage()
     }
     auto* Page = new QVBoxLayout(TabSheet2);
     Page->addLayout(Row);
+    FindTon = new TFindTon(*this, TabSheet2);
+    Page->addWidget(FindTon);
     Page->addStretch(1);
 }
 

@@ -28,6 +28,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class TFindTon;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
@@ -202,6 +203,7 @@ public:
     QSpinBox* SpinEditExportResolution = nullptr;
     QCheckBox* CheckBoxAutoDel = nullptr;
     QPushButton* ButtonExport = nullptr;
+    TFindTon* FindTon = nullptr;  // Clocking page: Ton for a wanted V'out
 
     // --- Log page ---
     QCheckBox* CheckBox4 = nullptr;        // "Log Enabled"

@@ -5,7 +5,9 @@
 #include "batchreport.h"
 #include "atomicwrite.h"
 #include "functions.h"
+#include "inifile.h"
 #include "jsonwriter.h"
+#include "paramfile.h"
 #include "messagereport.h"
 #include "plotpicture.h"
 
@@ -20,6 +22,9 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <QElapsedTimer>
+
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -55,6 +60,7 @@ QRadioButton* ViewButton(const TForm1& Form, TBatchView View)
     case TBatchView::Startup: return Form.RadioButton3;
     case TBatchView::Steady: return Form.RadioButton4;
     case TBatchView::Losses: return Form.RadioButton5;
+    case TBatchView::Gain: return Form.RadioButton4;
     }
     return Form.RadioButton4;
 }
@@ -90,6 +96,11 @@ int TBatchRun::Main(int argc, char** argv)
     QStringList Arguments;
     for (int i = 1; i < argc; ++i)
         Arguments << QString::fromLocal8Bit(argv[i]);
+    // Before any application object: no display, no platform plugin.
+    if (TBatchOptions::HelpRequested(Arguments)) {
+        std::fputs((TBatchOptions::Usage() + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+        return ExitResults;
+    }
     TBatchOptions Options;
     try {
         Options = TBatchOptions::Parse(Arguments, QDir::current());
@@ -113,23 +124,40 @@ int TBatchRun::Main(int argc, char** argv)
         [](TMessageReport::TKind, const QString& Text) { PrintError(Text); });
 
     TForm1 Form;
+    TBatchDesign Design;
     try {
         Run(Form, Options);
+        Design = RunDesign(Form, Options);
     } catch (...) {
         TMessageReport::ShowException(std::current_exception());
         return ExitFailed;
     }
-    const QByteArray Json = Result(Form, Options);
-    const bool Written = WriteOutputs(Form, Options);
+    const QByteArray Json = Result(Form, Options, Design);
+    bool Written = WriteOutputs(Form, Options, Design);
     std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), stdout);
     std::fflush(stdout);
+    // A target out of reach is the answer a script must not take for a Ton.
+    if (Design.Solve && !Design.Solve->Found) {
+        PrintError(QStringLiteral("--solve-ton: ") + Design.Solve->Error);
+        Written = false;
+    }
     return Written ? ExitResults : ExitFailed;
 }
 
 void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
 {
     SettingsPath = Options.File;
-    Form.OpenFile(nullptr);
+    if (Options.Settings.empty()) {
+        Form.OpenFile(nullptr);
+    } else {
+        // As "open" does, from the file with the overrides in it; the file
+        // itself stays as it is.
+        SettingsPath = QFileInfo(SettingsPath).absoluteFilePath();
+        TIniFile Ini(SettingsPath);
+        for (const TBatchSetting& Setting : Options.Settings)
+            Ini.WriteString(Setting.Section, Setting.Key, Setting.Value);
+        TParamFile::ToWindow(TParameterSet::Read(Ini), Form);
+    }
 
     // The recompute below runs the view; selecting it must not run it once
     // more with the parameters of the last recompute.
@@ -149,11 +177,90 @@ void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
     Form.SetValues(nullptr);
 }
 
-QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options)
+TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
+{
+    TBatchDesign Design;
+    if (Options.View != TBatchView::Gain && !Options.SolveTonTarget)
+        return Design;
+    // Curves of a parameter set the engine refused would be those of its
+    // defaults.
+    const QStringList Unread = TBatchReport::InputErrors(Form);
+    if (!Unread.isEmpty())
+        throw std::runtime_error(
+            ("the design curves need every input readable; unreadable: " + Unread.join(QStringLiteral(", ")))
+                .toStdString());
+    if (E::ParamsInvalid || IsNaNValue(Form.Vf))
+        throw std::runtime_error("the design curves need a parameter set in range");
+
+    QElapsedTimer Clock;
+    Clock.start();
+    TGainRequest Request;
+    Request.Ratio = E::Ratio;
+    Request.Vf = Form.Vf;
+    const Extended Resonance = SeriesResonance();
+    Request.FMin = Options.FMin.value_or(Resonance / 2);
+    Request.FMax = Options.FMax.value_or(2 * Resonance);
+    if (Request.FMin >= Request.FMax)
+        throw std::runtime_error(
+            QStringLiteral("the frequency range %1 Hz .. %2 Hz is empty")
+                .arg(static_cast<double>(Request.FMin))
+                .arg(static_cast<double>(Request.FMax))
+                .toStdString());
+    Request.Points = Options.GainPoints;
+    Request.Log = Options.GainLog;
+    Request.Loads = Options.Loads.empty() ? DefaultLoads(Form.Iout) : Options.Loads;
+
+    if (Options.View == TBatchView::Gain)
+        Design.Gain = ComputeGainCurves(Request);
+    if (Options.SolveTonTarget) {
+        // The file would compute another Cres at the Ton found.
+        if (Form.CheckBox2->isChecked())
+            throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
+        Design.SolveTarget = *Options.SolveTonTarget;
+        Design.Solve = SolveTon(*Options.SolveTonTarget, Form.Iout, Request);
+    }
+    // The engine again as the window shows it: intervals, results, error.
+    Form.SetValues(nullptr);
+    Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    return Design;
+}
+
+QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
+{
+    // Plain C-locale numbers with 17 significant digits: a CSV reader
+    // expects "." whatever the user's separator.
+    const auto Text = [](Extended Value) -> QByteArray {
+        return std::isfinite(Value) ? TJsonWriter::NumberText(Value) : QByteArray();
+    };
+    QByteArray Table = "f [Hz]";
+    for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
+        const QByteArray Load = TJsonWriter::NumberText(Curves.Loads[l]);
+        Table += ",V'out exact at I'out=" + Load + " A [V],V'out FHA at I'out=" + Load +
+                 " A [V],ZVS at I'out=" + Load + " A [1/0]";
+    }
+    Table += '\n';
+    for (std::size_t k = 0; k < Curves.Frequencies.size(); ++k) {
+        Table += Text(Curves.Frequencies[k]);
+        for (const std::vector<TGainPoint>& Curve : Curves.Points) {
+            const TGainPoint& Point = Curve[k];
+            Table += ',' + Text(Point.VoutSecondary) + ',' + Text(Point.FhaSecondary) + ',';
+            if (std::isfinite(Point.VoutSecondary))
+                Table += Point.Zvs ? '1' : '0';
+        }
+        Table += '\n';
+    }
+    return Table;
+}
+
+QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     TJsonWriter Json;
     Json.BeginObject();
     TBatchReport::WriteMembers(Json, Form, Options.View);
+    if (Design.Gain)
+        TBatchReport::WriteGain(Json, *Design.Gain);
+    if (Design.Solve)
+        TBatchReport::WriteTonSolve(Json, *Design.Solve, Design.SolveTarget);
     // Wall time of the recompute in this process: its engine runs and its
     // redraws, ms.
     Json.Key(QStringLiteral("timing"));
@@ -162,12 +269,16 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options)
     Json.Number(Form.Simulation.Milliseconds());
     Json.Key(QStringLiteral("draw_ms"));
     Json.Number(Form.Drawing.Milliseconds());
+    if (Design.Gain || Design.Solve) {
+        Json.Key(QStringLiteral("design_ms"));
+        Json.Number(Design.Milliseconds);
+    }
     Json.EndObject();
     Json.EndObject();
     return Json.Text();
 }
 
-bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options)
+bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     bool AllWritten = true;
     const auto Attempt = [&AllWritten](auto&& Output) {
@@ -187,6 +298,8 @@ bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options)
                 Table, Options.Resolution.value_or(Form.SpinEditExportResolution->value()));
             WriteFileAtomically(Options.ExportPath, Table.data());
         });
+    if (!Options.TablePath.isEmpty() && Design.Gain)
+        Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
     if (Options.ExportConfigured)
         Attempt([&] { Form.DoExport(nullptr); });
     if (!Options.LogPath.isEmpty())

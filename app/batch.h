@@ -4,11 +4,22 @@
 #pragma once
 
 #include "batchoptions.h"
+#include "gaincurve.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class TForm1;
+
+// What --view gain and --solve-ton computed beside the recompute.
+struct TBatchDesign {
+    std::optional<TGainCurves> Gain;
+    std::optional<TTonSolve> Solve;
+    Extended SolveTarget = 0;  // V'out asked of the solve, V
+    double Milliseconds = 0;   // wall time of both
+};
 
 class TBatchRun {
 public:
@@ -24,16 +35,28 @@ public:
     // window, runs, prints, and returns the exit code.
     static int Main(int argc, char** argv);
 
-    // Loads Options.File into Form exactly as "open" does, selects the view,
-    // applies --steps, --size and --log, and runs one recompute. Throws what
-    // the load or the recompute throws.
+    // Loads Options.File into Form exactly as "open" does, with the --set
+    // values in place of the file's, selects the view, applies --steps,
+    // --size and --log, and runs one recompute. Throws what the load or the
+    // recompute throws. The gain view recomputes the steady state.
     static void Run(TForm1& Form, const TBatchOptions& Options);
 
+    // After Run: the gain curves (--view gain) and the Ton solve
+    // (--solve-ton) at the window's parameters, then the recompute once more
+    // so that the engine holds what the window shows again.
+    static TBatchDesign RunDesign(TForm1& Form, const TBatchOptions& Options);
+
     // The JSON result of the last Run, ending in a line feed.
-    static QByteArray Result(const TForm1& Form, const TBatchOptions& Options);
+    static QByteArray Result(const TForm1& Form, const TBatchOptions& Options,
+                             const TBatchDesign& Design = {});
+
+    // The gain curves as CSV: one row per frequency, per load the exact and
+    // the FHA V'out and the ZVS flag; a header of quantities and units.
+    static QByteArray GainTable(const TGainCurves& Curves);
 
     // The files that Options asks for, after Run: table, configured export,
     // log, picture, parameter file. Each failure is reported on stderr and
     // the others are still written. Returns false when one failed.
-    static bool WriteOutputs(TForm1& Form, const TBatchOptions& Options);
+    static bool WriteOutputs(TForm1& Form, const TBatchOptions& Options,
+                             const TBatchDesign& Design = {});
 };

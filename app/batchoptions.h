@@ -1,7 +1,4 @@
-// The command line of the batch mode:
-//   srccalc --batch FILE.ini [--view startup|steady|losses] [--steps N]
-//           [--export PATH] [--export-configured] [--resolution N]
-//           [--log PATH] [--png PATH] [--size WxH] [--save PATH]
+// The command line of the batch mode; Usage() lists it.
 #pragma once
 
 #include <QDir>
@@ -9,15 +6,26 @@
 #include <QString>
 #include <QStringList>
 
+#include "settings.h"
+
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
-enum class TBatchView { Startup, Steady, Losses };
+enum class TBatchView { Startup, Steady, Losses, Gain };
 
 // A command line that the batch mode cannot run; what() says why.
 class TUsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One --set: a key of the parameter file and the text it is given, applied
+// after the file is read as if the file held it.
+struct TBatchSetting {
+    QString Section;
+    QString Key;
+    QString Value;
 };
 
 struct TBatchOptions {
@@ -33,16 +41,33 @@ struct TBatchOptions {
     QString PngPath;
     QSize PngSize{1200, 700};
     QString SavePath;
+    std::vector<TBatchSetting> Settings;  // in the order given
+
+    // The gain curves (--view gain): switching frequencies in Hz, loads as
+    // primary-referred output currents in A (empty: the default five).
+    std::optional<Extended> FMin, FMax;
+    int GainPoints = 100;
+    bool GainLog = true;
+    std::vector<Extended> Loads;
+    QString TablePath;  // the gain curves as CSV
+
+    // --solve-ton: the secondary-side output voltage to find Ton for, V.
+    std::optional<Extended> SolveTonTarget;
 
     // Largest picture side, px; bounds the memory of a --png run.
     static constexpr int MaxPngSide = 8192;
 
-    // True when the arguments (argv[0] excluded) ask for the batch mode.
+    // True when the arguments (argv[0] excluded) ask for the batch mode or
+    // its usage.
     static bool Requested(const QStringList& Arguments);
+    // True when they ask for the usage (--help, -h): printed to stdout
+    // before anything else is done, with no display needed.
+    static bool HelpRequested(const QStringList& Arguments);
 
     // Arguments without argv[0]. Relative paths are taken relative to
     // WorkDir. Throws TUsageError for an unknown option, a missing value, a
-    // bad number, a repeated option or a missing FILE.
+    // bad number, a repeated option (--set excepted), a --set key that no
+    // parameter file has or names ambiguously, or a missing FILE.
     static TBatchOptions Parse(const QStringList& Arguments, const QDir& WorkDir);
 
     static QString Usage();

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <cmath>
+
 namespace {
 
 using E = TSRCValues;
@@ -149,6 +151,65 @@ void WriteSweep(TJsonWriter& Json, const TForm1& Form)
 
 }  // namespace
 
+void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves)
+{
+    const auto Numbers = [&Json](const char* Name, const std::vector<Extended>& Values) {
+        Json.Key(QLatin1String(Name));
+        Json.BeginArray();
+        for (const Extended Value : Values)
+            Json.Number(Value);
+        Json.EndArray();
+    };
+    // One array per load, one element per frequency.
+    const auto Table = [&Json, &Curves](const char* Name, auto&& Write) {
+        Json.Key(QLatin1String(Name));
+        Json.BeginArray();
+        for (const std::vector<TGainPoint>& Curve : Curves.Points) {
+            Json.BeginArray();
+            for (const TGainPoint& Point : Curve)
+                Write(Point);
+            Json.EndArray();
+        }
+        Json.EndArray();
+    };
+
+    Json.Key(QStringLiteral("gain"));
+    Json.BeginObject();
+    Member(Json, "series_resonance", Curves.SeriesResonance);
+    Numbers("frequencies", Curves.Frequencies);
+    Numbers("loads", Curves.Loads);
+    Table("exact", [&Json](const TGainPoint& Point) { Json.Number(Point.VoutSecondary); });
+    Table("fha", [&Json](const TGainPoint& Point) { Json.Number(Point.FhaSecondary); });
+    // null where there is no steady state to switch in
+    Table("zvs", [&Json](const TGainPoint& Point) {
+        if (std::isfinite(Point.VoutSecondary))
+            Json.Bool(Point.Zvs);
+        else
+            Json.Null();
+    });
+    Table("v_turn_on", [&Json](const TGainPoint& Point) { Json.Number(Point.VTurnOnMax); });
+    Table("reasons", [&Json](const TGainPoint& Point) { Json.String(Point.Reason); });
+    Json.EndObject();
+}
+
+void TBatchReport::WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Extended Target)
+{
+    Json.Key(QStringLiteral("solve_ton"));
+    Json.BeginObject();
+    Member(Json, "target", Target);
+    if (!Solve.Found) {
+        Json.Key(QStringLiteral("error"));
+        Json.String(Solve.Error);
+        Json.EndObject();
+        return;
+    }
+    Member(Json, "ton", Solve.Ton);
+    Member(Json, "frequency", Solve.Frequency);
+    Member(Json, "vout_secondary", Solve.VoutSecondary);
+    WriteOperatingPoint(Json, Solve.Point);
+    Json.EndObject();
+}
+
 QStringList TBatchReport::InputErrors(const TForm1& Form)
 {
     // The fields the recompute reads: the shown set of the four transformed
@@ -197,11 +258,22 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
     Member(Json, "vout_estimate",
            View == TBatchView::Steady && Form.RadioButton1->isChecked() ? Form.VoutEstimate
                                                                         : NaNValue());
-    // As shown in the secondary-side field (four digits). Reading it is no
-    // input of a recompute, so the recompute's input-error flag stays.
+    // What the secondary-side field shows, at full precision: the found
+    // voltage behind the diodes, or the given one as read from the field
+    // the user types in. Reading a field is no input of a recompute, so the
+    // recompute's input-error flag stays.
+    const bool Searched = (View == TBatchView::Steady || View == TBatchView::Gain) &&
+                          Form.RadioButton1->isChecked();
     const bool SavedInputError = InputError;
-    Member(Json, "vout_secondary", ParseValue(Form.EditVoutU->text(), nullptr));
+    const Extended Given = Form.CheckBoxTransform->isChecked()
+                               ? ParseValue(Form.EditVout->text(), nullptr) / E::Ratio
+                               : ParseValue(Form.EditVoutU->text(), nullptr);
     InputError = SavedInputError;
+    Member(Json, "vout_secondary",
+           Searched ? (std::isfinite(Form.VoutEstimate)
+                           ? (Form.VoutEstimate - E::Ratio * 2 * Form.Vf) / E::Ratio
+                           : NaNValue())
+                    : Given);
 
     Member(Json, "von_max", E::VOnMax);
     Member(Json, "ion_max", E::IOnMax);

@@ -156,6 +156,38 @@ void Transition(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, std::
     }
 }
 
+// Switch edges of a complete period (no interval missing, at least one).
+void SwitchEdges(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, Extended Vin,
+                 Extended Toff, TSwitchFigures& Q1, TSwitchFigures& Q2)
+{
+    // Switch edges, found from the conduction states: a gate opens where a
+    // closed interval is followed by one that is not, and closes where the
+    // reverse happens. Q1 closes at the end of the period (t = T, the next
+    // period's start), so its turn-on is read at the last interval's end.
+    const auto End = [](const TSRCValues& I, TWaveform Wave) { return (I.*Wave)(I.Duration()); };
+    const TSRCValues& Last = *Intervals.back();
+    for (std::size_t j = 1; j < Intervals.size(); ++j) {
+        const TSRCValues& Prev = *Intervals[j - 1];
+        const TSRCValues& I = *Intervals[j];
+        if (Q1Closed(Prev) && !Q1Closed(I)) {
+            Q1.CurrentAtTurnOff = End(Prev, &TSRCValues::I1);
+            Transition(Intervals, j, &TSwitchState::Q2, Toff, Q2);
+        }
+        if (!Q2Closed(Prev) && Q2Closed(I)) {
+            Q2.VoltageAtTurnOn = End(Prev, &TSRCValues::VMid);
+            Q2.CurrentAtTurnOn = -End(Prev, &TSRCValues::I1);
+            Q2.ZeroVoltageTurnOn = Prev.State.Q2 == smDiode;
+        }
+        if (Q2Closed(Prev) && !Q2Closed(I)) {
+            Q2.CurrentAtTurnOff = -End(Prev, &TSRCValues::I1);
+            Transition(Intervals, j, &TSwitchState::Q1, Toff, Q1);
+        }
+    }
+    Q1.VoltageAtTurnOn = Vin - End(Last, &TSRCValues::VMid);
+    Q1.CurrentAtTurnOn = End(Last, &TSRCValues::I1);
+    Q1.ZeroVoltageTurnOn = Last.State.Q1 == smDiode;
+}
+
 }  // namespace
 
 TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValues>>& Intervals,
@@ -201,31 +233,7 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValu
     Point.IoutPrimary = Sums.I2Magnitude / T;
     Point.IoutSecondary = Point.IoutPrimary * u;
 
-    // Switch edges, found from the conduction states: a gate opens where a
-    // closed interval is followed by one that is not, and closes where the
-    // reverse happens. Q1 closes at the end of the period (t = T, the next
-    // period's start), so its turn-on is read at the last interval's end.
-    const auto End = [](const TSRCValues& I, TWaveform Wave) { return (I.*Wave)(I.Duration()); };
-    for (std::size_t j = 1; j < Intervals.size(); ++j) {
-        const TSRCValues& Prev = *Intervals[j - 1];
-        const TSRCValues& I = *Intervals[j];
-        if (Q1Closed(Prev) && !Q1Closed(I)) {
-            Point.Q1.CurrentAtTurnOff = End(Prev, &TSRCValues::I1);
-            Transition(Intervals, j, &TSwitchState::Q2, Inputs.Toff, Point.Q2);
-        }
-        if (!Q2Closed(Prev) && Q2Closed(I)) {
-            Point.Q2.VoltageAtTurnOn = End(Prev, &TSRCValues::VMid);
-            Point.Q2.CurrentAtTurnOn = -End(Prev, &TSRCValues::I1);
-            Point.Q2.ZeroVoltageTurnOn = Prev.State.Q2 == smDiode;
-        }
-        if (Q2Closed(Prev) && !Q2Closed(I)) {
-            Point.Q2.CurrentAtTurnOff = -End(Prev, &TSRCValues::I1);
-            Transition(Intervals, j, &TSwitchState::Q1, Inputs.Toff, Point.Q1);
-        }
-    }
-    Point.Q1.VoltageAtTurnOn = Inputs.Vin - End(Last, &TSRCValues::VMid);
-    Point.Q1.CurrentAtTurnOn = End(Last, &TSRCValues::I1);
-    Point.Q1.ZeroVoltageTurnOn = Last.State.Q1 == smDiode;
+    SwitchEdges(Intervals, Inputs.Vin, Inputs.Toff, Point.Q1, Point.Q2);
 
     Point.I1Rms = std::sqrt(Sums.I1Square / T);
     Point.I1Peak = Peaks[0];
@@ -240,4 +248,16 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValu
 
     Point.Valid = true;
     return Point;
+}
+
+bool ComputeSwitchFigures(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, Extended Vin,
+                          Extended Toff, TSwitchFigures& Q1, TSwitchFigures& Q2)
+{
+    const bool Missing = std::any_of(Intervals.begin(), Intervals.end(),
+                                     [](const auto& Interval) { return !Interval; });
+    if (Intervals.empty() || Missing)
+        return false;
+    Q1 = Q2 = TSwitchFigures();
+    SwitchEdges(Intervals, Vin, Toff, Q1, Q2);
+    return true;
 }

@@ -73,3 +73,9 @@ struct TOperatingInputs {
 // t = 0, each interval's closed forms).
 TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValues>>& Intervals,
                                       const TOperatingInputs& Inputs);
+
+// The switch figures alone, without the integrals and peaks: what a map of
+// ZVS over many points needs, at a fraction of the cost; the same values as
+// ComputeOperatingPoint's Q1 and Q2. False when no complete period was run.
+bool ComputeSwitchFigures(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, Extended Vin,
+                          Extended Toff, TSwitchFigures& Q1, TSwitchFigures& Q2);

@@ -9,6 +9,40 @@ const QString Show = QStringLiteral("Show");
 const QString Export = QStringLiteral("Export");
 }  // namespace
 
+const std::vector<TParameterKey>& TParameterSet::Keys()
+{
+    using K = TParameterKey::TKind;
+    static const std::vector<TParameterKey> All = {
+        {Elements, QStringLiteral("Vin"), K::Text},
+        {Elements, QStringLiteral("Cq1"), K::Text},
+        {Elements, QStringLiteral("Cq2"), K::Text},
+        {Elements, QStringLiteral("Cres"), K::Text},
+        {Elements, QStringLiteral("Ls1"), K::Text},
+        {Elements, QStringLiteral("u"), K::Text},
+        {Elements, QStringLiteral("Lh"), K::Text},
+        {Elements, QStringLiteral("Ls2"), K::Text},
+        {Elements, QStringLiteral("R2"), K::Text},
+        {Elements, QStringLiteral("Iout"), K::Text},
+        {Elements, QStringLiteral("Vout"), K::Text},
+        {Elements, QStringLiteral("Vf"), K::Text},
+        {Elements, QStringLiteral("Cq1Cq2"), K::Flag},
+        {Elements, QStringLiteral("CresAuto"), K::Flag},
+        {Elements, QStringLiteral("Ls1Ls2"), K::Flag},
+        {Elements, QStringLiteral("ShowTransformed"), K::Flag},
+        {Elements, QStringLiteral("CalcI"), K::Flag},
+        {Elements, QStringLiteral("Resonance"), K::Integer},
+        {Clocking, QStringLiteral("Ton"), K::Text},
+        {Clocking, QStringLiteral("Toff"), K::Text},
+        {Show, QStringLiteral("Steps"), K::Text},
+        {Show, QStringLiteral("ExactSteadyState"), K::Flag},
+        {Export, QStringLiteral("Path"), K::Text},
+        {Export, QStringLiteral("Name"), K::Text},
+        {Export, QStringLiteral("Resolution"), K::Integer},
+        {Export, QStringLiteral("AutoDel"), K::Flag},
+    };
+    return All;
+}
+
 TParameterSet TParameterSet::Read(const TIniFile& Ini)
 {
     TParameterSet p;

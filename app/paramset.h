@@ -5,7 +5,17 @@
 
 #include <QString>
 
+#include <vector>
+
 class TIniFile;
+
+// One key of a parameter file and the kind of value it holds.
+struct TParameterKey {
+    enum class TKind { Text, Flag, Integer };
+    QString Section;
+    QString Key;
+    TKind Kind;
+};
 
 struct TParameterSet {
     // Section "Elements". Ls2, R2, Iout and Vout are primary-referred.
@@ -47,6 +57,9 @@ struct TParameterSet {
     bool AutoDel = false;
 
     bool operator==(const TParameterSet&) const = default;
+
+    // Every key that Read reads, in the file's order: what a script may set.
+    static const std::vector<TParameterKey>& Keys();
 
     // Every key of the file; a missing key keeps the default above.
     static TParameterSet Read(const TIniFile& Ini);

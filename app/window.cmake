@@ -14,6 +14,8 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fieldhelp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/steadystate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secondarytwin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gaincurve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/findton.cpp
 )
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_window PUBLIC

@@ -5,6 +5,7 @@
 #include "Graph2D.h"
 #include "batchoptions.h"
 #include "jsonwriter.h"
+#include "inifile.h"
 #include "paramset.h"
 
 #include <QBuffer>
@@ -82,12 +83,72 @@ TEST(BatchOptions, RefusesWhatItCannotRun)
         {"size too large", {"--batch", "p.ini", "--size", "100000x10"}},
         {"empty path", {"--batch", "p.ini", "--export", ""}},
         {"an option twice", {"--batch", "p.ini", "--view", "steady", "--view", "losses"}},
+        {"--set without =", {"--batch", "p.ini", "--set", "Vin"}},
+        {"--set without a key", {"--batch", "p.ini", "--set", "=5"}},
+        {"--set unknown key", {"--batch", "p.ini", "--set", "Vinn=5"}},
+        {"--set key in another section", {"--batch", "p.ini", "--set", "Clocking/Vin=5"}},
+        {"--set switch not 0 or 1", {"--batch", "p.ini", "--set", "CalcI=yes"}},
+        {"--set whole number with a point", {"--batch", "p.ini", "--set", "Resonance=5.5"}},
+        {"--fmin not above 0", {"--batch", "p.ini", "--fmin", "0"}},
+        {"--fmin above --fmax", {"--batch", "p.ini", "--fmin", "200k", "--fmax", "100k"}},
+        {"--points 1", {"--batch", "p.ini", "--points", "1"}},
+        {"--loads with a negative", {"--batch", "p.ini", "--loads", "1,-1"}},
+        {"--loads with an empty item", {"--batch", "p.ini", "--loads", "1,,2"}},
+        {"--logarithmic and --linear", {"--batch", "p.ini", "--logarithmic", "--linear"}},
+        {"--table without the gain view", {"--batch", "p.ini", "--table", "g.csv"}},
+        {"--solve-ton not a number", {"--batch", "p.ini", "--solve-ton", "twelve"}},
     };
     for (const Case& c : Cases)
         EXPECT_THROW(TBatchOptions::Parse(c.Arguments, QDir(QStringLiteral("/"))), TUsageError)
             << c.Name;
     EXPECT_TRUE(TBatchOptions::Requested({"--view", "steady", "--batch", "p.ini"}));
     EXPECT_FALSE(TBatchOptions::Requested({"p.ini"}));
+    EXPECT_TRUE(TBatchOptions::Requested({"--help"}));
+    EXPECT_TRUE(TBatchOptions::HelpRequested({"p.ini", "-h"}));
+}
+
+// --set: Section/Key or a plain key, any case, repeatable, in order; the
+// value is the text the file would hold.
+TEST(BatchOptions, SettingsNameTheirKeyAndKeepTheirOrder)
+{
+    const TBatchOptions o = TBatchOptions::Parse(
+        {"--batch", "p.ini", "--set", "vin=300", "--set", "Clocking/TON=2.5u", "--set",
+         "Export/Name=a=b", "--set", "CalcI=0", "--set", "Vin=310"},
+        QDir(QStringLiteral("/")));
+    ASSERT_EQ(o.Settings.size(), 5u);
+    const auto Expect = [&o](std::size_t k, const char* Section, const char* Key, const char* Value) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(o.Settings[k].Section, QLatin1String(Section));
+        EXPECT_EQ(o.Settings[k].Key, QLatin1String(Key));
+        EXPECT_EQ(o.Settings[k].Value, QLatin1String(Value));
+    };
+    Expect(0, "Elements", "Vin", "300");
+    Expect(1, "Clocking", "Ton", "2.5u");
+    Expect(2, "Export", "Name", "a=b");
+    Expect(3, "Elements", "CalcI", "0");
+    Expect(4, "Elements", "Vin", "310");
+
+    // Every key a parameter file has can be set, and reading it back gives
+    // the value set: the key table and the reader agree.
+    for (const TParameterKey& Key : TParameterSet::Keys()) {
+        SCOPED_TRACE(Key.Key.toStdString());
+        const bool Switch = Key.Kind == TParameterKey::TKind::Flag;
+        const QString Value = Switch ? QStringLiteral("1") : QStringLiteral("77");
+        const TBatchOptions Set = TBatchOptions::Parse(
+            {"--batch", "p.ini", "--set", Key.Section + QLatin1Char('/') + Key.Key + QLatin1Char('=') + Value},
+            QDir(QStringLiteral("/")));
+        TIniFile Empty(QStringLiteral("/nonexistent/none.ini"));
+        const TParameterSet Defaults = TParameterSet::Read(Empty);
+        Empty.WriteString(Set.Settings[0].Section, Set.Settings[0].Key, Set.Settings[0].Value);
+        const TParameterSet Read = TParameterSet::Read(Empty);
+        if (Switch) {
+            // A switch that defaults to 1 is also set to 0 and must change.
+            Empty.WriteString(Key.Section, Key.Key, QStringLiteral("0"));
+            EXPECT_NE(TParameterSet::Read(Empty), Read);
+        } else {
+            EXPECT_NE(Read, Defaults);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -374,10 +435,11 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
             EXPECT_EQ(Intervals.first()["i2_0"].toDouble(-1), 0);
         }
         if (View == QStringLiteral("steady")) {
-            // The secondary field shows the estimate over ü, to four digits.
+            // What the secondary field shows, the estimate over ü, at full
+            // precision (the field itself has four digits).
             const double Estimate = J["vout_estimate"].toDouble();
             EXPECT_GT(Estimate, 0);
-            EXPECT_NEAR(J["vout_secondary"].toDouble() / (Estimate / 10), 1.0, 5e-4);
+            EXPECT_NEAR(J["vout_secondary"].toDouble(), Estimate / 10, NumberTolerance * Estimate);
         }
         if (View == QStringLiteral("losses")) {
             // 20 points from 0 to I'out = 1 A; the last is the last run.
@@ -601,6 +663,10 @@ TEST_F(BatchRunTest, ExitCodes)
         {"unknown option", {"--batch", "default.ini", "--frobnicate"}, 2, false},
         {"bad number", {"--batch", "default.ini", "--steps", "many"}, 2, false},
         {"missing value", {"--batch", "default.ini", "--size"}, 2, false},
+        {"unknown --set key", {"--batch", "default.ini", "--set", "Lk=3u"}, 2, false},
+        {"target out of reach", {"--batch", "default.ini", "--solve-ton", "500"}, 1, true},
+        {"Ton solve with Cres following Ton",
+         {"--batch", "default.ini", "--set", "CresAuto=1", "--solve-ton", "18"}, 1, false},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
@@ -622,6 +688,133 @@ TEST_F(BatchRunTest, ExitCodes)
         << Unwritten.Err.toStdString();
     const TRun Usage = Batch({"--batch", "default.ini", "--frobnicate"});
     EXPECT_TRUE(Usage.Err.contains("usage: srccalc --batch FILE.ini")) << Usage.Err.toStdString();
+    const TRun UnknownKey = Batch({"--batch", "default.ini", "--set", "Lk=3u"});
+    EXPECT_TRUE(UnknownKey.Err.contains("unknown key \"Lk\"")) << UnknownKey.Err.toStdString();
+}
+
+// --help needs no display and no FILE: usage on stdout, nothing on stderr.
+TEST_F(BatchRunTest, HelpPrintsTheUsageWithoutADisplay)
+{
+    for (const QStringList& Arguments : {QStringList{"--help"}, QStringList{"--batch", "default.ini", "-h"}}) {
+        SCOPED_TRACE(Arguments.join(' ').toStdString());
+        const TRun Run = Batch(Arguments);
+        EXPECT_EQ(Run.ExitCode, 0);
+        EXPECT_TRUE(Run.Out.startsWith("usage: srccalc --batch FILE.ini")) << Run.Out.toStdString();
+        EXPECT_TRUE(Run.Out.contains("--set KEY=VALUE"));
+        EXPECT_TRUE(Run.Err.isEmpty()) << Run.Err.toStdString();
+    }
+}
+
+// The overrides replace the file's values after it is read, later ones win,
+// and the file itself is left as it was.
+TEST_F(BatchRunTest, SettingsOverrideTheFile)
+{
+    const QString Path = File(QStringLiteral("default.ini"));
+    const QByteArray Before = [&] {
+        QFile f(Path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const TRun Run = Batch({"--batch", "default.ini", "--set", "Vin=300", "--set", "Clocking/Ton=2u",
+                            "--set", "vin=320", "--set", "CalcI=0", "--set", "Elements/Vout=150",
+                            "--save", "saved.ini"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+    const QJsonObject Params = Run.Json["params"].toObject();
+    EXPECT_EQ(Params["Vin"].toDouble(), 320);
+    EXPECT_NEAR(Params["Ton"].toDouble(), 2e-6, 1e-21);
+    // The voltage is given (CalcI=0), not searched.
+    EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
+    EXPECT_EQ(Run.Json["vout_secondary"].toDouble(), 15);
+
+    QFile After(Path);
+    ASSERT_TRUE(After.open(QIODevice::ReadOnly));
+    EXPECT_EQ(After.readAll(), Before);
+    const TParameterSet Saved = TParameterSet::Load(File(QStringLiteral("saved.ini")));
+    EXPECT_EQ(Saved.Vin, QStringLiteral("320"));
+    EXPECT_EQ(Saved.Ton, QStringLiteral("2u"));
+    EXPECT_FALSE(Saved.CalcI);
+}
+
+// --view gain: the curves in the JSON and the CSV table hold the same
+// numbers; the solve reports its operating point.
+TEST_F(BatchRunTest, GainViewTableAndTonSolve)
+{
+    const TRun Run = Batch({"--batch", "default.ini", "--view", "gain", "--fmin", "100k", "--fmax",
+                            "300k", "--points", "5", "--linear", "--loads", "0.5,1", "--table",
+                            "gain.csv", "--solve-ton", "18.5"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+    EXPECT_EQ(Run.Json["view"].toString(), QStringLiteral("gain"));
+    const QJsonObject Gain = Run.Json["gain"].toObject();
+    const QJsonArray Frequencies = Gain["frequencies"].toArray();
+    ASSERT_EQ(Frequencies.size(), 5);
+    for (qsizetype k = 0; k < 5; ++k)
+        EXPECT_NEAR(Frequencies[k].toDouble(), 100e3 + 50e3 * static_cast<double>(k), 1e-9);
+    EXPECT_EQ(Gain["loads"].toArray(), (QJsonArray{0.5, 1}));
+    // Default tank: Ls1 = Ls2 = 5 µH, Cres = 100 nF.
+    EXPECT_NEAR(Gain["series_resonance"].toDouble(), 1 / (2 * M_PI * std::sqrt(10e-6 * 100e-9)), 1e-6);
+    for (const char* Member : {"exact", "fha", "zvs", "v_turn_on", "reasons"}) {
+        SCOPED_TRACE(Member);
+        const QJsonArray Rows = Gain[QLatin1String(Member)].toArray();
+        ASSERT_EQ(Rows.size(), 2);
+        for (const QJsonValue& Row : Rows)
+            EXPECT_EQ(Row.toArray().size(), 5);
+    }
+
+    QFile Table(File(QStringLiteral("gain.csv")));
+    ASSERT_TRUE(Table.open(QIODevice::ReadOnly));
+    const QList<QByteArray> Lines = Table.readAll().split('\n');
+    ASSERT_EQ(Lines.size(), 7) << "header, 5 rows, final line end";
+    EXPECT_TRUE(Lines[0].startsWith("f [Hz],V'out exact at I'out=0.5 A [V],V'out FHA at I'out=0.5 A [V],"
+                                    "ZVS at I'out=0.5 A [1/0],"))
+        << Lines[0].toStdString();
+    for (qsizetype k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k);
+        const QList<QByteArray> Cells = Lines[k + 1].split(',');
+        ASSERT_EQ(Cells.size(), 7);
+        EXPECT_EQ(Cells[0].toDouble(), Frequencies[k].toDouble());
+        for (qsizetype l = 0; l < 2; ++l) {
+            const double Exact = Gain["exact"].toArray()[l].toArray()[k].toDouble(-1);
+            EXPECT_EQ(Cells[1 + 3 * l].toDouble(), Exact);
+            EXPECT_EQ(Cells[2 + 3 * l].toDouble(), Gain["fha"].toArray()[l].toArray()[k].toDouble());
+            EXPECT_EQ(Cells[3 + 3 * l], Gain["zvs"].toArray()[l].toArray()[k].toBool() ? "1" : "0");
+        }
+    }
+
+    const QJsonObject Solve = Run.Json["solve_ton"].toObject();
+    EXPECT_EQ(Solve["target"].toDouble(), 18.5);
+    EXPECT_NEAR(Solve["vout_secondary"].toDouble(), 18.5, 1e-6);
+    const double Ton = Solve["ton"].toDouble();
+    EXPECT_NEAR(Solve["frequency"].toDouble(), 1 / (2 * (Ton + 50e-9)), 1e-6);
+    const QJsonObject Point = Solve["operating_point"].toObject();
+    EXPECT_NEAR(Point["vout_secondary"].toDouble(), 18.5, 1e-6);
+    EXPECT_NEAR(Point["iout_primary"].toDouble(), 1, 1e-9);
+    // The recompute shown is the file's own, at its Ton, after the design.
+    EXPECT_NEAR(Run.Json["params"]["Ton"].toDouble(), 3e-6, 1e-21);
+}
+
+}  // namespace
+
+namespace {
+
+// The numbers of the design options read the same in every locale: "." is
+// the decimal point, the user's own separator is refused.
+TEST(BatchOptions, OptionNumbersTakeAPointWhateverTheLocale)
+{
+    const TBatchOptions o = TBatchOptions::Parse(
+        {"--batch", "p.ini", "--fmin", "80.5k", "--fmax", "1.2M", "--loads", "0.25, 1.5,2",
+         "--solve-ton", "18.25"},
+        QDir(QStringLiteral("/")));
+    EXPECT_EQ(o.FMin, 80.5e3L);
+    EXPECT_EQ(o.FMax, 1.2e6L);
+    ASSERT_EQ(o.Loads.size(), 3u);
+    EXPECT_EQ(o.Loads[0], 0.25L);
+    EXPECT_EQ(o.Loads[1], 1.5L);
+    EXPECT_EQ(o.Loads[2], 2);
+    EXPECT_EQ(o.SolveTonTarget, 18.25L);
+    if (DecimalSeparator() != QLatin1Char('.')) {
+        EXPECT_THROW(TBatchOptions::Parse({"--batch", "p.ini", "--solve-ton", "18,25"},
+                                          QDir(QStringLiteral("/"))),
+                     TUsageError);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,12 @@ if(TARGET srccalc_window)
       ${CMAKE_CURRENT_LIST_DIR}/reading_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/steadystate_test.cpp
     LIBS srccalc_window Qt6::Test)
+  # The gain curves and the Ton solve against the window's own steady runs.
+  srccalc_add_test(gaincurve_test GUI
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/gaincurve_test.cpp
+    LIBS srccalc_window Qt6::Test)
   # The operating-point figures against an exported waveform table.
   srccalc_add_test(operatingpoint_test
     SOURCES

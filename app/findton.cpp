@@ -1,0 +1,88 @@
+#include "findton.h"
+
+#include "Graph2D.h"
+#include "Unit1.h"
+#include "functions.h"
+#include "gaincurve.h"
+#include "inputparse.h"
+#include "messagereport.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+using E = TSRCValues;
+
+// Frequencies the search scans for a bracket; the range is half to twice
+// the series resonance.
+constexpr int ScanPoints = 40;
+// Digits of the Ton written into the field: enough that the recompute
+// lands on the target far below the field's own four.
+constexpr std::uint8_t TonDigits = 12;
+
+}  // namespace
+
+TFindTon::TFindTon(TForm1& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
+{
+    auto* Row = new QHBoxLayout(this);
+    Row->setContentsMargins(0, 0, 0, 0);
+    Row->addWidget(new QLabel(QStringLiteral("V'out ="), this));
+    EditTarget = new QLineEdit(QStringLiteral("18"), this);
+    EditTarget->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    EditTarget->setFixedWidth(72);
+    SetFieldColor(EditTarget, FieldColorNormal);
+    EditTarget->setToolTip(QStringLiteral(
+        "Output voltage on the secondary side, behind the rectifier, that Find Ton aims at"));
+    Row->addWidget(EditTarget);
+    Row->addWidget(new QLabel(QStringLiteral("V"), this));
+    ButtonFind = new QPushButton(QStringLiteral("Find Ton"), this);
+    ButtonFind->setToolTip(QStringLiteral(
+        "Sets Ton so that the exact steady state gives this V'out at the load I'out, "
+        "with Toff held; searched from half to twice the series resonance"));
+    Row->addWidget(ButtonFind);
+    Row->addStretch(1);
+    connect(ButtonFind, &QPushButton::clicked, this, [this] { TMessageReport::Guard([this] { Find(); }); });
+}
+
+void TFindTon::Find()
+{
+    // The fields as they stand, the last edit included.
+    Form.SetValues(nullptr);
+    if (InputError || E::ParamsInvalid || IsNaNValue(Form.Vf)) {
+        TMessageReport::ShowError(
+            QStringLiteral("Find Ton: an input field cannot be read or is out of range"));
+        return;
+    }
+    if (Form.CheckBox2->isChecked()) {
+        TMessageReport::ShowError(QStringLiteral(
+            "Find Ton: Cres follows Ton (\"auto\" beside Cres); the on-time for a voltage needs "
+            "a fixed tank"));
+        return;
+    }
+    const Extended Target = ParseValue(EditTarget->text(), EditTarget);
+    InputError = false;  // the target is no input of a recompute
+    if (!std::isfinite(Target) || !(Target > 0)) {
+        TMessageReport::ShowError(QStringLiteral("Find Ton: V'out = \"%1\" is not a voltage above 0")
+                                      .arg(EditTarget->text()));
+        return;
+    }
+
+    TGainRequest Request;
+    Request.FMin = SeriesResonance() / 2;
+    Request.FMax = 2 * SeriesResonance();
+    Request.Points = ScanPoints;
+    Request.Ratio = E::Ratio;
+    Request.Vf = Form.Vf;
+    const TTonSolve Solve = SolveTon(Target, Form.Iout, Request);
+    if (!Solve.Found) {
+        Form.SetValues(nullptr);  // the engine as the window shows it again
+        TMessageReport::ShowError(QStringLiteral("Find Ton: ") + Solve.Error);
+        return;
+    }
+    Form.EditTon->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
+    Form.SetValues(nullptr);
+}

@@ -1,0 +1,329 @@
+#include "gaincurve.h"
+
+#include "numbertext.h"
+#include "steadystate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace {
+
+using S = TSRCValues;
+using Complex = std::complex<Extended>;
+
+constexpr Extended Pi = std::numbers::pi_v<Extended>;
+
+// Clamp voltage the engine runs with for V'out on the secondary side, and back.
+Extended SecondaryOf(Extended Clamp, const TGainRequest& Request)
+{
+    return Clamp / Request.Ratio - 2 * Request.Vf;
+}
+
+// Engine state a curve changes; put back once it is done.
+struct TSavedEngine {
+    Extended Ton = S::Ton, Vout = S::Vout, VcresStart = S::VcresStart, IhStart = S::IhStart,
+             I2Start = S::I2Start;
+    void Restore() const
+    {
+        S::Ton = Ton;
+        S::Vout = Vout;
+        S::VcresStart = VcresStart;
+        S::IhStart = IhStart;
+        S::I2Start = I2Start;
+    }
+};
+
+}  // namespace
+
+Extended SeriesResonance()
+{
+    return 1 / (2 * Pi * std::sqrt((S::Ls1 + S::Ls2) * S::Cres));
+}
+
+std::vector<Extended> DefaultLoads(Extended FullLoad)
+{
+    constexpr int Count = 5;
+    constexpr Extended First = 0.1L;  // share of the full load
+    std::vector<Extended> Loads;
+    for (int k = 0; k < Count; ++k)
+        Loads.push_back(FullLoad * (First + (1 - First) * k / (Count - 1)));
+    return Loads;
+}
+
+std::vector<Extended> GainFrequencies(const TGainRequest& Request)
+{
+    std::vector<Extended> Frequencies;
+    const int Last = Request.Points - 1;
+    for (int k = 0; k <= Last; ++k) {
+        const Extended Share = static_cast<Extended>(k) / Last;
+        Frequencies.push_back(
+            k == Last ? Request.FMax
+            : Request.Log
+                ? Request.FMin * std::pow(Request.FMax / Request.FMin, Share)
+                : Request.FMin + (Request.FMax - Request.FMin) * Share);
+    }
+    return Frequencies;
+}
+
+Extended TonAt(Extended Frequency)
+{
+    return 1 / (2 * Frequency) - S::Toff;
+}
+
+namespace {
+
+TGainPoint ExactPointAtTon(Extended Ton, Extended Load, const TGainRequest& Request)
+{
+    TGainPoint Point;
+    Point.VoutSecondary = Point.VTurnOnMax = NaNValue();
+    if (!(Ton > 0)) {
+        Point.Reason = QStringLiteral("Ton = 1/(2f) - Toff is not positive");
+        return Point;
+    }
+    S::Ton = Ton;
+    // Every point from the same start, so that none depends on the one before.
+    const auto ResetStart = [] {
+        S::VcresStart = S::Vin / 2;
+        S::IhStart = 0;
+        S::I2Start = 0;
+    };
+    ResetStart();
+    const Extended QTarget = 2 * (Ton + S::Toff) * Load;
+    TSteadyOutcome Outcome = RunSteadyState(QTarget, -1, true);
+    if (!std::isfinite(Outcome.Vout)) {
+        // Newton from a cold start can miss an orbit that the steady view's
+        // own way finds: the period-by-period search, checked by the exact
+        // solve from where it ended (or replaced by the orbit found there).
+        // Unchecked, its result is no steady state.
+        const QString ExactError =
+            S::ErrorText.isEmpty() ? QStringLiteral("no stable steady state") : S::ErrorText;
+        ResetStart();
+        Outcome = RunSteadyState(QTarget, -1, false);
+        const bool Checked = Outcome.Notice.isEmpty() || Outcome.Notice == NotSettledNotice();
+        if (!std::isfinite(Outcome.Vout) || !S::ErrorText.isEmpty() || !Checked) {
+            Point.Reason = ExactError;
+            return Point;
+        }
+    }
+    Point.VoutSecondary = SecondaryOf(Outcome.Vout, Request);
+
+    // ZVS as the operating point decides it, without its integrals.
+    TSwitchFigures Q1, Q2;
+    if (ComputeSwitchFigures(S::States, S::Vin, S::Toff, Q1, Q2)) {
+        Point.Zvs = Q1.ZeroVoltageTurnOn && Q2.ZeroVoltageTurnOn;
+        Point.VTurnOnMax = std::max(Q1.VoltageAtTurnOn, Q2.VoltageAtTurnOn);
+    }
+    return Point;
+}
+
+}  // namespace
+
+TGainPoint ExactGainPoint(Extended Frequency, Extended Load, const TGainRequest& Request)
+{
+    return ExactPointAtTon(TonAt(Frequency), Load, Request);
+}
+
+// First-harmonic approximation (FHA) at a constant output current.
+//
+// The midpoint is a square wave from 0 to Vin: fundamental amplitude 2·Vin/π.
+// The rectifier input is a square wave ±Vc in phase with i_2* (Vc the clamp,
+// primary-referred, with the diodes' drops): fundamental amplitude 4·Vc/π.
+// Its current's rectified mean is I'out = (2/π)·Î_2, so the rectifier loads
+// the tank as the resistance
+//     Rac = 8/π² · Vc / I'out.
+// The tank (switch capacitances and dead time left out), at ω = 2πf:
+//     Zs = jωLs1 + 1/(jωCres),  Zh = jωLh,  Zo = jωLs2 + R2 + Rac,
+//     H  = (Zh∥Zo)/(Zs + Zh∥Zo) · Rac/Zo          (rectifier input / midpoint)
+// and the two fundamentals give Vc = |H|·Vin/2. With the current given, Rac
+// depends on Vc: Vc is the largest root of  g(Vc) = |H(Rac(Vc))|·Vin/2 − Vc
+// (Vc = 0 is always one). At no load Rac → ∞ and H → Zh/(Zs + Zh).
+// V'out = Vc/ü − 2·Vf as for the exact curve.
+Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest& Request)
+{
+    const Extended Omega = 2 * Pi * Frequency;
+    const Complex j(0, 1);
+    const Complex Zs = j * Omega * S::Ls1 + Extended(1) / (j * Omega * S::Cres);
+    const Complex Zh = j * Omega * S::Lh;
+    if (Load == 0)
+        return SecondaryOf(std::abs(Zh / (Zs + Zh)) * S::Vin / 2, Request);
+
+    // The sign of g(Vc), from |H|²·Vin²/4 − Vc² (both sides positive).
+    const auto AboveRoot = [&](Extended Vc) {
+        const Extended Rac = 8 / (Pi * Pi) * Vc / Load;
+        const Complex Zo = j * Omega * S::Ls2 + S::R2 + Rac;
+        const Complex Zp = Zh * Zo / (Zh + Zo);
+        const Complex H = Zp / (Zs + Zp) * Rac / Zo;
+        return std::norm(H) * S::Vin * S::Vin / 4 > Vc * Vc;
+    };
+
+    // Scan down from far above any gain the tank can have to the first
+    // change of sign: the largest root.
+    constexpr int ScanPoints = 60;
+    constexpr Extended Top = 1e4L, Bottom = 1e-8L;  // relative to Vin
+    const Extended Shrink = std::pow(Bottom / Top, Extended(1) / ScanPoints);
+    Extended High = Top * S::Vin;
+    Extended Low = 0;
+    bool Bracketed = false;
+    for (int k = 1; k <= ScanPoints && !Bracketed; ++k) {
+        const Extended Vc = High * Shrink;
+        if (AboveRoot(Vc)) {
+            Low = Vc;
+            Bracketed = true;
+        } else {
+            High = Vc;
+        }
+    }
+    if (!Bracketed)
+        return NaNValue();
+
+    // Bisection to the last bit of the bracket.
+    for (int Step = 0; Step < 200; ++Step) {
+        const Extended Middle = (Low + High) / 2;
+        if (Middle <= Low || Middle >= High)
+            break;
+        (AboveRoot(Middle) ? Low : High) = Middle;
+    }
+    return SecondaryOf((Low + High) / 2, Request);
+}
+
+TGainCurves ComputeGainCurves(const TGainRequest& Request)
+{
+    const TSavedEngine Saved;
+    TGainCurves Curves;
+    Curves.Frequencies = GainFrequencies(Request);
+    Curves.Loads = Request.Loads;
+    Curves.SeriesResonance = SeriesResonance();
+    for (const Extended Load : Request.Loads) {
+        std::vector<TGainPoint>& Curve = Curves.Points.emplace_back();
+        for (const Extended Frequency : Curves.Frequencies) {
+            TGainPoint Point = ExactGainPoint(Frequency, Load, Request);
+            Point.FhaSecondary = FhaVoutSecondary(Frequency, Load, Request);
+            Curve.push_back(Point);
+        }
+    }
+    Saved.Restore();
+    return Curves;
+}
+
+namespace {
+
+// Messages write numbers as the engine's messages do.
+QString Number(Extended Value)
+{
+    return FloatToText(Value);
+}
+
+}  // namespace
+
+TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request)
+{
+    const TSavedEngine Saved;
+    TTonSolve Result;
+    const Extended StartTon = S::Ton;
+
+    // V'out − Target at an on-time; NaN where there is no steady state.
+    const auto Miss = [&](Extended Ton) {
+        return ExactPointAtTon(Ton, Load, Request).VoutSecondary - Target;
+    };
+
+    // The scan, in on-time (descending frequency is ascending Ton).
+    std::vector<Extended> Tons, Misses;
+    Extended Lowest = NaNValue(), Highest = NaNValue();
+    for (const Extended Frequency : GainFrequencies(Request)) {
+        const Extended Ton = TonAt(Frequency);
+        if (!(Ton > 0))
+            continue;
+        const Extended m = Miss(Ton);
+        Tons.push_back(Ton);
+        Misses.push_back(m);
+        if (std::isfinite(m)) {
+            Lowest = std::isfinite(Lowest) ? std::min(Lowest, m + Target) : m + Target;
+            Highest = std::isfinite(Highest) ? std::max(Highest, m + Target) : m + Target;
+        }
+    }
+
+    // The bracket nearest to the present on-time, measured in log Ton.
+    int Best = -1;
+    Extended BestDistance = 0;
+    for (std::size_t k = 0; k + 1 < Tons.size(); ++k) {
+        const Extended a = Misses[k], b = Misses[k + 1];
+        if (!std::isfinite(a) || !std::isfinite(b) || (a > 0) == (b > 0))
+            continue;
+        const Extended Distance =
+            std::fabs(std::log(std::sqrt(Tons[k] * Tons[k + 1]) / StartTon));
+        if (Best < 0 || Distance < BestDistance) {
+            Best = static_cast<int>(k);
+            BestDistance = Distance;
+        }
+    }
+    if (Best < 0) {
+        Saved.Restore();
+        Result.Error =
+            std::isfinite(Lowest)
+                ? QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
+                                 "the exact steady state gives V'out from %5 V to %6 V")
+                      .arg(Number(Target), Number(S::Toff), Number(Request.FMin),
+                           Number(Request.FMax), Number(Lowest), Number(Highest))
+                : QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
+                                 "there is no stable steady state")
+                      .arg(Number(Target), Number(S::Toff), Number(Request.FMin), Number(Request.FMax));
+        return Result;
+    }
+
+    // Illinois: regula falsi that halves the weight of an end kept twice,
+    // so that neither end sticks. Stops at a miss of 1e-12 relative or when
+    // the bracket has no representable on-time left inside.
+    constexpr Extended MissTolerance = 1e-12L;
+    Extended a = Tons[Best], b = Tons[Best + 1];
+    Extended Fa = Misses[Best], Fb = Misses[Best + 1];
+    Extended Ton = a, Fx = Fa;
+    int Side = 0;
+    for (int Step = 0; Step < 200; ++Step) {
+        Ton = (a * Fb - b * Fa) / (Fb - Fa);
+        if (!(Ton > std::min(a, b) && Ton < std::max(a, b)))
+            Ton = (a + b) / 2;
+        Fx = Miss(Ton);
+        if (!std::isfinite(Fx)) {
+            Saved.Restore();
+            Result.Error = QStringLiteral("no stable steady state at Ton = %1 s inside the bracket "
+                                          "%2 s .. %3 s of V'out = %4 V")
+                               .arg(Number(Ton), Number(a), Number(b), Number(Target));
+            return Result;
+        }
+        if (std::fabs(Fx) <= MissTolerance * std::max(Extended(1), std::fabs(Target)))
+            break;
+        if ((Fx > 0) == (Fb > 0)) {
+            b = Ton;
+            Fb = Fx;
+            if (Side == -1)
+                Fa /= 2;
+            Side = -1;
+        } else {
+            a = Ton;
+            Fa = Fx;
+            if (Side == 1)
+                Fb /= 2;
+            Side = 1;
+        }
+        const Extended Middle = (a + b) / 2;
+        if (Middle <= std::min(a, b) || Middle >= std::max(a, b))
+            break;
+    }
+
+    // The engine holds the period at Ton (Miss ran it last).
+    Result.Found = true;
+    Result.Ton = Ton;
+    Result.Frequency = 1 / (2 * (Ton + S::Toff));
+    Result.VoutSecondary = Fx + Target;
+    TOperatingInputs Inputs;
+    Inputs.Vin = S::Vin;
+    Inputs.Toff = S::Toff;
+    Inputs.Clamp = S::Vout;
+    Inputs.Ratio = Request.Ratio;
+    Inputs.Vf = Request.Vf;
+    Inputs.ErrorText = S::ErrorText;
+    Result.Point = ComputeOperatingPoint(S::States, Inputs);
+    return Result;
+}

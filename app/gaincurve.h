@@ -1,0 +1,86 @@
+// Design curves: the output voltage against switching frequency for several
+// loads (the gain curves), each point an exact periodic steady state with the
+// dead time held, beside the first-harmonic approximation of the same tank;
+// and the on-time that gives a wanted output voltage.
+//
+// Everything here runs the engine with its current parameter set (Vin, the
+// tank, Toff) and changes only Ton; the caller restores what it shows. Cres
+// stays as it is even where the window computes it from Ton. The
+// engine holds one simulation at a time, so the points run one after another.
+#pragma once
+
+#include "operatingpoint.h"
+
+#include <QString>
+
+#include <vector>
+
+struct TGainRequest {
+    Extended FMin = 0, FMax = 0;  // switching frequency range, Hz, 0 < FMin < FMax
+    int Points = 100;             // frequencies per curve, >= 2
+    bool Log = true;              // log-spaced frequencies, else equally spaced
+    std::vector<Extended> Loads;  // primary-referred output currents I'out, A, >= 0
+    Extended Ratio = 1;           // turns ratio ü
+    Extended Vf = 0;              // forward drop of one rectifier diode, V
+};
+
+// One point of a curve. V'out is the secondary-side output voltage behind
+// the rectifier, V'out = V_clamp/ü − 2·Vf, as the window's secondary field.
+struct TGainPoint {
+    Extended VoutSecondary = 0;  // exact; NaN when there is no stable steady state
+    QString Reason;              // why VoutSecondary is NaN, else ""
+    // Both switches turn on at zero voltage; false also where there is no point.
+    bool Zvs = false;
+    Extended VTurnOnMax = 0;     // larger turn-on voltage of Q1 and Q2, V; NaN without a point
+    Extended FhaSecondary = 0;   // first-harmonic approximation; NaN when it has no solution
+};
+
+struct TGainCurves {
+    std::vector<Extended> Frequencies;            // Hz
+    std::vector<Extended> Loads;                  // I'out, A
+    std::vector<std::vector<TGainPoint>> Points;  // [load][frequency]
+    Extended SeriesResonance = 0;                 // Hz, see SeriesResonance()
+};
+
+// 1/(2π·√((Ls1 + Ls2)·Cres)), Hz: the series resonance of the tank while the
+// rectifier conducts and Lh is taken as open (the window's resonance setting
+// uses the same inductance). With Lh in parallel with Ls2 it would be lower
+// by about Ls2/(2·Lh) relative, 0.4 % at the default tank.
+Extended SeriesResonance();
+
+// The default loads: five from 10 % to 100 % of FullLoad, equally spaced.
+std::vector<Extended> DefaultLoads(Extended FullLoad);
+
+// The switching frequencies of a request, FMin and FMax included.
+std::vector<Extended> GainFrequencies(const TGainRequest& Request);
+
+// On-time for a switching frequency at the engine's dead time:
+// Ton = 1/(2·f) − Toff, s (not positive when f ≥ 1/(2·Toff)).
+Extended TonAt(Extended Frequency);
+
+// One exact point: Ton from Frequency, the start values reset (v_Cres = Vin/2,
+// i_h = i_2* = 0), the exact periodic solve at the charge T·Load. The engine
+// then holds its period.
+TGainPoint ExactGainPoint(Extended Frequency, Extended Load, const TGainRequest& Request);
+
+// First-harmonic approximation of V'out at a constant output current Load
+// (formula in gaincurve.cpp); NaN when the tank cannot carry it.
+Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest& Request);
+
+// Every point of the request; Ton is restored afterwards.
+TGainCurves ComputeGainCurves(const TGainRequest& Request);
+
+// The on-time at the engine's dead time that gives V'out = Target at Load.
+struct TTonSolve {
+    bool Found = false;
+    QString Error;               // why not, when !Found
+    Extended Ton = 0, Frequency = 0, VoutSecondary = 0;
+    TOperatingPoint Point;       // of the period at Ton
+};
+
+// Bracketed root search: a scan of the request's frequency range
+// (Request.Points frequencies) for a change of sign of V'out − Target, the
+// one nearest the engine's present Ton chosen, then the Illinois variant of
+// regula falsi on Ton. Leaves the engine at the found Ton (or at the one it
+// had before when none is found).
+TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request);
