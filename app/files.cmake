@@ -10,22 +10,22 @@ add_library(srccalc_files STATIC
   ${CMAKE_CURRENT_LIST_DIR}/jsonwriter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/batchoptions.cpp
 )
+add_library(srccalc::files ALIAS srccalc_files)
 target_include_directories(srccalc_files PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(srccalc_files PUBLIC srccalc_settings srccalc_input Qt6::Core)
+target_link_libraries(srccalc_files PUBLIC srccalc::settings srccalc::input Qt6::Core)
 
-if(TARGET srccalc_window)
-  # The window's menu and Export button call these; they know its controls.
-  target_sources(srccalc_window PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/paramfile.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/exportpage.cpp
-  )
-  target_link_libraries(srccalc_window PUBLIC srccalc_files)
+# The window's menu and Export button call these; they know its controls.
+target_sources(srccalc_window PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/paramfile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exportpage.cpp
+)
+target_link_libraries(srccalc_window PUBLIC srccalc::files)
 
-  # srccalc --batch: the window's load, recompute and export without a display.
-  add_library(srccalc_batch STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/batch.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/batchreport.cpp
-  )
-  target_link_libraries(srccalc_batch PUBLIC srccalc_window srccalc_files)
-  target_link_libraries(srccalc PRIVATE srccalc_batch)
-endif()
+# srccalc --batch: the window's load, recompute and export without a display.
+add_library(srccalc_batch STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/batch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/batchreport.cpp
+)
+add_library(srccalc::batch ALIAS srccalc_batch)
+target_link_libraries(srccalc_batch PUBLIC srccalc::window srccalc::files)
+target_link_libraries(srccalc PRIVATE srccalc::batch)

@@ -17,9 +17,10 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/gaincurve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/findton.cpp
 )
+add_library(srccalc::window ALIAS srccalc_window)
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_window PUBLIC
-  srccalc_engine srccalc_plot srccalc_input Qt6::Widgets Qt6::Svg Qt6::SvgWidgets)
+  srccalc::engine srccalc::plot srccalc::input Qt6::Widgets Qt6::Svg Qt6::SvgWidgets)
 qt_add_resources(srccalc_window pictures
   PREFIX /pictures
   BASE ${CMAKE_CURRENT_LIST_DIR}/resources
@@ -31,4 +32,4 @@ qt_add_resources(srccalc_window pictures
 )
 
 add_executable(srccalc ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
-target_link_libraries(srccalc PRIVATE srccalc_window)
+target_link_libraries(srccalc PRIVATE srccalc::window)

@@ -6,12 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // Every voltage, current, time, charge and component value, in SI units.
 // On x86-64 this is the x87 80-bit format, which the engine relies on.
 using Extended = long double;
 
-static_assert(sizeof(Extended) >= 10, "Extended must hold the 80-bit format");
+// A 64-bit significand is the x87 format's alone (the 64-bit double has 53,
+// binary128 has 113); the engine's tolerances and SameBits assume it.
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "Extended must be the x87 80-bit format (64-bit significand)");
 
 // The one marker for "no value": all 80 bits set (a quiet NaN with the sign
 // bit). Only its bit pattern identifies it; any other NaN is not the marker.

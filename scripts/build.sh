@@ -9,5 +9,5 @@ LAUNCHER=()
 if command -v ccache >/dev/null; then
   LAUNCHER=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$(cd .. && pwd);CCACHE_NOHASHDIR=1;ccache")
 fi
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${LAUNCHER[@]}" "$@" >/dev/null
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${LAUNCHER[@]}" "$@"
 cmake --build "$BUILD_DIR" -j"$(nproc)"

@@ -16,12 +16,11 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 SECONDS_PER_TARGET=${FUZZ_SECONDS:-20}
-ALL_TARGETS="parse numbertext export"
-[ -e tests/fuzz/ini_target.cpp ] && ALL_TARGETS="$ALL_TARGETS ini"
+ALL_TARGETS="parse numbertext export ini"
 TARGETS=${FUZZ_TARGETS:-$ALL_TARGETS}
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSRCCALC_FUZZ=ON >/dev/null
+  -DSRCCALC_FUZZ=ON
 cmake --build "$BUILD_DIR" -j"$(nproc)" --target srccalc_fuzzers
 
 export QT_QPA_PLATFORM=offscreen

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# Warnings fail the run here (SRCCALC_WERROR), not in everyday builds.
+bash scripts/build.sh -DSRCCALC_WERROR=ON
 cd build
 ctest --output-on-failure -j"$(nproc)"
 
@@ -12,7 +13,7 @@ ctest --output-on-failure -j"$(nproc)"
 cd ..
 SANITIZE_DIR=${SANITIZE_BUILD_DIR:-build-asan}
 cmake -S . -B "$SANITIZE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-  -DSRCCALC_SANITIZE=ON >/dev/null
+  -DSRCCALC_SANITIZE=ON -DSRCCALC_WERROR=ON
 cmake --build "$SANITIZE_DIR" -j"$(nproc)"
 (
   cd "$SANITIZE_DIR"

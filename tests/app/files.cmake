@@ -1,29 +1,27 @@
-srccalc_add_test(inifile_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/inifile_test.cpp LIBS srccalc_files)
+srccalc_add_test(inifile_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/inifile_test.cpp LIBS srccalc::files)
 
-srccalc_add_test(atomicwrite_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/atomicwrite_test.cpp LIBS srccalc_files)
+srccalc_add_test(atomicwrite_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/atomicwrite_test.cpp LIBS srccalc::files)
 
 # The export's folder, name, deletion and write, in both number locales.
 srccalc_add_test(exportfile_test GUI
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/exportfile_test.cpp
-  LIBS srccalc_files)
+  LIBS srccalc::files)
 
-if(TARGET srccalc_batch)
-  find_package(Qt6 REQUIRED COMPONENTS Test)
-  # Parameter files and the Export page in the window, headless.
-  srccalc_add_test(paramfile_test GUI
-    SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/paramfile_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/exportpage_test.cpp
-    LIBS srccalc_window Qt6::Test)
+find_package(Qt6 REQUIRED COMPONENTS Test)
+# Parameter files and the Export page in the window, headless.
+srccalc_add_test(paramfile_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/paramfile_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/exportpage_test.cpp
+  LIBS srccalc::window Qt6::Test)
 
-  # The batch mode: its parts in this process, and the built program run as
-  # a script runs it.
-  srccalc_add_test(batch_test GUI
-    SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp
-    LIBS srccalc_batch Qt6::Test)
-  target_compile_definitions(batch_test PRIVATE SRCCALC_BINARY="$<TARGET_FILE:srccalc>")
-  add_dependencies(batch_test srccalc)
-endif()
+# The batch mode: its parts in this process, and the built program run as
+# a script runs it.
+srccalc_add_test(batch_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp
+  LIBS srccalc::batch Qt6::Test)
+target_compile_definitions(batch_test PRIVATE SRCCALC_BINARY="$<TARGET_FILE:srccalc>")
+add_dependencies(batch_test srccalc)

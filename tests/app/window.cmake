@@ -1,29 +1,27 @@
 # The calculator window, headless (offscreen platform), and its arithmetic.
-if(TARGET srccalc_window)
-  find_package(Qt6 REQUIRED COMPONENTS Test)
-  srccalc_add_test(window_test GUI
-    SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/recompute_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/views_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/lifecycle_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/reading_test.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/steadystate_test.cpp
-    LIBS srccalc_window Qt6::Test)
-  # The gain curves and the Ton solve against the window's own steady runs.
-  srccalc_add_test(gaincurve_test GUI
-    SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/gaincurve_test.cpp
-    LIBS srccalc_window Qt6::Test)
-  # The operating-point figures against an exported waveform table.
-  srccalc_add_test(operatingpoint_test
-    SOURCES
-      ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
-      ${CMAKE_CURRENT_LIST_DIR}/operatingpoint_test.cpp
-    LIBS srccalc_window)
-  srccalc_add_test(arithmetic_test
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/arithmetic_test.cpp
-    LIBS srccalc_window)
-endif()
+find_package(Qt6 REQUIRED COMPONENTS Test)
+srccalc_add_test(window_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/recompute_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/views_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lifecycle_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/layout_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/reading_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/steadystate_test.cpp
+  LIBS srccalc::window Qt6::Test)
+# The gain curves and the Ton solve against the window's own steady runs.
+srccalc_add_test(gaincurve_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/gaincurve_test.cpp
+  LIBS srccalc::window Qt6::Test)
+# The operating-point figures against an exported waveform table.
+srccalc_add_test(operatingpoint_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/operatingpoint_test.cpp
+  LIBS srccalc::window)
+srccalc_add_test(arithmetic_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/arithmetic_test.cpp
+  LIBS srccalc::window)

@@ -20,9 +20,7 @@ const TTarget kTargets[] = {
     {"parse", FuzzParse},
     {"numbertext", FuzzNumberText},
     {"export", FuzzExport},
-#if SRCCALC_FUZZ_HAVE_INI
     {"ini", FuzzIni},
-#endif
 };
 
 class ReplayTest : public testing::TestWithParam<TTarget> {};
