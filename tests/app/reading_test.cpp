@@ -208,14 +208,20 @@ protected:
 
 TEST_F(PlotReadingTest, TheReadoutGivesTheEnginesValuesAtTheMouse)
 {
-    using TEval = Extended (TSRCValues::*)(Extended) const;
+    // Plain functions, not pointers to the virtual members: GCC's bounds
+    // check misreads an indexed pointer to a virtual member as an index.
+    using TEval = Extended (*)(const TSRCValues&, Extended);
     const struct {
         const char* Name;
         TEval Eval;
-    } Waveforms[] = {{"i_1", &TSRCValues::I1},   {"i_h", &TSRCValues::Ih},
-                     {"i_2*", &TSRCValues::I2},  {"v_Lh", &TSRCValues::VLh},
-                     {"v_mid", &TSRCValues::VMid}, {"v_Cres", &TSRCValues::VCres},
-                     {"i_sec", &TSRCValues::ISec}};
+    } Waveforms[] = {
+        {"i_1", [](const TSRCValues& s, Extended t) { return s.I1(t); }},
+        {"i_h", [](const TSRCValues& s, Extended t) { return s.Ih(t); }},
+        {"i_2*", [](const TSRCValues& s, Extended t) { return s.I2(t); }},
+        {"v_Lh", [](const TSRCValues& s, Extended t) { return s.VLh(t); }},
+        {"v_mid", [](const TSRCValues& s, Extended t) { return s.VMid(t); }},
+        {"v_Cres", [](const TSRCValues& s, Extended t) { return s.VCres(t); }},
+        {"i_sec", [](const TSRCValues& s, Extended t) { return s.ISec(t); }}};
     for (const int Column : {3, Plot->width() / 3, Plot->width() / 2 + 1, Plot->width() - 5}) {
         SCOPED_TRACE(Column);
         QTest::mouseMove(Plot, QPoint(Column, Plot->height() / 2));
@@ -228,7 +234,7 @@ TEST_F(PlotReadingTest, TheReadoutGivesTheEnginesValuesAtTheMouse)
         ASSERT_EQ(Readings.size(), std::size(Waveforms));
         for (std::size_t k = 0; k < Readings.size(); ++k) {
             EXPECT_EQ(Readings[k].Name, QLatin1String(Waveforms[k].Name));
-            const Extended Engine = (Interval->*Waveforms[k].Eval)(t - Interval->TStart);
+            const Extended Engine = Waveforms[k].Eval(*Interval, t - Interval->TStart);
             EXPECT_TRUE(SameBits(Readings[k].Value, Engine)) << Waveforms[k].Name;
             EXPECT_EQ(Readings[k].Unit, QLatin1String(Waveforms[k].Name[0] == 'i' ? "A" : "V"));
         }
