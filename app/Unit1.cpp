@@ -655,13 +655,7 @@ void TForm1::ShowOperatingPoint(bool TimeView)
         OperatingPoint.Reason = QStringLiteral("the load sweep shows no single period");
         return;
     }
-    TOperatingInputs Inputs;
-    Inputs.Vin = E::Vin;
-    Inputs.Toff = E::Toff;
-    Inputs.Clamp = E::Vout;
-    Inputs.Ratio = E::Ratio;
-    Inputs.Vf = Vf;
-    Inputs.ErrorText = E::ErrorText;
+    TOperatingInputs Inputs = EngineOperatingInputs(Vf);
     if (E::ParamsInvalid)
         Inputs.ErrorText = QStringLiteral("an input value is out of its range");
     else if (IsNaNValue(Vf))

@@ -190,6 +190,18 @@ void SwitchEdges(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, Exte
 
 }  // namespace
 
+TOperatingInputs EngineOperatingInputs(Extended Vf)
+{
+    TOperatingInputs Inputs;
+    Inputs.Vin = E::Vin;
+    Inputs.Toff = E::Toff;
+    Inputs.Clamp = E::Vout;
+    Inputs.Ratio = E::Ratio;
+    Inputs.Vf = Vf;
+    Inputs.ErrorText = E::ErrorText;
+    return Inputs;
+}
+
 TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValues>>& Intervals,
                                       const TOperatingInputs& Inputs)
 {

@@ -69,6 +69,10 @@ struct TOperatingInputs {
     QString ErrorText;   // the engine's message of the run, "" if none
 };
 
+// The inputs as the engine's last run had them (Vin, Toff, the clamp, the
+// turns ratio, its error text), with the given diode drop.
+TOperatingInputs EngineOperatingInputs(Extended Vf);
+
 // Reads the intervals of the last run (the engine's States: one period from
 // t = 0, each interval's closed forms).
 TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValues>>& Intervals,

@@ -1,5 +1,6 @@
 #include "srcvalues.h"
 
+#include "eventsearch.h"
 #include "numbertext.h"
 #include "pfunction.h"
 #include "tdopen.h"
@@ -373,4 +374,13 @@ QString TSRCValues::StateName(TSwitchState Key)
     if (Key.Rectifier)
         name += QStringLiteral("_D");
     return name;
+}
+
+Extended TSRCValues::FirstEvent(TEventSearch& Search, const TEventWave& h) const
+{
+    const Extended t = Search.FirstReach(h, TEnd - TStart);
+    if (!Search.Complete() && CalcFailure.isEmpty())
+        CalcFailure = QStringLiteral("No end found in state ") + StateName(State) +
+                      QStringLiteral(" (its oscillation is too fast for its length)");
+    return t;
 }

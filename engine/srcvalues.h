@@ -16,6 +16,9 @@
 #include <vector>
 
 
+class TEventSearch;
+struct TEventWave;
+
 // Scheduled gate command of the fixed switching pattern.
 enum TSwitchAction { saQ1Open = 0, saQ1Close = 1, saQ2Open = 2, saQ2Close = 3 };
 
@@ -167,6 +170,11 @@ protected:
         const Extended railScale = Vin + std::fabs(Vq2_0);
         return railScale > 0 ? railScale : Swing;
     }
+
+    // The first instant in what is left of the interval, (0, TEnd - TStart],
+    // at which h reaches its level; a search that gives up sets CalcFailure,
+    // which ends the run.
+    Extended FirstEvent(TEventSearch& Search, const TEventWave& h) const;
 
 private:
     static void TestParams();

@@ -248,13 +248,7 @@ void TDShort::FindEnd()
     // d the end so far, so a later row only has to look before an earlier
     // row's event.
     TEventSearch search(Alpha, Sigma, Omega);
-    const auto first = [this, &search](const TEventWave& h) {
-        const Extended t = search.FirstReach(h, TEnd - TStart);
-        if (!search.Complete() && CalcFailure.isEmpty())
-            CalcFailure = QStringLiteral("No end found in state ") + StateName(State) +
-                          QStringLiteral(" (its oscillation is too fast for its length)");
-        return t;
-    };
+    const auto first = [this, &search](const TEventWave& h) { return FirstEvent(search, h); };
 
     // An event ends the interval only when strictly earlier than the current
     // end; a gate action keeps the rectifier conducting.

@@ -180,14 +180,7 @@ protected:
 
     TOperatingPoint Figures(Extended Vf = 0) const
     {
-        TOperatingInputs Inputs;
-        Inputs.Vin = E::Vin;
-        Inputs.Toff = E::Toff;
-        Inputs.Clamp = E::Vout;
-        Inputs.Ratio = E::Ratio;
-        Inputs.Vf = Vf;
-        Inputs.ErrorText = E::ErrorText;
-        return ComputeOperatingPoint(E::States, Inputs);
+        return ComputeOperatingPoint(E::States, EngineOperatingInputs(Vf));
     }
 
     std::unique_ptr<TGraph2D> Plot;
