@@ -61,6 +61,7 @@ QRadioButton* ViewButton(const TForm1& Form, TBatchView View)
     case TBatchView::Steady: return Form.RadioButton4;
     case TBatchView::Losses: return Form.RadioButton5;
     case TBatchView::Gain: return Form.RadioButton4;
+    case TBatchView::Zvs: return Form.RadioButton4;
     }
     return Form.RadioButton4;
 }
@@ -180,7 +181,8 @@ void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
 TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
 {
     TBatchDesign Design;
-    if (Options.View != TBatchView::Gain && !Options.SolveTonTarget)
+    const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs;
+    if (!Curves && !Options.SolveTonTarget)
         return Design;
     // Curves of a parameter set the engine refused would be those of its
     // defaults.
@@ -208,10 +210,16 @@ TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
                 .toStdString());
     Request.Points = Options.GainPoints;
     Request.Log = Options.GainLog;
-    Request.Loads = Options.Loads.empty() ? DefaultLoads(Form.Iout) : Options.Loads;
+    Request.Loads = !Options.Loads.empty()            ? Options.Loads
+                    : Options.View == TBatchView::Zvs ? DefaultZvsLoads(Form.Iout)
+                                                      : DefaultLoads(Form.Iout);
 
+    TPointRun Workers;
+    Workers.Threads = Options.Threads.value_or(DefaultThreadCount());
     if (Options.View == TBatchView::Gain)
-        Design.Gain = ComputeGainCurves(Request);
+        Design.Gain = ComputeGainCurves(Request, Workers);
+    if (Options.View == TBatchView::Zvs)
+        Design.Zvs = ComputeZvsMap(Request, Workers);
     if (Options.SolveTonTarget) {
         // The file would compute another Cres at the Ton found.
         if (Form.CheckBox2->isChecked())
@@ -252,6 +260,32 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
     return Table;
 }
 
+QByteArray TBatchRun::ZvsTable(const TZvsMap& Map)
+{
+    // As the gain table: C-locale numbers with 17 significant digits.
+    const auto Text = [](Extended Value) -> QByteArray {
+        return std::isfinite(Value) ? TJsonWriter::NumberText(Value) : QByteArray();
+    };
+    // A reason is free text: quoted, its quotes doubled.
+    const auto Quoted = [](const QString& Reason) -> QByteArray {
+        if (Reason.isEmpty())
+            return {};
+        return '"' + Reason.toUtf8().replace('"', "\"\"") + '"';
+    };
+    QByteArray Table = "I'out [A],f [Hz],V turn-on max [V],ZVS time margin [s],ZVS [1/0],"
+                       "V'out [V],reason\n";
+    for (std::size_t l = 0; l < Map.Loads.size(); ++l)
+        for (std::size_t k = 0; k < Map.Frequencies.size(); ++k) {
+            const TZvsPoint& Point = Map.Points[l][k];
+            Table += Text(Map.Loads[l]) + ',' + Text(Map.Frequencies[k]) + ',' +
+                     Text(Point.VTurnOn) + ',' + Text(Point.TimeMargin) + ',';
+            if (Point.Valid)
+                Table += Point.Zvs ? '1' : '0';
+            Table += ',' + Text(Point.VoutSecondary) + ',' + Quoted(Point.Reason) + '\n';
+        }
+    return Table;
+}
+
 QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     TJsonWriter Json;
@@ -259,6 +293,8 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, c
     TBatchReport::WriteMembers(Json, Form, Options.View);
     if (Design.Gain)
         TBatchReport::WriteGain(Json, *Design.Gain);
+    if (Design.Zvs)
+        TBatchReport::WriteZvsMap(Json, *Design.Zvs);
     if (Design.Solve)
         TBatchReport::WriteTonSolve(Json, *Design.Solve, Design.SolveTarget);
     // Wall time of the recompute in this process: its engine runs and its
@@ -269,7 +305,7 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, c
     Json.Number(Form.Simulation.Milliseconds());
     Json.Key(QStringLiteral("draw_ms"));
     Json.Number(Form.Drawing.Milliseconds());
-    if (Design.Gain || Design.Solve) {
+    if (Design.Gain || Design.Zvs || Design.Solve) {
         Json.Key(QStringLiteral("design_ms"));
         Json.Number(Design.Milliseconds);
     }
@@ -300,6 +336,8 @@ bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const T
         });
     if (!Options.TablePath.isEmpty() && Design.Gain)
         Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
+    if (!Options.TablePath.isEmpty() && Design.Zvs)
+        Attempt([&] { WriteFileAtomically(Options.TablePath, ZvsTable(*Design.Zvs)); });
     if (Options.ExportConfigured)
         Attempt([&] { Form.DoExport(nullptr); });
     if (!Options.LogPath.isEmpty())

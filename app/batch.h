@@ -5,6 +5,7 @@
 
 #include "batchoptions.h"
 #include "gaincurve.h"
+#include "zvsmap.h"
 
 #include <QByteArray>
 #include <QString>
@@ -13,9 +14,10 @@
 
 class TForm1;
 
-// What --view gain and --solve-ton computed beside the recompute.
+// What --view gain, --view zvs and --solve-ton computed beside the recompute.
 struct TBatchDesign {
     std::optional<TGainCurves> Gain;
+    std::optional<TZvsMap> Zvs;
     std::optional<TTonSolve> Solve;
     Extended SolveTarget = 0;  // V'out asked of the solve, V
     double Milliseconds = 0;   // wall time of both
@@ -53,6 +55,10 @@ public:
     // The gain curves as CSV: one row per frequency, per load the exact and
     // the FHA V'out and the ZVS flag; a header of quantities and units.
     static QByteArray GainTable(const TGainCurves& Curves);
+    // The ZVS map as CSV: one row per load and frequency, a header of
+    // quantities and units; the cells of a point without a steady state are
+    // empty but for its reason.
+    static QByteArray ZvsTable(const TZvsMap& Map);
 
     // The files that Options asks for, after Run: table, configured export,
     // log, picture, parameter file. Each failure is reported on stderr and

@@ -33,11 +33,11 @@ int ParseCount(const QString& Option, const QString& Text, int First, int Last)
 
 TBatchView ParseView(const QString& Text)
 {
-    for (const TBatchView View :
-         {TBatchView::Startup, TBatchView::Steady, TBatchView::Losses, TBatchView::Gain})
+    for (const TBatchView View : {TBatchView::Startup, TBatchView::Steady, TBatchView::Losses,
+                                  TBatchView::Gain, TBatchView::Zvs})
         if (Text == TBatchOptions::ViewName(View))
             return View;
-    Refuse(QStringLiteral("--view needs startup, steady, losses or gain, not \"%1\"").arg(Text));
+    Refuse(QStringLiteral("--view needs startup, steady, losses, gain or zvs, not \"%1\"").arg(Text));
 }
 
 // A number in engineering notation as the input fields read it, but with
@@ -131,6 +131,7 @@ QString TBatchOptions::ViewName(TBatchView View)
     case TBatchView::Steady: return QStringLiteral("steady");
     case TBatchView::Losses: return QStringLiteral("losses");
     case TBatchView::Gain: return QStringLiteral("gain");
+    case TBatchView::Zvs: return QStringLiteral("zvs");
     }
     return {};
 }
@@ -138,11 +139,11 @@ QString TBatchOptions::ViewName(TBatchView View)
 QString TBatchOptions::Usage()
 {
     return QStringLiteral(
-        "usage: srccalc --batch FILE.ini [--view startup|steady|losses|gain] [--steps N]\n"
+        "usage: srccalc --batch FILE.ini [--view startup|steady|losses|gain|zvs] [--steps N]\n"
         "               [--set KEY=VALUE]... [--export PATH] [--export-configured]\n"
         "               [--resolution N] [--log PATH] [--png PATH] [--size WxH]\n"
         "               [--save PATH] [--fmin F] [--fmax F] [--points N] [--logarithmic|--linear]\n"
-        "               [--loads I1,I2,...] [--table PATH] [--solve-ton VOUT]\n"
+        "               [--loads I1,I2,...] [--table PATH] [--solve-ton VOUT] [--threads N]\n"
         "       srccalc --help\n"
         "\n"
         "Runs the window's recompute without a display and prints the result as JSON.\n"
@@ -151,12 +152,18 @@ QString TBatchOptions::Usage()
         "                   has (Vin); repeatable; switches take 0 or 1\n"
         "  --view gain      exact and first-harmonic output voltage V'out (secondary\n"
         "                   side) against switching frequency, dead time Toff held\n"
+        "  --view zvs       the ZVS map over loads x frequencies: the larger turn-on\n"
+        "                   voltage of Q1 and Q2 (0 = both switch at zero voltage) and\n"
+        "                   the dead-time margin, dead time Toff held\n"
         "  --fmin, --fmax   frequency range, Hz (default: half and twice the series\n"
         "                   resonance of Ls1 + Ls2 with Cres)\n"
         "  --points N       frequencies per curve (default 100), log-spaced unless --linear\n"
         "  --loads I,...    primary-referred output currents I'out, A (default: 10 %, 32.5 %,\n"
-        "                   55 %, 77.5 % and 100 % of the file's Iout)\n"
-        "  --table PATH     the gain curves as CSV\n"
+        "                   55 %, 77.5 % and 100 % of the file's Iout; for the map ten,\n"
+        "                   10 % to 100 % in steps of 10 %)\n"
+        "  --table PATH     the gain curves or the ZVS map as CSV\n"
+        "  --threads N      workers for the points of a curve or map (default: all\n"
+        "                   cores); the results are the same for any N\n"
         "  --solve-ton VOUT the Ton at which the exact steady state gives V'out = VOUT\n"
         "                   (secondary side, behind the rectifier) at this load and Toff\n"
         "Numbers of options take prefix letters (100k, 4.7u) and \".\" as the decimal point;\n"
@@ -237,6 +244,8 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
             Options.Loads = ParseLoads(Value());
         else if (Option == QStringLiteral("--table"))
             Options.TablePath = Path();
+        else if (Option == QStringLiteral("--threads"))
+            Options.Threads = ParseCount(Option, Value(), 1, 1024);
         else if (Option == QStringLiteral("--solve-ton"))
             Options.SolveTonTarget = ParseQuantity(Option, Value(), 0, false);
         else
@@ -246,7 +255,8 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
         Refuse(QStringLiteral("--batch FILE.ini is missing"));
     if (Options.FMin && Options.FMax && *Options.FMin >= *Options.FMax)
         Refuse(QStringLiteral("--fmin must be below --fmax"));
-    if (!Options.TablePath.isEmpty() && Options.View != TBatchView::Gain)
-        Refuse(QStringLiteral("--table writes the gain curves and needs --view gain"));
+    if (!Options.TablePath.isEmpty() && Options.View != TBatchView::Gain &&
+        Options.View != TBatchView::Zvs)
+        Refuse(QStringLiteral("--table writes the gain curves or the ZVS map and needs --view gain or --view zvs"));
     return Options;
 }

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-enum class TBatchView { Startup, Steady, Losses, Gain };
+enum class TBatchView { Startup, Steady, Losses, Gain, Zvs };
 
 // A command line that the batch mode cannot run; what() says why.
 class TUsageError : public std::runtime_error {
@@ -43,13 +43,17 @@ struct TBatchOptions {
     QString SavePath;
     std::vector<TBatchSetting> Settings;  // in the order given
 
-    // The gain curves (--view gain): switching frequencies in Hz, loads as
-    // primary-referred output currents in A (empty: the default five).
+    // The gain curves (--view gain) and the ZVS map (--view zvs): switching
+    // frequencies in Hz, loads as primary-referred output currents in A
+    // (empty: the default five of the gain view, ten of the map).
     std::optional<Extended> FMin, FMax;
     int GainPoints = 100;
     bool GainLog = true;
     std::vector<Extended> Loads;
-    QString TablePath;  // the gain curves as CSV
+    QString TablePath;  // the gain curves or the map as CSV
+    // Workers for the points of a curve or map; default all cores. The
+    // results are the same for any count.
+    std::optional<int> Threads;
 
     // --solve-ton: the secondary-side output voltage to find Ton for, V.
     std::optional<Extended> SolveTonTarget;

@@ -192,6 +192,47 @@ void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves)
     Json.EndObject();
 }
 
+void TBatchReport::WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map)
+{
+    const auto Numbers = [&Json](const char* Name, const std::vector<Extended>& Values) {
+        Json.Key(QLatin1String(Name));
+        Json.BeginArray();
+        for (const Extended Value : Values)
+            Json.Number(Value);
+        Json.EndArray();
+    };
+    // One array per load, one element per frequency.
+    const auto Table = [&Json, &Map](const char* Name, auto&& Write) {
+        Json.Key(QLatin1String(Name));
+        Json.BeginArray();
+        for (const std::vector<TZvsPoint>& Row : Map.Points) {
+            Json.BeginArray();
+            for (const TZvsPoint& Point : Row)
+                Write(Point);
+            Json.EndArray();
+        }
+        Json.EndArray();
+    };
+
+    Json.Key(QStringLiteral("zvs_map"));
+    Json.BeginObject();
+    Member(Json, "series_resonance", Map.SeriesResonance);
+    Numbers("frequencies", Map.Frequencies);
+    Numbers("loads", Map.Loads);
+    Table("v_turn_on", [&Json](const TZvsPoint& Point) { Json.Number(Point.VTurnOn); });
+    Table("time_margin", [&Json](const TZvsPoint& Point) { Json.Number(Point.TimeMargin); });
+    // null where there is no steady state to switch in
+    Table("zvs", [&Json](const TZvsPoint& Point) {
+        if (Point.Valid)
+            Json.Bool(Point.Zvs);
+        else
+            Json.Null();
+    });
+    Table("vout_secondary", [&Json](const TZvsPoint& Point) { Json.Number(Point.VoutSecondary); });
+    Table("reasons", [&Json](const TZvsPoint& Point) { Json.String(Point.Reason); });
+    Json.EndObject();
+}
+
 void TBatchReport::WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Extended Target)
 {
     Json.Key(QStringLiteral("solve_ton"));
@@ -262,7 +303,8 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
     // voltage behind the diodes, or the given one as read from the field
     // the user types in. Reading a field is no input of a recompute, so the
     // recompute's input-error flag stays.
-    const bool Searched = (View == TBatchView::Steady || View == TBatchView::Gain) &&
+    const bool Searched = (View == TBatchView::Steady || View == TBatchView::Gain ||
+                           View == TBatchView::Zvs) &&
                           Form.RadioButton1->isChecked();
     const bool SavedInputError = InputError;
     const Extended Given = Form.CheckBoxTransform->isChecked()

@@ -4,6 +4,7 @@
 
 #include "batchoptions.h"
 #include "gaincurve.h"
+#include "zvsmap.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,10 @@ public:
     // exact and FHA V'out, the ZVS flags, the larger turn-on voltage and
     // the reason of every point without a steady state.
     static void WriteGain(TJsonWriter& Json, const TGainCurves& Curves);
+    // "zvs_map": frequencies, loads, the series resonance, and per load the
+    // larger turn-on voltage (0 = ZVS), the time margin, the ZVS flags, V'out
+    // and the reason of every point without a steady state.
+    static void WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map);
     // "solve_ton": the target and Ton, frequency, V'out and "operating_point"
     // of the period found, or "error".
     static void WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Extended Target);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -77,7 +78,7 @@ namespace {
 TGainPoint ExactPointAtTon(Extended Ton, Extended Load, const TGainRequest& Request)
 {
     TGainPoint Point;
-    Point.VoutSecondary = Point.VTurnOnMax = NaNValue();
+    Point.VoutSecondary = Point.VTurnOnMax = Point.ZvsTimeMargin = NaNValue();
     if (!(Ton > 0)) {
         Point.Reason = QStringLiteral("Ton = 1/(2f) - Toff is not positive");
         return Point;
@@ -114,6 +115,9 @@ TGainPoint ExactPointAtTon(Extended Ton, Extended Load, const TGainRequest& Requ
     if (ComputeSwitchFigures(S::States, S::Vin, S::Toff, Q1, Q2)) {
         Point.Zvs = Q1.ZeroVoltageTurnOn && Q2.ZeroVoltageTurnOn;
         Point.VTurnOnMax = std::max(Q1.VoltageAtTurnOn, Q2.VoltageAtTurnOn);
+        Point.ZvsTimeMargin = std::isfinite(Q1.ZvsMargin) && std::isfinite(Q2.ZvsMargin)
+                                  ? std::min(Q1.ZvsMargin, Q2.ZvsMargin)
+                                  : NaNValue();
     }
     return Point;
 }
@@ -188,22 +192,81 @@ Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest&
     return SecondaryOf((Low + High) / 2, Request);
 }
 
-TGainCurves ComputeGainCurves(const TGainRequest& Request)
+QString CancelledReason()
 {
+    return QStringLiteral("not computed: cancelled");
+}
+
+namespace {
+
+// The engine one worker runs its points on: its on-time, output voltage and
+// start values are put back, and the runs in between have no plot (the
+// window's intervals are parked and come back as they were). The engine is
+// one process-wide state, so there is one such context at a time and the
+// runner gets one worker.
+class TWorkerEngine {
+public:
+    TWorkerEngine() : Parked(S::ParkRuns()) {}
+    ~TWorkerEngine()
+    {
+        Saved.Restore();
+        S::UnparkRuns(Parked);
+    }
+    TWorkerEngine(const TWorkerEngine&) = delete;
+    TWorkerEngine& operator=(const TWorkerEngine&) = delete;
+
+private:
     const TSavedEngine Saved;
+    S::TParkedRuns Parked;
+};
+
+constexpr int EngineWorkers = 1;
+
+}  // namespace
+
+bool ComputeExactPoints(const TGainRequest& Request, const std::vector<Extended>& Frequencies,
+                        const TPointRun& Run, std::vector<TGainPoint>& Points,
+                        std::vector<char>& Done)
+{
+    const std::size_t Count = Request.Loads.size() * Frequencies.size();
+    TPointRun EngineRun = Run;
+    EngineRun.Threads = std::min(Run.Threads, EngineWorkers);
+    const bool Complete = RunPoints(
+        Count, EngineRun, [] { return std::make_unique<TWorkerEngine>(); },
+        [&](std::unique_ptr<TWorkerEngine>&, std::size_t Index) {
+            const Extended Load = Request.Loads[Index / Frequencies.size()];
+            const Extended Frequency = Frequencies[Index % Frequencies.size()];
+            return ExactGainPoint(Frequency, Load, Request);
+        },
+        Points, Done);
+    for (std::size_t k = 0; k < Count; ++k)
+        if (!Done[k]) {
+            Points[k].VoutSecondary = Points[k].VTurnOnMax = Points[k].ZvsTimeMargin = NaNValue();
+            Points[k].FhaSecondary = NaNValue();
+            Points[k].Reason = CancelledReason();
+        }
+    return Complete;
+}
+
+TGainCurves ComputeGainCurves(const TGainRequest& Request, const TPointRun& Run)
+{
     TGainCurves Curves;
     Curves.Frequencies = GainFrequencies(Request);
     Curves.Loads = Request.Loads;
     Curves.SeriesResonance = SeriesResonance();
-    for (const Extended Load : Request.Loads) {
+    std::vector<TGainPoint> Points;
+    std::vector<char> Done;
+    Curves.Complete = ComputeExactPoints(Request, Curves.Frequencies, Run, Points, Done);
+    const std::size_t Width = Curves.Frequencies.size();
+    for (std::size_t l = 0; l < Request.Loads.size(); ++l) {
         std::vector<TGainPoint>& Curve = Curves.Points.emplace_back();
-        for (const Extended Frequency : Curves.Frequencies) {
-            TGainPoint Point = ExactGainPoint(Frequency, Load, Request);
-            Point.FhaSecondary = FhaVoutSecondary(Frequency, Load, Request);
+        for (std::size_t k = 0; k < Width; ++k) {
+            TGainPoint Point = Points[l * Width + k];
+            if (Done[l * Width + k])
+                Point.FhaSecondary = FhaVoutSecondary(Curves.Frequencies[k], Request.Loads[l], Request);
             Curve.push_back(Point);
         }
     }
-    Saved.Restore();
     return Curves;
 }
 

@@ -5,11 +5,13 @@
 //
 // Everything here runs the engine with its current parameter set (Vin, the
 // tank, Toff) and changes only Ton; the caller restores what it shows. Cres
-// stays as it is even where the window computes it from Ton. The
-// engine holds one simulation at a time, so the points run one after another.
+// stays as it is even where the window computes it from Ton. The points of a
+// family are independent steady states and run on the point runner's
+// workers; the engine holds one simulation at a time, so that is one worker.
 #pragma once
 
 #include "operatingpoint.h"
+#include "pointrunner.h"
 
 #include <QString>
 
@@ -32,6 +34,10 @@ struct TGainPoint {
     // Both switches turn on at zero voltage; false also where there is no point.
     bool Zvs = false;
     Extended VTurnOnMax = 0;     // larger turn-on voltage of Q1 and Q2, V; NaN without a point
+    // Smaller of Q1's and Q2's dead-time surplus (Toff less the time the
+    // midpoint took to reach the rail), s; NaN where a switch's midpoint did
+    // not reach its rail in the dead time, or without a point.
+    Extended ZvsTimeMargin = 0;
     Extended FhaSecondary = 0;   // first-harmonic approximation; NaN when it has no solution
 };
 
@@ -40,7 +46,13 @@ struct TGainCurves {
     std::vector<Extended> Loads;                  // I'out, A
     std::vector<std::vector<TGainPoint>> Points;  // [load][frequency]
     Extended SeriesResonance = 0;                 // Hz, see SeriesResonance()
+    // False when the run was cancelled: the points not computed are NaN
+    // with the reason CancelledReason().
+    bool Complete = true;
 };
+
+// The reason of a point that a cancelled run did not compute.
+QString CancelledReason();
 
 // 1/(2π·√((Ls1 + Ls2)·Cres)), Hz: the series resonance of the tank while the
 // rectifier conducts and Lh is taken as open (the window's resonance setting
@@ -67,8 +79,16 @@ TGainPoint ExactGainPoint(Extended Frequency, Extended Load, const TGainRequest&
 // (formula in gaincurve.cpp); NaN when the tank cannot carry it.
 Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest& Request);
 
-// Every point of the request; Ton is restored afterwards.
-TGainCurves ComputeGainCurves(const TGainRequest& Request);
+// Every point of the request, on Run's workers (progress and cancel through
+// Run.Progress); Ton is restored afterwards.
+TGainCurves ComputeGainCurves(const TGainRequest& Request, const TPointRun& Run = {});
+
+// The exact points of every load at every frequency of Request, index
+// load·(frequencies) + frequency, as ExactGainPoint gives them (no FHA), on
+// Run's workers. False when cancelled; Done says which points hold a value.
+bool ComputeExactPoints(const TGainRequest& Request, const std::vector<Extended>& Frequencies,
+                        const TPointRun& Run, std::vector<TGainPoint>& Points,
+                        std::vector<char>& Done);
 
 // The on-time at the engine's dead time that gives V'out = Target at Load.
 struct TTonSolve {

@@ -4,6 +4,8 @@
 #include "Graph2DWidget.h"
 #include "PlotAxis.h"
 #include "PlotBar.h"
+#include "PlotColorMap.h"
 #include "PlotFunction.h"
 #include "PlotLine.h"
+#include "PlotMarkers.h"
 #include "PlotRenderObj.h"

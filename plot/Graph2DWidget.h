@@ -48,6 +48,8 @@ public:
     class TLine;
     class TFunction;
     class TBar;
+    class TColorMap;
+    class TMarkers;
 
     explicit TGraph2D(QWidget* parent = nullptr);
     ~TGraph2D() override;

@@ -3,6 +3,8 @@
 
 #include "PlotRenderObj.h"
 
+#include <QString>
+
 #include <cstdint>
 
 class TGraph2D::TBar : public TRenderObj {
@@ -16,4 +18,7 @@ public:
     const std::int32_t Kind;        // 1 = vertical line at X = Position, else horizontal at Y
     std::int32_t Style = 0;
     Extended Position = 0;
+    // Written beside a vertical line's top end, in the line's colour; none
+    // when empty.
+    QString Caption;
 };

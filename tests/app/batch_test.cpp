@@ -97,6 +97,9 @@ TEST(BatchOptions, RefusesWhatItCannotRun)
         {"--logarithmic and --linear", {"--batch", "p.ini", "--logarithmic", "--linear"}},
         {"--table without the gain view", {"--batch", "p.ini", "--table", "g.csv"}},
         {"--solve-ton not a number", {"--batch", "p.ini", "--solve-ton", "twelve"}},
+        {"--threads 0", {"--batch", "p.ini", "--threads", "0"}},
+        {"--threads not a number", {"--batch", "p.ini", "--threads", "all"}},
+        {"--table with the steady view", {"--batch", "p.ini", "--view", "steady", "--table", "g.csv"}},
     };
     for (const Case& c : Cases)
         EXPECT_THROW(TBatchOptions::Parse(c.Arguments, QDir(QStringLiteral("/"))), TUsageError)
@@ -791,6 +794,72 @@ TEST_F(BatchRunTest, GainViewTableAndTonSolve)
     EXPECT_NEAR(Run.Json["params"]["Ton"].toDouble(), 3e-6, 1e-21);
 }
 
+// --view zvs: the map in the JSON and the CSV table hold the same numbers,
+// the turn-on voltage is 0 exactly where the flag says ZVS, and the
+// default loads are the map's ten.
+TEST_F(BatchRunTest, ZvsMapJsonAndTable)
+{
+    const TRun Run = Batch({"--batch", "default.ini", "--view", "zvs", "--fmin", "60k", "--fmax",
+                            "260k", "--points", "4", "--linear", "--table", "zvs.csv", "--threads",
+                            "1", "--set", "Iout=1"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+    EXPECT_EQ(Run.Json["view"].toString(), QStringLiteral("zvs"));
+    const QJsonObject Map = Run.Json["zvs_map"].toObject();
+    const QJsonArray Frequencies = Map["frequencies"].toArray();
+    const QJsonArray Loads = Map["loads"].toArray();
+    ASSERT_EQ(Frequencies.size(), 4);
+    ASSERT_EQ(Loads.size(), 10);
+    for (qsizetype l = 0; l < 10; ++l)
+        EXPECT_NEAR(Loads[l].toDouble(), 0.1 * static_cast<double>(l + 1), 1e-15);
+    const auto Cell = [&Map](const char* Name, qsizetype l, qsizetype k) {
+        return Map[QLatin1String(Name)].toArray()[l].toArray()[k];
+    };
+
+    QFile Table(File(QStringLiteral("zvs.csv")));
+    ASSERT_TRUE(Table.open(QIODevice::ReadOnly));
+    const QList<QByteArray> Lines = Table.readAll().split('\n');
+    ASSERT_EQ(Lines.size(), 2 + 10 * 4) << "header, a row per point, final line end";
+    EXPECT_EQ(Lines[0], "I'out [A],f [Hz],V turn-on max [V],ZVS time margin [s],ZVS [1/0],V'out [V],reason");
+    int Zvs = 0;
+    for (qsizetype l = 0; l < 10; ++l)
+        for (qsizetype k = 0; k < 4; ++k) {
+            SCOPED_TRACE(testing::Message() << "load " << l << ", frequency " << k);
+            const QList<QByteArray> Cells = Lines[1 + 4 * l + k].split(',');
+            ASSERT_EQ(Cells.size(), 7);
+            EXPECT_EQ(Cells[0].toDouble(), Loads[l].toDouble());
+            EXPECT_EQ(Cells[1].toDouble(), Frequencies[k].toDouble());
+            ASSERT_TRUE(Cell("zvs", l, k).isBool()) << "every point has a steady state";
+            const bool PointZvs = Cell("zvs", l, k).toBool();
+            Zvs += PointZvs ? 1 : 0;
+            EXPECT_EQ(Cells[2].toDouble(), Cell("v_turn_on", l, k).toDouble());
+            EXPECT_EQ(PointZvs, Cell("v_turn_on", l, k).toDouble() == 0);
+            EXPECT_EQ(Cells[3], PointZvs ? TJsonWriter::NumberText(Cell("time_margin", l, k).toDouble()) : "");
+            EXPECT_EQ(Cells[4], PointZvs ? "1" : "0");
+            EXPECT_EQ(Cells[5].toDouble(), Cell("vout_secondary", l, k).toDouble());
+            EXPECT_EQ(Cells[6], "");
+            EXPECT_EQ(Cell("reasons", l, k).toString(), QString());
+        }
+    EXPECT_GT(Zvs, 0);
+    EXPECT_LT(Zvs, 40);
+
+    // A point without a steady state: null flag, empty numbers, the reason
+    // quoted in the table.
+    const TRun Overload = Batch({"--batch", "default.ini", "--view", "zvs", "--fmin", "100k",
+                                 "--fmax", "200k", "--points", "2", "--loads", "1000", "--table",
+                                 "over.csv"});
+    ASSERT_EQ(Overload.ExitCode, 0) << Overload.Err.toStdString();
+    const QJsonObject Over = Overload.Json["zvs_map"].toObject();
+    EXPECT_TRUE(Over["zvs"].toArray()[0].toArray()[0].isNull());
+    EXPECT_TRUE(Over["v_turn_on"].toArray()[0].toArray()[0].isNull());
+    const QString Reason = Over["reasons"].toArray()[0].toArray()[0].toString();
+    EXPECT_FALSE(Reason.isEmpty());
+    QFile OverTable(File(QStringLiteral("over.csv")));
+    ASSERT_TRUE(OverTable.open(QIODevice::ReadOnly));
+    const QList<QByteArray> OverLines = OverTable.readAll().split('\n');
+    ASSERT_GE(OverLines.size(), 2);
+    EXPECT_TRUE(OverLines[1].startsWith("1000,100000,,,,,\"")) << OverLines[1].toStdString();
+}
+
 }  // namespace
 
 namespace {
@@ -810,6 +879,8 @@ TEST(BatchOptions, OptionNumbersTakeAPointWhateverTheLocale)
     EXPECT_EQ(o.Loads[1], 1.5L);
     EXPECT_EQ(o.Loads[2], 2);
     EXPECT_EQ(o.SolveTonTarget, 18.25L);
+    EXPECT_FALSE(o.Threads.has_value()) << "all cores unless asked";
+    EXPECT_EQ(TBatchOptions::Parse({"--batch", "p.ini", "--threads", "3"}, QDir(QStringLiteral("/"))).Threads, 3);
     if (DecimalSeparator() != QLatin1Char('.')) {
         EXPECT_THROW(TBatchOptions::Parse({"--batch", "p.ini", "--solve-ton", "18,25"},
                                           QDir(QStringLiteral("/"))),

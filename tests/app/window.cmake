@@ -10,11 +10,13 @@ srccalc_add_test(window_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/reading_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/steadystate_test.cpp
   LIBS srccalc::window Qt6::Test)
-# The gain curves and the Ton solve against the window's own steady runs.
+# The gain curves, the ZVS map and the Ton solve against the window's own
+# steady runs.
 srccalc_add_test(gaincurve_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gaincurve_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/zvsmap_test.cpp
   LIBS srccalc::window Qt6::Test)
 # The operating-point figures against an exported waveform table.
 srccalc_add_test(operatingpoint_test
@@ -24,4 +26,8 @@ srccalc_add_test(operatingpoint_test
   LIBS srccalc::window)
 srccalc_add_test(arithmetic_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/arithmetic_test.cpp
+  LIBS srccalc::window)
+# The point runner that the curves and maps share, without the engine.
+srccalc_add_test(pointrunner_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pointrunner_test.cpp
   LIBS srccalc::window)

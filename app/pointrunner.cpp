@@ -1,0 +1,8 @@
+#include "pointrunner.h"
+
+#include <QThread>
+
+int DefaultThreadCount()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
