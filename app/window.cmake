@@ -1,5 +1,5 @@
 # The calculator window, its pictures and the program's start.
-find_package(Qt6 REQUIRED COMPONENTS Svg SvgWidgets)
+find_package(Qt6 REQUIRED COMPONENTS Svg SvgWidgets Concurrent)
 
 add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/Unit1.h
@@ -18,11 +18,13 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/findton.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pointrunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zvsmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/designview.cpp
 )
 add_library(srccalc::window ALIAS srccalc_window)
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_window PUBLIC
-  srccalc::engine srccalc::plot srccalc::input Qt6::Widgets Qt6::Svg Qt6::SvgWidgets)
+  srccalc::engine srccalc::plot srccalc::input Qt6::Widgets Qt6::Svg Qt6::SvgWidgets
+  Qt6::Concurrent)
 qt_add_resources(srccalc_window pictures
   PREFIX /pictures
   BASE ${CMAKE_CURRENT_LIST_DIR}/resources

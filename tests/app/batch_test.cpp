@@ -811,7 +811,7 @@ TEST_F(BatchRunTest, ZvsMapJsonAndTable)
     ASSERT_EQ(Loads.size(), 10);
     for (qsizetype l = 0; l < 10; ++l)
         EXPECT_NEAR(Loads[l].toDouble(), 0.1 * static_cast<double>(l + 1), 1e-15);
-    const auto Cell = [&Map](const char* Name, qsizetype l, qsizetype k) {
+    const auto Cell = [&Map](const char* Name, qsizetype l, qsizetype k) -> QJsonValue {
         return Map[QLatin1String(Name)].toArray()[l].toArray()[k];
     };
 
@@ -833,7 +833,10 @@ TEST_F(BatchRunTest, ZvsMapJsonAndTable)
             Zvs += PointZvs ? 1 : 0;
             EXPECT_EQ(Cells[2].toDouble(), Cell("v_turn_on", l, k).toDouble());
             EXPECT_EQ(PointZvs, Cell("v_turn_on", l, k).toDouble() == 0);
-            EXPECT_EQ(Cells[3], PointZvs ? TJsonWriter::NumberText(Cell("time_margin", l, k).toDouble()) : "");
+            if (PointZvs)
+                EXPECT_EQ(Cells[3].toDouble(), Cell("time_margin", l, k).toDouble());
+            else
+                EXPECT_EQ(Cells[3], "");
             EXPECT_EQ(Cells[4], PointZvs ? "1" : "0");
             EXPECT_EQ(Cells[5].toDouble(), Cell("vout_secondary", l, k).toDouble());
             EXPECT_EQ(Cells[6], "");

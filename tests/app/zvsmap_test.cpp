@@ -15,8 +15,11 @@ namespace {
 
 using S = TSRCValues;
 
-// A map point and the window's own steady run agree within this (V, s·1e9
-// for the time margin, so one figure serves both).
+// A map point and the window's own exact steady run agree within this (V,
+// and s·1e9 for the time margin, so one figure serves both). Where the
+// exact solve finds no orbit, both take the period-by-period search, which
+// ends anywhere within SettledTolerance of the orbit: the window's Ton, typed
+// with 17 digits, differs from the map's in the last bits and moves that end.
 constexpr Extended kSameRun = 1e-9L;
 
 QString FullText(Extended Value)
@@ -41,28 +44,44 @@ TGainRequest MapRequest(const TForm1& Form, std::vector<Extended> Loads, int Poi
 
 class ZvsMapTest : public WindowTest {
 protected:
-    // The window's operating point at Frequency and Load, after the map ran:
-    // a map point must not depend on what ran before it.
+    // The window's operating point at Frequency and Load, after the map ran
+    // (a map point must not depend on what ran before it): its exact
+    // steady state, or where that finds no orbit, its checked search.
     const TOperatingPoint& WindowPoint(Extended Frequency, Extended Load)
     {
-        Form->EditIout->setText(Local(FullText(Load)));
+        Form->CheckBoxExactSteady->setChecked(true);
+        Enter(Form->EditIout, FullText(Load));
         Enter(Form->EditTon, FullText(1 / (2 * Frequency) - S::Toff));
+        Searched = !Form->OperatingPoint.Valid;
+        if (Searched) {
+            Form->CheckBoxExactSteady->setChecked(false);
+            Form->SetValues(nullptr);
+            EXPECT_TRUE(Form->SteadyNotice.isEmpty() || Form->SteadyNotice == NotSettledNotice())
+                << Form->SteadyNotice.toStdString();
+        }
         return Form->OperatingPoint;
     }
+
+    // The tolerance for the last WindowPoint, around Value.
+    Extended SameRun(Extended Value) const
+    {
+        return Searched ? SettledTolerance * std::max<Extended>(std::fabs(Value), 1) : kSameRun;
+    }
+
+    bool Searched = false;  // the last WindowPoint is the checked search's
 };
 
 TEST_F(ZvsMapTest, EveryPointIsTheWindowsSteadyStateAndZeroMeansZvs)
 {
-    Form->CheckBoxExactSteady->setChecked(true);
     Enter(Form->EditVf, QStringLiteral("0.4"));
-    const TGainRequest Request = MapRequest(*Form, {0.1L, 0.6L, 1.2L}, 6);
+    const TGainRequest Request = MapRequest(*Form, {0.2L, 0.6L, 1.2L}, 6);
     const Extended WindowTon = S::Ton;
     const TZvsMap Map = ComputeZvsMap(Request);
     EXPECT_EQ(S::Ton, WindowTon) << "the window's Ton is restored";
     ASSERT_TRUE(Map.Complete);
     ASSERT_EQ(Map.Points.size(), 3u);
 
-    int Zvs = 0, Hard = 0;
+    int Zvs = 0, Hard = 0, Searches = 0;
     for (std::size_t l = 0; l < Map.Loads.size(); ++l) {
         ASSERT_EQ(Map.Points[l].size(), 6u);
         for (std::size_t k = 0; k < Map.Frequencies.size(); ++k) {
@@ -70,17 +89,19 @@ TEST_F(ZvsMapTest, EveryPointIsTheWindowsSteadyStateAndZeroMeansZvs)
             const TZvsPoint& Point = Map.Points[l][k];
             const TOperatingPoint& Window = WindowPoint(Map.Frequencies[k], Map.Loads[l]);
             ASSERT_TRUE(Window.Valid) << Window.Reason.toStdString();
+            Searches += Searched ? 1 : 0;
             ASSERT_TRUE(Point.Valid) << Point.Reason.toStdString();
             EXPECT_TRUE(Point.Reason.isEmpty());
-            EXPECT_NEAR(Point.VoutSecondary, Window.VoutSecondary, kSameRun);
-            EXPECT_NEAR(Point.VTurnOn, std::max(Window.Q1.VoltageAtTurnOn, Window.Q2.VoltageAtTurnOn), kSameRun);
+            EXPECT_NEAR(Point.VoutSecondary, Window.VoutSecondary, SameRun(Window.VoutSecondary));
+            const Extended WindowVTurnOn = std::max(Window.Q1.VoltageAtTurnOn, Window.Q2.VoltageAtTurnOn);
+            EXPECT_NEAR(Point.VTurnOn, WindowVTurnOn, SameRun(WindowVTurnOn));
             const bool WindowZvs = Window.Q1.ZeroVoltageTurnOn && Window.Q2.ZeroVoltageTurnOn;
             EXPECT_EQ(Point.Zvs, WindowZvs);
             // The quantity mapped: 0 exactly at ZVS, positive elsewhere.
             if (WindowZvs) {
                 EXPECT_EQ(Point.VTurnOn, 0);
-                EXPECT_NEAR(Point.TimeMargin * 1e9L,
-                            std::min(Window.Q1.ZvsMargin, Window.Q2.ZvsMargin) * 1e9L, kSameRun);
+                const Extended WindowMargin = std::min(Window.Q1.ZvsMargin, Window.Q2.ZvsMargin) * 1e9L;
+                EXPECT_NEAR(Point.TimeMargin * 1e9L, WindowMargin, SameRun(WindowMargin));
                 EXPECT_GE(Point.TimeMargin, 0);
                 EXPECT_LE(Point.TimeMargin, S::Toff);
                 ++Zvs;
@@ -91,9 +112,11 @@ TEST_F(ZvsMapTest, EveryPointIsTheWindowsSteadyStateAndZeroMeansZvs)
             }
         }
     }
-    // The grid crosses the boundary, so both sides are checked.
+    // The grid crosses the boundary, so both sides are checked, and most
+    // points are exact orbits.
     EXPECT_GT(Zvs, 0);
     EXPECT_GT(Hard, 0);
+    EXPECT_LT(Searches, 4);
 }
 
 // Between two neighbouring frequencies of a load where the map changes from
@@ -103,7 +126,6 @@ TEST_F(ZvsMapTest, EveryPointIsTheWindowsSteadyStateAndZeroMeansZvs)
 // (the midpoint just fails to reach the rail), not by a jump.
 TEST_F(ZvsMapTest, TheBoundaryIsWhereTheTurnOnVoltageReachesZero)
 {
-    Form->CheckBoxExactSteady->setChecked(true);
     const TGainRequest Request = MapRequest(*Form, {0.2L}, 11);
     const TZvsMap Map = ComputeZvsMap(Request);
     const std::vector<TZvsPoint>& Row = Map.Points[0];

@@ -1,0 +1,161 @@
+// The design views of the window: the gain curves (exact V'out against the
+// switching frequency, one curve per load, beside the first-harmonic curves)
+// and the ZVS map (the turn-on voltage over load × frequency). They share
+// the settings on the Show page — frequency range, points, spacing, loads —
+// and one chart that takes the place of the waveform plot while one of them
+// is selected.
+//
+// A family of curves or a map is hundreds of steady states: it is computed in
+// the background on the point runner's workers, and the window stays
+// responsive. When it takes longer than ShowProgressAfterMs a progress bar
+// and a Cancel button appear. A cancelled or failed computation shows no
+// curve at all, and the line under the chart says what happened.
+#pragma once
+
+#include "Graph2D.h"
+#include "gaincurve.h"
+#include "zvsmap.h"
+
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTimer;
+
+enum class TDesignKind { Gain, ZvsMap };
+
+// What the window hands over with each computation: the parameters that the
+// engine does not hold, as the last recompute read them.
+struct TDesignInputs {
+    Extended Iout = 0;   // primary-referred output current of the fields, A (default loads)
+    Extended Ratio = 1;  // turns ratio ü
+    Extended Vf = 0;     // forward drop of one rectifier diode, V
+};
+
+// The settings as the fields hold them; the parameter file keeps them in
+// its [Show] section.
+struct TDesignSettings {
+    QString From;         // lowest frequency; empty: half the series resonance
+    QString To;           // highest frequency; empty: twice the series resonance
+    int Points = 100;     // frequencies per curve
+    bool Log = true;      // log-spaced frequencies
+    QString Loads;        // I'out values separated by ';' or spaces; empty: the defaults
+
+    bool operator==(const TDesignSettings&) const = default;
+};
+
+class TDesignView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ShowProgressAfterMs = 300;
+
+    // The chart and its status line; the settings fields are made here too,
+    // without a parent: the window places them on its Show page.
+    explicit TDesignView(QWidget* Parent = nullptr);
+    // Cancels a running computation and waits for its end.
+    ~TDesignView() override;
+
+    TDesignView(const TDesignView&) = delete;
+    TDesignView& operator=(const TDesignView&) = delete;
+
+    // --- Settings (the window puts the panel on its Show page) ---
+    QWidget* SettingsPanel = nullptr;
+    QLabel* LabelRange = nullptr;       // "f from"
+    QLineEdit* EditFrom = nullptr;      // Hz, prefix letters
+    QLabel* LabelTo = nullptr;          // "to"
+    QLineEdit* EditTo = nullptr;
+    QLabel* LabelPoints = nullptr;      // "points"
+    QSpinBox* SpinPoints = nullptr;
+    QRadioButton* RadioLog = nullptr;
+    QRadioButton* RadioLinear = nullptr;
+    QLabel* LabelLoads = nullptr;       // "loads I'out [A]"
+    QLineEdit* EditLoads = nullptr;
+
+    // --- The chart pane ---
+    TGraph2D* Chart = nullptr;
+    QLabel* LabelStatus = nullptr;      // what is shown, or why nothing is
+    QProgressBar* Progress = nullptr;   // points done of all, after ShowProgressAfterMs
+    QPushButton* ButtonCancel = nullptr;
+
+    TDesignSettings Settings() const;
+    void SetSettings(const TDesignSettings& Settings);
+
+    // Starts computing Kind for the engine's present parameters. A running
+    // computation is cancelled first; the new one starts when it has ended.
+    // Fields that do not read, or a range that is empty, show an error on
+    // the status line instead (the field named and why).
+    void Start(TDesignKind Kind, const TDesignInputs& Inputs);
+    bool Busy() const;
+    // Asks the running computation to stop after the points in hand.
+    void Cancel();
+    // Blocks until no computation runs and its end has been handled
+    // (processes events; for tests and the screenshots).
+    void WaitForIdle();
+    // Cancels, drops what was asked for next and waits for the running
+    // computation to end, without handling its end (the window's close).
+    void Stop();
+    // Wall time of the last computation that ended, ms.
+    qint64 LastMilliseconds = 0;
+
+    // The last complete result shown, if any.
+    const std::optional<TGainCurves>& ShownGain() const { return Gain; }
+    const std::optional<TZvsMap>& ShownMap() const { return Map; }
+    // Workers of the next computation; default all cores.
+    int Threads;
+
+    // The request the fields give with Inputs, or an error text.
+    struct TRequestOrError {
+        TGainRequest Request;
+        QString Error;
+    };
+    TRequestOrError ReadRequest(TDesignKind Kind, const TDesignInputs& Inputs) const;
+
+signals:
+    // A computation ended: shown, cancelled or failed.
+    void Finished();
+
+private:
+    struct TJobResult {
+        std::optional<TGainCurves> Gain;
+        std::optional<TZvsMap> Map;
+        QString Error;
+    };
+    void Launch(TDesignKind Kind, const TGainRequest& Request);
+    void JobEnded();
+    void PollProgress();
+    void ClearChart();
+    void ShowGain(const TGainCurves& Curves);
+    void ShowMap(const TZvsMap& Map);
+    void ShowNothing(const QString& Why);
+
+    QFutureWatcher<TJobResult> Watcher;
+    std::unique_ptr<TPointProgress> JobProgress;
+    QElapsedTimer JobClock;
+    QTimer* ProgressTimer = nullptr;
+    TDesignKind JobKind = TDesignKind::Gain;
+    // The computation asked for while another still ran.
+    struct TPending {
+        TDesignKind Kind;
+        TGainRequest Request;
+    };
+    std::optional<TPending> Pending;
+    bool Running = false;  // launched, and its end not yet handled
+    QString EndMessage;    // shown instead of the result when the running job ends
+
+    std::optional<TGainCurves> Gain;
+    std::optional<TZvsMap> Map;
+    // Drawables of the shown result; registered with, and owned by, Chart.
+    std::vector<TGraph2D::TRenderObj*> Drawn;
+};

@@ -1,0 +1,246 @@
+// The design views in the window: the gain curves shown with every point of
+// every load, the ZVS map's cells, a computation that runs in the background
+// with a progress bar when it is long, and a cancel that leaves no curve.
+#include "windowfixture.h"
+
+#include "designview.h"
+#include "inputparse.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+using S = TSRCValues;
+
+class DesignViewTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        View = std::make_unique<TDesignView>();
+        View->resize(800, 500);
+        View->show();
+    }
+    void TearDown() override
+    {
+        View.reset();
+        WindowTest::TearDown();
+    }
+
+    TDesignInputs Inputs() const { return {Form->Iout, S::Ratio, Form->Vf}; }
+
+    // The settings, and the request the computation runs with.
+    // Numbers with "." are written in the user's separator.
+    TGainRequest Set(TDesignSettings Settings, TDesignKind Kind)
+    {
+        Settings.From = Local(Settings.From);
+        Settings.To = Local(Settings.To);
+        Settings.Loads = Local(Settings.Loads);
+        View->SetSettings(Settings);
+        const TDesignView::TRequestOrError Read = View->ReadRequest(Kind, Inputs());
+        EXPECT_TRUE(Read.Error.isEmpty()) << Read.Error.toStdString();
+        return Read.Request;
+    }
+
+    template <class T>
+    std::vector<T*> Drawn() const
+    {
+        std::vector<T*> Found;
+        for (TGraph2D::TRenderObj* Object : View->Chart->RenderObjects)
+            if (auto* Typed = dynamic_cast<T*>(Object))
+                Found.push_back(Typed);
+        return Found;
+    }
+
+    // A job of thousands of points: seconds on one worker.
+    static TDesignSettings LongJob() { return {QStringLiteral("60k"), QStringLiteral("300k"), 3000, true, QStringLiteral("0.2; 0.6; 1")}; }
+
+    std::unique_ptr<TDesignView> View;
+};
+
+// Each load has its exact curve (solid) and its FHA curve (dashed), one
+// point per frequency, the values the computation gave; the hard-switching
+// points are marked; the series resonance is a captioned line.
+TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
+{
+    const TGainRequest Request = Set({QStringLiteral("60k"), QStringLiteral("250k"), 9, false, QStringLiteral("0.25; 1")},
+                                     TDesignKind::Gain);
+    View->Start(TDesignKind::Gain, Inputs());
+    View->WaitForIdle();
+    ASSERT_TRUE(View->ShownGain().has_value()) << View->LabelStatus->text().toStdString();
+    const TGainCurves Expected = ComputeGainCurves(Request);
+
+    const std::vector<TGraph2D::TLine*> Lines = Drawn<TGraph2D::TLine>();
+    const std::vector<TGraph2D::TMarkers*> Marks = Drawn<TGraph2D::TMarkers>();
+    ASSERT_EQ(Lines.size(), 4u) << "exact and FHA for each of two loads";
+    ASSERT_EQ(Marks.size(), 2u);
+    int Hard = 0;
+    for (std::size_t l = 0; l < 2; ++l) {
+        SCOPED_TRACE(l);
+        const TGraph2D::TLine& Exact = *Lines[2 * l];
+        const TGraph2D::TLine& Fha = *Lines[2 * l + 1];
+        EXPECT_TRUE(Exact.Name.startsWith(QStringLiteral("exact, I'out = "))) << Exact.Name.toStdString();
+        EXPECT_TRUE(Fha.Name.startsWith(QStringLiteral("FHA, I'out = "))) << Fha.Name.toStdString();
+        EXPECT_EQ(Exact.Style, 0);
+        EXPECT_EQ(Fha.Style, 1);
+        EXPECT_EQ(Exact.Color, Fha.Color) << "one colour per load";
+        ASSERT_EQ(Exact.Points.size(), 9u);
+        ASSERT_EQ(Fha.Points.size(), 9u);
+        for (std::size_t k = 0; k < 9; ++k) {
+            const TGainPoint& Point = Expected.Points[l][k];
+            EXPECT_EQ(Exact.Points[k].X, Expected.Frequencies[k]);
+            EXPECT_TRUE(SameBits(Exact.Points[k].Y, Point.VoutSecondary)) << "point " << k;
+            EXPECT_TRUE(SameBits(Fha.Points[k].Y, Point.FhaSecondary)) << "point " << k;
+            Hard += std::isfinite(Point.VoutSecondary) && !Point.Zvs ? 1 : 0;
+        }
+        EXPECT_EQ(Marks[l]->Name, Exact.Name) << "hidden and shown with its curve";
+    }
+    EXPECT_EQ(Marks[0]->Points.size() + Marks[1]->Points.size(), static_cast<std::size_t>(Hard));
+    EXPECT_GT(Hard, 0) << "the range reaches below resonance at light load";
+    EXPECT_EQ(View->Chart->LegendEntries().size(), 4u);
+
+    const std::vector<TGraph2D::TBar*> Bars = Drawn<TGraph2D::TBar>();
+    ASSERT_EQ(Bars.size(), 1u);
+    EXPECT_EQ(Bars[0]->Position, SeriesResonance());
+    EXPECT_TRUE(Bars[0]->Caption.startsWith(QStringLiteral("fr = "))) << Bars[0]->Caption.toStdString();
+    EXPECT_EQ(View->Chart->XAxes[0]->Unit, QStringLiteral("Hz"));
+    EXPECT_EQ(View->Chart->YAxes[0]->Caption, QStringLiteral("V'out [V]"));
+}
+
+// A load without a steady state anywhere in the range is a curve of gaps:
+// no point of it is drawn as a value.
+TEST_F(DesignViewTest, PointsWithoutASteadyStateAreGaps)
+{
+    Set({QStringLiteral("100k"), QStringLiteral("200k"), 4, true, QStringLiteral("1000")}, TDesignKind::Gain);
+    View->Start(TDesignKind::Gain, Inputs());
+    View->WaitForIdle();
+    const std::vector<TGraph2D::TLine*> Lines = Drawn<TGraph2D::TLine>();
+    ASSERT_EQ(Lines.size(), 2u);
+    for (const TFloatPoint& Point : Lines[0]->Points)
+        EXPECT_TRUE(std::isnan(Point.Y));
+    EXPECT_TRUE(Drawn<TGraph2D::TMarkers>()[0]->Points.empty());
+    EXPECT_TRUE(View->LabelStatus->text().contains(QStringLiteral("4 points without a stable steady state")))
+        << View->LabelStatus->text().toStdString();
+}
+
+// The map's cells are the turn-on voltages by ascending load, whatever order
+// the loads were typed in; the level line is at 0 V.
+TEST_F(DesignViewTest, ZvsMapShowsTheTurnOnVoltageOfEveryPoint)
+{
+    const TGainRequest Request =
+        Set({QStringLiteral("60k"), QStringLiteral("260k"), 6, false, QStringLiteral("1 0.2 0.6")}, TDesignKind::ZvsMap);
+    View->Start(TDesignKind::ZvsMap, Inputs());
+    View->WaitForIdle();
+    ASSERT_TRUE(View->ShownMap().has_value()) << View->LabelStatus->text().toStdString();
+    const TZvsMap Expected = ComputeZvsMap(Request);
+    const std::vector<TGraph2D::TColorMap*> Maps = Drawn<TGraph2D::TColorMap>();
+    ASSERT_EQ(Maps.size(), 1u);
+    const TGraph2D::TColorMap& Cells = *Maps[0];
+    EXPECT_EQ(Cells.YCentres, (std::vector<Extended>{0.2L, 0.6L, 1}));
+    EXPECT_EQ(Cells.XCentres, Expected.Frequencies);
+    EXPECT_EQ(Cells.Level, 0);
+    const std::size_t RowOfLoad[] = {2, 0, 1};  // typed order 1, 0.2, 0.6
+    int Zero = 0;
+    for (std::size_t l = 0; l < 3; ++l)
+        for (std::size_t k = 0; k < 6; ++k) {
+            EXPECT_TRUE(SameBits(Cells.Values[RowOfLoad[l]][k], Expected.Points[l][k].VTurnOn))
+                << "load " << l << ", frequency " << k;
+            Zero += Expected.Points[l][k].VTurnOn == 0 ? 1 : 0;
+        }
+    EXPECT_GT(Zero, 0);
+    EXPECT_LT(Zero, 18);
+    EXPECT_EQ(View->Chart->YAxes[0]->Caption, QStringLiteral("I'out [A]"));
+}
+
+// A long computation shows its progress bar and Cancel button after the
+// delay; the button stops it, and nothing is shown as if it were complete.
+TEST_F(DesignViewTest, LongJobShowsProgressAndCancelLeavesNoCurve)
+{
+    for (const TDesignKind Kind : {TDesignKind::Gain, TDesignKind::ZvsMap}) {
+        SCOPED_TRACE(Kind == TDesignKind::Gain ? "gain" : "map");
+        Set(LongJob(), Kind);
+        View->Start(Kind, Inputs());
+        EXPECT_TRUE(View->Busy());
+        EXPECT_FALSE(View->Progress->isVisible()) << "not before the delay";
+        QTest::qWait(TDesignView::ShowProgressAfterMs + 250);
+        ASSERT_TRUE(View->Busy()) << "the job ended too soon to test its progress";
+        EXPECT_TRUE(View->Progress->isVisible());
+        EXPECT_TRUE(View->ButtonCancel->isVisible());
+        EXPECT_GT(View->Progress->value(), 0);
+        EXPECT_LT(View->Progress->value(), View->Progress->maximum());
+        QTest::mouseClick(View->ButtonCancel, Qt::LeftButton);
+        View->WaitForIdle();
+        EXPECT_FALSE(View->Progress->isVisible());
+        EXPECT_FALSE(View->ShownGain().has_value());
+        EXPECT_FALSE(View->ShownMap().has_value());
+        EXPECT_TRUE(Drawn<TGraph2D::TLine>().empty());
+        EXPECT_TRUE(Drawn<TGraph2D::TColorMap>().empty());
+        EXPECT_TRUE(View->LabelStatus->text().startsWith(QStringLiteral("Cancelled after")))
+            << View->LabelStatus->text().toStdString();
+    }
+}
+
+// A new computation asked for while one runs replaces it: only the new
+// one's curves are shown. The window stays responsive meanwhile: its event
+// loop runs while the points are computed.
+TEST_F(DesignViewTest, ANewRequestReplacesTheRunningOne)
+{
+    Set(LongJob(), TDesignKind::Gain);
+    View->Start(TDesignKind::Gain, Inputs());
+    int Ticks = 0;
+    QTimer Tick;
+    QObject::connect(&Tick, &QTimer::timeout, [&Ticks] { ++Ticks; });
+    Tick.start(10);
+    QTest::qWait(100);
+    EXPECT_GE(Ticks, 5) << "events are handled while the job runs";
+    Set({QStringLiteral("100k"), QStringLiteral("200k"), 3, true, QStringLiteral("0.5")}, TDesignKind::Gain);
+    View->Start(TDesignKind::Gain, Inputs());
+    View->WaitForIdle();
+    ASSERT_TRUE(View->ShownGain().has_value()) << View->LabelStatus->text().toStdString();
+    EXPECT_EQ(View->ShownGain()->Frequencies.size(), 3u);
+    EXPECT_EQ(View->ShownGain()->Loads, (std::vector<Extended>{0.5L}));
+}
+
+TEST_F(DesignViewTest, FieldsThatDoNotReadAreNamedAndNothingIsShown)
+{
+    struct Case {
+        TDesignSettings Settings;
+        QString Error;
+    };
+    const Case Cases[] = {
+        {{QStringLiteral("abc"), QString(), 10, true, QString()}, QStringLiteral("f from: \"abc\" is no frequency above 0 Hz")},
+        {{QString(), QStringLiteral("-5k"), 10, true, QString()}, QStringLiteral("f to: \"-5k\" is no frequency above 0 Hz")},
+        {{QStringLiteral("200k"), QStringLiteral("100k"), 10, true, QString()}, QStringLiteral("f from, f to: the range")},
+        {{QString(), QString(), 10, true, QStringLiteral("1; x")}, QStringLiteral("loads I'out: \"x\" is no current")},
+        {{QString(), QString(), 10, true, QStringLiteral("-1")}, QStringLiteral("loads I'out: \"-1\" is no current")},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Error.toStdString());
+        View->SetSettings(c.Settings);
+        View->Start(TDesignKind::Gain, Inputs());
+        EXPECT_FALSE(View->Busy());
+        EXPECT_TRUE(View->LabelStatus->text().startsWith(c.Error)) << View->LabelStatus->text().toStdString();
+        EXPECT_TRUE(Drawn<TGraph2D::TLine>().empty());
+    }
+    EXPECT_EQ(FieldColor(View->EditLoads), FieldColorError);
+    // Empty fields are the defaults: half and twice the series resonance,
+    // the five loads of I'out.
+    View->SetSettings({});
+    const TDesignView::TRequestOrError Read = View->ReadRequest(TDesignKind::Gain, Inputs());
+    EXPECT_TRUE(Read.Error.isEmpty());
+    EXPECT_EQ(Read.Request.FMin, SeriesResonance() / 2);
+    EXPECT_EQ(Read.Request.FMax, 2 * SeriesResonance());
+    EXPECT_EQ(Read.Request.Loads, DefaultLoads(Form->Iout));
+    EXPECT_EQ(View->ReadRequest(TDesignKind::ZvsMap, Inputs()).Request.Loads, DefaultZvsLoads(Form->Iout));
+    EXPECT_EQ(FieldColor(View->EditLoads), FieldColorNormal);
+}
+
+}  // namespace
