@@ -1,9 +1,11 @@
 // What the design curves cost: the gain family of 5 loads × 200 frequencies
-// (one exact periodic solve, one operating point and one first-harmonic
-// solve per point) and one Ton solve, at the default tank, on one core.
+// (one exact periodic solve, the switch edges and one first-harmonic solve
+// per point) and the ZVS map of 10 loads × 100 frequencies, each on 1 and 2
+// workers (the argument), and one Ton solve, at the default tank.
 #include "Unit1.h"
 #include "functions.h"
 #include "gaincurve.h"
+#include "zvsmap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,15 +23,16 @@ TGainRequest DefaultFamily(const TForm1& Form, int Points)
     return Request;
 }
 
-// Target: under 1 s for the family (stated for all cores; this is one).
+// Target: under 1 s for the family on all cores (two here).
 void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
 {
     TForm1 Form;
     Form.SetValues(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 200);
+    const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
     std::size_t Gaps = 0;
     for (auto _ : State) {
-        const TGainCurves Curves = ComputeGainCurves(Request);
+        const TGainCurves Curves = ComputeGainCurves(Request, Workers);
         Gaps = 0;
         for (const auto& Curve : Curves.Points)
             for (const TGainPoint& Point : Curve)
@@ -39,6 +42,20 @@ void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
     State.counters["points"] = 5 * 200;
     State.counters["gaps"] = static_cast<double>(Gaps);
     State.counters["target_ms"] = 1000;
+}
+
+void BM_ZvsMap10Loads100Frequencies(benchmark::State& State)
+{
+    TForm1 Form;
+    Form.SetValues(nullptr);
+    TGainRequest Request = DefaultFamily(Form, 100);
+    Request.Loads = DefaultZvsLoads(Form.Iout);
+    const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
+    for (auto _ : State) {
+        const TZvsMap Map = ComputeZvsMap(Request, Workers);
+        benchmark::DoNotOptimize(Map.Points.data());
+    }
+    State.counters["points"] = 10 * 100;
 }
 
 // The default file's load, V'out = 18.5 V, bracketed over 20 frequencies.
@@ -57,7 +74,9 @@ void BM_SolveTon(benchmark::State& State)
     }
 }
 
-BENCHMARK(BM_GainFamily5Loads200Frequencies)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+// Wall time: the workers' CPU time is not the caller's.
+BENCHMARK(BM_GainFamily5Loads200Frequencies)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ZvsMap10Loads100Frequencies)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SolveTon)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
