@@ -35,6 +35,11 @@ const std::vector<TParameterKey>& TParameterSet::Keys()
         {Clocking, QStringLiteral("Toff"), K::Text},
         {Show, QStringLiteral("Steps"), K::Text},
         {Show, QStringLiteral("ExactSteadyState"), K::Flag},
+        {Show, QStringLiteral("GainFrom"), K::Text},
+        {Show, QStringLiteral("GainTo"), K::Text},
+        {Show, QStringLiteral("GainPoints"), K::Integer},
+        {Show, QStringLiteral("GainLog"), K::Flag},
+        {Show, QStringLiteral("GainLoads"), K::Text},
         {Export, QStringLiteral("Path"), K::Text},
         {Export, QStringLiteral("Name"), K::Text},
         {Export, QStringLiteral("Resolution"), K::Integer},
@@ -78,6 +83,11 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
     Text(Clocking, "Toff", p.Toff);
     Text(Show, "Steps", p.Steps);
     Flag(Show, "ExactSteadyState", p.ExactSteadyState);
+    Text(Show, "GainFrom", p.GainFrom);
+    Text(Show, "GainTo", p.GainTo);
+    Integer(Show, "GainPoints", p.GainPoints);
+    Flag(Show, "GainLog", p.GainLog);
+    Text(Show, "GainLoads", p.GainLoads);
     Text(Export, "Path", p.ExportPath);
     Text(Export, "Name", p.ExportName);
     Integer(Export, "Resolution", p.Resolution);
@@ -119,6 +129,11 @@ void TParameterSet::Write(TIniFile& Ini) const
     Text(Clocking, "Toff", Toff);
     Text(Show, "Steps", Steps);
     Flag(Show, "ExactSteadyState", ExactSteadyState);
+    Text(Show, "GainFrom", GainFrom);
+    Text(Show, "GainTo", GainTo);
+    Integer(Show, "GainPoints", GainPoints);
+    Flag(Show, "GainLog", GainLog);
+    Text(Show, "GainLoads", GainLoads);
     Text(Export, "Path", ExportPath);
     Text(Export, "Name", ExportName);
     Integer(Export, "Resolution", Resolution);

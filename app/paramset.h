@@ -49,6 +49,15 @@ struct TParameterSet {
     // Section "Show".
     QString Steps = QStringLiteral("20");
     bool ExactSteadyState = false;  // steady views use the exact periodic solve directly
+    // The gain curves and the ZVS map: frequency range in Hz as typed (empty:
+    // half and twice the series resonance), frequencies per curve, their
+    // spacing, and the loads I'out in A separated by ';' (empty: defaults).
+    // A file written before these keys existed reads as these defaults.
+    QString GainFrom;
+    QString GainTo;
+    int GainPoints = 100;
+    bool GainLog = true;
+    QString GainLoads;
 
     // Section "Export".
     QString ExportPath;

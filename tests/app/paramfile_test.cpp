@@ -63,6 +63,7 @@ const QByteArray FreshDefaultFile =
     "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
     "\r\n"
     "[Show]\r\nSteps=20\r\nExactSteadyState=0\r\n"
+    "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
     "\r\n"
     "[Export]\r\nPath=\r\nName=analysis\r\nResolution=4000\r\nAutoDel=0\r\n";
 
@@ -104,7 +105,8 @@ TEST_F(ParameterSetTest, SavingIntoAFileUpdatesOurKeysAndKeepsEverythingElse)
                          "\r\n"
                          "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
                          "\r\n"
-                         "[Show]\r\nSteps=20\r\nExactSteadyState=0\r\n"));
+                         "[Show]\r\nSteps=20\r\nExactSteadyState=0\r\n"
+                         "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"));
 }
 
 TEST_F(ParameterSetTest, ReadingRules)
@@ -137,6 +139,15 @@ TEST_F(ParameterSetTest, ReadingRules)
          }},
         {"the exact steady state switched on", "[Show]\r\nExactSteadyState=1\r\n",
          [](TParameterSet& p) { p.ExactSteadyState = true; }},
+        {"the gain view's settings",
+         "[Show]\r\nGainFrom=80k\r\nGainTo=1.2M\r\nGainPoints=250\r\nGainLog=0\r\nGainLoads=0.5; 1\r\n",
+         [](TParameterSet& p) {
+             p.GainFrom = QStringLiteral("80k");
+             p.GainTo = QStringLiteral("1.2M");
+             p.GainPoints = 250;
+             p.GainLog = false;
+             p.GainLoads = QStringLiteral("0.5; 1");
+         }},
         {"an integer that is not decimal gives its default; texts stay as they are",
          "[Elements]\r\nResonance=5O\r\nVin=1A\r\n[Export]\r\nResolution=4k\r\n",
          [](TParameterSet& p) { p.Vin = QStringLiteral("1A"); }},
