@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 #include "application.h"
+#include "designview.h"
 #include "batchreport.h"
 #include "atomicwrite.h"
 #include "functions.h"
@@ -80,6 +81,19 @@ QByteArray PngOf(TForm1& Form, const TBatchOptions& Options)
 {
     return TPlotPicture::Encode(*Form.Plot, Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
+}
+
+// The gain curves or the ZVS map as the window's design view draws them.
+QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
+{
+    TDesignView View;
+    View.resize(Options.PngSize);
+    View.Chart->resize(Options.PngSize);
+    if (Design.Gain)
+        View.ShowGain(*Design.Gain);
+    else
+        View.ShowMap(*Design.Zvs);
+    return TPlotPicture::Encode(*View.Chart, Options.PngPath, Options.PngSize, View.Caption());
 }
 
 }  // namespace
@@ -343,7 +357,10 @@ bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const T
     if (!Options.LogPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
     if (!Options.PngPath.isEmpty())
-        Attempt([&] { WriteFileAtomically(Options.PngPath, PngOf(Form, Options)); });
+        Attempt([&] {
+            WriteFileAtomically(Options.PngPath, Design.Gain || Design.Zvs ? DesignPngOf(Design, Options)
+                                                                          : PngOf(Form, Options));
+        });
     // Last: "save as" makes the saved file the parameter file of the run.
     if (!Options.SavePath.isEmpty())
         Attempt([&] {

@@ -27,8 +27,10 @@ namespace {
 constexpr std::uint32_t LoadColors[] = {0xC00000, 0x0000C0, 0x008000, 0x0080D0,
                                         0x800080, 0x808000, 0x404040, 0x4080FF};
 constexpr std::uint32_t ResonanceColor = 0x808080;
-// The map's palette from 0 V (ZVS) upwards: green, yellow, red.
-constexpr std::uint32_t MapPalette[] = {0x00B000, 0x00E0E0, 0x0000E0};
+// The map: ZVS (0 V) green; hard switching from yellow at 0 V over orange
+// to red at the highest turn-on voltage.
+constexpr std::uint32_t MapZvsColor = 0x40B000;
+constexpr std::uint32_t MapPalette[] = {0x80F0FF, 0x0090FF, 0x0000D0};
 
 constexpr int PollIntervalMs = 50;
 constexpr int MaxPoints = 5000;
@@ -415,6 +417,18 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
             .arg(Si(Curves.SeriesResonance, QStringLiteral("Hz"))));
 }
 
+QString TDesignView::Caption() const
+{
+    if (Gain)
+        return QStringLiteral("Gain curves: V'out exact (solid) and FHA (dashed) against f, Toff held; "
+                              "\u25a1 hard switching; fr = %1")
+            .arg(Si(Gain->SeriesResonance, QStringLiteral("Hz")));
+    if (Map)
+        return QStringLiteral("ZVS map: larger turn-on voltage of Q1 and Q2 over I'out and f, Toff held; "
+                              "0 V = ZVS (green), black line: ZVS boundary");
+    return QString();
+}
+
 void TDesignView::ShowMap(const TZvsMap& Shown)
 {
     ClearChart();
@@ -450,6 +464,8 @@ void TDesignView::ShowMap(const TZvsMap& Shown)
     Cells->ScaleMax = Highest > 0 ? Highest : 1;
     // The ZVS boundary: between cells at 0 V and cells above.
     Cells->Level = 0;
+    Cells->UseLevelColor = true;
+    Cells->LevelColor = MapZvsColor;
     Cells->OwnColor = true;
     Cells->Color = 0x000000;
     Cells->ScaleTitle = QStringLiteral("V turn-on");

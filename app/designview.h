@@ -109,6 +109,13 @@ public:
     // Wall time of the last computation that ended, ms.
     qint64 LastMilliseconds = 0;
 
+    // Draws a complete result on the chart (as a finished computation does;
+    // the batch's --png draws its own results this way).
+    void ShowGain(const TGainCurves& Curves);
+    void ShowMap(const TZvsMap& Map);
+    // One line for a saved picture: what the chart shows.
+    QString Caption() const;
+
     // The last complete result shown, if any.
     const std::optional<TGainCurves>& ShownGain() const { return Gain; }
     const std::optional<TZvsMap>& ShownMap() const { return Map; }
@@ -136,8 +143,6 @@ private:
     void JobEnded();
     void PollProgress();
     void ClearChart();
-    void ShowGain(const TGainCurves& Curves);
-    void ShowMap(const TZvsMap& Map);
     void ShowNothing(const QString& Why);
 
     QFutureWatcher<TJobResult> Watcher;

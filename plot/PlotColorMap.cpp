@@ -29,6 +29,11 @@ std::vector<Extended> TGraph2D::TColorMap::CellEdges(const std::vector<Extended>
 
 std::uint32_t TGraph2D::TColorMap::ColorOf(Extended Value) const
 {
+    return UseLevelColor && Value <= Level ? LevelColor : PaletteColor(Value);
+}
+
+std::uint32_t TGraph2D::TColorMap::PaletteColor(Extended Value) const
+{
     if (Palette.empty())
         return 0;
     if (Palette.size() == 1 || !(ScaleMax > ScaleMin))
@@ -115,13 +120,24 @@ void TGraph2D::TColorMap::DrawScale()
     const int Right = Bitmap.width() - 8;
     const int Left = Right - ScaleWidth;
     const int Top = 8 + 2 * Metrics.height();
-    const int Bottom = Bitmap.height() - 8 - Metrics.height();
+    // Above the bottom edge's axis labels, and the level's box under the bar.
+    const int LevelBox = UseLevelColor ? 2 * Metrics.height() : 0;
+    const int Bottom = Bitmap.height() - 8 - 3 * Metrics.height() - LevelBox;
     if (Bottom - Top < 20 || Left < 0)
         return;
+    // The bar shows the palette alone: a value at ScaleMin may be at the level.
     for (int y = Top; y <= Bottom; ++y) {
         const Extended Share = Extended(Bottom - y) / (Bottom - Top);
         Canvas.fillRect(Left, y, ScaleWidth, 1,
-                        QColor::fromRgb(BgrToRgb(ColorOf(ScaleMin + Share * (ScaleMax - ScaleMin)))));
+                        QColor::fromRgb(BgrToRgb(PaletteColor(ScaleMin + Share * (ScaleMax - ScaleMin)))));
+    }
+    if (UseLevelColor) {
+        const int BoxTop = Bottom + Metrics.height();
+        Canvas.fillRect(Left, BoxTop, ScaleWidth, Metrics.height(), QColor::fromRgb(BgrToRgb(LevelColor)));
+        Canvas.setPen(Qt::black);
+        Canvas.drawRect(Left, BoxTop, ScaleWidth, Metrics.height());
+        const QString Text = QStringLiteral("\u2264 ") + FormatWithUnit(static_cast<double>(Level), 3, ScaleUnit);
+        Canvas.drawText(Left - 4 - Metrics.horizontalAdvance(Text), BoxTop + Metrics.ascent(), Text);
     }
     Canvas.setPen(Qt::black);
     Canvas.drawRect(Left, Top, ScaleWidth, Bottom - Top);

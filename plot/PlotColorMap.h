@@ -33,6 +33,10 @@ public:
     // or below it, the other above), their common edge is drawn in the
     // drawable's ink colour. NaN draws no such line.
     Extended Level = NaNValue();
+    // When set, cells at or below Level take this colour instead of the
+    // palette's, and the scale shows it in a box of its own under the bar.
+    bool UseLevelColor = false;
+    std::uint32_t LevelColor = 0;
 
     // The scale: a bar of the palette at the right edge, labelled with
     // ScaleMin, ScaleMax and the middle, "Title [Unit]" above it. No bar
@@ -40,12 +44,14 @@ public:
     QString ScaleTitle, ScaleUnit;
     std::int32_t ScaleWidth = 16;  // px
 
+    // The colour of a value by the palette (and LevelColor when used).
     std::uint32_t ColorOf(Extended Value) const;
 
     // The edges of Centres' cells: one more than there are centres.
     static std::vector<Extended> CellEdges(const std::vector<Extended>& Centres);
 
 private:
+    std::uint32_t PaletteColor(Extended Value) const;
     void DrawCells(const std::vector<std::int32_t>& XEdges, const std::vector<std::int32_t>& YEdges);
     void DrawLevelLine(const std::vector<std::int32_t>& XEdges, const std::vector<std::int32_t>& YEdges);
     void DrawScale();

@@ -801,8 +801,16 @@ TEST_F(BatchRunTest, ZvsMapJsonAndTable)
 {
     const TRun Run = Batch({"--batch", "default.ini", "--view", "zvs", "--fmin", "60k", "--fmax",
                             "260k", "--points", "4", "--linear", "--table", "zvs.csv", "--threads",
-                            "1", "--set", "Iout=1"});
+                            "1", "--set", "Iout=1", "--png", "zvs.png", "--size", "400x300"});
     ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+    // The picture is the map's: its green ZVS cells, which no waveform plot has.
+    const QImage Picture(File(QStringLiteral("zvs.png")));
+    ASSERT_EQ(Picture.size(), QSize(400, 300));
+    int Green = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            Green += Picture.pixel(x, y) == qRgb(0x00, 0xB0, 0x40) ? 1 : 0;
+    EXPECT_GT(Green, 400 * 300 / 20);
     EXPECT_EQ(Run.Json["view"].toString(), QStringLiteral("zvs"));
     const QJsonObject Map = Run.Json["zvs_map"].toObject();
     const QJsonArray Frequencies = Map["frequencies"].toArray();

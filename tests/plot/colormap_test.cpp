@@ -40,6 +40,14 @@ TEST(ColorMap, PaletteBlendsBetweenItsStopsAndClampsOutside)
     };
     for (const Case& c : Cases)
         EXPECT_EQ(Map.ColorOf(c.Value), c.Color) << static_cast<double>(c.Value);
+
+    // A level colour takes the values at or below the level, and only them.
+    Map.Level = 12.5L;
+    Map.UseLevelColor = true;
+    Map.LevelColor = 0x00FF00;
+    EXPECT_EQ(Map.ColorOf(5), 0x00FF00u);
+    EXPECT_EQ(Map.ColorOf(12.5L), 0x00FF00u);
+    EXPECT_EQ(Map.ColorOf(15), 0x0000FFu);
 }
 
 TEST(ColorMap, CellsReachHalfwayToTheirNeighbours)
