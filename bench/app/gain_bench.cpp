@@ -4,8 +4,13 @@
 // workers (the argument), and one Ton solve, at the default tank.
 #include "Unit1.h"
 #include "functions.h"
+#include "designview.h"
 #include "gaincurve.h"
 #include "zvsmap.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +63,44 @@ void BM_ZvsMap10Loads100Frequencies(benchmark::State& State)
     State.counters["points"] = 10 * 100;
 }
 
+// The window while the design view computes the family in the background:
+// the longest wait of a 5 ms timer on the GUI thread (what a key press or a
+// repaint would wait for), and the wall time until the curves are drawn.
+void BM_WindowWhileGainFamilyRuns(benchmark::State& State)
+{
+    TForm1 Form;
+    Form.SetValues(nullptr);
+    TDesignView View;
+    View.resize(1200, 700);
+    View.Threads = static_cast<int>(State.range(0));
+    TDesignSettings Settings;
+    Settings.Points = 200;
+    View.SetSettings(Settings);
+    double LongestGapMs = 0;
+    for (auto _ : State) {
+        QElapsedTimer Clock;
+        qint64 LastTick = 0;
+        QTimer Tick;
+        Tick.setInterval(5);
+        QObject::connect(&Tick, &QTimer::timeout, [&] {
+            const qint64 Now = Clock.nsecsElapsed();
+            LongestGapMs = std::max(LongestGapMs, static_cast<double>(Now - LastTick) / 1e6);
+            LastTick = Now;
+        });
+        Clock.start();
+        Tick.start();
+        View.Start(TDesignKind::Gain, {Form.Iout, TSRCValues::Ratio, Form.Vf});
+        while (View.Busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        Tick.stop();
+        if (!View.ShownGain()) {
+            State.SkipWithError("the family was not shown");
+            return;
+        }
+    }
+    State.counters["longest_gap_ms"] = LongestGapMs;
+}
+
 // The default file's load, V'out = 18.5 V, bracketed over 20 frequencies.
 void BM_SolveTon(benchmark::State& State)
 {
@@ -77,6 +120,7 @@ void BM_SolveTon(benchmark::State& State)
 // Wall time: the workers' CPU time is not the caller's.
 BENCHMARK(BM_GainFamily5Loads200Frequencies)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ZvsMap10Loads100Frequencies)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowWhileGainFamilyRuns)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SolveTon)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
