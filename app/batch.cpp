@@ -1,6 +1,6 @@
 #include "batch.h"
 
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "application.h"
 #include "batchreport.h"
 #include "atomicwrite.h"
@@ -54,15 +54,15 @@ QString UnreadableReason(const QString& Path)
     return QString();
 }
 
-QRadioButton* ViewButton(const TForm1& Form, TBatchView View)
+QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
 {
     switch (View) {
-    case TBatchView::Startup: return Form.RadioButton3;
-    case TBatchView::Steady: return Form.RadioButton4;
-    case TBatchView::Losses: return Form.RadioButton5;
-    case TBatchView::Gain: return Form.RadioButton4;
+    case TBatchView::Startup: return Form.StartupViewButton;
+    case TBatchView::Steady: return Form.SteadyViewButton;
+    case TBatchView::Losses: return Form.LossSweepViewButton;
+    case TBatchView::Gain: return Form.SteadyViewButton;
     }
-    return Form.RadioButton4;
+    return Form.SteadyViewButton;
 }
 
 QByteArray LogText()
@@ -75,7 +75,7 @@ QByteArray LogText()
 
 // The picture the window saves, with the legend and the operating point's
 // caption line, at the asked size.
-QByteArray PngOf(TForm1& Form, const TBatchOptions& Options)
+QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
 {
     return TPlotPicture::Encode(*Form.Plot, Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
@@ -123,7 +123,7 @@ int TBatchRun::Main(int argc, char** argv)
     TMessageReport::SetHandler(
         [](TMessageReport::TKind, const QString& Text) { PrintError(Text); });
 
-    TForm1 Form;
+    MainWindow Form;
     TBatchDesign Design;
     try {
         Run(Form, Options);
@@ -144,7 +144,7 @@ int TBatchRun::Main(int argc, char** argv)
     return Written ? ExitResults : ExitFailed;
 }
 
-void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
+void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
 {
     SettingsPath = Options.File;
     if (Options.Settings.empty()) {
@@ -171,13 +171,13 @@ void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
     if (!Options.PngPath.isEmpty())
         Form.Plot->resize(Options.PngSize);
     if (!Options.LogPath.isEmpty()) {
-        Form.CheckBox4->setChecked(true);
+        Form.CheckBoxLog->setChecked(true);
         E::Log.clear();  // the log covers this run only
     }
-    Form.SetValues(nullptr);
+    Form.Recompute(nullptr);
 }
 
-TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
+TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
 {
     TBatchDesign Design;
     if (Options.View != TBatchView::Gain && !Options.SolveTonTarget)
@@ -214,13 +214,13 @@ TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
         Design.Gain = ComputeGainCurves(Request);
     if (Options.SolveTonTarget) {
         // The file would compute another Cres at the Ton found.
-        if (Form.CheckBox2->isChecked())
+        if (Form.CresFollowsTiming->isChecked())
             throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
         Design.SolveTarget = *Options.SolveTonTarget;
         Design.Solve = SolveTon(*Options.SolveTonTarget, Form.Iout, Request);
     }
     // The engine again as the window shows it: intervals, results, error.
-    Form.SetValues(nullptr);
+    Form.Recompute(nullptr);
     Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
     return Design;
 }
@@ -252,7 +252,7 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
     return Table;
 }
 
-QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     TJsonWriter Json;
     Json.BeginObject();
@@ -266,9 +266,9 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, c
     Json.Key(QStringLiteral("timing"));
     Json.BeginObject();
     Json.Key(QStringLiteral("simulate_ms"));
-    Json.Number(Form.Simulation.Milliseconds());
+    Json.Number(Form.SimulationStopwatch.Milliseconds());
     Json.Key(QStringLiteral("draw_ms"));
-    Json.Number(Form.Drawing.Milliseconds());
+    Json.Number(Form.DrawingStopwatch.Milliseconds());
     if (Design.Gain || Design.Solve) {
         Json.Key(QStringLiteral("design_ms"));
         Json.Number(Design.Milliseconds);
@@ -278,7 +278,7 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, c
     return Json.Text();
 }
 
-bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     bool AllWritten = true;
     const auto Attempt = [&AllWritten](auto&& Output) {
@@ -301,7 +301,7 @@ bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const T
     if (!Options.TablePath.isEmpty() && Design.Gain)
         Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
     if (Options.ExportConfigured)
-        Attempt([&] { Form.DoExport(nullptr); });
+        Attempt([&] { Form.StartExport(nullptr); });
     if (!Options.LogPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
     if (!Options.PngPath.isEmpty())

@@ -1,6 +1,6 @@
 #include "exportpage.h"
 
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "exportfile.h"
 
 #include <QBuffer>
@@ -18,15 +18,15 @@ QString TExportPage::BaseDir()
                                   : QFileInfo(SettingsPath).absolutePath();
 }
 
-QString TExportPage::Run(TForm1& Form)
+QString TExportPage::Run(MainWindow& Form)
 {
     const QString Base = BaseDir();
     // The current and voltage in the name are the secondary-side values,
     // whichever set of fields is shown.
     const TExportFile File(Base, Form.EditExportPath->text(),
                            {Form.EditExportName->text(), Form.EditVin->text(),
-                            Form.EditIoutU->text(), Form.EditVoutU->text(),
-                            Form.LabelF->text()});
+                            Form.EditIoutSecondary->text(), Form.EditVoutSecondary->text(),
+                            Form.LabelSwitchingFrequency->text()});
     QDir::setCurrent(Base);
 
     // Removed before the new table is written, so a file of the same name

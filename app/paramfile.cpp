@@ -1,7 +1,7 @@
 #include "paramfile.h"
 
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "inputparse.h"
 
 #include <QCheckBox>
@@ -75,17 +75,17 @@ QString TParamFile::AskSaveName(QWidget* Parent, const QString& Current)
     return Question.exec() == QMessageBox::Abort ? QString() : Name;
 }
 
-void TParamFile::Open(TForm1& Form, const QString& Path)
+void TParamFile::Open(MainWindow& Form, const QString& Path)
 {
     ToWindow(TParameterSet::Load(Path), Form);
 }
 
-void TParamFile::Save(const TForm1& Form, const QString& Path)
+void TParamFile::Save(const MainWindow& Form, const QString& Path)
 {
     FromWindow(Form).Save(Path);
 }
 
-TParameterSet TParamFile::FromWindow(const TForm1& Form)
+TParameterSet TParamFile::FromWindow(const MainWindow& Form)
 {
     TParameterSet p;
     p.Vin = Form.EditVin->text();
@@ -93,7 +93,7 @@ TParameterSet TParamFile::FromWindow(const TForm1& Form)
     p.Cq2 = Form.EditCq2->text();
     p.Cres = Form.EditCres->text();
     p.Ls1 = Form.EditLs1->text();
-    p.u = Form.EditU->text();
+    p.u = Form.EditRatio->text();
     p.Lh = Form.EditLh->text();
     // Always the primary-referred fields, whichever set is shown.
     p.Ls2 = Form.EditLs2->text();
@@ -101,12 +101,12 @@ TParameterSet TParamFile::FromWindow(const TForm1& Form)
     p.Iout = Form.EditIout->text();
     p.Vout = Form.EditVout->text();
     p.Vf = Form.EditVf->text();
-    p.Cq1Cq2 = Form.CheckBox3->isChecked();
-    p.CresAuto = Form.CheckBox2->isChecked();
-    p.Ls1Ls2 = Form.CheckBox1->isChecked();
+    p.Cq1Cq2 = Form.Cq2FollowsCq1->isChecked();
+    p.CresAuto = Form.CresFollowsTiming->isChecked();
+    p.Ls1Ls2 = Form.Ls2FollowsLs1->isChecked();
     p.ShowTransformed = Form.CheckBoxTransform->isChecked();
-    p.CalcI = Form.RadioButton1->isChecked();
-    p.Resonance = Form.TrackBar1->value();
+    p.CalcI = Form.IoutGivenButton->isChecked();
+    p.Resonance = Form.ResonanceSlider->value();
     p.Ton = Form.EditTon->text();
     p.Toff = Form.EditToff->text();
     p.Steps = Form.EditSteps->text();
@@ -118,27 +118,27 @@ TParameterSet TParamFile::FromWindow(const TForm1& Form)
     return p;
 }
 
-void TParamFile::ToWindow(const TParameterSet& p, TForm1& Form)
+void TParamFile::ToWindow(const TParameterSet& p, MainWindow& Form)
 {
     Form.EditVin->setText(p.Vin);
     Form.EditCq1->setText(p.Cq1);
     Form.EditCq2->setText(p.Cq2);
     Form.EditCres->setText(p.Cres);
     Form.EditLs1->setText(p.Ls1);
-    Form.EditU->setText(p.u);
+    Form.EditRatio->setText(p.u);
     Form.EditLh->setText(p.Lh);
     Form.EditLs2->setText(p.Ls2);
     Form.EditR2->setText(p.R2);
     Form.EditIout->setText(p.Iout);
     Form.EditVout->setText(p.Vout);
     Form.EditVf->setText(p.Vf);
-    Form.CheckBox3->setChecked(p.Cq1Cq2);
-    Form.CheckBox2->setChecked(p.CresAuto);
-    Form.CheckBox1->setChecked(p.Ls1Ls2);
+    Form.Cq2FollowsCq1->setChecked(p.Cq1Cq2);
+    Form.CresFollowsTiming->setChecked(p.CresAuto);
+    Form.Ls2FollowsLs1->setChecked(p.Ls1Ls2);
     Form.CheckBoxTransform->setChecked(p.ShowTransformed);
     // Radio buttons cannot be cleared directly; checking the other one does.
-    (p.CalcI ? Form.RadioButton1 : Form.RadioButton2)->setChecked(true);
-    Form.TrackBar1->setValue(p.Resonance);
+    (p.CalcI ? Form.IoutGivenButton : Form.VoutGivenButton)->setChecked(true);
+    Form.ResonanceSlider->setValue(p.Resonance);
     Form.EditTon->setText(p.Ton);
     Form.EditToff->setText(p.Toff);
     Form.EditSteps->setText(p.Steps);
@@ -164,8 +164,8 @@ void TParamFile::ToWindow(const TParameterSet& p, TForm1& Form)
     Form.EditIout->setText(p.Iout);
     Form.EditVout->setText(p.Vout);
     const Extended u = LoadedRatio(p.u);
-    ShowSecondary(*Form.Ls2Twin, Form.EditLs2U, p.Ls2, 1 / (u * u), u);
-    ShowSecondary(*Form.R2Twin, Form.EditR2U, p.R2, 1 / (u * u), u);
-    ShowSecondary(*Form.IoutTwin, Form.EditIoutU, p.Iout, u, u);
-    ShowSecondary(*Form.VoutTwin, Form.EditVoutU, p.Vout, 1 / u, u);
+    ShowSecondary(*Form.Ls2Twin, Form.EditLs2Secondary, p.Ls2, 1 / (u * u), u);
+    ShowSecondary(*Form.R2Twin, Form.EditR2Secondary, p.R2, 1 / (u * u), u);
+    ShowSecondary(*Form.IoutTwin, Form.EditIoutSecondary, p.Iout, u, u);
+    ShowSecondary(*Form.VoutTwin, Form.EditVoutSecondary, p.Vout, 1 / u, u);
 }

@@ -3,22 +3,22 @@
 #pragma once
 
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QSplitter>
 
 // Grows or shrinks the window by what the plot lacks until the layouts hand
 // the plot exactly PlotSize; false if they will not.
-inline bool FitPlot(TForm1& Form, QSize PlotSize)
+inline bool FitPlot(MainWindow& Form, QSize PlotSize)
 {
     Form.show();
     for (int attempt = 0; attempt < 3 && Form.Plot->size() != PlotSize; ++attempt) {
         const QSize missing = PlotSize - Form.Plot->size();
         Form.resize(Form.size() + missing);
-        QList<int> panes = Form.Splitter1->sizes();
+        QList<int> panes = Form.PlotPagesSplitter->sizes();
         panes[0] += missing.height();
-        Form.Splitter1->setSizes(panes);
+        Form.PlotPagesSplitter->setSizes(panes);
         QApplication::processEvents();
     }
     return Form.Plot->size() == PlotSize;

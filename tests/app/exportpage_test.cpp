@@ -43,10 +43,10 @@ protected:
         FileWindowTest::SetUp();
         ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("out")));
         SettingsPath = Dir.filePath(QStringLiteral("params.ini"));  // need not exist
-        Form->RadioButton2->setChecked(true);
+        Form->VoutGivenButton->setChecked(true);
         Enter(Form->EditVout, QStringLiteral("180"));
-        ASSERT_EQ(Form->EditVoutU->text(), QStringLiteral("18"));
-        ASSERT_EQ(Form->EditIoutU->text(), QStringLiteral("10"));
+        ASSERT_EQ(Form->EditVoutSecondary->text(), QStringLiteral("18"));
+        ASSERT_EQ(Form->EditIoutSecondary->text(), QStringLiteral("10"));
         Form->SpinEditExportResolution->setValue(50);
     }
 
@@ -87,7 +87,7 @@ TEST_F(ExportPageTest, TheLastRowOfATimeViewHasValues)
         {QStringLiteral("3.3u"), QStringLiteral("110n")},
         {QStringLiteral("2.7u"), QStringLiteral("30n")},
     };
-    for (QRadioButton* View : {Form->RadioButton3, Form->RadioButton4}) {
+    for (QRadioButton* View : {Form->StartupViewButton, Form->SteadyViewButton}) {
         View->setChecked(true);
         for (const auto& Timing : Timings) {
             SCOPED_TRACE((View->text() + QLatin1Char(' ') + Timing[0] + QLatin1Char('/') +
@@ -108,13 +108,13 @@ TEST_F(ExportPageTest, TheButtonRestsForASecond)
     Form->ButtonExport->click();
     EXPECT_FALSE(Form->ButtonExport->isEnabled());
     EXPECT_EQ(Form->ButtonExport->text(), QStringLiteral("Exporting..."));
-    EXPECT_TRUE(Form->TimerExport->isActive());
-    EXPECT_EQ(Form->TimerExport->interval(), 1000);
+    EXPECT_TRUE(Form->ExportHoldTimer->isActive());
+    EXPECT_EQ(Form->ExportHoldTimer->interval(), 1000);
     QTest::qWait(700);
     EXPECT_FALSE(Form->ButtonExport->isEnabled());
     EXPECT_TRUE(QTest::qWaitFor([this] { return Form->ButtonExport->isEnabled(); }, 2000));
     EXPECT_EQ(Form->ButtonExport->text(), QStringLiteral("Export"));
-    EXPECT_FALSE(Form->TimerExport->isActive());
+    EXPECT_FALSE(Form->ExportHoldTimer->isActive());
 }
 
 TEST_F(ExportPageTest, FolderVariants)
@@ -136,7 +136,7 @@ TEST_F(ExportPageTest, FolderVariants)
         const QString Table = c.Folder + QLatin1Char('/') + ExampleName;
         QFile::remove(Table);
         Form->EditExportPath->setText(c.Typed);
-        Form->DoExport(nullptr);
+        Form->StartExport(nullptr);
         EXPECT_TRUE(QFile::exists(Table));
     }
 }
@@ -147,7 +147,7 @@ TEST_F(ExportPageTest, WithoutAParameterFileTheFolderIsRelativeToTheProgram)
     const QString ProgramDir = QCoreApplication::applicationDirPath();
     EXPECT_EQ(TExportPage::BaseDir(), ProgramDir);
     Form->EditExportPath->setText(QDir(ProgramDir).relativeFilePath(File(QStringLiteral("out"))));
-    Form->DoExport(nullptr);
+    Form->StartExport(nullptr);
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));
     EXPECT_EQ(QDir::currentPath(), QDir(ProgramDir).canonicalPath());
 }
@@ -155,9 +155,9 @@ TEST_F(ExportPageTest, WithoutAParameterFileTheFolderIsRelativeToTheProgram)
 TEST_F(ExportPageTest, TheNameCarriesTheSecondarySideValuesInEitherDisplayMode)
 {
     Form->CheckBoxTransform->setChecked(false);
-    Enter(Form->EditVoutU, QStringLiteral("18"));
+    Enter(Form->EditVoutSecondary, QStringLiteral("18"));
     Form->EditExportPath->setText(QStringLiteral("out"));
-    Form->DoExport(nullptr);
+    Form->StartExport(nullptr);
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));
 }
 
@@ -183,7 +183,7 @@ TEST_F(ExportPageTest, AutoDeleteRemovesEarlierExportsOfTheNameOnly)
     ASSERT_TRUE(Touch(File(QStringLiteral("analysis_3.table"))));  // the folder above
     ASSERT_TRUE(Touch(Out + ExampleName));                        // replaced
 
-    Form->DoExport(nullptr);
+    Form->StartExport(nullptr);
     for (const Entry& e : Entries)
         EXPECT_EQ(QFile::exists(Out + e.Name), e.Kept) << e.Name.toStdString();
     EXPECT_TRUE(QFile::exists(Out + QStringLiteral("analysis_sub/analysis_2.table")));
@@ -197,23 +197,23 @@ TEST_F(ExportPageTest, RefusedExports)
 {
     struct Case {
         const char* Name;
-        QLineEdit* TForm1::*Field;
+        QLineEdit* MainWindow::*Field;
         QString Text;
         QString InMessage;
     };
     const Case Cases[] = {
-        {"export name climbing out", &TForm1::EditExportName, QStringLiteral("../analysis"),
+        {"export name climbing out", &MainWindow::EditExportName, QStringLiteral("../analysis"),
          QStringLiteral("../analysis")},
-        {"export name into a subfolder", &TForm1::EditExportName,
+        {"export name into a subfolder", &MainWindow::EditExportName,
          QStringLiteral("analysis_sub/analysis"), QStringLiteral("analysis_sub/analysis")},
-        {"input voltage not a number", &TForm1::EditVin, QStringLiteral("abc"),
+        {"input voltage not a number", &MainWindow::EditVin, QStringLiteral("abc"),
          QStringLiteral("Vin")},
     };
     const QString Out = File(QStringLiteral("out/"));
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<TForm1>();
+        Form = std::make_unique<MainWindow>();
         Form->EditExportPath->setText(QStringLiteral("out"));
         Form->CheckBoxAutoDel->setChecked(true);
         ASSERT_TRUE(QDir(Out).mkpath(QStringLiteral("analysis_sub")));
@@ -232,7 +232,7 @@ TEST_F(ExportPageTest, RefusedExports)
         EXPECT_EQ(QDir(Out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), BeforeOut);
         EXPECT_TRUE(QDir(Out + QStringLiteral("analysis_sub")).entryList(QDir::Files).isEmpty());
         EXPECT_FALSE(Form->ButtonExport->isEnabled());
-        EXPECT_TRUE(Form->TimerExport->isActive());
+        EXPECT_TRUE(Form->ExportHoldTimer->isActive());
     }
 }
 

@@ -32,7 +32,7 @@ QString FullText(Extended Value)
     return QString::number(static_cast<double>(Value), 'g', 17);
 }
 
-TGainRequest RequestOf(const TForm1& Form, std::vector<Extended> Loads)
+TGainRequest RequestOf(const MainWindow& Form, std::vector<Extended> Loads)
 {
     TGainRequest Request;
     Request.FMin = 100e3;
@@ -219,11 +219,11 @@ TEST_F(GainCurveTest, AFamilyIsTheSameWhateverRanBefore)
     Request.Points = 40;
     Request.Log = true;
     const TGainCurves First = ComputeGainCurves(Request);
-    Form->RadioButton5->setChecked(true);  // the load sweep runs in between
-    Form->SetValues(nullptr);
+    Form->LossSweepViewButton->setChecked(true);  // the load sweep runs in between
+    Form->Recompute(nullptr);
     ComputeGainCurves(RequestOf(*Form, {0.7L}));
-    Form->RadioButton4->setChecked(true);
-    Form->SetValues(nullptr);
+    Form->SteadyViewButton->setChecked(true);
+    Form->Recompute(nullptr);
     const TGainCurves Again = ComputeGainCurves(Request);
     int Gaps = 0;
     for (std::size_t l = 0; l < First.Points.size(); ++l)
@@ -276,7 +276,7 @@ TEST_F(GainCurveTest, FindTonButtonSetsTonForTheTargetOrSaysWhyNot)
     // With Cres following Ton the tank would move under the solve.
     Reports.clear();
     Form->FindTon->EditTarget->setText(Local(QStringLiteral("18.5")));
-    Form->CheckBox2->setChecked(true);
+    Form->CresFollowsTiming->setChecked(true);
     const QString Coupled = Form->EditTon->text();
     QTest::mouseClick(Form->FindTon->ButtonFind, Qt::LeftButton);
     ASSERT_EQ(Reports.size(), 1u);

@@ -27,12 +27,12 @@ TEST_F(LayoutTest, ThirteenControlsAreRegisteredAtTheirDesignPlaces)
         int Top;
     };
     const Entry Expected[] = {
-        {Form->Label1, false, 104, 16},    {Form->Label16, false, 272, 11},
+        {Form->LabelVin, false, 104, 16},    {Form->LabelUnderResonance, false, 272, 11},
         {Form->EditCres, false, 129, 144}, {Form->EditCq1, true, 112, 56},
         {Form->EditCq2, true, 112, 192},   {Form->EditLs1, true, 272, 64},
         {Form->EditLs2, true, 480, 64},    {Form->EditLh, false, 400, 200},
         {Form->EditR2, true, 600, 64},     {Form->LabelVout, true, 797, 80},
-        {Form->Label22, false, 432, 163},  {Form->LabelAlert, true, 224, 240},
+        {Form->LabelRatio, false, 432, 163},  {Form->LabelAlert, true, 224, 240},
         {Form->LabelVf, false, 600, 150},
     };
     EXPECT_EQ(Form->BaseWidth, DesignWidth);
@@ -51,7 +51,7 @@ TEST_F(LayoutTest, TwiceTheDesignSizeDoublesEveryPlace)
 {
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    Form->TabSheet1->resize(2 * DesignWidth, 2 * DesignHeight);
+    Form->ElementsPage->resize(2 * DesignWidth, 2 * DesignHeight);
 
     for (const TRelPos& Entry : Form->RelPos) {
         const QWidget& Control = *Entry.Control;
@@ -64,29 +64,29 @@ TEST_F(LayoutTest, TwiceTheDesignSizeDoublesEveryPlace)
     }
 
     // The pictures fill the page.
-    EXPECT_EQ(Form->Circuit->geometry(), Form->TabSheet1->rect());
-    EXPECT_EQ(Form->CircuitU->geometry(), Form->TabSheet1->rect());
+    EXPECT_EQ(Form->Circuit->geometry(), Form->ElementsPage->rect());
+    EXPECT_EQ(Form->TransformerCircuit->geometry(), Form->ElementsPage->rect());
 
     // The followers moved with their controls.
     const QRect Vin = Form->EditVin->geometry();
-    EXPECT_EQ(Vin.left(), Form->Label1->geometry().right() + 1);
-    EXPECT_EQ(Vin.top(), Form->Label1->y() + (Form->Label1->height() - Vin.height()) / 2);
-    EXPECT_EQ(Form->CheckBox1->geometry().bottom() + 1, Form->EditLs2->y());
-    EXPECT_EQ(Form->CheckBox1->x(), Form->EditLs2->x());
+    EXPECT_EQ(Vin.left(), Form->LabelVin->geometry().right() + 1);
+    EXPECT_EQ(Vin.top(), Form->LabelVin->y() + (Form->LabelVin->height() - Vin.height()) / 2);
+    EXPECT_EQ(Form->Ls2FollowsLs1->geometry().bottom() + 1, Form->EditLs2->y());
+    EXPECT_EQ(Form->Ls2FollowsLs1->x(), Form->EditLs2->x());
     EXPECT_EQ(Form->EditIout->geometry().bottom() + 1, Form->EditVout->y());
     EXPECT_EQ(Form->LabelIout->geometry().right() + 1, Form->EditIout->x());
-    EXPECT_EQ(Form->RadioButton1->geometry().bottom() + 1, Form->RadioButton2->y());
-    EXPECT_LT(Form->RadioButton2->geometry().right(), Form->LabelVout->x());
-    EXPECT_GT(Form->TrackBar1->x(), Form->Label16->geometry().right());
-    EXPECT_GT(Form->Label21->x(), Form->TrackBar1->geometry().right());
-    EXPECT_GT(Form->CheckBoxTransform->x(), Form->EditU->geometry().right());
-    EXPECT_EQ(Form->EditLs2U->geometry(), Form->EditLs2->geometry());
-    EXPECT_EQ(Form->EditR2U->geometry(), Form->EditR2->geometry());
-    EXPECT_EQ(Form->EditIoutU->geometry(), Form->EditIout->geometry());
-    EXPECT_EQ(Form->EditVoutU->geometry(), Form->EditVout->geometry());
+    EXPECT_EQ(Form->IoutGivenButton->geometry().bottom() + 1, Form->VoutGivenButton->y());
+    EXPECT_LT(Form->VoutGivenButton->geometry().right(), Form->LabelVout->x());
+    EXPECT_GT(Form->ResonanceSlider->x(), Form->LabelUnderResonance->geometry().right());
+    EXPECT_GT(Form->LabelOverResonance->x(), Form->ResonanceSlider->geometry().right());
+    EXPECT_GT(Form->CheckBoxTransform->x(), Form->EditRatio->geometry().right());
+    EXPECT_EQ(Form->EditLs2Secondary->geometry(), Form->EditLs2->geometry());
+    EXPECT_EQ(Form->EditR2Secondary->geometry(), Form->EditR2->geometry());
+    EXPECT_EQ(Form->EditIoutSecondary->geometry(), Form->EditIout->geometry());
+    EXPECT_EQ(Form->EditVoutSecondary->geometry(), Form->EditVout->geometry());
 
     // Back to the design size: back to the design places.
-    Form->TabSheet1->resize(DesignWidth, DesignHeight);
+    Form->ElementsPage->resize(DesignWidth, DesignHeight);
     for (const TRelPos& Entry : Form->RelPos) {
         EXPECT_EQ(Entry.Control->x(), Entry.Left);
         EXPECT_EQ(Entry.Control->y(), Entry.Top);
@@ -105,7 +105,7 @@ TEST_F(LayoutTest, UnitLabelsStayRightOfTheirFields)
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     for (const QSize Page : {QSize(DesignWidth, DesignHeight), QSize(1500, 400), QSize(700, 250)}) {
-        Form->TabSheet1->resize(Page);
+        Form->ElementsPage->resize(Page);
         for (const auto& [Field, Unit] : Units) {
             SCOPED_TRACE(Unit->text().toStdString());
             EXPECT_GT(Unit->x(), Field->geometry().right());

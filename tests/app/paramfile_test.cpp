@@ -176,7 +176,7 @@ protected:
     {
         SettingsPath = Path;
         Form->OpenFile(nullptr);
-        Form->SetValues(nullptr);
+        Form->Recompute(nullptr);
     }
 
     // The next modal dialog is answered by Answer, from inside the event loop
@@ -333,9 +333,9 @@ TEST_F(ParamFileTest, OpeningAFileWithOnlyTheOnTimeSetsEveryOtherControlToItsDef
     Expected.Ton = QStringLiteral("1u");
     EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(Expected));
     EXPECT_EQ(Form->EditR2->text(), QStringLiteral("100m"));
-    EXPECT_TRUE(Form->CheckBox1->isChecked());
-    EXPECT_FALSE(Form->RadioButton2->isChecked());
-    EXPECT_TRUE(Form->Timer1->isActive()) << "the load's recompute is left to the timer";
+    EXPECT_TRUE(Form->Ls2FollowsLs1->isChecked());
+    EXPECT_FALSE(Form->VoutGivenButton->isChecked());
+    EXPECT_TRUE(Form->RecomputeTimer->isActive()) << "the load's recompute is left to the timer";
 }
 
 TEST_F(ParamFileTest, OpeningAMissingFileAppliesEveryDefault)
@@ -362,14 +362,14 @@ TEST_F(ParamFileTest, StoredValuesTakeEffectInEitherDisplayMode)
         // A window whose switches all differ from the file's, showing the
         // secondary side with values of its own.
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<TForm1>();
-        Form->CheckBox1->setChecked(true);
-        Form->CheckBox2->setChecked(true);
+        Form = std::make_unique<MainWindow>();
+        Form->Ls2FollowsLs1->setChecked(true);
+        Form->CresFollowsTiming->setChecked(true);
         Form->CheckBoxTransform->setChecked(false);
-        Enter(Form->EditR2U, QStringLiteral("7m"));
-        Enter(Form->EditIoutU, QStringLiteral("33"));
-        ASSERT_TRUE(Form->RadioButton1->isChecked());
-        ASSERT_TRUE(Form->CheckBox3->isChecked());
+        Enter(Form->EditR2Secondary, QStringLiteral("7m"));
+        Enter(Form->EditIoutSecondary, QStringLiteral("33"));
+        ASSERT_TRUE(Form->IoutGivenButton->isChecked());
+        ASSERT_TRUE(Form->Cq2FollowsCq1->isChecked());
 
         TParameterSet Set;
         Set.Cq1Cq2 = false;
@@ -414,23 +414,23 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
     struct Case {
         const char* Name;
         bool Transformed;
-        QLineEdit* TForm1::*Field;  // typed into
+        QLineEdit* MainWindow::*Field;  // typed into
         const char* Typed;
         const char* StoredR2;       // EditR2 as saved
         Extended R2;                // the engine's value after reopening
     };
     const Case Cases[] = {
-        {"primary-referred fields shown", true, &TForm1::EditR2, "150m", "150m", 0.15L},
-        {"secondary-side fields shown", false, &TForm1::EditR2U, "1.5m", "150m", 0.15L},
+        {"primary-referred fields shown", true, &MainWindow::EditR2, "150m", "150m", 0.15L},
+        {"secondary-side fields shown", false, &MainWindow::EditR2Secondary, "1.5m", "150m", 0.15L},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<TForm1>();
+        Form = std::make_unique<MainWindow>();
         Form->CheckBoxTransform->setChecked(c.Transformed);
         Enter(Form->EditVin, QStringLiteral("400"));
         Enter(Form.get()->*c.Field, QString::fromLatin1(c.Typed));
-        Form->TrackBar1->setValue(75);
+        Form->ResonanceSlider->setValue(75);
         Form->SpinEditExportResolution->setValue(123);
         Form->EditExportName->setText(QStringLiteral("run"));
         Form->CheckBoxExactSteady->setChecked(true);
@@ -443,12 +443,12 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         EXPECT_EQ(Text(TParameterSet::Load(SettingsPath)), Text(Saved));
 
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<TForm1>();
+        Form = std::make_unique<MainWindow>();
         Open(File(QStringLiteral("round.ini")));
         EXPECT_EQ(Form->CheckBoxTransform->isChecked(), c.Transformed);
         EXPECT_EQ(E::Vin, 400);
         EXPECT_NEAR(static_cast<double>(E::R2 / c.R2), 1.0, 1e-15);
-        EXPECT_EQ(Form->TrackBar1->value(), 75);
+        EXPECT_EQ(Form->ResonanceSlider->value(), 75);
         EXPECT_EQ(Form->SpinEditExportResolution->value(), 123);
         EXPECT_EQ(Form->EditExportName->text(), QStringLiteral("run"));
         EXPECT_TRUE(Form->CheckBoxExactSteady->isChecked());

@@ -42,7 +42,7 @@ constexpr Extended DefaultRatio = 10;
 // typed value's bits as they are.
 TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
 {
-    Form->RadioButton2->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
     Enter(Form->EditVout, QStringLiteral("180"));
     EXPECT_TRUE(SameBits(E::Vout, 180));
 
@@ -65,7 +65,7 @@ TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
 // clamp less ü·2·Vf.
 TEST_F(ReadingTest, TheShownOutputIsBehindTheDiodes)
 {
-    ASSERT_TRUE(Form->RadioButton1->isChecked());
+    ASSERT_TRUE(Form->IoutGivenButton->isChecked());
     Enter(Form->EditVf, QStringLiteral("0"));
     const Extended Clamp = Form->VoutEstimate;
     EXPECT_EQ(Form->EditVout->text(), TGraph2D::FormatSI(static_cast<double>(Clamp), 4));
@@ -74,7 +74,7 @@ TEST_F(ReadingTest, TheShownOutputIsBehindTheDiodes)
     EXPECT_TRUE(SameBits(Form->VoutEstimate, Clamp));
     const Extended Behind = Clamp - DefaultRatio * 2 * 0.5L;
     EXPECT_EQ(Form->EditVout->text(), TGraph2D::FormatSI(static_cast<double>(Behind), 4));
-    EXPECT_EQ(Form->EditVoutU->text(),
+    EXPECT_EQ(Form->EditVoutSecondary->text(),
               TGraph2D::FormatSI(static_cast<double>(Behind / DefaultRatio), 4));
 }
 
@@ -84,7 +84,7 @@ TEST_F(ReadingTest, ANegativeOrUnreadableDropGivesNoRun)
     EXPECT_FALSE(Form->LabelAlert->isHidden());
     EXPECT_FALSE(Form->OperatingPoint.Valid);
     EXPECT_EQ(Form->EditVout->text(), QStringLiteral("NaN")) << "no output voltage to show";
-    Form->RadioButton2->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
     Enter(Form->EditVout, QStringLiteral("180"));
     EXPECT_FALSE(Form->LabelAlert->isHidden());
     EXPECT_FALSE(Form->OperatingPoint.Valid);
@@ -111,7 +111,7 @@ TEST_F(ReadingFileTest, AFileWithoutTheDropReadsAnIdealRectifier)
     Form->EditVf->setText(QStringLiteral("0.8"));
     SettingsPath = Path;
     Form->OpenFile(nullptr);
-    Form->SetValues(nullptr);
+    Form->Recompute(nullptr);
     EXPECT_EQ(Form->EditVf->text(), QStringLiteral("0"));
     EXPECT_EQ(Form->Vf, 0);
     EXPECT_EQ(E::Vout, 180);
@@ -121,11 +121,11 @@ TEST_F(ReadingFileTest, AFileWithoutTheDropReadsAnIdealRectifier)
 // open, and gives way to the load sweep, which has no single period.
 TEST_F(ReadingTest, ThePanelShowsTheTimeViewsFigures)
 {
-    for (QRadioButton* View : {Form->RadioButton3, Form->RadioButton4}) {
+    for (QRadioButton* View : {Form->StartupViewButton, Form->SteadyViewButton}) {
         View->setChecked(true);
-        Form->SetValues(nullptr);
-        for (QWidget* Page : {Form->TabSheet1, Form->TabSheet5}) {
-            Form->PageControl1->setCurrentWidget(Page);
+        Form->Recompute(nullptr);
+        for (QWidget* Page : {Form->ElementsPage, Form->LogPage}) {
+            Form->Pages->setCurrentWidget(Page);
             EXPECT_FALSE(Form->PanelOperatingPoint->isHidden());
         }
         ASSERT_TRUE(Form->OperatingPoint.Valid) << Form->OperatingPoint.Reason.toStdString();
@@ -140,7 +140,7 @@ TEST_F(ReadingTest, ThePanelShowsTheTimeViewsFigures)
     // meets the requested I'out, which the start-up does not.
     EXPECT_NEAR(static_cast<double>(Form->OperatingPoint.IoutPrimary), 1, 2e-3);
 
-    Form->RadioButton5->setChecked(true);
+    Form->LossSweepViewButton->setChecked(true);
     EXPECT_TRUE(Form->PanelOperatingPoint->isHidden());
     EXPECT_FALSE(Form->OperatingPoint.Valid);
 }
@@ -447,7 +447,7 @@ TEST_F(FieldHelpTest, TheRangeNoticeNamesTheFieldsOutOfRange)
 TEST_F(FieldHelpTest, TheShownTwinIsChecked)
 {
     Form->CheckBoxTransform->setChecked(false);
-    Enter(Form->EditR2U, QStringLiteral("-1"));
+    Enter(Form->EditR2Secondary, QStringLiteral("-1"));
     ASSERT_FALSE(Form->LabelAlert->isHidden());
     EXPECT_EQ(Form->LabelAlertFields->text(), QStringLiteral("R2: must be greater than 0"));
 }
@@ -460,8 +460,8 @@ TEST_F(FieldHelpTest, EveryFieldExplainsItself)
     } Fields[] = {{Form->EditVin, "V"},   {Form->EditCq1, "F"},  {Form->EditCq2, "F"},
                   {Form->EditCres, "F"},  {Form->EditLs1, "H"},  {Form->EditLs2, "H"},
                   {Form->EditLh, "H"},    {Form->EditR2, "\u03A9"}, {Form->EditIout, "A"},
-                  {Form->EditVout, "V"},  {Form->EditLs2U, "H"}, {Form->EditR2U, "\u03A9"},
-                  {Form->EditIoutU, "A"}, {Form->EditVoutU, "V"}, {Form->EditVf, "V"},
+                  {Form->EditVout, "V"},  {Form->EditLs2Secondary, "H"}, {Form->EditR2Secondary, "\u03A9"},
+                  {Form->EditIoutSecondary, "A"}, {Form->EditVoutSecondary, "V"}, {Form->EditVf, "V"},
                   {Form->EditTon, "s"},   {Form->EditToff, "s"}};
     for (const auto& f : Fields) {
         const QString Tip = f.Field->toolTip();
@@ -470,7 +470,7 @@ TEST_F(FieldHelpTest, EveryFieldExplainsItself)
     }
     EXPECT_TRUE(Form->EditLh->toolTip().contains(QStringLiteral("must be greater than 0")));
     EXPECT_TRUE(Form->EditVf->toolTip().contains(QStringLiteral("must be 0 or greater")));
-    EXPECT_FALSE(Form->EditU->toolTip().isEmpty());
+    EXPECT_FALSE(Form->EditRatio->toolTip().isEmpty());
     EXPECT_FALSE(Form->EditSteps->toolTip().isEmpty());
 }
 
@@ -485,14 +485,14 @@ using LoadAxisTest = WindowTest;
 TEST_F(LoadAxisTest, TheLoadAxisIsInTheTypedCurrent)
 {
     Enter(Form->EditSteps, QStringLiteral("3"));
-    Form->RadioButton5->setChecked(true);
+    Form->LossSweepViewButton->setChecked(true);
     EXPECT_EQ(Form->Plot->XAxes[0]->Max, 1);
     EXPECT_EQ(Form->LineVout->Points.back().X, 1);
     EXPECT_TRUE(Form->Plot->XAxes[0]->Title.contains(QStringLiteral("I'out")));
     const Extended PrimaryVout = Form->LineVout->Points.back().Y;
 
     Form->CheckBoxTransform->setChecked(false);
-    Form->SetValues(nullptr);
+    Form->Recompute(nullptr);
     EXPECT_EQ(Form->Plot->XAxes[0]->Max, 10);
     EXPECT_EQ(Form->LineVout->Points.back().X, 10);
     EXPECT_EQ(Form->SweepCurrents.back(), 1);

@@ -32,14 +32,14 @@ TEST_F(RecomputeTest, StartLeavesTheTimerIdle)
 {
     // The first recompute writes EditVout, whose change event re-arms the
     // timer; the recompute must disarm it again.
-    EXPECT_FALSE(Form->Timer1->isActive());
-    EXPECT_EQ(Form->Timer1->interval(), 500);
+    EXPECT_FALSE(Form->RecomputeTimer->isActive());
+    EXPECT_EQ(Form->RecomputeTimer->interval(), 500);
     EXPECT_EQ(E::Vin, 380);
 }
 
 TEST_F(RecomputeTest, BurstOfKeysGivesOneRecomputeHalfASecondAfterTheLast)
 {
-    QSignalSpy Fired(Form->Timer1, &QTimer::timeout);
+    QSignalSpy Fired(Form->RecomputeTimer, &QTimer::timeout);
     Form->EditVin->selectAll();
     QTest::keyClicks(Form->EditVin, QStringLiteral("4"));
     QTest::qWait(100);
@@ -50,7 +50,7 @@ TEST_F(RecomputeTest, BurstOfKeysGivesOneRecomputeHalfASecondAfterTheLast)
     SinceLastKey.start();
     ASSERT_EQ(Form->EditVin->text(), QStringLiteral("400"));
 
-    EXPECT_TRUE(Form->Timer1->isActive());
+    EXPECT_TRUE(Form->RecomputeTimer->isActive());
     EXPECT_EQ(Fired.count(), 0);
     EXPECT_EQ(E::Vin, 380) << "recomputed before the delay";
 
@@ -61,7 +61,7 @@ TEST_F(RecomputeTest, BurstOfKeysGivesOneRecomputeHalfASecondAfterTheLast)
     // The recompute itself writes fields; it must not start another one.
     QTest::qWait(800);
     EXPECT_EQ(Fired.count(), 1);
-    EXPECT_FALSE(Form->Timer1->isActive());
+    EXPECT_FALSE(Form->RecomputeTimer->isActive());
 }
 
 TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
@@ -69,44 +69,44 @@ TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
     // Every box is flipped right after a field edit that armed the timer;
     // the box must recompute without waiting and leave the timer idle.
     Form->EditCq1->setText(QStringLiteral("50p"));
-    ASSERT_TRUE(Form->Timer1->isActive());
-    Form->CheckBox3->setChecked(false);  // Cq2 no longer follows Cq1
-    EXPECT_FALSE(Form->Timer1->isActive());
+    ASSERT_TRUE(Form->RecomputeTimer->isActive());
+    Form->Cq2FollowsCq1->setChecked(false);  // Cq2 no longer follows Cq1
+    EXPECT_FALSE(Form->RecomputeTimer->isActive());
     EXPECT_EQ(E::Cq1, 50e-12L);
     EXPECT_EQ(E::Cq2, 40e-12L);
     EXPECT_FALSE(Form->EditCq2->isReadOnly());
     EXPECT_EQ(FieldColor(Form->EditCq2), FieldColorNormal);
 
     Form->EditLs1->setText(QStringLiteral("7u"));
-    Form->CheckBox1->setChecked(true);  // Ls2 follows Ls1
-    EXPECT_FALSE(Form->Timer1->isActive());
+    Form->Ls2FollowsLs1->setChecked(true);  // Ls2 follows Ls1
+    EXPECT_FALSE(Form->RecomputeTimer->isActive());
     EXPECT_EQ(Form->EditLs2->text(), QStringLiteral("7u")) << "the text itself is copied";
     EXPECT_EQ(E::Ls2, 7e-6L);
     EXPECT_TRUE(Form->EditLs2->isReadOnly());
     EXPECT_EQ(FieldColor(Form->EditLs2), FieldColorReadOnly);
 
-    Form->CheckBox2->setChecked(true);  // automatic Cres
-    EXPECT_FALSE(Form->Timer1->isActive());
+    Form->CresFollowsTiming->setChecked(true);  // automatic Cres
+    EXPECT_FALSE(Form->RecomputeTimer->isActive());
     EXPECT_TRUE(Form->EditCres->isReadOnly());
     EXPECT_EQ(FieldColor(Form->EditCres), FieldColorReadOnly);
-    EXPECT_FALSE(Form->TrackBar1->isHidden());
-    EXPECT_FALSE(Form->Label16->isHidden());
-    EXPECT_FALSE(Form->Label21->isHidden());
+    EXPECT_FALSE(Form->ResonanceSlider->isHidden());
+    EXPECT_FALSE(Form->LabelUnderResonance->isHidden());
+    EXPECT_FALSE(Form->LabelOverResonance->isHidden());
 
     Form->EditVin->setText(QStringLiteral("300"));
-    Form->RadioButton2->setChecked(true);  // output voltage given
-    EXPECT_FALSE(Form->Timer1->isActive());
+    Form->VoutGivenButton->setChecked(true);  // output voltage given
+    EXPECT_FALSE(Form->RecomputeTimer->isActive());
     EXPECT_EQ(E::Vin, 300);
     EXPECT_FALSE(Form->EditVout->isReadOnly());
-    EXPECT_FALSE(Form->EditVoutU->isReadOnly());
+    EXPECT_FALSE(Form->EditVoutSecondary->isReadOnly());
     EXPECT_TRUE(Form->EditIout->isReadOnly());
-    EXPECT_TRUE(Form->EditIoutU->isReadOnly());
+    EXPECT_TRUE(Form->EditIoutSecondary->isReadOnly());
     EXPECT_EQ(FieldColor(Form->EditIout), FieldColorReadOnly);
     EXPECT_EQ(FieldColor(Form->EditVout), FieldColorNormal);
 
     Form->EditVin->setText(QStringLiteral("310"));
     Form->CheckBoxAutoView->setChecked(false);
-    EXPECT_FALSE(Form->Timer1->isActive());
+    EXPECT_FALSE(Form->RecomputeTimer->isActive());
     EXPECT_EQ(E::Vin, 310);
 }
 
@@ -121,15 +121,15 @@ TEST_F(RecomputeTest, PrimaryReferredFieldsAreConvertedWithRatio)
 {
     // ü = 10: Ls2 and R2 divide by ü², Vout by ü, Iout multiplies by ü.
     // With the output voltage given the view leaves EditVout as entered.
-    Form->RadioButton2->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
     Form->EditVout->setText(QStringLiteral("180"));
     Enter(Form->EditIout, QStringLiteral("1"));
-    EXPECT_EQ(Form->EditIoutU->text(), Format(10));
-    EXPECT_EQ(Form->EditVoutU->text(), Format(18));
-    EXPECT_EQ(Form->EditR2U->text(), Format(0.02L));
-    EXPECT_EQ(Form->EditLs2U->text(), Format(5e-8L));
-    EXPECT_EQ(Form->EditVoutU->text(), QStringLiteral("18"));
-    EXPECT_EQ(Form->EditR2U->text(), QStringLiteral("20m"));
+    EXPECT_EQ(Form->EditIoutSecondary->text(), Format(10));
+    EXPECT_EQ(Form->EditVoutSecondary->text(), Format(18));
+    EXPECT_EQ(Form->EditR2Secondary->text(), Format(0.02L));
+    EXPECT_EQ(Form->EditLs2Secondary->text(), Format(5e-8L));
+    EXPECT_EQ(Form->EditVoutSecondary->text(), QStringLiteral("18"));
+    EXPECT_EQ(Form->EditR2Secondary->text(), QStringLiteral("20m"));
     EXPECT_EQ(Form->Iout, 1);
     EXPECT_EQ(E::Vout, 180);
     EXPECT_EQ(E::R2, 2);
@@ -138,15 +138,15 @@ TEST_F(RecomputeTest, PrimaryReferredFieldsAreConvertedWithRatio)
 TEST_F(RecomputeTest, SecondarySideFieldsAreConvertedBack)
 {
     Form->CheckBoxTransform->setChecked(false);
-    EXPECT_FALSE(Form->EditIoutU->isHidden());
+    EXPECT_FALSE(Form->EditIoutSecondary->isHidden());
     EXPECT_TRUE(Form->Circuit->isHidden());
-    EXPECT_FALSE(Form->CircuitU->isHidden());
+    EXPECT_FALSE(Form->TransformerCircuit->isHidden());
     EXPECT_EQ(Form->LabelIout->text(), QStringLiteral("Iout = "));
     EXPECT_EQ(Form->LabelVout->text(), QStringLiteral("Vout = "));
 
-    Form->EditR2U->setText(Local(QStringLiteral("0.05")));
-    Form->EditLs2U->setText(QStringLiteral("80n"));
-    Enter(Form->EditIoutU, QStringLiteral("10"));
+    Form->EditR2Secondary->setText(Local(QStringLiteral("0.05")));
+    Form->EditLs2Secondary->setText(QStringLiteral("80n"));
+    Enter(Form->EditIoutSecondary, QStringLiteral("10"));
     EXPECT_DOUBLE_EQ(static_cast<double>(Form->Iout), 1.0);
     EXPECT_EQ(Form->EditIout->text(), Format(1));
     EXPECT_DOUBLE_EQ(static_cast<double>(E::R2), 5.0);
@@ -155,7 +155,7 @@ TEST_F(RecomputeTest, SecondarySideFieldsAreConvertedBack)
     EXPECT_EQ(Form->EditLs2->text(), Format(8e-6L));
 
     Form->CheckBoxTransform->setChecked(true);
-    EXPECT_TRUE(Form->EditIoutU->isHidden());
+    EXPECT_TRUE(Form->EditIoutSecondary->isHidden());
     EXPECT_EQ(Form->LabelIout->text(), QStringLiteral("I'out = "));
 }
 
@@ -179,18 +179,18 @@ TEST_F(RecomputeTest, SecondarySideDisplayKeepsWhatWasTyped)
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Ratio);
         Form->CheckBoxTransform->setChecked(true);
-        Form->EditU->setText(QString::fromLatin1(c.Ratio));
+        Form->EditRatio->setText(QString::fromLatin1(c.Ratio));
         Form->EditLs2->setText(Local(QString::fromLatin1(c.Ls2)));
         Form->EditR2->setText(Local(QString::fromLatin1(c.R2)));
         Enter(Form->EditIout, QString::fromLatin1(c.Iout));
         for (int Toggle = 0; Toggle < 3; ++Toggle) {
             Form->CheckBoxTransform->setChecked(false);
-            Form->SetValues(nullptr);
+            Form->Recompute(nullptr);
             Form->CheckBoxTransform->setChecked(true);
-            Form->SetValues(nullptr);
+            Form->Recompute(nullptr);
         }
         Form->CheckBoxTransform->setChecked(false);
-        Form->SetValues(nullptr);
+        Form->Recompute(nullptr);
         EXPECT_EQ(Form->EditLs2->text(), Local(QString::fromLatin1(c.Ls2)));
         EXPECT_EQ(Form->EditR2->text(), Local(QString::fromLatin1(c.R2)));
         EXPECT_EQ(Form->EditIout->text(), Local(QString::fromLatin1(c.Iout)));
@@ -199,8 +199,8 @@ TEST_F(RecomputeTest, SecondarySideDisplayKeepsWhatWasTyped)
 
     // A value typed on the secondary side reaches the primary-referred field
     // in full, not rounded to four digits.
-    Form->EditU->setText(QStringLiteral("10"));
-    Enter(Form->EditLs2U, QStringLiteral("51.2345n"));
+    Form->EditRatio->setText(QStringLiteral("10"));
+    Enter(Form->EditLs2Secondary, QStringLiteral("51.2345n"));
     EXPECT_NEAR(static_cast<double>(E::Ls2 / 5.12345e-6L), 1.0, 1e-15);
     const Extended Stored = ParseValue(Form->EditLs2->text(), nullptr);
     EXPECT_NEAR(static_cast<double>(Stored / 5.12345e-6L), 1.0, 1e-15);
@@ -211,18 +211,18 @@ TEST_F(RecomputeTest, SecondarySideDisplayKeepsWhatWasTyped)
 // held a number again: a result field goes back to silver.
 TEST_F(RecomputeTest, ResultFieldsGoBackToSilver)
 {
-    for (QLineEdit* Result : {Form->EditVout, Form->EditVoutU}) {
+    for (QLineEdit* Result : {Form->EditVout, Form->EditVoutSecondary}) {
         SCOPED_TRACE(Result == Form->EditVout ? "V'out" : "Vout");
         Form->CheckBoxTransform->setChecked(Result == Form->EditVout);
         Result->setText(QStringLiteral("NaN"));
-        Form->SetValues(nullptr);
+        Form->Recompute(nullptr);
         EXPECT_EQ(FieldColor(Result), FieldColorError);
-        Form->SetValues(nullptr);  // the steady view wrote a number again
+        Form->Recompute(nullptr);  // the steady view wrote a number again
         EXPECT_EQ(FieldColor(Result), FieldColorReadOnly);
         EXPECT_FALSE(InputError);
     }
     // With the voltage given, the current fields are the results.
-    Form->RadioButton2->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
     Form->EditVout->setText(QStringLiteral("150"));
     Form->CheckBoxTransform->setChecked(true);
     Enter(Form->EditIout, QStringLiteral("NaN"));
@@ -235,13 +235,13 @@ TEST_F(RecomputeTest, ResultFieldsGoBackToSilver)
 // keys that the next recompute threw away.
 TEST_F(RecomputeTest, CoupledLs2IsReadOnlyOnBothSides)
 {
-    Form->CheckBox1->setChecked(true);
-    for (QLineEdit* Field : {Form->EditLs2, Form->EditLs2U}) {
+    Form->Ls2FollowsLs1->setChecked(true);
+    for (QLineEdit* Field : {Form->EditLs2, Form->EditLs2Secondary}) {
         EXPECT_TRUE(Field->isReadOnly());
         EXPECT_EQ(FieldColor(Field), FieldColorReadOnly);
     }
-    Form->CheckBox1->setChecked(false);
-    for (QLineEdit* Field : {Form->EditLs2, Form->EditLs2U}) {
+    Form->Ls2FollowsLs1->setChecked(false);
+    for (QLineEdit* Field : {Form->EditLs2, Form->EditLs2Secondary}) {
         EXPECT_FALSE(Field->isReadOnly());
         EXPECT_EQ(FieldColor(Field), FieldColorNormal);
     }
@@ -253,8 +253,8 @@ TEST_F(RecomputeTest, CoupledLs2IsReadOnlyOnBothSides)
 TEST_F(RecomputeTest, VoltageGivenShowsTheDeliveredCurrent)
 {
     EXPECT_TRUE(Form->LabelIoutDelivered->isHidden()) << "current given: nothing to show";
-    Form->RadioButton2->setChecked(true);
-    Form->RadioButton4->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
+    Form->SteadyViewButton->setChecked(true);
     Enter(Form->EditVout, QStringLiteral("150"));
     EXPECT_EQ(Form->EditIout->text(), QStringLiteral("1"));
     ASSERT_FALSE(Form->LabelIoutDelivered->isHidden());
@@ -275,7 +275,7 @@ TEST_F(RecomputeTest, VoltageGivenShowsTheDeliveredCurrent)
 
     // Asked for that current, the steady state comes back at about 150 V
     // (the delivered current is shown to four digits).
-    Form->RadioButton1->setChecked(true);
+    Form->IoutGivenButton->setChecked(true);
     EXPECT_TRUE(Form->LabelIoutDelivered->isHidden());
     Enter(Form->EditIout, Shown.mid(9, Shown.size() - 11));
     EXPECT_NEAR(static_cast<double>(Form->VoutEstimate), 150.0, 1.5);
@@ -283,24 +283,24 @@ TEST_F(RecomputeTest, VoltageGivenShowsTheDeliveredCurrent)
 
 TEST_F(RecomputeTest, CoupledLs2ShowsItsSecondarySideValueInBothDisplays)
 {
-    Form->CheckBox1->setChecked(true);
-    EXPECT_EQ(Form->EditLs2U->text(), Format(5e-8L));
+    Form->Ls2FollowsLs1->setChecked(true);
+    EXPECT_EQ(Form->EditLs2Secondary->text(), Format(5e-8L));
     Form->CheckBoxTransform->setChecked(false);
     Enter(Form->EditLs1, QStringLiteral("20u"));
     EXPECT_EQ(E::Ls2, E::Ls1);
-    EXPECT_EQ(Form->EditLs2U->text(), Format(20e-6L / 100));
+    EXPECT_EQ(Form->EditLs2Secondary->text(), Format(20e-6L / 100));
 }
 
 TEST_F(RecomputeTest, UnreadableRatioCountsAsOne)
 {
-    Form->RadioButton2->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
     Form->EditVout->setText(QStringLiteral("180"));
-    Enter(Form->EditU, QStringLiteral("x"));
-    EXPECT_EQ(FieldColor(Form->EditU), FieldColorError);
+    Enter(Form->EditRatio, QStringLiteral("x"));
+    EXPECT_EQ(FieldColor(Form->EditRatio), FieldColorError);
     EXPECT_TRUE(InputError);
     EXPECT_EQ(E::Ratio, 1);
-    EXPECT_EQ(Form->EditIoutU->text(), Format(1));
-    EXPECT_EQ(Form->EditVoutU->text(), Format(180));
+    EXPECT_EQ(Form->EditIoutSecondary->text(), Format(1));
+    EXPECT_EQ(Form->EditVoutSecondary->text(), Format(180));
 
     // The engine rejecting a value as well does not show the notice: the
     // red field already tells what is wrong.
@@ -339,12 +339,12 @@ TEST_F(RecomputeTest, AutomaticCresFollowsTheTrackBar)
         const char* Shown;
     };
     const Case Cases[] = {{0, 0.5, "23.56n"}, {50, 1.25, "147.3n"}, {100, 2.0, "377n"}};
-    Form->CheckBox2->setChecked(true);
+    Form->CresFollowsTiming->setChecked(true);
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Position);
-        Form->TrackBar1->setValue(c.Position);
-        EXPECT_TRUE(Form->Timer1->isActive()) << "the track bar starts the delay";
-        Form->SetValues(nullptr);
+        Form->ResonanceSlider->setValue(c.Position);
+        EXPECT_TRUE(Form->RecomputeTimer->isActive()) << "the track bar starts the delay";
+        Form->Recompute(nullptr);
         const double kT = c.k * 6.1e-6;
         const double Expected = kT * kT / (4 * std::numbers::pi * std::numbers::pi * 10e-6);
         // The engine's run may reset a parameter set it rejects; this one it keeps.
@@ -356,20 +356,20 @@ TEST_F(RecomputeTest, AutomaticCresFollowsTheTrackBar)
 
 TEST_F(RecomputeTest, AutomaticCresWithUnreadableTiming)
 {
-    Form->CheckBox2->setChecked(true);
+    Form->CresFollowsTiming->setChecked(true);
     Enter(Form->EditTon, QStringLiteral("3x"));
     EXPECT_TRUE(Form->EditCres->text().isEmpty());
-    EXPECT_EQ(Form->LabelF->text(), QStringLiteral("NaN"));
+    EXPECT_EQ(Form->LabelSwitchingFrequency->text(), QStringLiteral("NaN"));
 }
 
 TEST_F(RecomputeTest, FrequencyLabelShowsTenDigits)
 {
     // 1 / (2·(3 µs + 50 ns)) = 163934.426229... Hz
-    EXPECT_EQ(Form->LabelF->text(), Local(QStringLiteral("163.9344262K")));
+    EXPECT_EQ(Form->LabelSwitchingFrequency->text(), Local(QStringLiteral("163.9344262K")));
     Enter(Form->EditTon, QStringLiteral("1u"));
     Enter(Form->EditToff, QStringLiteral("0"));
     ASSERT_TRUE(Reports.empty());
-    EXPECT_EQ(Form->LabelF->text(), QStringLiteral("500K"));
+    EXPECT_EQ(Form->LabelSwitchingFrequency->text(), QStringLiteral("500K"));
 }
 
 TEST_F(RecomputeTest, UnreadableStepsGiveZero)

@@ -24,7 +24,7 @@ struct TShown {
     Extended Vout, VOnMax, IOnMax, IOffMax, QOut;
 };
 
-TShown ShownPoint(const TForm1& Form)
+TShown ShownPoint(const MainWindow& Form)
 {
     using E = TSRCValues;
     return {Form.VoutEstimate, E::VOnMax, E::IOnMax, E::IOffMax, E::QOut};
@@ -111,7 +111,7 @@ TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
     EXPECT_TRUE(Form->EditErr->isHidden()) << Form->EditErr->text().toStdString();
 
     // The voltage given, too.
-    Form->RadioButton2->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
     Enter(Form->EditVout, QStringLiteral("180"));
     EXPECT_TRUE(Form->SteadyFigures.Exact);
     EXPECT_TRUE(std::isnan(Form->SteadyFigures.ChargeError));
@@ -123,7 +123,7 @@ TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
 TEST_F(SteadyStateTest, ExactSwitchRefusesWhereNoStableOrbitExists)
 {
     Form->CheckBoxExactSteady->setChecked(true);
-    Form->RadioButton2->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
     Form->EditLh->setText(QStringLiteral("30u"));
     Form->EditTon->setText(QStringLiteral("9u"));
     Enter(Form->EditVout, QStringLiteral("3800"));
@@ -148,7 +148,7 @@ TEST_F(SteadyStateTest, SameInputsGiveTheSameFiguresWhateverRanBefore)
         const TShown First = ShownPoint(*Form);
 
         Enter(Form->EditIout, QStringLiteral("3"));
-        Form->RadioButton5->setChecked(true);
+        Form->LossSweepViewButton->setChecked(true);
         Enter(Form->EditIout, QStringLiteral("1"));
         ASSERT_EQ(Form->LineVout->Points.size(), 20u);
         EXPECT_NEAR(Form->LineVout->Points.back().Y, First.Vout, kHistoryAgreement * TSRCValues::Vin);
@@ -156,8 +156,8 @@ TEST_F(SteadyStateTest, SameInputsGiveTheSameFiguresWhateverRanBefore)
         EXPECT_NEAR(Form->LineISwitchOn->Points.back().Y, First.IOnMax, kHistoryAgreement * First.IOnMax);
         EXPECT_NEAR(Form->LineISwitchOff->Points.back().Y, First.IOffMax, kHistoryAgreement * First.IOffMax);
 
-        Form->RadioButton4->setChecked(true);
-        Form->SetValues(nullptr);
+        Form->SteadyViewButton->setChecked(true);
+        Form->Recompute(nullptr);
         ExpectSamePoint(ShownPoint(*Form), First);
     }
 }

@@ -63,7 +63,7 @@ void ExpectFittedToData(const TGraph2D& Plot)
     }
 }
 
-void ExpectLossCurvesVisible(const TForm1& Form, bool Visible)
+void ExpectLossCurvesVisible(const MainWindow& Form, bool Visible)
 {
     for (const TGraph2D::TLine* Line :
          {Form.LineVout, Form.LineVSwitchOn, Form.LineISwitchOn, Form.LineISwitchOff})
@@ -106,7 +106,7 @@ TEST_F(ViewsTest, PlotIsSetUpForCurrentsAndVoltages)
 TEST_F(ViewsTest, SteadyStateWritesTheOutputVoltage)
 {
     const Extended V = ParseShown(Form->EditVout);
-    const Extended VU = ParseShown(Form->EditVoutU);
+    const Extended VU = ParseShown(Form->EditVoutSecondary);
     EXPECT_NE(Form->EditVout->text(), QStringLiteral("180")) << "not rewritten";
     EXPECT_GT(V, 0);
     // Both are rounded to 4 digits.
@@ -114,8 +114,8 @@ TEST_F(ViewsTest, SteadyStateWritesTheOutputVoltage)
 
     ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
     ExpectFittedToData(*Form->Plot);
-    EXPECT_FALSE(Form->Image2->isHidden());
-    EXPECT_TRUE(Form->Image3->isHidden());
+    EXPECT_FALSE(Form->TimeLegend->isHidden());
+    EXPECT_TRUE(Form->LossSweepLegend->isHidden());
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_TRUE(Form->EditErr->isHidden());
     EXPECT_FALSE(E::States.empty());
@@ -124,7 +124,7 @@ TEST_F(ViewsTest, SteadyStateWritesTheOutputVoltage)
 TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
 {
     Enter(Form->EditVin, QStringLiteral("400"));
-    Form->RadioButton3->setChecked(true);
+    Form->StartupViewButton->setChecked(true);
     EXPECT_EQ(E::I2Start, 0);
     EXPECT_EQ(E::IhStart, 0);
     EXPECT_EQ(E::VcresStart, 200);
@@ -133,7 +133,7 @@ TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
     EXPECT_EQ(E::States[0]->Ih0, 0);
     ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
     ExpectFittedToData(*Form->Plot);
-    EXPECT_FALSE(Form->Image2->isHidden());
+    EXPECT_FALSE(Form->TimeLegend->isHidden());
 
     // The view stays selected for the next recompute.
     Enter(Form->EditVin, QStringLiteral("300"));
@@ -142,7 +142,7 @@ TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
 
 TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
 {
-    Form->RadioButton5->setChecked(true);
+    Form->LossSweepViewButton->setChecked(true);
     ASSERT_EQ(Form->Steps, 20);
     for (const TGraph2D::TLine* Line :
          {Form->LineVout, Form->LineVSwitchOn, Form->LineISwitchOn, Form->LineISwitchOff}) {
@@ -154,18 +154,18 @@ TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
         }
     }
     ExpectLossCurvesVisible(*Form, true);
-    EXPECT_TRUE(Form->Image2->isHidden());
-    EXPECT_FALSE(Form->Image3->isHidden());
+    EXPECT_TRUE(Form->TimeLegend->isHidden());
+    EXPECT_FALSE(Form->LossSweepLegend->isHidden());
     EXPECT_EQ(Form->Plot->XAxes[0]->Min, 0);
     EXPECT_EQ(Form->Plot->XAxes[0]->Max, 1);
     ExpectFittedToData(*Form->Plot);
 
     // Back to a time view: the curves are hidden, not emptied.
-    Form->RadioButton4->setChecked(true);
+    Form->SteadyViewButton->setChecked(true);
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_EQ(Form->LineVout->Points.size(), 20u);
-    EXPECT_FALSE(Form->Image2->isHidden());
-    EXPECT_TRUE(Form->Image3->isHidden());
+    EXPECT_FALSE(Form->TimeLegend->isHidden());
+    EXPECT_TRUE(Form->LossSweepLegend->isHidden());
     ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
 }
 
@@ -177,7 +177,7 @@ TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
     const TGraph2D& Plot = *Form->Plot;
     const Extended SteadyCurrentMin = Plot.YAxes[0]->DataMin;
     const Extended SteadyCurrentMax = Plot.YAxes[0]->DataMax;
-    Form->RadioButton5->setChecked(true);
+    Form->LossSweepViewButton->setChecked(true);
     const auto Range = [](std::initializer_list<const TGraph2D::TLine*> Lines) {
         std::pair<Extended, Extended> MinMax{INFINITY, -INFINITY};
         for (const TGraph2D::TLine* Line : Lines)
@@ -199,7 +199,7 @@ TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
     // Back in the steady view the waveforms are drawn again, those of
     // intervals reused in place included (the search starts from the
     // sweep's end values, hence the tolerance).
-    Form->RadioButton4->setChecked(true);
+    Form->SteadyViewButton->setChecked(true);
     EXPECT_NEAR(static_cast<double>(Plot.YAxes[0]->DataMin / SteadyCurrentMin), 1.0, 1e-2);
     EXPECT_NEAR(static_cast<double>(Plot.YAxes[0]->DataMax / SteadyCurrentMax), 1.0, 1e-2);
 }
@@ -225,7 +225,7 @@ TEST_F(ViewsTest, TimeLegendHasARowPerWaveform)
 TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
 {
     Enter(Form->EditSteps, QStringLiteral("1"));
-    Form->RadioButton5->setChecked(true);
+    Form->LossSweepViewButton->setChecked(true);
     ASSERT_EQ(Form->LineVout->Points.size(), 1u);
     EXPECT_EQ(Form->LineVout->Points[0].X, 0);
     EXPECT_EQ(Form->LineISwitchOff->Points[0].X, 0);
@@ -240,17 +240,17 @@ TEST_F(ViewsTest, LossSweepWithoutStepsOnlyReleasesTheIntervals)
     ASSERT_FALSE(E::States.empty());
     Form->EditErr->setText(QStringLiteral("earlier message"));
     Form->EditErr->show();
-    Form->ParamChange(nullptr);  // a pending recompute stays pending
+    Form->ScheduleRecompute(nullptr);  // a pending recompute stays pending
 
-    Form->RadioButton5->setChecked(true);
+    Form->LossSweepViewButton->setChecked(true);
     EXPECT_TRUE(E::States.empty());
     ExpectLossCurvesVisible(*Form, false);
-    EXPECT_FALSE(Form->Image2->isHidden());
-    EXPECT_TRUE(Form->Image3->isHidden());
+    EXPECT_FALSE(Form->TimeLegend->isHidden());
+    EXPECT_TRUE(Form->LossSweepLegend->isHidden());
     ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);  // not zoomed to the sweep
     EXPECT_FALSE(Form->EditErr->isHidden());
     EXPECT_EQ(Form->EditErr->text(), QStringLiteral("earlier message"));
-    EXPECT_TRUE(Form->Timer1->isActive());
+    EXPECT_TRUE(Form->RecomputeTimer->isActive());
 }
 
 TEST_F(ViewsTest, WithoutAutoZoomTheAxesStayAsTheUserLeftThem)
@@ -263,7 +263,7 @@ TEST_F(ViewsTest, WithoutAutoZoomTheAxesStayAsTheUserLeftThem)
     Plot.YAxes[0]->Max = 5;
     Plot.YAxes[1]->Min = -50;
     Plot.YAxes[1]->Max = 500;
-    for (QRadioButton* View : {Form->RadioButton3, Form->RadioButton5, Form->RadioButton4}) {
+    for (QRadioButton* View : {Form->StartupViewButton, Form->LossSweepViewButton, Form->SteadyViewButton}) {
         View->setChecked(true);
         EXPECT_EQ(Plot.XAxes[0]->Min, 1e-6L);
         EXPECT_EQ(Plot.XAxes[0]->Max, 3e-6L);
@@ -285,8 +285,8 @@ TEST_F(ViewsTest, EngineErrorsAppearInTheErrorLine)
 {
     // With 1 pF and a shorted output the tank rings so fast that one
     // start-up period needs more than the 101 intervals a run may hold.
-    Form->RadioButton3->setChecked(true);
-    Form->RadioButton2->setChecked(true);
+    Form->StartupViewButton->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
     Form->EditVout->setText(QStringLiteral("0"));
     Enter(Form->EditCres, QStringLiteral("1p"));
     EXPECT_FALSE(Form->EditErr->isHidden());
@@ -299,10 +299,10 @@ TEST_F(ViewsTest, EngineErrorsAppearInTheErrorLine)
 
 TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
 {
-    Form->RadioButton2->setChecked(true);
+    Form->VoutGivenButton->setChecked(true);
     Enter(Form->EditVout, QStringLiteral("150"));
     EXPECT_EQ(Form->EditVout->text(), QStringLiteral("150"));
-    EXPECT_EQ(Form->EditVoutU->text(), QStringLiteral("15"));
+    EXPECT_EQ(Form->EditVoutSecondary->text(), QStringLiteral("15"));
     EXPECT_EQ(E::Vout, 150) << "the fixed output voltage of the last period";
 }
 
@@ -315,13 +315,13 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
     struct Case {
         const char* Name;
         bool Transformed;
-        QLineEdit* TForm1::*Field;
+        QLineEdit* MainWindow::*Field;
         const char* Typed;
         const char* Error;
     };
     const Case Cases[] = {
-        {"primary side", true, &TForm1::EditIout, "1000", "no steady state delivers 1000 A at this timing"},
-        {"secondary side, with a prefix", false, &TForm1::EditIoutU, "10K",
+        {"primary side", true, &MainWindow::EditIout, "1000", "no steady state delivers 1000 A at this timing"},
+        {"secondary side, with a prefix", false, &MainWindow::EditIoutSecondary, "10K",
          "no steady state delivers 10 KA at this timing"},
     };
     for (const Case& c : Cases) {
@@ -332,14 +332,14 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
         EXPECT_EQ(Form->EditErr->text(), QString::fromLatin1(c.Error));
         EXPECT_EQ(E::ErrorText, QString::fromLatin1(c.Error)) << "the batch report's error";
         EXPECT_EQ(Form->EditVout->text(), QString());
-        EXPECT_EQ(Form->EditVoutU->text(), QString());
+        EXPECT_EQ(Form->EditVoutSecondary->text(), QString());
         EXPECT_TRUE(IsNaNValue(Form->VoutEstimate));
 
         // The empty result is no bad input of the next recompute.
-        Form->SetValues(nullptr);
+        Form->Recompute(nullptr);
         EXPECT_FALSE(InputError);
         EXPECT_EQ(FieldColor(Form->EditVout), FieldColorReadOnly);
-        EXPECT_EQ(FieldColor(Form->EditVoutU), FieldColorReadOnly);
+        EXPECT_EQ(FieldColor(Form->EditVoutSecondary), FieldColorReadOnly);
 
         // A load the timing can deliver clears the error (the line may still
         // carry the steady-state check's notice).

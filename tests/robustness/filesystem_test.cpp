@@ -195,7 +195,7 @@ TEST_F(FileSystemTest, TheExportsDeletionNeverLeavesItsFolder)
 
         Reports.clear();
         Form->EditExportName->setText(Name);
-        Form->ExportFinish(nullptr);   // the button rests for a second after every export
+        Form->EndExportHold(nullptr);   // the button rests for a second after every export
         Form->ButtonExport->click();
 
         // Nothing outside the folder is deleted, changed or added.

@@ -58,23 +58,23 @@ protected:
     // that these make editable.
     void Type(const TParameterSet& Set)
     {
-        TForm1& F = *Form;
+        MainWindow& F = *Form;
         {
-            const QSignalBlocker b1(F.CheckBox1), b2(F.CheckBox2), b3(F.CheckBox3),
-                b4(F.RadioButton1), b5(F.RadioButton2), b6(F.CheckBoxTransform),
-                b7(F.CheckBoxAutoView), b8(F.RadioButton3), b9(F.RadioButton4),
-                b10(F.RadioButton5), b11(F.TrackBar1);
-            F.CheckBox1->setChecked(Set.Ls2FollowsLs1);
-            F.CheckBox2->setChecked(Set.AutoCres);
-            F.CheckBox3->setChecked(Set.Cq2FollowsCq1);
-            (Set.CurrentGiven ? F.RadioButton1 : F.RadioButton2)->setChecked(true);
+            const QSignalBlocker b1(F.Ls2FollowsLs1), b2(F.CresFollowsTiming), b3(F.Cq2FollowsCq1),
+                b4(F.IoutGivenButton), b5(F.VoutGivenButton), b6(F.CheckBoxTransform),
+                b7(F.CheckBoxAutoView), b8(F.StartupViewButton), b9(F.SteadyViewButton),
+                b10(F.LossSweepViewButton), b11(F.ResonanceSlider);
+            F.Ls2FollowsLs1->setChecked(Set.Ls2FollowsLs1);
+            F.CresFollowsTiming->setChecked(Set.AutoCres);
+            F.Cq2FollowsCq1->setChecked(Set.Cq2FollowsCq1);
+            (Set.CurrentGiven ? F.IoutGivenButton : F.VoutGivenButton)->setChecked(true);
             F.CheckBoxTransform->setChecked(Set.Transformed);
             F.CheckBoxAutoView->setChecked(Set.AutoZoom);
-            QRadioButton* const Views[] = {F.RadioButton3, F.RadioButton4, F.RadioButton5};
+            QRadioButton* const Views[] = {F.StartupViewButton, F.SteadyViewButton, F.LossSweepViewButton};
             Views[Set.View]->setChecked(true);
-            F.TrackBar1->setValue(Set.TrackBar);
+            F.ResonanceSlider->setValue(Set.TrackBar);
         }
-        F.TransformChange(F.CheckBoxTransform);
+        F.SwitchShownSide(F.CheckBoxTransform);
 
         const bool T = Set.Transformed;
         F.EditVin->setText(Set.Vin);
@@ -85,14 +85,14 @@ protected:
             F.EditCres->setText(Set.Cres);
         F.EditLs1->setText(Set.Ls1);
         if (!Set.Ls2FollowsLs1)
-            (T ? F.EditLs2 : F.EditLs2U)->setText(Set.Ls2);
+            (T ? F.EditLs2 : F.EditLs2Secondary)->setText(Set.Ls2);
         F.EditLh->setText(Set.Lh);
-        (T ? F.EditR2 : F.EditR2U)->setText(Set.R2);
-        F.EditU->setText(Set.U);
+        (T ? F.EditR2 : F.EditR2Secondary)->setText(Set.R2);
+        F.EditRatio->setText(Set.U);
         if (Set.CurrentGiven)
-            (T ? F.EditIout : F.EditIoutU)->setText(Set.Iout);
+            (T ? F.EditIout : F.EditIoutSecondary)->setText(Set.Iout);
         else
-            (T ? F.EditVout : F.EditVoutU)->setText(Set.Vout);
+            (T ? F.EditVout : F.EditVoutSecondary)->setText(Set.Vout);
         F.EditTon->setText(Set.Ton);
         F.EditToff->setText(Set.Toff);
         F.EditSteps->setText(Set.Steps);
@@ -129,12 +129,12 @@ protected:
         Watchdog.Arm(kHangSeconds, (Name + QStringLiteral(": ") + Set.Describe()).toStdString());
         QElapsedTimer Clock;
         Clock.start();
-        Outcome.Reported = Handle([&] { Form->CheckBoxChange(Form->CheckBox1); });
+        Outcome.Reported = Handle([&] { Form->ApplyCouplings(Form->Ls2FollowsLs1); });
         Outcome.Shown = InspectWindow(*Form, Outcome.Reported);
         ++Outcome.Views[Set.View];
         if (SwitchView) {
-            QRadioButton* const Views[] = {Form->RadioButton3, Form->RadioButton4,
-                                           Form->RadioButton5};
+            QRadioButton* const Views[] = {Form->StartupViewButton, Form->SteadyViewButton,
+                                           Form->LossSweepViewButton};
             Outcome.Reported = Handle([&] { Views[OtherView]->setChecked(true); }) || Outcome.Reported;
             const TShownNumbers AfterSwitch = InspectWindow(*Form, Outcome.Reported);
             Outcome.Shown.NotFinite += AfterSwitch.NotFinite;
@@ -210,7 +210,7 @@ TEST_F(ParameterSpaceTest, PastFindingsStayFixed)
 TEST_F(ParameterSpaceTest, AnUnreadableLoadCurrentLeavesTheSweepsAxisAlone)
 {
     Form->EditSteps->setText(QStringLiteral("3"));
-    Form->RadioButton5->setChecked(true);
+    Form->LossSweepViewButton->setChecked(true);
     const TGraph2D::TAxis& Time = *Form->Plot->XAxes[0];
     ASSERT_EQ(Time.Max, 1);   // the sweep's end, I'out = 1 A
 

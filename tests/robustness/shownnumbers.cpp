@@ -1,7 +1,7 @@
 #include "shownnumbers.h"
 
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "inputparse.h"
 
 #include <QCheckBox>
@@ -44,7 +44,7 @@ void CheckValue(QStringList& NotFinite, const QString& Name, Extended v)
         NotFinite << Name + QStringLiteral(": ") + QString::number(static_cast<double>(v));
 }
 
-bool AnyRedField(const TForm1& Form)
+bool AnyRedField(const MainWindow& Form)
 {
     for (const QLineEdit* Field : Form.findChildren<QLineEdit*>()) {
         if (!Field->isHidden() && FieldColor(Field) == FieldColorError)
@@ -55,7 +55,7 @@ bool AnyRedField(const TForm1& Form)
 
 }  // namespace
 
-TShownNumbers InspectWindow(const TForm1& Form, bool ErrorReported)
+TShownNumbers InspectWindow(const MainWindow& Form, bool ErrorReported)
 {
     TShownNumbers Shown;
     QStringList& Bad = Shown.NotFinite;
@@ -63,24 +63,24 @@ TShownNumbers InspectWindow(const TForm1& Form, bool ErrorReported)
     // Fields the window fills: the hidden side of the transformation, the
     // computed output voltage, the automatic Cres, and the frequency.
     if (Form.CheckBoxTransform->isChecked()) {
-        CheckField(Bad, "EditLs2U", Form.EditLs2U);
-        CheckField(Bad, "EditR2U", Form.EditR2U);
-        CheckField(Bad, "EditIoutU", Form.EditIoutU);
-        CheckField(Bad, "EditVoutU", Form.EditVoutU);
+        CheckField(Bad, "EditLs2Secondary", Form.EditLs2Secondary);
+        CheckField(Bad, "EditR2Secondary", Form.EditR2Secondary);
+        CheckField(Bad, "EditIoutSecondary", Form.EditIoutSecondary);
+        CheckField(Bad, "EditVoutSecondary", Form.EditVoutSecondary);
     } else {
-        if (!Form.CheckBox1->isChecked())
+        if (!Form.Ls2FollowsLs1->isChecked())
             CheckField(Bad, "EditLs2", Form.EditLs2);
         CheckField(Bad, "EditR2", Form.EditR2);
         CheckField(Bad, "EditIout", Form.EditIout);
         CheckField(Bad, "EditVout", Form.EditVout);
     }
-    if (Form.RadioButton4->isChecked() && Form.RadioButton1->isChecked()) {
+    if (Form.SteadyViewButton->isChecked() && Form.IoutGivenButton->isChecked()) {
         CheckField(Bad, "EditVout", Form.EditVout);
-        CheckField(Bad, "EditVoutU", Form.EditVoutU);
+        CheckField(Bad, "EditVoutSecondary", Form.EditVoutSecondary);
     }
-    if (Form.CheckBox2->isChecked())
+    if (Form.CresFollowsTiming->isChecked())
         CheckText(Bad, "EditCres", Form.EditCres->text());
-    CheckText(Bad, "LabelF", Form.LabelF->text());
+    CheckText(Bad, "LabelSwitchingFrequency", Form.LabelSwitchingFrequency->text());
 
     const TGraph2D& Plot = *Form.Plot;
     for (std::size_t i = 0; i < Plot.XAxes.size(); ++i) {

@@ -41,7 +41,7 @@ class TOperatingPanel;
 // Full name of the parameter file last opened or saved; empty until then.
 extern QString SettingsPath;
 
-// A control that FrameResize moves with the circuit picture, with its place
+// A control that FollowPicture moves with the circuit picture, with its place
 // on the picture at its design size.
 struct TRelPos {
     std::int32_t Top;
@@ -50,18 +50,18 @@ struct TRelPos {
     QWidget* Control;    // not owned
 };
 
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // Builds every control with its default and runs FormCreate, which ends
+    // Builds every control with its default and runs CreatePlotAndStart, which ends
     // with the first recompute. Shows no dialog.
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit MainWindow(QWidget* parent = nullptr);
     // Releases the engine's intervals while the plot widget still exists.
-    ~TForm1() override;
+    ~MainWindow() override;
 
-    TForm1(const TForm1&) = delete;
-    TForm1& operator=(const TForm1&) = delete;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
 
     // --- Window state ---
     Extended Iout = 0;        // primary-referred output current of the last recompute, A
@@ -77,10 +77,10 @@ public:
     // The primary-referred current q_out/T that the shown period delivered
     // with the output voltage given; NaNValue() when no such period is shown.
     Extended IoutDelivered = NaNValue();
-    // Wall time of the last ShowChange: every engine run of the view, and
+    // Wall time of the last RunView: every engine run of the view, and
     // the redraws. Zero for what it did not do.
-    TStopwatch Simulation;
-    TStopwatch Drawing;
+    TStopwatch SimulationStopwatch;
+    TStopwatch DrawingStopwatch;
     // Forward drop of one rectifier diode read by the last recompute, V,
     // secondary side. The engine's Vout is the clamp V'out + ü·2·Vf.
     Extended Vf = 0;
@@ -102,16 +102,16 @@ public:
     std::int32_t BaseWidth = 0;
 
     // --- Frame ---
-    QSplitter* Splitter1 = nullptr;
+    QSplitter* PlotPagesSplitter = nullptr;
     QWidget* PanelPlot = nullptr;   // upper pane: the plot with the error line over it
     QLineEdit* EditErr = nullptr;
     TOperatingPanel* PanelOperatingPoint = nullptr;  // beside the plot in the time views
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;   // "Elements"
-    QWidget* TabSheet2 = nullptr;   // "Clocking"
-    QWidget* TabSheet3 = nullptr;   // "Show"
-    QWidget* TabSheet6 = nullptr;   // "Export"
-    QWidget* TabSheet5 = nullptr;   // "Log"
+    QTabWidget* Pages = nullptr;
+    QWidget* ElementsPage = nullptr;   // "Elements"
+    QWidget* ClockingPage = nullptr;   // "Clocking"
+    QWidget* ShowPage = nullptr;   // "Show"
+    QWidget* ExportPage = nullptr;   // "Export"
+    QWidget* LogPage = nullptr;   // "Log"
     QMenu* MenuFile = nullptr;
     QAction* MenuOpen = nullptr;
     QAction* MenuSave = nullptr;
@@ -119,53 +119,53 @@ public:
     QAction* MenuSavePicture = nullptr;  // "Save plot as image..."
     QAction* MenuCopyPicture = nullptr;  // Ctrl+C: the plot to the clipboard
     QAction* MenuQuit = nullptr;
-    QTimer* Timer1 = nullptr;       // 500 ms recompute delay
-    QTimer* TimerExport = nullptr;  // re-enables the Export button
+    QTimer* RecomputeTimer = nullptr;       // 500 ms recompute delay
+    QTimer* ExportHoldTimer = nullptr;  // re-enables the Export button
 
     // --- Elements page ---
     QSvgWidget* Circuit = nullptr;   // primary-referred circuit
-    QSvgWidget* CircuitU = nullptr;  // circuit with the ideal transformer
-    QLabel* Label1 = nullptr;        // "Vin = "
+    QSvgWidget* TransformerCircuit = nullptr;  // circuit with the ideal transformer
+    QLabel* LabelVin = nullptr;        // "Vin = "
     QLineEdit* EditVin = nullptr;
     QLabel* LabelVinUnit = nullptr;
     QLineEdit* EditCq1 = nullptr;
     QLabel* LabelCq1Unit = nullptr;
     QLineEdit* EditCq2 = nullptr;
     QLabel* LabelCq2Unit = nullptr;
-    QCheckBox* CheckBox3 = nullptr;  // "= Cq1"
+    QCheckBox* Cq2FollowsCq1 = nullptr;  // "= Cq1"
     QLineEdit* EditCres = nullptr;
     QLabel* LabelCresUnit = nullptr;
-    QCheckBox* CheckBox2 = nullptr;  // "auto"
-    QLabel* Label16 = nullptr;       // "LC-Freq:   [under resonance]"
-    QSlider* TrackBar1 = nullptr;
-    QLabel* Label21 = nullptr;       // "[over resonance]"
+    QCheckBox* CresFollowsTiming = nullptr;  // "auto"
+    QLabel* LabelUnderResonance = nullptr;       // "LC-Freq:   [under resonance]"
+    QSlider* ResonanceSlider = nullptr;
+    QLabel* LabelOverResonance = nullptr;       // "[over resonance]"
     QLineEdit* EditLs1 = nullptr;
     QLabel* LabelLs1Unit = nullptr;
     QLineEdit* EditLs2 = nullptr;
     QLabel* LabelLs2Unit = nullptr;
-    QCheckBox* CheckBox1 = nullptr;  // "=Lσ1"
+    QCheckBox* Ls2FollowsLs1 = nullptr;  // "=Lσ1"
     QLineEdit* EditLh = nullptr;
     QLabel* LabelLhUnit = nullptr;
     QLineEdit* EditR2 = nullptr;
     QLabel* LabelR2Unit = nullptr;
-    QLabel* Label22 = nullptr;       // "ü = "
-    QLineEdit* EditU = nullptr;
+    QLabel* LabelRatio = nullptr;       // "ü = "
+    QLineEdit* EditRatio = nullptr;
     QCheckBox* CheckBoxTransform = nullptr;
-    QRadioButton* RadioButton1 = nullptr;  // output current given
+    QRadioButton* IoutGivenButton = nullptr;  // output current given
     QLabel* LabelIout = nullptr;
     QLineEdit* EditIout = nullptr;
     QLabel* LabelIoutUnit = nullptr;
     // With the output voltage given: the current the shown period delivers,
     // a result beside the greyed I'out field, whose text stays as typed.
     QLabel* LabelIoutDelivered = nullptr;
-    QRadioButton* RadioButton2 = nullptr;  // output voltage given
+    QRadioButton* VoutGivenButton = nullptr;  // output voltage given
     QLabel* LabelVout = nullptr;
     QLineEdit* EditVout = nullptr;
     QLabel* LabelVoutUnit = nullptr;
-    QLineEdit* EditLs2U = nullptr;   // secondary-side twins of EditLs2, EditR2,
-    QLineEdit* EditR2U = nullptr;    // EditIout and EditVout
-    QLineEdit* EditIoutU = nullptr;
-    QLineEdit* EditVoutU = nullptr;
+    QLineEdit* EditLs2Secondary = nullptr;   // secondary-side twins of EditLs2, EditR2,
+    QLineEdit* EditR2Secondary = nullptr;    // EditIout and EditVout
+    QLineEdit* EditIoutSecondary = nullptr;
+    QLineEdit* EditVoutSecondary = nullptr;
     // Each secondary-side field with its primary-referred twin: what the
     // secondary field shows, and the stored value behind it.
     std::unique_ptr<TSecondaryTwin> Ls2Twin;
@@ -181,57 +181,57 @@ public:
     // --- Clocking page ---
     QLineEdit* EditTon = nullptr;
     QLineEdit* EditToff = nullptr;
-    QLabel* LabelF = nullptr;        // switching frequency
+    QLabel* LabelSwitchingFrequency = nullptr;        // switching frequency
 
     // --- Show page ---
-    QRadioButton* RadioButton3 = nullptr;  // "Transient startup"
-    QRadioButton* RadioButton4 = nullptr;  // "Steady state period"
-    QRadioButton* RadioButton5 = nullptr;  // load sweep
+    QRadioButton* StartupViewButton = nullptr;  // "Transient startup"
+    QRadioButton* SteadyViewButton = nullptr;  // "Steady state period"
+    QRadioButton* LossSweepViewButton = nullptr;  // load sweep
     QLineEdit* EditSteps = nullptr;
     QCheckBox* CheckBoxAutoView = nullptr; // "auto zoom"
     QCheckBox* CheckBoxExactSteady = nullptr; // "exact steady state"
-    QSvgWidget* Image2 = nullptr;          // legend of the time views
-    QSvgWidget* Image3 = nullptr;          // legend of the load sweep
+    QSvgWidget* TimeLegend = nullptr;          // legend of the time views
+    QSvgWidget* LossSweepLegend = nullptr;          // legend of the load sweep
 
     // --- Export page ---
-    QLabel* Label9 = nullptr;
+    QLabel* LabelExportPath = nullptr;
     QLineEdit* EditExportPath = nullptr;
-    QLabel* Label23 = nullptr;
+    QLabel* LabelExportName = nullptr;
     QLineEdit* EditExportName = nullptr;
-    QLabel* Label24 = nullptr;
-    QLabel* Label17 = nullptr;
+    QLabel* LabelExportNameSuffix = nullptr;
+    QLabel* LabelExportResolution = nullptr;
     QSpinBox* SpinEditExportResolution = nullptr;
     QCheckBox* CheckBoxAutoDel = nullptr;
     QPushButton* ButtonExport = nullptr;
     TFindTon* FindTon = nullptr;  // Clocking page: Ton for a wanted V'out
 
     // --- Log page ---
-    QCheckBox* CheckBox4 = nullptr;        // "Log Enabled"
-    QPlainTextEdit* MemoLog = nullptr;
+    QCheckBox* CheckBoxLog = nullptr;        // "Log Enabled"
+    QPlainTextEdit* LogView = nullptr;
 
 public slots:
-    // Restarts Timer1: a burst of edits costs one recompute.
-    void ParamChange(QObject* Sender);
+    // Restarts RecomputeTimer: a burst of edits costs one recompute.
+    void ScheduleRecompute(QObject* Sender);
     // Reads every field, writes the engine parameters and runs the view.
-    void SetValues(QObject* Sender);
-    // Read-only states and colours of the coupled fields, then SetValues.
-    void CheckBoxChange(QObject* Sender);
+    void Recompute(QObject* Sender);
+    // Read-only states and colours of the coupled fields, then Recompute.
+    void ApplyCouplings(QObject* Sender);
     // Shows the primary-referred or the secondary-side fields and picture.
-    void TransformChange(QObject* Sender);
+    void SwitchShownSide(QObject* Sender);
     // Keeps the registered controls on their picture elements.
-    void FrameResize(QObject* Sender);
+    void FollowPicture(QObject* Sender);
     // Runs the engine for the selected view and redraws the plot.
-    void ShowChange(QObject* Sender);
+    void RunView(QObject* Sender);
     void OpenFile(QObject* Sender);
     void SaveFile(QObject* Sender);
     void SaveFileAs(QObject* Sender);
-    void DoExport(QObject* Sender);
-    void ExportFinish(QObject* Sender);
+    void StartExport(QObject* Sender);
+    void EndExportHold(QObject* Sender);
     // The last 100 lines of the engine's log.
     void ShowLog(QObject* Sender);
-    void LogEnableDisable(QObject* Sender);
+    void ApplyLogSwitch(QObject* Sender);
     // Releases the engine's intervals; nothing is stored.
-    void FormClose(QObject* Sender);
+    void ReleaseIntervals(QObject* Sender);
     // Asks for a PNG or SVG name and saves the plot with its legend and the
     // operating point's caption line.
     void SavePicture(QObject* Sender);
@@ -257,11 +257,11 @@ private:
     void BuildExportPage();
     void BuildLogPage();
     void ConnectEvents();
-    void FormCreate(QObject* Sender);
+    void CreatePlotAndStart(QObject* Sender);
     void SetUpPictureLayout();
 
     template <typename TSender, typename TSignal>
-    void Bind(TSender* Sender, TSignal Signal, void (TForm1::*Handler)(QObject*));
+    void Bind(TSender* Sender, TSignal Signal, void (MainWindow::*Handler)(QObject*));
 
     QLineEdit* NewValueField(int Left, int Top, const QString& Text);
     QLabel* NewUnitLabel(QLineEdit* Field, const QString& Unit);
