@@ -57,12 +57,12 @@ QString UnreadableReason(const QString& Path)
 QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
 {
     switch (View) {
-    case TBatchView::Startup: return Form.StartupViewButton;
-    case TBatchView::Steady: return Form.SteadyViewButton;
-    case TBatchView::Losses: return Form.LossSweepViewButton;
-    case TBatchView::Gain: return Form.SteadyViewButton;
+    case TBatchView::Startup: return Form.Option(TWindowOption::StartupView);
+    case TBatchView::Steady: return Form.Option(TWindowOption::SteadyView);
+    case TBatchView::Losses: return Form.Option(TWindowOption::LossSweepView);
+    case TBatchView::Gain: return Form.Option(TWindowOption::SteadyView);
     }
-    return Form.SteadyViewButton;
+    return Form.Option(TWindowOption::SteadyView);
 }
 
 QByteArray LogText()
@@ -77,7 +77,7 @@ QByteArray LogText()
 // caption line, at the asked size.
 QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
 {
-    return TPlotPicture::Encode(*Form.Plot, Options.PngPath, Options.PngSize,
+    return TPlotPicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
 }
 
@@ -167,11 +167,11 @@ void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
         View->setChecked(true);
     }
     if (Options.Steps)
-        Form.EditSteps->setText(QString::number(*Options.Steps));
+        Form.Field(TInputField::Steps)->setText(QString::number(*Options.Steps));
     if (!Options.PngPath.isEmpty())
-        Form.Plot->resize(Options.PngSize);
+        Form.PlotWidget()->resize(Options.PngSize);
     if (!Options.LogPath.isEmpty()) {
-        Form.CheckBoxLog->setChecked(true);
+        Form.Switch(TWindowSwitch::Log)->setChecked(true);
         E::Log.clear();  // the log covers this run only
     }
     Form.Recompute(nullptr);
@@ -214,7 +214,7 @@ TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options
         Design.Gain = ComputeGainCurves(Request);
     if (Options.SolveTonTarget) {
         // The file would compute another Cres at the Ton found.
-        if (Form.CresFollowsTiming->isChecked())
+        if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked())
             throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
         Design.SolveTarget = *Options.SolveTonTarget;
         Design.Solve = SolveTon(*Options.SolveTonTarget, Form.Iout, Request);
@@ -294,8 +294,8 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
         Attempt([&] {
             QBuffer Table;
             Table.open(QIODevice::WriteOnly);
-            Form.Plot->ExportTable(
-                Table, Options.Resolution.value_or(Form.SpinEditExportResolution->value()));
+            Form.PlotWidget()->ExportTable(
+                Table, Options.Resolution.value_or(Form.ExportResolution()->value()));
             WriteFileAtomically(Options.ExportPath, Table.data());
         });
     if (!Options.TablePath.isEmpty() && Design.Gain)

@@ -215,7 +215,7 @@ QStringList TBatchReport::InputErrors(const MainWindow& Form)
     // The fields the recompute reads: the shown set of the four transformed
     // values, and no field that follows another one. A field that was read
     // is light red exactly when its text did not parse.
-    const bool Transformed = Form.CheckBoxTransform->isChecked();
+    const bool Transformed = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked();
     const auto Shown = [Transformed](const QLineEdit* Primary, const QLineEdit* Secondary) {
         return Transformed ? Primary : Secondary;
     };
@@ -224,21 +224,21 @@ QStringList TBatchReport::InputErrors(const MainWindow& Form)
         const QLineEdit* Field;  // null: not read
     };
     const TInput Inputs[] = {
-        {"Vin", Form.EditVin},
-        {"Cq1", Form.EditCq1},
-        {"Cq2", Form.Cq2FollowsCq1->isChecked() ? nullptr : Form.EditCq2},
-        {"Cres", Form.CresFollowsTiming->isChecked() ? nullptr : Form.EditCres},
-        {"Ls1", Form.EditLs1},
-        {"u", Form.EditRatio},
-        {"Lh", Form.EditLh},
-        {"Ls2", Form.Ls2FollowsLs1->isChecked() ? nullptr : Shown(Form.EditLs2, Form.EditLs2Secondary)},
-        {"R2", Shown(Form.EditR2, Form.EditR2Secondary)},
-        {"Iout", Shown(Form.EditIout, Form.EditIoutSecondary)},
-        {"Vout", Shown(Form.EditVout, Form.EditVoutSecondary)},
-        {"Vf", Form.EditVf},
-        {"Ton", Form.EditTon},
-        {"Toff", Form.EditToff},
-        {"Steps", Form.EditSteps},
+        {"Vin", Form.Field(TInputField::Vin)},
+        {"Cq1", Form.Field(TInputField::Cq1)},
+        {"Cq2", Form.Switch(TWindowSwitch::Cq2FollowsCq1)->isChecked() ? nullptr : Form.Field(TInputField::Cq2)},
+        {"Cres", Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked() ? nullptr : Form.Field(TInputField::Cres)},
+        {"Ls1", Form.Field(TInputField::Ls1)},
+        {"u", Form.Field(TInputField::Ratio)},
+        {"Lh", Form.Field(TInputField::Lh)},
+        {"Ls2", Form.Switch(TWindowSwitch::Ls2FollowsLs1)->isChecked() ? nullptr : Shown(Form.Field(TInputField::Ls2), Form.Field(TInputField::Ls2Secondary))},
+        {"R2", Shown(Form.Field(TInputField::R2), Form.Field(TInputField::R2Secondary))},
+        {"Iout", Shown(Form.Field(TInputField::Iout), Form.Field(TInputField::IoutSecondary))},
+        {"Vout", Shown(Form.Field(TInputField::Vout), Form.Field(TInputField::VoutSecondary))},
+        {"Vf", Form.Field(TInputField::Vf)},
+        {"Ton", Form.Field(TInputField::Ton)},
+        {"Toff", Form.Field(TInputField::Toff)},
+        {"Steps", Form.Field(TInputField::Steps)},
     };
     QStringList Names;
     for (const TInput& Input : Inputs)
@@ -256,18 +256,18 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatc
     Member(Json, "vout", E::Vout);
     // Only the steady view with the current given searches the voltage.
     Member(Json, "vout_estimate",
-           View == TBatchView::Steady && Form.IoutGivenButton->isChecked() ? Form.VoutEstimate
+           View == TBatchView::Steady && Form.Option(TWindowOption::IoutGiven)->isChecked() ? Form.VoutEstimate
                                                                         : NaNValue());
     // What the secondary-side field shows, at full precision: the found
     // voltage behind the diodes, or the given one as read from the field
     // the user types in. Reading a field is no input of a recompute, so the
     // recompute's input-error flag stays.
     const bool Searched = (View == TBatchView::Steady || View == TBatchView::Gain) &&
-                          Form.IoutGivenButton->isChecked();
+                          Form.Option(TWindowOption::IoutGiven)->isChecked();
     const bool SavedInputError = InputError;
-    const Extended Given = Form.CheckBoxTransform->isChecked()
-                               ? ParseValue(Form.EditVout->text(), nullptr) / E::Ratio
-                               : ParseValue(Form.EditVoutSecondary->text(), nullptr);
+    const Extended Given = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
+                               ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / E::Ratio
+                               : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
     InputError = SavedInputError;
     Member(Json, "vout_secondary",
            Searched ? (std::isfinite(Form.VoutEstimate)

@@ -32,6 +32,7 @@ TFindTon::TFindTon(MainWindow& Form, QWidget* Parent) : QWidget(Parent), Form(Fo
     Row->setContentsMargins(0, 0, 0, 0);
     Row->addWidget(new QLabel(QStringLiteral("V'out ="), this));
     EditTarget = new QLineEdit(QStringLiteral("18"), this);
+    EditTarget->setObjectName(QStringLiteral("FindTonTarget"));
     EditTarget->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EditTarget->setFixedWidth(72);
     SetFieldColor(EditTarget, FieldColorNormal);
@@ -40,6 +41,7 @@ TFindTon::TFindTon(MainWindow& Form, QWidget* Parent) : QWidget(Parent), Form(Fo
     Row->addWidget(EditTarget);
     Row->addWidget(new QLabel(QStringLiteral("V"), this));
     ButtonFind = new QPushButton(QStringLiteral("Find Ton"), this);
+    ButtonFind->setObjectName(QStringLiteral("FindTonButton"));
     ButtonFind->setToolTip(QStringLiteral(
         "Sets Ton so that the exact steady state gives this V'out at the load I'out, "
         "with Toff held; searched from half to twice the series resonance"));
@@ -57,7 +59,7 @@ void TFindTon::Find()
             QStringLiteral("Find Ton: an input field cannot be read or is out of range"));
         return;
     }
-    if (Form.CresFollowsTiming->isChecked()) {
+    if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked()) {
         TMessageReport::ShowError(QStringLiteral(
             "Find Ton: Cres follows Ton (\"auto\" beside Cres); the on-time for a voltage needs "
             "a fixed tank"));
@@ -83,6 +85,6 @@ void TFindTon::Find()
         TMessageReport::ShowError(QStringLiteral("Find Ton: ") + Solve.Error);
         return;
     }
-    Form.EditTon->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
+    Form.Field(TInputField::Ton)->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
     Form.Recompute(nullptr);
 }

@@ -44,6 +44,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <utility>
 
 QString SettingsPath;
 
@@ -127,8 +129,117 @@ MainWindow::MainWindow(QWidget* parent)
     BuildExportPage();
     BuildLogPage();
     ConnectEvents();
+    NameControls();
     TFieldHelp::SetToolTips(*this);
     CreatePlotAndStart(this);
+}
+
+// ---------------------------------------------------------------------------
+// What the window offers.
+
+QLineEdit* MainWindow::Field(TInputField Id) const
+{
+    switch (Id) {
+    case TInputField::Vin: return EditVin;
+    case TInputField::Cq1: return EditCq1;
+    case TInputField::Cq2: return EditCq2;
+    case TInputField::Cres: return EditCres;
+    case TInputField::Ls1: return EditLs1;
+    case TInputField::Ls2: return EditLs2;
+    case TInputField::Lh: return EditLh;
+    case TInputField::R2: return EditR2;
+    case TInputField::Ratio: return EditRatio;
+    case TInputField::Iout: return EditIout;
+    case TInputField::Vout: return EditVout;
+    case TInputField::Vf: return EditVf;
+    case TInputField::Ls2Secondary: return EditLs2Secondary;
+    case TInputField::R2Secondary: return EditR2Secondary;
+    case TInputField::IoutSecondary: return EditIoutSecondary;
+    case TInputField::VoutSecondary: return EditVoutSecondary;
+    case TInputField::Ton: return EditTon;
+    case TInputField::Toff: return EditToff;
+    case TInputField::Steps: return EditSteps;
+    case TInputField::ExportPath: return EditExportPath;
+    case TInputField::ExportName: return EditExportName;
+    }
+    throw std::logic_error("no such input field");
+}
+
+QCheckBox* MainWindow::Switch(TWindowSwitch Id) const
+{
+    switch (Id) {
+    case TWindowSwitch::Ls2FollowsLs1: return Ls2FollowsLs1;
+    case TWindowSwitch::Cq2FollowsCq1: return Cq2FollowsCq1;
+    case TWindowSwitch::CresFollowsTiming: return CresFollowsTiming;
+    case TWindowSwitch::ShowTransformed: return CheckBoxTransform;
+    case TWindowSwitch::AutoZoom: return CheckBoxAutoView;
+    case TWindowSwitch::ExactSteady: return CheckBoxExactSteady;
+    case TWindowSwitch::AutoDelete: return CheckBoxAutoDel;
+    case TWindowSwitch::Log: return CheckBoxLog;
+    }
+    throw std::logic_error("no such switch");
+}
+
+QRadioButton* MainWindow::Option(TWindowOption Id) const
+{
+    switch (Id) {
+    case TWindowOption::IoutGiven: return IoutGivenButton;
+    case TWindowOption::VoutGiven: return VoutGivenButton;
+    case TWindowOption::StartupView: return StartupViewButton;
+    case TWindowOption::SteadyView: return SteadyViewButton;
+    case TWindowOption::LossSweepView: return LossSweepViewButton;
+    }
+    throw std::logic_error("no such option");
+}
+
+TSecondaryTwin& MainWindow::Twin(TInputField Secondary) const
+{
+    switch (Secondary) {
+    case TInputField::Ls2Secondary: return *Ls2Twin;
+    case TInputField::R2Secondary: return *R2Twin;
+    case TInputField::IoutSecondary: return *IoutTwin;
+    case TInputField::VoutSecondary: return *VoutTwin;
+    default: break;
+    }
+    throw std::logic_error("only Ls2, R2, Iout and Vout have secondary-side twins");
+}
+
+QString MainWindow::FrequencyText() const
+{
+    return LabelSwitchingFrequency->text();
+}
+
+void MainWindow::NameControls()
+{
+    const std::pair<QObject*, const char*> Controls[] = {
+        {PlotPagesSplitter, "PlotPagesSplitter"}, {PanelPlot, "PanelPlot"}, {EditErr, "EditErr"},
+        {PanelOperatingPoint, "PanelOperatingPoint"}, {Pages, "Pages"},
+        {ElementsPage, "ElementsPage"}, {ClockingPage, "ClockingPage"}, {ShowPage, "ShowPage"},
+        {ExportPage, "ExportPage"}, {LogPage, "LogPage"},
+        {MenuOpen, "MenuOpen"}, {MenuSave, "MenuSave"}, {MenuSaveAs, "MenuSaveAs"},
+        {MenuSavePicture, "MenuSavePicture"}, {MenuCopyPicture, "MenuCopyPicture"},
+        {MenuQuit, "MenuQuit"}, {RecomputeTimer, "RecomputeTimer"},
+        {ExportHoldTimer, "ExportHoldTimer"},
+        {Circuit, "Circuit"}, {TransformerCircuit, "TransformerCircuit"},
+        {LabelVin, "LabelVin"}, {LabelVinUnit, "LabelVinUnit"}, {LabelCq1Unit, "LabelCq1Unit"},
+        {LabelCq2Unit, "LabelCq2Unit"}, {LabelCresUnit, "LabelCresUnit"},
+        {LabelUnderResonance, "LabelUnderResonance"}, {ResonanceSlider, "ResonanceSlider"},
+        {LabelOverResonance, "LabelOverResonance"}, {LabelLs1Unit, "LabelLs1Unit"},
+        {LabelLs2Unit, "LabelLs2Unit"}, {LabelLhUnit, "LabelLhUnit"}, {LabelR2Unit, "LabelR2Unit"},
+        {LabelRatio, "LabelRatio"}, {LabelIout, "LabelIout"}, {LabelIoutUnit, "LabelIoutUnit"},
+        {LabelIoutDelivered, "LabelIoutDelivered"}, {LabelVout, "LabelVout"},
+        {LabelVoutUnit, "LabelVoutUnit"}, {LabelAlert, "LabelAlert"},
+        {LabelAlertFields, "LabelAlertFields"}, {LabelVf, "LabelVf"}, {LabelVfUnit, "LabelVfUnit"},
+        {LabelSwitchingFrequency, "LabelSwitchingFrequency"},
+        {TimeLegend, "TimeLegend"}, {LossSweepLegend, "LossSweepLegend"},
+        {LabelExportPath, "LabelExportPath"}, {LabelExportName, "LabelExportName"},
+        {LabelExportNameSuffix, "LabelExportNameSuffix"},
+        {LabelExportResolution, "LabelExportResolution"},
+        {SpinEditExportResolution, "SpinEditExportResolution"}, {ButtonExport, "ButtonExport"},
+        {FindTon, "FindTon"}, {LogView, "LogView"},
+    };
+    for (const auto& [Control, Name] : Controls)
+        Control->setObjectName(QLatin1String(Name));
 }
 
 MainWindow::~MainWindow()

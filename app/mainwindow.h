@@ -18,6 +18,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -50,6 +52,24 @@ struct TRelPos {
     QWidget* Control;    // not owned
 };
 
+// The window's text fields by what they hold. The secondary-side fields lie
+// over their primary-referred twins; one of each pair is shown.
+enum class TInputField {
+    Vin, Cq1, Cq2, Cres, Ls1, Ls2, Lh, R2, Ratio, Iout, Vout, Vf,
+    Ls2Secondary, R2Secondary, IoutSecondary, VoutSecondary,
+    Ton, Toff, Steps, ExportPath, ExportName
+};
+
+// The window's check boxes by what they switch.
+enum class TWindowSwitch {
+    Ls2FollowsLs1, Cq2FollowsCq1, CresFollowsTiming,
+    ShowTransformed,  // primary-referred fields and picture, not the secondary side
+    AutoZoom, ExactSteady, AutoDelete, Log
+};
+
+// The window's radio buttons: what the load fields give, and the view.
+enum class TWindowOption { IoutGiven, VoutGiven, StartupView, SteadyView, LossSweepView };
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -62,6 +82,21 @@ public:
 
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
+
+    // --- What the window offers: its inputs, switches and views ---
+    QLineEdit* Field(TInputField Id) const;
+    QCheckBox* Switch(TWindowSwitch Id) const;
+    QRadioButton* Option(TWindowOption Id) const;
+    // Cres's resonance with Ls1 + Ls2, 0 .. 100, while Cres follows the timing.
+    QSlider* Resonance() const { return ResonanceSlider; }
+    QSpinBox* ExportResolution() const { return SpinEditExportResolution; }
+    // The secondary-side field of Ls2, R2, Iout or Vout with its stored value.
+    TSecondaryTwin& Twin(TInputField Secondary) const;
+    // The switching frequency as the Clocking page shows it.
+    QString FrequencyText() const;
+    TGraph2D* PlotWidget() const { return Plot; }
+    // The line over the plot's bottom edge with the last recompute's error.
+    const QLineEdit* ErrorLine() const { return EditErr; }
 
     // --- Window state ---
     Extended Iout = 0;        // primary-referred output current of the last recompute, A
@@ -86,8 +121,6 @@ public:
     Extended Vf = 0;
     // What the period of the last time view does; not Valid after a sweep.
     TOperatingPoint OperatingPoint;
-    TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
-    TGraph2D*& Graph = Plot;
     // The four curves of the load sweep; registered with, and owned by, Plot.
     TGraph2D::TLine* LineVout = nullptr;
     TGraph2D::TLine* LineVSwitchOn = nullptr;
@@ -100,6 +133,99 @@ public:
     std::vector<TRelPos> RelPos;
     std::int32_t BaseHeight = 0;
     std::int32_t BaseWidth = 0;
+
+public slots:
+    // Restarts RecomputeTimer: a burst of edits costs one recompute.
+    void ScheduleRecompute(QObject* Sender);
+    // Reads every field, writes the engine parameters and runs the view.
+    void Recompute(QObject* Sender);
+    // Read-only states and colours of the coupled fields, then Recompute.
+    void ApplyCouplings(QObject* Sender);
+    // Shows the primary-referred or the secondary-side fields and picture.
+    void SwitchShownSide(QObject* Sender);
+    // Keeps the registered controls on their picture elements.
+    void FollowPicture(QObject* Sender);
+    // Runs the engine for the selected view and redraws the plot.
+    void RunView(QObject* Sender);
+    void OpenFile(QObject* Sender);
+    void SaveFile(QObject* Sender);
+    void SaveFileAs(QObject* Sender);
+    void StartExport(QObject* Sender);
+    void EndExportHold(QObject* Sender);
+    // The last 100 lines of the engine's log.
+    void ShowLog(QObject* Sender);
+    void ApplyLogSwitch(QObject* Sender);
+    // Releases the engine's intervals; nothing is stored.
+    void ReleaseIntervals(QObject* Sender);
+    // Asks for a PNG or SVG name and saves the plot with its legend and the
+    // operating point's caption line.
+    void SavePicture(QObject* Sender);
+    void CopyPicture(QObject* Sender);
+    // The auto-zoomed view of the last recompute (Home, the plot's menu).
+    void ResetView(QObject* Sender);
+
+public:
+    // The picture of the plot as saved or copied, at the plot's size plus
+    // a caption line: the operating point of a time view.
+    QImage Picture() const;
+    QString PictureCaption() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildFrame();
+    void BuildElementsPage();
+    void BuildClockingPage();
+    void BuildShowPage();
+    void BuildExportPage();
+    void BuildLogPage();
+    void ConnectEvents();
+    void CreatePlotAndStart(QObject* Sender);
+    void SetUpPictureLayout();
+    // Every control's object name is its member's name, for tests and tools
+    // that look at the window as a user does (WindowControl below).
+    void NameControls();
+
+    template <typename TSender, typename TSignal>
+    void Bind(TSender* Sender, TSignal Signal, void (MainWindow::*Handler)(QObject*));
+
+    QLineEdit* NewValueField(int Left, int Top, const QString& Text);
+    QLabel* NewUnitLabel(QLineEdit* Field, const QString& Unit);
+    static void SetFieldEditable(QLineEdit* Field, bool Editable);
+    // The field's text := FormatSI(x, 4).
+    static void ShowValue(QLineEdit* Field, Extended x);
+    // T = 2·(Ton + Toff) of the engine's parameters, s.
+    static Extended SwitchingPeriod();
+    // The instant the last interval of a run ends: the schedule's own sum
+    // ((Ton + Toff) + Ton) + Toff, which may differ from 2·(Ton + Toff) in
+    // the last place. The time axis ends there so that the exported table's
+    // last row still falls inside the run.
+    static Extended ScheduledPeriodEnd();
+    std::array<TGraph2D::TLine*, 4> LossLines() const;
+    // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
+    Extended RectifierDrop() const;
+    void ShowOperatingPoint(bool TimeView);
+
+    // Axis range and fit of the view's own zoom: X from 0 to ViewEnd, the
+    // vertical axes fitted to what is drawn.
+    void ZoomToView(QObject* Sender, Extended ViewEnd);
+    Extended LastViewEnd = NaNValue();  // right end of the last view's axis, NaN: none
+    // Every steady-state point starts from the recompute's start values, so
+    // the same inputs give the same point whatever ran before.
+    static void ResetStartValues();
+    // One steady-state point of the selected mode; records its figures and notice.
+    TSteadyOutcome RunSteadyPoint(Extended QTarget, Extended VoutGiven);
+    // LabelIoutDelivered from IoutDelivered, on the side the fields show.
+    void ShowIoutDelivered();
+    // "no steady state delivers 100 A at this timing", with the current as
+    // typed in the field shown.
+    QString NoSteadyStateText() const;
+
+    // --- Controls: reached from outside through the accessors above ---
+    TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
+    TGraph2D*& Graph = Plot;
 
     // --- Frame ---
     QSplitter* PlotPagesSplitter = nullptr;
@@ -209,92 +335,18 @@ public:
     QCheckBox* CheckBoxLog = nullptr;        // "Log Enabled"
     QPlainTextEdit* LogView = nullptr;
 
-public slots:
-    // Restarts RecomputeTimer: a burst of edits costs one recompute.
-    void ScheduleRecompute(QObject* Sender);
-    // Reads every field, writes the engine parameters and runs the view.
-    void Recompute(QObject* Sender);
-    // Read-only states and colours of the coupled fields, then Recompute.
-    void ApplyCouplings(QObject* Sender);
-    // Shows the primary-referred or the secondary-side fields and picture.
-    void SwitchShownSide(QObject* Sender);
-    // Keeps the registered controls on their picture elements.
-    void FollowPicture(QObject* Sender);
-    // Runs the engine for the selected view and redraws the plot.
-    void RunView(QObject* Sender);
-    void OpenFile(QObject* Sender);
-    void SaveFile(QObject* Sender);
-    void SaveFileAs(QObject* Sender);
-    void StartExport(QObject* Sender);
-    void EndExportHold(QObject* Sender);
-    // The last 100 lines of the engine's log.
-    void ShowLog(QObject* Sender);
-    void ApplyLogSwitch(QObject* Sender);
-    // Releases the engine's intervals; nothing is stored.
-    void ReleaseIntervals(QObject* Sender);
-    // Asks for a PNG or SVG name and saves the plot with its legend and the
-    // operating point's caption line.
-    void SavePicture(QObject* Sender);
-    void CopyPicture(QObject* Sender);
-    // The auto-zoomed view of the last recompute (Home, the plot's menu).
-    void ResetView(QObject* Sender);
-
-public:
-    // The picture of the plot as saved or copied, at the plot's size plus
-    // a caption line: the operating point of a time view.
-    QImage Picture() const;
-    QString PictureCaption() const;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void BuildFrame();
-    void BuildElementsPage();
-    void BuildClockingPage();
-    void BuildShowPage();
-    void BuildExportPage();
-    void BuildLogPage();
-    void ConnectEvents();
-    void CreatePlotAndStart(QObject* Sender);
-    void SetUpPictureLayout();
-
-    template <typename TSender, typename TSignal>
-    void Bind(TSender* Sender, TSignal Signal, void (MainWindow::*Handler)(QObject*));
-
-    QLineEdit* NewValueField(int Left, int Top, const QString& Text);
-    QLabel* NewUnitLabel(QLineEdit* Field, const QString& Unit);
-    static void SetFieldEditable(QLineEdit* Field, bool Editable);
-    // The field's text := FormatSI(x, 4).
-    static void ShowValue(QLineEdit* Field, Extended x);
-    // T = 2·(Ton + Toff) of the engine's parameters, s.
-    static Extended SwitchingPeriod();
-    // The instant the last interval of a run ends: the schedule's own sum
-    // ((Ton + Toff) + Ton) + Toff, which may differ from 2·(Ton + Toff) in
-    // the last place. The time axis ends there so that the exported table's
-    // last row still falls inside the run.
-    static Extended ScheduledPeriodEnd();
-    std::array<TGraph2D::TLine*, 4> LossLines() const;
-    // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
-    Extended RectifierDrop() const;
-    void ShowOperatingPoint(bool TimeView);
-
-    // Axis range and fit of the view's own zoom: X from 0 to ViewEnd, the
-    // vertical axes fitted to what is drawn.
-    void ZoomToView(QObject* Sender, Extended ViewEnd);
-    Extended LastViewEnd = NaNValue();  // right end of the last view's axis, NaN: none
-    // Every steady-state point starts from the recompute's start values, so
-    // the same inputs give the same point whatever ran before.
-    static void ResetStartValues();
-    // One steady-state point of the selected mode; records its figures and notice.
-    TSteadyOutcome RunSteadyPoint(Extended QTarget, Extended VoutGiven);
-    // LabelIoutDelivered from IoutDelivered, on the side the fields show.
-    void ShowIoutDelivered();
-    // "no steady state delivers 100 A at this timing", with the current as
-    // typed in the field shown.
-    QString NoSteadyStateText() const;
-
     QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
     TAnchorLayout Anchors;
 };
+
+// The window's control of that object name (its member's name), for tests and
+// tools that inspect what the user sees; throws std::logic_error when the
+// window has no such control of type T.
+template <class T>
+T* WindowControl(const MainWindow& Window, const char* Name)
+{
+    T* Control = Window.findChild<T*>(QLatin1String(Name));
+    if (!Control)
+        throw std::logic_error(std::string("the window has no control ") + Name);
+    return Control;
+}

@@ -42,7 +42,7 @@ void BM_ExportDefaultResolution(benchmark::State& State)
     QTemporaryDir Dir;
     SettingsPath = Dir.filePath(QStringLiteral("p.ini"));
     MainWindow Form;
-    Form.CheckBoxAutoDel->setChecked(true);
+    Form.Switch(TWindowSwitch::AutoDelete)->setChecked(true);
     for (auto _ : State)
         benchmark::DoNotOptimize(TExportPage::Run(Form));
     SettingsPath.clear();

@@ -13,13 +13,13 @@
 inline bool FitPlot(MainWindow& Form, QSize PlotSize)
 {
     Form.show();
-    for (int attempt = 0; attempt < 3 && Form.Plot->size() != PlotSize; ++attempt) {
-        const QSize missing = PlotSize - Form.Plot->size();
+    for (int attempt = 0; attempt < 3 && Form.PlotWidget()->size() != PlotSize; ++attempt) {
+        const QSize missing = PlotSize - Form.PlotWidget()->size();
         Form.resize(Form.size() + missing);
-        QList<int> panes = Form.PlotPagesSplitter->sizes();
+        QList<int> panes = WindowControl<QSplitter>(Form, "PlotPagesSplitter")->sizes();
         panes[0] += missing.height();
-        Form.PlotPagesSplitter->setSizes(panes);
+        WindowControl<QSplitter>(Form, "PlotPagesSplitter")->setSizes(panes);
         QApplication::processEvents();
     }
-    return Form.Plot->size() == PlotSize;
+    return Form.PlotWidget()->size() == PlotSize;
 }

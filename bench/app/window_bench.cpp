@@ -18,7 +18,7 @@ const QSize kPlotSize(1200, 700);
 // Besides the time per recompute: the mean wall time of its simulation and
 // of its drawing as the batch result's "timing" reports them, and the target
 // (0: none stated).
-void RunRecompute(benchmark::State& State, QRadioButton* MainWindow::*View, const char* Steps,
+void RunRecompute(benchmark::State& State, TWindowOption View, const char* Steps,
                   double TargetMs)
 {
     MainWindow Form;
@@ -26,8 +26,8 @@ void RunRecompute(benchmark::State& State, QRadioButton* MainWindow::*View, cons
         State.SkipWithError("the window does not give the plot 1200 x 700 pixels");
         return;
     }
-    Form.EditSteps->setText(QString::fromLatin1(Steps));
-    (Form.*View)->setChecked(true);
+    Form.Field(TInputField::Steps)->setText(QString::fromLatin1(Steps));
+    Form.Option(View)->setChecked(true);
     double SimulateMs = 0;
     double DrawMs = 0;
     for (auto _ : State) {
@@ -43,17 +43,17 @@ void RunRecompute(benchmark::State& State, QRadioButton* MainWindow::*View, cons
 
 void BM_RecomputeTransientStartup(benchmark::State& State)
 {
-    RunRecompute(State, &MainWindow::StartupViewButton, "20", 0);
+    RunRecompute(State, TWindowOption::StartupView, "20", 0);
 }
 
 void BM_RecomputeSteadyState(benchmark::State& State)
 {
-    RunRecompute(State, &MainWindow::SteadyViewButton, "20", 10);
+    RunRecompute(State, TWindowOption::SteadyView, "20", 10);
 }
 
 void BM_RecomputeLossSweep20Steps(benchmark::State& State)
 {
-    RunRecompute(State, &MainWindow::LossSweepViewButton, "20", 100);
+    RunRecompute(State, TWindowOption::LossSweepView, "20", 100);
 }
 
 BENCHMARK(BM_RecomputeTransientStartup)->Unit(benchmark::kMillisecond);

@@ -75,10 +75,10 @@ QString FuzzIni(const std::uint8_t* Data, std::size_t Size)
     SettingsPath = Input;
     if (!Handle([] { Form->OpenFile(nullptr); }))
         return QStringLiteral("loading escaped the error report");
-    if (Form->ResonanceSlider->value() < 0 || Form->ResonanceSlider->value() > 100)
+    if (Form->Resonance()->value() < 0 || Form->Resonance()->value() > 100)
         return QStringLiteral("track bar out of range");
-    if (Form->SpinEditExportResolution->value() < 10 ||
-        Form->SpinEditExportResolution->value() > 10000)
+    if (Form->ExportResolution()->value() < 10 ||
+        Form->ExportResolution()->value() > 10000)
         return QStringLiteral("export resolution out of range");
 
     SettingsPath = First;
