@@ -1,6 +1,6 @@
 #include "batch.h"
 
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "application.h"
 #include "designview.h"
 #include "batchreport.h"
@@ -55,16 +55,16 @@ QString UnreadableReason(const QString& Path)
     return QString();
 }
 
-QRadioButton* ViewButton(const TForm1& Form, TBatchView View)
+QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
 {
     switch (View) {
-    case TBatchView::Startup: return Form.RadioButton3;
-    case TBatchView::Steady: return Form.RadioButton4;
-    case TBatchView::Losses: return Form.RadioButton5;
-    case TBatchView::Gain: return Form.RadioButton4;
-    case TBatchView::Zvs: return Form.RadioButton4;
+    case TBatchView::Startup: return Form.Option(TWindowOption::StartupView);
+    case TBatchView::Steady: return Form.Option(TWindowOption::SteadyView);
+    case TBatchView::Losses: return Form.Option(TWindowOption::LossSweepView);
+    case TBatchView::Gain: return Form.Option(TWindowOption::SteadyView);
+    case TBatchView::Zvs: return Form.Option(TWindowOption::SteadyView);
     }
-    return Form.RadioButton4;
+    return Form.Option(TWindowOption::SteadyView);
 }
 
 QByteArray LogText()
@@ -77,9 +77,9 @@ QByteArray LogText()
 
 // The picture the window saves, with the legend and the operating point's
 // caption line, at the asked size.
-QByteArray PngOf(TForm1& Form, const TBatchOptions& Options)
+QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
 {
-    return TPlotPicture::Encode(*Form.Plot, Options.PngPath, Options.PngSize,
+    return TPlotPicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
 }
 
@@ -138,7 +138,7 @@ int TBatchRun::Main(int argc, char** argv)
     TMessageReport::SetHandler(
         [](TMessageReport::TKind, const QString& Text) { PrintError(Text); });
 
-    TForm1 Form;
+    MainWindow Form;
     TBatchDesign Design;
     try {
         Run(Form, Options);
@@ -159,7 +159,7 @@ int TBatchRun::Main(int argc, char** argv)
     return Written ? ExitResults : ExitFailed;
 }
 
-void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
+void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
 {
     SettingsPath = Options.File;
     if (Options.Settings.empty()) {
@@ -182,17 +182,17 @@ void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
         View->setChecked(true);
     }
     if (Options.Steps)
-        Form.EditSteps->setText(QString::number(*Options.Steps));
+        Form.Field(TInputField::Steps)->setText(QString::number(*Options.Steps));
     if (!Options.PngPath.isEmpty())
-        Form.Plot->resize(Options.PngSize);
+        Form.PlotWidget()->resize(Options.PngSize);
     if (!Options.LogPath.isEmpty()) {
-        Form.CheckBox4->setChecked(true);
+        Form.Switch(TWindowSwitch::Log)->setChecked(true);
         E::Log.clear();  // the log covers this run only
     }
-    Form.SetValues(nullptr);
+    Form.Recompute(nullptr);
 }
 
-TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
+TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
 {
     TBatchDesign Design;
     const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs;
@@ -236,13 +236,13 @@ TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
         Design.Zvs = ComputeZvsMap(Request, Workers);
     if (Options.SolveTonTarget) {
         // The file would compute another Cres at the Ton found.
-        if (Form.CheckBox2->isChecked())
+        if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked())
             throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
         Design.SolveTarget = *Options.SolveTonTarget;
         Design.Solve = SolveTon(*Options.SolveTonTarget, Form.Iout, Request);
     }
     // The engine again as the window shows it: intervals, results, error.
-    Form.SetValues(nullptr);
+    Form.Recompute(nullptr);
     Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
     return Design;
 }
@@ -274,33 +274,7 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
     return Table;
 }
 
-QByteArray TBatchRun::ZvsTable(const TZvsMap& Map)
-{
-    // As the gain table: C-locale numbers with 17 significant digits.
-    const auto Text = [](Extended Value) -> QByteArray {
-        return std::isfinite(Value) ? TJsonWriter::NumberText(Value) : QByteArray();
-    };
-    // A reason is free text: quoted, its quotes doubled.
-    const auto Quoted = [](const QString& Reason) -> QByteArray {
-        if (Reason.isEmpty())
-            return {};
-        return '"' + Reason.toUtf8().replace('"', "\"\"") + '"';
-    };
-    QByteArray Table = "I'out [A],f [Hz],V turn-on max [V],ZVS time margin [s],ZVS [1/0],"
-                       "V'out [V],reason\n";
-    for (std::size_t l = 0; l < Map.Loads.size(); ++l)
-        for (std::size_t k = 0; k < Map.Frequencies.size(); ++k) {
-            const TZvsPoint& Point = Map.Points[l][k];
-            Table += Text(Map.Loads[l]) + ',' + Text(Map.Frequencies[k]) + ',' +
-                     Text(Point.VTurnOn) + ',' + Text(Point.TimeMargin) + ',';
-            if (Point.Valid)
-                Table += Point.Zvs ? '1' : '0';
-            Table += ',' + Text(Point.VoutSecondary) + ',' + Quoted(Point.Reason) + '\n';
-        }
-    return Table;
-}
-
-QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     TJsonWriter Json;
     Json.BeginObject();
@@ -316,10 +290,10 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, c
     Json.Key(QStringLiteral("timing"));
     Json.BeginObject();
     Json.Key(QStringLiteral("simulate_ms"));
-    Json.Number(Form.Simulation.Milliseconds());
+    Json.Number(Form.SimulationStopwatch.Milliseconds());
     Json.Key(QStringLiteral("draw_ms"));
-    Json.Number(Form.Drawing.Milliseconds());
-    if (Design.Gain || Design.Zvs || Design.Solve) {
+    Json.Number(Form.DrawingStopwatch.Milliseconds());
+    if (Design.Gain || Design.Solve) {
         Json.Key(QStringLiteral("design_ms"));
         Json.Number(Design.Milliseconds);
     }
@@ -328,7 +302,7 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, c
     return Json.Text();
 }
 
-bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     bool AllWritten = true;
     const auto Attempt = [&AllWritten](auto&& Output) {
@@ -344,8 +318,8 @@ bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const T
         Attempt([&] {
             QBuffer Table;
             Table.open(QIODevice::WriteOnly);
-            Form.Plot->ExportTable(
-                Table, Options.Resolution.value_or(Form.SpinEditExportResolution->value()));
+            Form.PlotWidget()->ExportTable(
+                Table, Options.Resolution.value_or(Form.ExportResolution()->value()));
             WriteFileAtomically(Options.ExportPath, Table.data());
         });
     if (!Options.TablePath.isEmpty() && Design.Gain)
@@ -353,7 +327,7 @@ bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const T
     if (!Options.TablePath.isEmpty() && Design.Zvs)
         Attempt([&] { WriteFileAtomically(Options.TablePath, ZvsTable(*Design.Zvs)); });
     if (Options.ExportConfigured)
-        Attempt([&] { Form.DoExport(nullptr); });
+        Attempt([&] { Form.StartExport(nullptr); });
     if (!Options.LogPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
     if (!Options.PngPath.isEmpty())

@@ -1,7 +1,7 @@
 #include "findton.h"
 
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "functions.h"
 #include "gaincurve.h"
 #include "inputparse.h"
@@ -26,12 +26,13 @@ constexpr std::uint8_t TonDigits = 12;
 
 }  // namespace
 
-TFindTon::TFindTon(TForm1& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
+TFindTon::TFindTon(MainWindow& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
 {
     auto* Row = new QHBoxLayout(this);
     Row->setContentsMargins(0, 0, 0, 0);
     Row->addWidget(new QLabel(QStringLiteral("V'out ="), this));
     EditTarget = new QLineEdit(QStringLiteral("18"), this);
+    EditTarget->setObjectName(QStringLiteral("FindTonTarget"));
     EditTarget->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EditTarget->setFixedWidth(72);
     SetFieldColor(EditTarget, FieldColorNormal);
@@ -40,6 +41,7 @@ TFindTon::TFindTon(TForm1& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
     Row->addWidget(EditTarget);
     Row->addWidget(new QLabel(QStringLiteral("V"), this));
     ButtonFind = new QPushButton(QStringLiteral("Find Ton"), this);
+    ButtonFind->setObjectName(QStringLiteral("FindTonButton"));
     ButtonFind->setToolTip(QStringLiteral(
         "Sets Ton so that the exact steady state gives this V'out at the load I'out, "
         "with Toff held; searched from half to twice the series resonance"));
@@ -51,13 +53,13 @@ TFindTon::TFindTon(TForm1& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
 void TFindTon::Find()
 {
     // The fields as they stand, the last edit included.
-    Form.SetValues(nullptr);
+    Form.Recompute(nullptr);
     if (InputError || E::ParamsInvalid || IsNaNValue(Form.Vf)) {
         TMessageReport::ShowError(
             QStringLiteral("Find Ton: an input field cannot be read or is out of range"));
         return;
     }
-    if (Form.CheckBox2->isChecked()) {
+    if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked()) {
         TMessageReport::ShowError(QStringLiteral(
             "Find Ton: Cres follows Ton (\"auto\" beside Cres); the on-time for a voltage needs "
             "a fixed tank"));
@@ -79,10 +81,10 @@ void TFindTon::Find()
     Request.Vf = Form.Vf;
     const TTonSolve Solve = SolveTon(Target, Form.Iout, Request);
     if (!Solve.Found) {
-        Form.SetValues(nullptr);  // the engine as the window shows it again
+        Form.Recompute(nullptr);  // the engine as the window shows it again
         TMessageReport::ShowError(QStringLiteral("Find Ton: ") + Solve.Error);
         return;
     }
-    Form.EditTon->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
-    Form.SetValues(nullptr);
+    Form.Field(TInputField::Ton)->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
+    Form.Recompute(nullptr);
 }

@@ -2,7 +2,7 @@
 // (one exact periodic solve, the switch edges and one first-harmonic solve
 // per point) and the ZVS map of 10 loads × 100 frequencies, each on 1 and 2
 // workers (the argument), and one Ton solve, at the default tank.
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "functions.h"
 #include "designview.h"
 #include "gaincurve.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-TGainRequest DefaultFamily(const TForm1& Form, int Points)
+TGainRequest DefaultFamily(const MainWindow& Form, int Points)
 {
     TGainRequest Request;
     Request.FMin = SeriesResonance() / 2;
@@ -31,8 +31,8 @@ TGainRequest DefaultFamily(const TForm1& Form, int Points)
 // Target: under 1 s for the family on all cores (two here).
 void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
 {
-    TForm1 Form;
-    Form.SetValues(nullptr);
+    MainWindow Form;
+    Form.Recompute(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 200);
     const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
     std::size_t Gaps = 0;
@@ -51,8 +51,8 @@ void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
 
 void BM_ZvsMap10Loads100Frequencies(benchmark::State& State)
 {
-    TForm1 Form;
-    Form.SetValues(nullptr);
+    MainWindow Form;
+    Form.Recompute(nullptr);
     TGainRequest Request = DefaultFamily(Form, 100);
     Request.Loads = DefaultZvsLoads(Form.Iout);
     const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
@@ -68,8 +68,8 @@ void BM_ZvsMap10Loads100Frequencies(benchmark::State& State)
 // repaint would wait for), and the wall time until the curves are drawn.
 void BM_WindowWhileGainFamilyRuns(benchmark::State& State)
 {
-    TForm1 Form;
-    Form.SetValues(nullptr);
+    MainWindow Form;
+    Form.Recompute(nullptr);
     TDesignView View;
     View.resize(1200, 700);
     View.Threads = static_cast<int>(State.range(0));
@@ -104,8 +104,8 @@ void BM_WindowWhileGainFamilyRuns(benchmark::State& State)
 // The default file's load, V'out = 18.5 V, bracketed over 20 frequencies.
 void BM_SolveTon(benchmark::State& State)
 {
-    TForm1 Form;
-    Form.SetValues(nullptr);
+    MainWindow Form;
+    Form.Recompute(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 20);
     for (auto _ : State) {
         const TTonSolve Solve = SolveTon(18.5L, Form.Iout, Request);

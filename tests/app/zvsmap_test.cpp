@@ -29,7 +29,7 @@ QString FullText(Extended Value)
 
 // Frequencies from below to above the series resonance (159 kHz at the
 // default tank): the switches lose ZVS below it at light load.
-TGainRequest MapRequest(const TForm1& Form, std::vector<Extended> Loads, int Points)
+TGainRequest MapRequest(const MainWindow& Form, std::vector<Extended> Loads, int Points)
 {
     TGainRequest Request;
     Request.FMin = 60e3;
@@ -49,13 +49,13 @@ protected:
     // steady state, or where that finds no orbit, its checked search.
     const TOperatingPoint& WindowPoint(Extended Frequency, Extended Load)
     {
-        Form->CheckBoxExactSteady->setChecked(true);
-        Enter(Form->EditIout, FullText(Load));
-        Enter(Form->EditTon, FullText(1 / (2 * Frequency) - S::Toff));
+        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+        Enter(Form->Field(TInputField::Iout), FullText(Load));
+        Enter(Form->Field(TInputField::Ton), FullText(1 / (2 * Frequency) - S::Toff));
         Searched = !Form->OperatingPoint.Valid;
         if (Searched) {
-            Form->CheckBoxExactSteady->setChecked(false);
-            Form->SetValues(nullptr);
+            Form->Switch(TWindowSwitch::ExactSteady)->setChecked(false);
+            Form->Recompute(nullptr);
             EXPECT_TRUE(Form->SteadyNotice.isEmpty() || Form->SteadyNotice == NotSettledNotice())
                 << Form->SteadyNotice.toStdString();
         }
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(ZvsMapTest, EveryPointIsTheWindowsSteadyStateAndZeroMeansZvs)
 {
-    Enter(Form->EditVf, QStringLiteral("0.4"));
+    Enter(Form->Field(TInputField::Vf), QStringLiteral("0.4"));
     const TGainRequest Request = MapRequest(*Form, {0.2L, 0.6L, 1.2L}, 6);
     const Extended WindowTon = S::Ton;
     const TZvsMap Map = ComputeZvsMap(Request);
