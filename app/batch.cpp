@@ -274,6 +274,32 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
     return Table;
 }
 
+QByteArray TBatchRun::ZvsTable(const TZvsMap& Map)
+{
+    // As the gain table: C-locale numbers with 17 significant digits.
+    const auto Text = [](Extended Value) -> QByteArray {
+        return std::isfinite(Value) ? TJsonWriter::NumberText(Value) : QByteArray();
+    };
+    // A reason is free text: quoted, its quotes doubled.
+    const auto Quoted = [](const QString& Reason) -> QByteArray {
+        if (Reason.isEmpty())
+            return {};
+        return '"' + Reason.toUtf8().replace('"', "\"\"") + '"';
+    };
+    QByteArray Table = "I'out [A],f [Hz],V turn-on max [V],ZVS time margin [s],ZVS [1/0],"
+                       "V'out [V],reason\n";
+    for (std::size_t l = 0; l < Map.Loads.size(); ++l)
+        for (std::size_t k = 0; k < Map.Frequencies.size(); ++k) {
+            const TZvsPoint& Point = Map.Points[l][k];
+            Table += Text(Map.Loads[l]) + ',' + Text(Map.Frequencies[k]) + ',' +
+                     Text(Point.VTurnOn) + ',' + Text(Point.TimeMargin) + ',';
+            if (Point.Valid)
+                Table += Point.Zvs ? '1' : '0';
+            Table += ',' + Text(Point.VoutSecondary) + ',' + Quoted(Point.Reason) + '\n';
+        }
+    return Table;
+}
+
 QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     TJsonWriter Json;
@@ -293,7 +319,7 @@ QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Option
     Json.Number(Form.SimulationStopwatch.Milliseconds());
     Json.Key(QStringLiteral("draw_ms"));
     Json.Number(Form.DrawingStopwatch.Milliseconds());
-    if (Design.Gain || Design.Solve) {
+    if (Design.Gain || Design.Zvs || Design.Solve) {
         Json.Key(QStringLiteral("design_ms"));
         Json.Number(Design.Milliseconds);
     }
