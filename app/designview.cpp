@@ -234,6 +234,7 @@ void TDesignView::Start(TDesignKind Kind, const TDesignInputs& Inputs)
 
 void TDesignView::Launch(TDesignKind Kind, const TGainRequest& Request)
 {
+    EndIgnored = false;
     ClearChart();
     EndMessage.clear();
     JobProgress = std::make_unique<TPointProgress>();
@@ -270,6 +271,16 @@ void TDesignView::Stop()
     Pending.reset();
     Cancel();
     Watcher.waitForFinished();
+    if (!Running)
+        return;
+    // Its end still arrives through the event loop; it then shows nothing
+    // and asks for nothing.
+    Running = false;
+    EndIgnored = true;
+    ProgressTimer->stop();
+    Progress->hide();
+    ButtonCancel->hide();
+    ShowNothing(QStringLiteral("Stopped: nothing is shown."));
 }
 
 void TDesignView::WaitForIdle()
@@ -294,6 +305,10 @@ void TDesignView::PollProgress()
 
 void TDesignView::JobEnded()
 {
+    if (EndIgnored) {
+        EndIgnored = false;
+        return;
+    }
     ProgressTimer->stop();
     Progress->hide();
     ButtonCancel->hide();

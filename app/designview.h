@@ -113,6 +113,8 @@ public:
     // the batch's --png draws its own results this way).
     void ShowGain(const TGainCurves& Curves);
     void ShowMap(const TZvsMap& Map);
+    // An empty chart with Text on the status line.
+    void ShowMessage(const QString& Text) { ShowNothing(Text); }
     // One line for a saved picture: what the chart shows.
     QString Caption() const;
 
@@ -157,6 +159,7 @@ private:
     };
     std::optional<TPending> Pending;
     bool Running = false;  // launched, and its end not yet handled
+    bool EndIgnored = false;  // the end of a stopped computation, still on its way
     QString EndMessage;    // shown instead of the result when the running job ends
 
     std::optional<TGainCurves> Gain;

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "arithmetic.h"
+#include "designview.h"
 #include "exportpage.h"
 #include "fieldhelp.h"
 #include "findton.h"
@@ -188,6 +189,8 @@ QRadioButton* MainWindow::Option(TWindowOption Id) const
     case TWindowOption::StartupView: return StartupViewButton;
     case TWindowOption::SteadyView: return SteadyViewButton;
     case TWindowOption::LossSweepView: return LossSweepViewButton;
+    case TWindowOption::GainView: return GainViewButton;
+    case TWindowOption::ZvsMapView: return ZvsMapViewButton;
     }
     throw std::logic_error("no such option");
 }
@@ -237,6 +240,8 @@ void MainWindow::NameControls()
         {LabelExportResolution, "LabelExportResolution"},
         {SpinEditExportResolution, "SpinEditExportResolution"}, {ButtonExport, "ButtonExport"},
         {FindTon, "FindTon"}, {LogView, "LogView"},
+        {GainViewButton, "GainViewButton"}, {ZvsMapViewButton, "ZvsMapViewButton"},
+        {Design, "Design"},
     };
     for (const auto& [Control, Name] : Controls)
         Control->setObjectName(QLatin1String(Name));
@@ -244,6 +249,9 @@ void MainWindow::NameControls()
 
 MainWindow::~MainWindow()
 {
+    // A design computation still running uses the engine: it ends first.
+    if (Design)
+        Design->Stop();
     // The intervals' waveforms and markers unregister from Plot, which must
     // still exist; the child widgets go after this body.
     E::ClearStates();
@@ -537,6 +545,7 @@ void MainWindow::BuildShowPage()
     Views->addWidget(StartupViewButton);
     Views->addWidget(SteadyViewButton);
     Views->addLayout(SweepRow);
+    BuildDesignViews(Views);
     Views->addStretch(1);
 
     auto* Page = new QHBoxLayout(ShowPage);
@@ -624,7 +633,8 @@ void MainWindow::ConnectEvents()
 
     // A view runs once, for the button that became selected, not again for
     // the one that lost the selection.
-    for (QRadioButton* View : {StartupViewButton, SteadyViewButton, LossSweepViewButton})
+    for (QRadioButton* View : {StartupViewButton, SteadyViewButton, LossSweepViewButton,
+                               GainViewButton, ZvsMapViewButton})
         connect(View, &QRadioButton::toggled, this, [this, View](bool Selected) {
             if (Selected)
                 TMessageReport::Guard([&] { RunView(View); });
@@ -716,6 +726,8 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
 
 void MainWindow::ReleaseIntervals(QObject* /*Sender*/)
 {
+    if (Design)
+        Design->Stop();
     E::ClearStates();
 }
 
@@ -788,6 +800,8 @@ Extended MainWindow::ScheduledPeriodEnd()
 void MainWindow::Recompute(QObject* Sender)
 {
     RecomputeTimer->stop();
+    if (DeferWhileDesignRuns())
+        return;
     InputError = false;
 
     E::Vin = Parse(EditVin);
@@ -968,6 +982,14 @@ TSteadyOutcome MainWindow::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
 
 void MainWindow::RunView(QObject* Sender)
 {
+    if (DeferWhileDesignRuns())
+        return;
+    if (DesignViewSelected()) {
+        RunDesignView();
+        return;
+    }
+    ShowDesignPane(false);
+
     // A run replaces a rejected timing by the defaults, so whether the timing
     // was readable is decided before any run.
     const bool TimingParsed = !IsNaNValue(E::Ton) && !IsNaNValue(E::Toff);
@@ -1120,6 +1142,8 @@ void MainWindow::ResetView(QObject* /*Sender*/)
 
 QString MainWindow::PictureCaption() const
 {
+    if (DesignViewSelected())
+        return Design->Caption();
     if (LossSweepViewButton->isChecked())
         return QStringLiteral("Load sweep 0 .. I'out in %1 steps").arg(Steps);
     return TOperatingPanel::CaptionLine(OperatingPoint);
@@ -1128,7 +1152,8 @@ QString MainWindow::PictureCaption() const
 QImage MainWindow::Picture() const
 {
     const QString Caption = PictureCaption();
-    return TPlotPicture::Render(*Plot, TPlotPicture::SizeWithCaption(*Plot, Caption), Caption);
+    TGraph2D& Shown = DesignViewSelected() ? *Design->Chart : *Plot;
+    return TPlotPicture::Render(Shown, TPlotPicture::SizeWithCaption(Shown, Caption), Caption);
 }
 
 void MainWindow::CopyPicture(QObject* /*Sender*/)
@@ -1146,7 +1171,8 @@ void MainWindow::SavePicture(QObject* /*Sender*/)
     if (Name.isEmpty())
         return;
     const QString Caption = PictureCaption();
-    TPlotPicture::Save(*Plot, Name, TPlotPicture::SizeWithCaption(*Plot, Caption), Caption);
+    TGraph2D& Shown = DesignViewSelected() ? *Design->Chart : *Plot;
+    TPlotPicture::Save(Shown, Name, TPlotPicture::SizeWithCaption(Shown, Caption), Caption);
 }
 
 void MainWindow::ShowIoutDelivered()

@@ -39,6 +39,8 @@ class QSvgWidget;
 class QTabWidget;
 class QTimer;
 class TOperatingPanel;
+class TDesignView;
+class QVBoxLayout;
 
 // Full name of the parameter file last opened or saved; empty until then.
 extern QString SettingsPath;
@@ -68,7 +70,10 @@ enum class TWindowSwitch {
 };
 
 // The window's radio buttons: what the load fields give, and the view.
-enum class TWindowOption { IoutGiven, VoutGiven, StartupView, SteadyView, LossSweepView };
+enum class TWindowOption {
+    IoutGiven, VoutGiven, StartupView, SteadyView, LossSweepView,
+    GainView, ZvsMapView  // the design views (designview.h)
+};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -95,6 +100,9 @@ public:
     // The switching frequency as the Clocking page shows it.
     QString FrequencyText() const;
     TGraph2D* PlotWidget() const { return Plot; }
+    // The gain curves and the ZVS map: their settings on the Show page and
+    // their chart, which takes the plot's place while one of them is selected.
+    TDesignView* DesignView() const { return Design; }
     // The line over the plot's bottom edge with the last recompute's error.
     const QLineEdit* ErrorLine() const { return EditErr; }
 
@@ -223,6 +231,21 @@ private:
     // typed in the field shown.
     QString NoSteadyStateText() const;
 
+    // The design views (mainwindowdesign.cpp). The radio buttons and the
+    // settings panel join the Show page's list of views.
+    void BuildDesignViews(QVBoxLayout* Views);
+    bool DesignViewSelected() const;
+    // Starts the selected design view's computation for the parameters the
+    // recompute has just read.
+    void RunDesignView();
+    // The chart in the plot's place, or the plot back.
+    void ShowDesignPane(bool Shown);
+    // While the design view computes on the engine, a recompute would change
+    // the parameters under it: the computation is cancelled and the
+    // recompute runs when it has ended. True when the recompute must wait.
+    bool DeferWhileDesignRuns();
+    bool RecomputeAfterDesign = false;
+
     // --- Controls: reached from outside through the accessors above ---
     TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
     TGraph2D*& Graph = Plot;
@@ -313,6 +336,9 @@ private:
     QRadioButton* StartupViewButton = nullptr;  // "Transient startup"
     QRadioButton* SteadyViewButton = nullptr;  // "Steady state period"
     QRadioButton* LossSweepViewButton = nullptr;  // load sweep
+    QRadioButton* GainViewButton = nullptr;  // "Gain curves"
+    QRadioButton* ZvsMapViewButton = nullptr;  // "ZVS map"
+    TDesignView* Design = nullptr;  // child of PanelPlot, in the plot's cell
     QLineEdit* EditSteps = nullptr;
     QCheckBox* CheckBoxAutoView = nullptr; // "auto zoom"
     QCheckBox* CheckBoxExactSteady = nullptr; // "exact steady state"

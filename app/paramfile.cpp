@@ -1,5 +1,7 @@
 #include "paramfile.h"
 
+#include "designview.h"
+
 #include "Graph2D.h"
 #include "mainwindow.h"
 #include "inputparse.h"
@@ -111,6 +113,12 @@ TParameterSet TParamFile::FromWindow(const MainWindow& Form)
     p.Toff = Form.Field(TInputField::Toff)->text();
     p.Steps = Form.Field(TInputField::Steps)->text();
     p.ExactSteadyState = Form.Switch(TWindowSwitch::ExactSteady)->isChecked();
+    const TDesignSettings Design = Form.DesignView()->Settings();
+    p.GainFrom = Design.From;
+    p.GainTo = Design.To;
+    p.GainPoints = Design.Points;
+    p.GainLog = Design.Log;
+    p.GainLoads = Design.Loads;
     p.ExportPath = Form.Field(TInputField::ExportPath)->text();
     p.ExportName = Form.Field(TInputField::ExportName)->text();
     p.Resolution = Form.ExportResolution()->value();
@@ -143,6 +151,7 @@ void TParamFile::ToWindow(const TParameterSet& p, MainWindow& Form)
     Form.Field(TInputField::Toff)->setText(p.Toff);
     Form.Field(TInputField::Steps)->setText(p.Steps);
     Form.Switch(TWindowSwitch::ExactSteady)->setChecked(p.ExactSteadyState);
+    Form.DesignView()->SetSettings({p.GainFrom, p.GainTo, p.GainPoints, p.GainLog, p.GainLoads});
     Form.Field(TInputField::ExportPath)->setText(p.ExportPath);
     Form.Field(TInputField::ExportName)->setText(p.ExportName);
     Form.ExportResolution()->setValue(p.Resolution);

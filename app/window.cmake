@@ -19,6 +19,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pointrunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zvsmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/designview.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainwindowdesign.cpp
 )
 add_library(srccalc::window ALIAS srccalc_window)
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})

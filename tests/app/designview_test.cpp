@@ -5,13 +5,17 @@
 
 #include "designview.h"
 #include "inputparse.h"
+#include "paramset.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cmath>
@@ -241,6 +245,113 @@ TEST_F(DesignViewTest, FieldsThatDoNotReadAreNamedAndNothingIsShown)
     EXPECT_EQ(Read.Request.Loads, DefaultLoads(Form->Iout));
     EXPECT_EQ(View->ReadRequest(TDesignKind::ZvsMap, Inputs()).Request.Loads, DefaultZvsLoads(Form->Iout));
     EXPECT_EQ(FieldColor(View->EditLoads), FieldColorNormal);
+}
+
+}  // namespace
+
+namespace {
+
+// The design views in the window: selected on the Show page, their chart
+// takes the plot's place and their settings go into the parameter file.
+class WindowDesignTest : public FileWindowTest {
+protected:
+    TDesignView& Design() const { return *Form->DesignView(); }
+    QString File(const QString& Name) const { return Dir.filePath(Name); }
+    QTemporaryDir Dir;
+};
+
+TEST_F(WindowDesignTest, GainViewReplacesThePlotAndShowsACurvePerLoad)
+{
+    Form->show();
+    Design().SetSettings({QStringLiteral("100k"), QStringLiteral("250k"), 12, true, Local(QStringLiteral("0.5; 1; 1.5"))});
+    Form->Option(TWindowOption::GainView)->setChecked(true);
+    Design().WaitForIdle();
+    EXPECT_TRUE(Design().isVisible());
+    EXPECT_FALSE(Form->PlotWidget()->isVisible());
+    ASSERT_TRUE(Design().ShownGain().has_value()) << Design().LabelStatus->text().toStdString();
+    int Exact = 0;
+    for (TGraph2D::TRenderObj* Object : Design().Chart->RenderObjects)
+        if (auto* Line = dynamic_cast<TGraph2D::TLine*>(Object); Line && Line->Style == 0) {
+            ++Exact;
+            EXPECT_EQ(Line->Points.size(), 12u) << Line->Name.toStdString();
+        }
+    EXPECT_EQ(Exact, 3);
+    // The picture the window saves is the chart's, with its caption.
+    EXPECT_TRUE(Form->PictureCaption().startsWith(QStringLiteral("Gain curves")));
+    EXPECT_EQ(Form->Picture().width(), Design().Chart->width());
+
+    // The map, then the plot again.
+    Form->Option(TWindowOption::ZvsMapView)->setChecked(true);
+    Design().WaitForIdle();
+    ASSERT_TRUE(Design().ShownMap().has_value());
+    EXPECT_EQ(Design().ShownMap()->Loads.size(), 3u);
+    Form->Option(TWindowOption::SteadyView)->setChecked(true);
+    EXPECT_FALSE(Design().isVisible());
+    EXPECT_TRUE(Form->PlotWidget()->isVisible());
+    EXPECT_TRUE(Form->OperatingPoint.Valid);
+}
+
+// An edit while the curves are computed cancels them; the recompute runs
+// when they have stopped and starts the curves anew with the edited value.
+TEST_F(WindowDesignTest, AnEditDuringTheComputationRestartsItWithTheNewValue)
+{
+    Design().SetSettings({QStringLiteral("60k"), QStringLiteral("300k"), 2000, true, Local(QStringLiteral("0.2; 1"))});
+    Form->Option(TWindowOption::GainView)->setChecked(true);
+    ASSERT_TRUE(Design().Busy());
+    Design().SetSettings({QStringLiteral("100k"), QStringLiteral("200k"), 4, true, QStringLiteral("1")});
+    Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
+    Design().WaitForIdle();  // the cancelled run ends, the recompute starts the new one
+    Design().WaitForIdle();
+    ASSERT_TRUE(Design().ShownGain().has_value()) << Design().LabelStatus->text().toStdString();
+    EXPECT_EQ(Design().ShownGain()->Frequencies.size(), 4u);
+    EXPECT_EQ(E::Vin, 400);
+    // The family shown is that of Vin = 400 V.
+    TGainRequest Request = Design().ReadRequest(TDesignKind::Gain, {Form->Iout, E::Ratio, Form->Vf}).Request;
+    const TGainCurves Expected = ComputeGainCurves(Request);
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_TRUE(SameBits(Design().ShownGain()->Points[0][k].VoutSecondary, Expected.Points[0][k].VoutSecondary));
+}
+
+// Closing the window while the points are computed stops the workers
+// before the engine's intervals go.
+TEST_F(WindowDesignTest, ClosingTheWindowDuringTheComputationEndsIt)
+{
+    Design().SetSettings({QString(), QString(), 3000, true, QString()});
+    Form->Option(TWindowOption::ZvsMapView)->setChecked(true);
+    ASSERT_TRUE(Design().Busy());
+    QTest::qWait(50);
+    Form->close();
+    Form.reset();
+    // The engine is usable again at once.
+    Form = std::make_unique<MainWindow>();
+    EXPECT_TRUE(Form->OperatingPoint.Valid) << Form->OperatingPoint.Reason.toStdString();
+}
+
+TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
+{
+    const TDesignSettings Typed{QStringLiteral("80k"), QStringLiteral("1.2M"), 250, false, Local(QStringLiteral("0.5; 1"))};
+    Design().SetSettings(Typed);
+    SettingsPath = File(QStringLiteral("design.ini"));
+    Form->SaveFile(nullptr);
+    const TParameterSet Saved = TParameterSet::Load(SettingsPath);
+    EXPECT_EQ(Saved.GainFrom, Typed.From);
+    EXPECT_EQ(Saved.GainPoints, 250);
+    EXPECT_FALSE(Saved.GainLog);
+
+    Form.reset();
+    Form = std::make_unique<MainWindow>();
+    SettingsPath = File(QStringLiteral("design.ini"));
+    Form->OpenFile(nullptr);
+    EXPECT_EQ(Design().Settings(), Typed);
+
+    // A file from before the design views: the defaults.
+    QFile Old(File(QStringLiteral("old.ini")));
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("[Elements]\r\nVin=300\r\n[Show]\r\nSteps=20\r\n");
+    Old.close();
+    SettingsPath = Old.fileName();
+    Form->OpenFile(nullptr);
+    EXPECT_EQ(Design().Settings(), TDesignSettings{});
 }
 
 }  // namespace
