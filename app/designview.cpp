@@ -82,6 +82,7 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
         SetFieldColor(Field, FieldColorNormal);
     }
     SetFieldColor(EditLoads, FieldColorNormal);
+    EditLoads->setMaximumWidth(360);
     auto* Grid = new QGridLayout(SettingsPanel);
     Grid->setContentsMargins(20, 0, 0, 0);
     auto* RangeRow = new QHBoxLayout;
@@ -92,6 +93,7 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
     Grid->addLayout(RangeRow, 0, 0, 1, 2);
     Grid->addWidget(LabelLoads, 1, 0);
     Grid->addWidget(EditLoads, 1, 1);
+    Grid->setColumnStretch(2, 1);
 
     // The chart pane: the chart over a status line with the progress bar
     // and Cancel at its right end.
