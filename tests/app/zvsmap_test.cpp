@@ -196,3 +196,43 @@ TEST(ZvsMap, DefaultLoadsAreTenStepsOfTenPercent)
 }
 
 }  // namespace
+
+namespace {
+
+// The workers: a gain family and a ZVS map computed by one worker and by
+// two are the same to the last bit, point by point, reasons included.
+TEST_F(ZvsMapTest, OneAndTwoWorkersGiveTheSameBits)
+{
+    TGainRequest Request = MapRequest(*Form, {0.1L, 0.5L, 1, 1000}, 24);
+    Request.Log = true;
+    const TGainCurves Gain1 = ComputeGainCurves(Request, {1, nullptr});
+    const TGainCurves Gain2 = ComputeGainCurves(Request, {2, nullptr});
+    const TZvsMap Map1 = ComputeZvsMap(Request, {1, nullptr});
+    const TZvsMap Map2 = ComputeZvsMap(Request, {2, nullptr});
+    ASSERT_TRUE(Gain1.Complete && Gain2.Complete && Map1.Complete && Map2.Complete);
+    int Gaps = 0;
+    for (std::size_t l = 0; l < Request.Loads.size(); ++l)
+        for (std::size_t k = 0; k < Gain1.Frequencies.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "load " << l << ", frequency " << k);
+            const TGainPoint& a = Gain1.Points[l][k];
+            const TGainPoint& b = Gain2.Points[l][k];
+            EXPECT_TRUE(SameBits(a.VoutSecondary, b.VoutSecondary));
+            EXPECT_TRUE(SameBits(a.FhaSecondary, b.FhaSecondary));
+            EXPECT_TRUE(SameBits(a.VTurnOnMax, b.VTurnOnMax));
+            EXPECT_TRUE(SameBits(a.ZvsTimeMargin, b.ZvsTimeMargin));
+            EXPECT_EQ(a.Zvs, b.Zvs);
+            EXPECT_EQ(a.Reason, b.Reason);
+            const TZvsPoint& c = Map1.Points[l][k];
+            const TZvsPoint& d = Map2.Points[l][k];
+            EXPECT_TRUE(SameBits(c.VTurnOn, d.VTurnOn));
+            EXPECT_TRUE(SameBits(c.TimeMargin, d.TimeMargin));
+            EXPECT_TRUE(SameBits(c.VoutSecondary, d.VoutSecondary));
+            EXPECT_EQ(c.Zvs, d.Zvs);
+            EXPECT_EQ(c.Reason, d.Reason);
+            Gaps += a.Reason.isEmpty() ? 0 : 1;
+        }
+    // The overload is a row of gaps: reasons are compared too.
+    EXPECT_EQ(Gaps, 24);
+}
+
+}  // namespace
