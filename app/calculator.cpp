@@ -5,6 +5,7 @@
 #include "inputparse.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace {
@@ -233,4 +234,84 @@ TSteadyOutcome TCalculator::RunSteadyPoint(const TStartValues& Start, Extended Q
 {
     ApplyStartValues(Start);
     return RunSteadyState(QTarget, VoutGiven, Exact);
+}
+
+TSteadyOutcome TCalculator::RunSteadyFigures(TViewResult& Result, Extended QTarget,
+                                             Extended VoutGiven, bool Exact)
+{
+    // Every steady-state point starts from the recompute's start values, so
+    // the same inputs give the same point whatever ran before.
+    const TSteadyOutcome Outcome = Result.Simulation.Time(
+        [&] { return RunSteadyPoint(RecomputeStart(), QTarget, VoutGiven, Exact); });
+    Result.SteadyFigures = Outcome.Figures;
+    Result.SteadyShown = true;
+    // A failed point of a sweep is followed by others that clear the error text.
+    const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
+                           : std::isfinite(Outcome.Vout) ? QString()
+                                                         : E::ErrorText;
+    if (Result.SteadyNotice.isEmpty())
+        Result.SteadyNotice = Notice;
+    return Outcome;
+}
+
+TViewResult TCalculator::RunView(const TCalculatorParams& Params, const TViewRequest& Request)
+{
+    TViewResult Result;
+    const Extended Vf = Params.Vf;
+    const Extended Period = SwitchingPeriod(E::Ton, E::Toff);
+    switch (Request.View) {
+    case TCalculatorView::Startup:
+        Result.Simulation.Time([] { RunStartup(StartupStart(E::Vin)); });
+        if (!Request.CurrentGiven)
+            Result.IoutDelivered = Divide(E::QOut, SwitchingPeriod(E::Ton, E::Toff));
+        break;
+    case TCalculatorView::Steady:
+        if (Request.CurrentGiven) {
+            // The output charge per period is T·I'out.
+            const Extended QTarget = Multiply(Period, Params.Iout);
+            const Extended V = RunSteadyFigures(Result, QTarget, -1, Request.ExactSteady).Vout;
+            if (std::isfinite(V) && V >= 0) {
+                Result.VoutEstimate = V;
+                Result.VoutBehind = Vf != 0 ? Add(V, -RectifierDrop(E::Ratio, Vf)) : V;
+            } else {
+                // A refused point, or a search that ran below zero volts: no
+                // output voltage makes this timing deliver the current, and a
+                // negative V'out is no answer.
+                Result.NoSteadyState = true;
+                E::Vout = NaNValue();
+                if (E::ErrorText.isEmpty())
+                    E::ErrorText = Request.NoSteadyStateText;
+            }
+        } else {
+            RunSteadyFigures(Result, -1, E::Vout, Request.ExactSteady);
+            Result.IoutDelivered = Divide(E::QOut, SwitchingPeriod(E::Ton, E::Toff));
+        }
+        break;
+    case TCalculatorView::LossSweep: {
+        E::ClearStates();
+        const std::int32_t Steps = Params.Steps;
+        if (Steps < 1) {
+            Result.SweepSkipped = true;
+            break;
+        }
+        Result.Sweep.resize(static_cast<std::size_t>(Steps));
+        // Load currents 0 .. I'out in Steps - 1 equal steps; a single step
+        // is the no-load point.
+        for (std::int32_t i = 0; i < Steps; ++i) {
+            const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Params.Iout);
+            const Extended QTarget = Multiply(SwitchingPeriod(E::Ton, E::Toff), I);
+            const Extended V = RunSteadyFigures(Result, QTarget, -1, Request.ExactSteady).Vout;
+            // A refused point is a gap in every curve.
+            const bool Given = std::isfinite(V);
+            TSweepPoint& Point = Result.Sweep[static_cast<std::size_t>(i)];
+            Point.Iout = I;
+            Point.Vout = Given && Vf != 0 ? Add(V, -RectifierDrop(E::Ratio, Vf)) : V;
+            Point.VOnMax = Given ? E::VOnMax : NaNValue();
+            Point.IOnMax = Given ? E::IOnMax : NaNValue();
+            Point.IOffMax = Given ? E::IOffMax : NaNValue();
+        }
+        break;
+    }
+    }
+    return Result;
 }

@@ -6,6 +6,7 @@
 
 #include "settings.h"
 #include "steadystate.h"
+#include "stopwatch.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,47 @@ struct TStartValues {
     Extended I2 = 0;
 };
 
+// What a view runs: one period from the start-up state, the steady state,
+// or the steady states of a load sweep.
+enum class TCalculatorView { Startup, Steady, LossSweep };
+
+struct TViewRequest {
+    TCalculatorView View = TCalculatorView::Steady;
+    bool CurrentGiven = true;  // I'out given, V'out searched; else V'out given
+    bool ExactSteady = false;  // the exact periodic orbit in place of the period runs
+    // The error of a load that no steady state delivers, in the user's words.
+    QString NoSteadyStateText;
+};
+
+// One load point of the sweep; NaNValue() for the figures of a refused point.
+struct TSweepPoint {
+    Extended Iout = 0;        // I'out, A
+    Extended Vout = 0;        // V'out behind the rectifier, V
+    Extended VOnMax = 0;      // largest switch voltage at turn-on, V
+    Extended IOnMax = 0;      // largest switch current at turn-on, A
+    Extended IOffMax = 0;     // largest switch current at turn-off, A
+};
+
+// What a view's runs give besides the engine's intervals and results.
+struct TViewResult {
+    // The output voltage that the steady view searched for the given current,
+    // V (the engine's clamp); NaNValue() when the view searched none or found
+    // no steady state, which NoSteadyState tells.
+    Extended VoutEstimate = NaNValue();
+    Extended VoutBehind = NaNValue();  // the same behind the rectifier, V
+    bool NoSteadyState = false;
+    // q_out/T of the period shown with the output voltage given, A.
+    Extended IoutDelivered = NaNValue();
+    // How the steady state of the steady view (the last point of a sweep)
+    // was found, and the view's first notice about it.
+    TSteadyFigures SteadyFigures;
+    bool SteadyShown = false;
+    QString SteadyNotice;
+    std::vector<TSweepPoint> Sweep;
+    bool SweepSkipped = false;  // fewer than one step: nothing ran
+    TStopwatch Simulation;      // wall time of the engine runs
+};
+
 class TCalculator {
 public:
     // Reads the inputs. Throws TArithmeticFault where the resonance setting's
@@ -104,4 +146,14 @@ public:
     // (VoutGiven < 0), or at the output voltage VoutGiven (QTarget < 0).
     static TSteadyOutcome RunSteadyPoint(const TStartValues& Start, Extended QTarget,
                                          Extended VoutGiven, bool Exact);
+
+    // The runs of a view at the engine's parameters (ApplyToEngine), each
+    // from its explicit start values: the start-up view from StartupStart,
+    // every steady state from RecomputeStart. Params gives I'out, Vf and
+    // the sweep's steps.
+    static TViewResult RunView(const TCalculatorParams& Params, const TViewRequest& Request);
+
+private:
+    static TSteadyOutcome RunSteadyFigures(TViewResult& Result, Extended QTarget,
+                                           Extended VoutGiven, bool Exact);
 };

@@ -953,25 +953,6 @@ void MainWindow::SwitchShownSide(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Views.
 
-TSteadyOutcome MainWindow::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
-{
-    // Every steady-state point starts from the recompute's start values, so
-    // the same inputs give the same point whatever ran before.
-    const TSteadyOutcome Outcome = SimulationStopwatch.Time([&] {
-        return TCalculator::RunSteadyPoint(TCalculator::RecomputeStart(), QTarget, VoutGiven,
-                                           CheckBoxExactSteady->isChecked());
-    });
-    SteadyFigures = Outcome.Figures;
-    SteadyShown = true;
-    // A failed point of a sweep is followed by others that clear the error text.
-    const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
-                           : std::isfinite(Outcome.Vout) ? QString()
-                                                         : E::ErrorText;
-    if (SteadyNotice.isEmpty())
-        SteadyNotice = Notice;
-    return Outcome;
-}
-
 void MainWindow::RunView(QObject* Sender)
 {
     // A run replaces a rejected timing by the defaults, so whether the timing
@@ -983,69 +964,54 @@ void MainWindow::RunView(QObject* Sender)
     TimeLegend->show();
     LossSweepLegend->hide();
 
-    Extended ViewEnd = 0;  // right end of the time or current axis
-    VoutEstimate = NaNValue();
-    SteadyShown = false;
-    SteadyNotice.clear();
-    IoutDelivered = NaNValue();
-    SimulationStopwatch.Reset();
+    TViewRequest Request;
+    Request.View = StartupViewButton->isChecked() ? TCalculatorView::Startup
+                   : SteadyViewButton->isChecked() ? TCalculatorView::Steady
+                                                   : TCalculatorView::LossSweep;
+    Request.CurrentGiven = IoutGivenButton->isChecked();
+    Request.ExactSteady = CheckBoxExactSteady->isChecked();
+    Request.NoSteadyStateText = NoSteadyStateText();
+
     DrawingStopwatch.Reset();
-    if (StartupViewButton->isChecked()) {
-        SimulationStopwatch.Time([] { TCalculator::RunStartup(TCalculator::StartupStart(E::Vin)); });
-        if (!IoutGivenButton->isChecked())
-            IoutDelivered = Divide(E::QOut, SwitchingPeriod());
-        ViewEnd = ScheduledPeriodEnd();
-    } else if (SteadyViewButton->isChecked()) {
-        if (IoutGivenButton->isChecked()) {
-            // The output charge per period is T·I'out.
-            const Extended QTarget = Multiply(SwitchingPeriod(), Iout);
-            const Extended V = RunSteadyPoint(QTarget, -1).Vout;
-            if (std::isfinite(V) && V >= 0) {
-                VoutEstimate = V;
-                const Extended Behind = Vf != 0 ? Add(V, -RectifierDrop()) : V;
-                ShowValue(EditVout, Behind);
-                VoutTwin->Show(Divide(Behind, E::Ratio), E::Ratio, ShownDigits);
-            } else {
-                // A refused point, or a search that ran below zero volts: no
-                // output voltage makes this timing deliver the current, and a
-                // negative V'out is no answer.
-                VoutTwin->Clear();
-                E::Vout = NaNValue();
-                if (E::ErrorText.isEmpty())
-                    E::ErrorText = NoSteadyStateText();
-            }
+    const TViewResult Result = TCalculator::RunView(Params, Request);
+    VoutEstimate = Result.VoutEstimate;
+    SteadyFigures = Result.SteadyShown ? Result.SteadyFigures : SteadyFigures;
+    SteadyShown = Result.SteadyShown;
+    SteadyNotice = Result.SteadyNotice;
+    IoutDelivered = Result.IoutDelivered;
+    SimulationStopwatch = Result.Simulation;
+
+    Extended ViewEnd = 0;  // right end of the time or current axis
+    if (Request.View == TCalculatorView::Steady && Request.CurrentGiven) {
+        if (!Result.NoSteadyState) {
+            ShowValue(EditVout, Result.VoutBehind);
+            VoutTwin->Show(Divide(Result.VoutBehind, E::Ratio), E::Ratio, ShownDigits);
         } else {
-            RunSteadyPoint(-1, E::Vout);
-            IoutDelivered = Divide(E::QOut, SwitchingPeriod());
+            VoutTwin->Clear();
         }
+    }
+    if (Request.View != TCalculatorView::LossSweep) {
         ViewEnd = ScheduledPeriodEnd();
     } else {
-        E::ClearStates();
-        if (Steps < 1) {
+        if (Result.SweepSkipped) {
             ShowOperatingPoint(false);
             return;
         }
+        const auto Steps = static_cast<std::size_t>(Result.Sweep.size());
         for (TGraph2D::TLine* Line : LossLines())
-            Line->Points.resize(static_cast<std::size_t>(Steps));
-        SweepCurrents.resize(static_cast<std::size_t>(Steps));
+            Line->Points.resize(Steps);
+        SweepCurrents.resize(Steps);
         // The load axis in the current the user types: I'out, or Iout =
         // ü·I'out while the secondary-side fields are shown.
         const bool SecondaryLoad = !CheckBoxTransform->isChecked();
-        // Load currents 0 .. I'out in Steps - 1 equal steps; a single step
-        // is the no-load point.
-        for (std::int32_t i = 0; i < Steps; ++i) {
-            const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Iout);
-            const auto k = static_cast<std::size_t>(i);
-            const Extended QTarget = Multiply(SwitchingPeriod(), I);
-            const Extended V = RunSteadyPoint(QTarget, -1).Vout;
-            SweepCurrents[k] = I;
-            const Extended Load = SecondaryLoad ? Multiply(I, E::Ratio) : I;
-            // A refused point is a gap in every curve.
-            const bool Given = std::isfinite(V);
-            LineVout->Points[k] = {Load, Given && Vf != 0 ? Add(V, -RectifierDrop()) : V};
-            LineVSwitchOn->Points[k] = {Load, Given ? E::VOnMax : NaNValue()};
-            LineISwitchOn->Points[k] = {Load, Given ? E::IOnMax : NaNValue()};
-            LineISwitchOff->Points[k] = {Load, Given ? E::IOffMax : NaNValue()};
+        for (std::size_t k = 0; k < Steps; ++k) {
+            const TSweepPoint& Point = Result.Sweep[k];
+            SweepCurrents[k] = Point.Iout;
+            const Extended Load = SecondaryLoad ? Multiply(Point.Iout, E::Ratio) : Point.Iout;
+            LineVout->Points[k] = {Load, Point.Vout};
+            LineVSwitchOn->Points[k] = {Load, Point.VOnMax};
+            LineISwitchOn->Points[k] = {Load, Point.IOnMax};
+            LineISwitchOff->Points[k] = {Load, Point.IOffMax};
         }
         // The last point's intervals would stay on the plot, and "auto
         // zoom" would fit the axes to their i_1(0) and v_mid(0) instead of

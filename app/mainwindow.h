@@ -219,8 +219,6 @@ private:
     // The colours the last read leaves on the fields it read.
     void MarkReadFields(const TCalculatorParams& Read, bool Transformed);
     TCalculatorParams Params;
-    // One steady-state point of the selected mode; records its figures and notice.
-    TSteadyOutcome RunSteadyPoint(Extended QTarget, Extended VoutGiven);
     // LabelIoutDelivered from IoutDelivered, on the side the fields show.
     void ShowIoutDelivered();
     // "no steady state delivers 100 A at this timing", with the current as
