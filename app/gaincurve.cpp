@@ -224,9 +224,9 @@ constexpr int EngineWorkers = 1;
 
 }  // namespace
 
-bool ComputeExactPoints(const TGainRequest& Request, const std::vector<Extended>& Frequencies,
-                        const TPointRun& Run, std::vector<TGainPoint>& Points,
-                        std::vector<char>& Done)
+bool ComputeGainPoints(const TGainRequest& Request, const std::vector<Extended>& Frequencies,
+                       bool WithFha, const TPointRun& Run, std::vector<TGainPoint>& Points,
+                       std::vector<char>& Done)
 {
     const std::size_t Count = Request.Loads.size() * Frequencies.size();
     TPointRun EngineRun = Run;
@@ -236,7 +236,9 @@ bool ComputeExactPoints(const TGainRequest& Request, const std::vector<Extended>
         [&](std::unique_ptr<TWorkerEngine>&, std::size_t Index) {
             const Extended Load = Request.Loads[Index / Frequencies.size()];
             const Extended Frequency = Frequencies[Index % Frequencies.size()];
-            return ExactGainPoint(Frequency, Load, Request);
+            TGainPoint Point = ExactGainPoint(Frequency, Load, Request);
+            Point.FhaSecondary = WithFha ? FhaVoutSecondary(Frequency, Load, Request) : NaNValue();
+            return Point;
         },
         Points, Done);
     for (std::size_t k = 0; k < Count; ++k)
@@ -256,17 +258,11 @@ TGainCurves ComputeGainCurves(const TGainRequest& Request, const TPointRun& Run)
     Curves.SeriesResonance = SeriesResonance();
     std::vector<TGainPoint> Points;
     std::vector<char> Done;
-    Curves.Complete = ComputeExactPoints(Request, Curves.Frequencies, Run, Points, Done);
+    Curves.Complete = ComputeGainPoints(Request, Curves.Frequencies, true, Run, Points, Done);
     const std::size_t Width = Curves.Frequencies.size();
-    for (std::size_t l = 0; l < Request.Loads.size(); ++l) {
-        std::vector<TGainPoint>& Curve = Curves.Points.emplace_back();
-        for (std::size_t k = 0; k < Width; ++k) {
-            TGainPoint Point = Points[l * Width + k];
-            if (Done[l * Width + k])
-                Point.FhaSecondary = FhaVoutSecondary(Curves.Frequencies[k], Request.Loads[l], Request);
-            Curve.push_back(Point);
-        }
-    }
+    for (std::size_t l = 0; l < Request.Loads.size(); ++l)
+        Curves.Points.emplace_back(Points.begin() + static_cast<std::ptrdiff_t>(l * Width),
+                                   Points.begin() + static_cast<std::ptrdiff_t>((l + 1) * Width));
     return Curves;
 }
 

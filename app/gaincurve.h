@@ -83,12 +83,13 @@ Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest&
 // Run.Progress); Ton is restored afterwards.
 TGainCurves ComputeGainCurves(const TGainRequest& Request, const TPointRun& Run = {});
 
-// The exact points of every load at every frequency of Request, index
-// load·(frequencies) + frequency, as ExactGainPoint gives them (no FHA), on
-// Run's workers. False when cancelled; Done says which points hold a value.
-bool ComputeExactPoints(const TGainRequest& Request, const std::vector<Extended>& Frequencies,
-                        const TPointRun& Run, std::vector<TGainPoint>& Points,
-                        std::vector<char>& Done);
+// The points of every load at every frequency of Request, index
+// load·(frequencies) + frequency, as ExactGainPoint gives them, with the FHA
+// value when WithFha, on Run's workers. False when cancelled; Done says
+// which points hold a value, the others have the reason CancelledReason().
+bool ComputeGainPoints(const TGainRequest& Request, const std::vector<Extended>& Frequencies,
+                       bool WithFha, const TPointRun& Run, std::vector<TGainPoint>& Points,
+                       std::vector<char>& Done);
 
 // The on-time at the engine's dead time that gives V'out = Target at Load.
 struct TTonSolve {

@@ -37,7 +37,7 @@ TZvsMap ComputeZvsMap(const TGainRequest& Request, const TPointRun& Run)
     Map.SeriesResonance = SeriesResonance();
     std::vector<TGainPoint> Points;
     std::vector<char> Done;
-    Map.Complete = ComputeExactPoints(Request, Map.Frequencies, Run, Points, Done);
+    Map.Complete = ComputeGainPoints(Request, Map.Frequencies, false, Run, Points, Done);
     const std::size_t Width = Map.Frequencies.size();
     for (std::size_t l = 0; l < Map.Loads.size(); ++l) {
         std::vector<TZvsPoint>& Row = Map.Points.emplace_back();
