@@ -199,6 +199,11 @@ TDesignView::TRequestOrError TDesignView::ReadRequest(TDesignKind Kind, const TD
             }
             Request.Loads.push_back(Load);
         }
+        if (Request.Loads.empty()) {
+            SetFieldColor(EditLoads, FieldColorError);
+            Result.Error = QStringLiteral("loads I'out: \"%1\" gives no current").arg(LoadText);
+            return Result;
+        }
         SetFieldColor(EditLoads, FieldColorNormal);
     }
     if (!(Inputs.Iout >= 0) && LoadText.isEmpty()) {
@@ -240,7 +245,6 @@ void TDesignView::Launch(TDesignKind Kind, const TGainRequest& Request)
     ClearChart();
     EndMessage.clear();
     JobProgress = std::make_unique<TPointProgress>();
-    JobKind = Kind;
     const TPointRun Run{Threads, JobProgress.get()};
     Running = true;
     JobClock.start();

@@ -151,7 +151,6 @@ private:
     std::unique_ptr<TPointProgress> JobProgress;
     QElapsedTimer JobClock;
     QTimer* ProgressTimer = nullptr;
-    TDesignKind JobKind = TDesignKind::Gain;
     // The computation asked for while another still ran.
     struct TPending {
         TDesignKind Kind;

@@ -225,6 +225,7 @@ TEST_F(DesignViewTest, FieldsThatDoNotReadAreNamedAndNothingIsShown)
         {{QStringLiteral("200k"), QStringLiteral("100k"), 10, true, QString()}, QStringLiteral("f from, f to: the range")},
         {{QString(), QString(), 10, true, QStringLiteral("1; x")}, QStringLiteral("loads I'out: \"x\" is no current")},
         {{QString(), QString(), 10, true, QStringLiteral("-1")}, QStringLiteral("loads I'out: \"-1\" is no current")},
+        {{QString(), QString(), 10, true, QStringLiteral(" ; ;")}, QStringLiteral("loads I'out: \"; ;\" gives no current")},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Error.toStdString());
