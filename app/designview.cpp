@@ -122,6 +122,13 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
     connect(ProgressTimer, &QTimer::timeout, this, &TDesignView::PollProgress);
     connect(&Watcher, &QFutureWatcher<TJobResult>::finished, this, &TDesignView::JobEnded);
     connect(ButtonCancel, &QPushButton::clicked, this, &TDesignView::Cancel);
+    // Home or "Reset zoom": the result as it was first drawn.
+    connect(Chart, &TGraph2D::ResetViewRequested, this, [this] {
+        if (const std::optional<TGainCurves> Shown = Gain)
+            ShowGain(*Shown);
+        else if (const std::optional<TZvsMap> ShownMap = Map)
+            ShowMap(*ShownMap);
+    });
 }
 
 TDesignView::~TDesignView()

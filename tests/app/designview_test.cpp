@@ -117,6 +117,16 @@ TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
     EXPECT_TRUE(Bars[0]->Caption.startsWith(QStringLiteral("fr = "))) << Bars[0]->Caption.toStdString();
     EXPECT_EQ(View->Chart->XAxes[0]->Unit, QStringLiteral("Hz"));
     EXPECT_EQ(View->Chart->YAxes[0]->Caption, QStringLiteral("V'out [V]"));
+
+    // Home after a zoom: the curves' own view again.
+    TGraph2D::TAxis& X = *View->Chart->XAxes[0];
+    const Extended Min = X.Min, Max = X.Max;
+    X.Min = 100e3;
+    X.Max = 110e3;
+    emit View->Chart->ResetViewRequested();
+    EXPECT_EQ(View->Chart->XAxes[0]->Min, Min);
+    EXPECT_EQ(View->Chart->XAxes[0]->Max, Max);
+    EXPECT_EQ(Drawn<TGraph2D::TLine>().size(), 4u);
 }
 
 // A load without a steady state anywhere in the range is a curve of gaps:
