@@ -3,6 +3,7 @@
 #include "arithmetic.h"
 #include "functions.h"
 #include "inputparse.h"
+#include "paramset.h"
 #include "Prefixes.h"
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "operatingpoint.h"
-#include "paramset.h"
 #include "settings.h"
 #include "steadystate.h"
 #include "stopwatch.h"
@@ -15,6 +14,8 @@
 
 #include <cstdint>
 #include <vector>
+
+struct TParameterSet;
 
 // One quantity as the user typed it.
 struct TTypedValue {
