@@ -1,6 +1,8 @@
 // The batch mode: the window's own load, recompute and export, run without a
-// display for scripts. The result goes to stdout as one JSON object, messages
-// go to stderr, and no dialog is ever shown.
+// display for scripts; on the calculator model alone when only numbers are
+// asked for, in an off-screen window when the plot or the fields are needed.
+// The result goes to stdout as one JSON object, messages go to stderr, and no
+// dialog is ever shown.
 #pragma once
 
 #include "batchoptions.h"

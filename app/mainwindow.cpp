@@ -11,7 +11,6 @@
 #include "operatingpanel.h"
 #include "plotpicture.h"
 #include "paramfile.h"
-#include "Prefixes.h"
 
 #include <QAction>
 #include <QClipboard>
