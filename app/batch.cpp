@@ -33,6 +33,8 @@
 #include <functional>
 #include <stdexcept>
 
+namespace srccalc {
+
 namespace {
 
 using E = TSRCValues;
@@ -488,3 +490,5 @@ bool TBatchRun::WriteOutputs(const TBatchOptions& Options, const TBatchDesign& D
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
     return AllWritten;
 }
+
+}  // namespace srccalc

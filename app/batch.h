@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace srccalc {
+
 class MainWindow;
 
 // What --view gain and --solve-ton computed beside the recompute.
@@ -83,3 +85,5 @@ public:
     // The outputs that need no window (gain table, log), after RunModel.
     static bool WriteOutputs(const TBatchOptions& Options, const TBatchDesign& Design);
 };
+
+}  // namespace srccalc

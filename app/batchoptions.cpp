@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 namespace {
 
 const QString BatchSwitch = QStringLiteral("--batch");
@@ -250,3 +252,5 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
         Refuse(QStringLiteral("--table writes the gain curves and needs --view gain"));
     return Options;
 }
+
+}  // namespace srccalc

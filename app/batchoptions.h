@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace srccalc {
+
 enum class TBatchView { Startup, Steady, Losses, Gain };
 
 // A command line that the batch mode cannot run; what() says why.
@@ -73,3 +75,5 @@ struct TBatchOptions {
     static QString Usage();
     static QString ViewName(TBatchView View);
 };
+
+}  // namespace srccalc

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 namespace {
 
 using E = TSRCValues;
@@ -275,3 +277,5 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
     if (View == TBatchView::Losses)
         WriteSweep(Json, State.View);
 }
+
+}  // namespace srccalc

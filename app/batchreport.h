@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace srccalc {
+
 class MainWindow;
 class TJsonWriter;
 
@@ -54,3 +56,5 @@ public:
     // the parameter file ("Vin", "Ls2", "Steps", ...), in the file's order.
     static QStringList InputErrors(const MainWindow& Form);
 };
+
+}  // namespace srccalc

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace srccalc {
+
 namespace {
 
 using E = TSRCValues;
@@ -373,3 +375,5 @@ QString TCalculator::NoSteadyStateText(const QString& TypedCurrent)
     return QStringLiteral("no steady state delivers ") + Current + QLatin1Char(' ') + Prefix +
            QStringLiteral("A at this timing");
 }
+
+}  // namespace srccalc

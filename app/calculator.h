@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace srccalc {
+
 struct TParameterSet;
 
 // One quantity as the user typed it.
@@ -174,3 +176,5 @@ private:
     static TSteadyOutcome RunSteadyFigures(TViewResult& Result, Extended QTarget,
                                            Extended VoutGiven, bool Exact);
 };
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 #include <complex>
 #include <numbers>
 
+namespace srccalc {
+
 namespace {
 
 using S = TSRCValues;
@@ -327,3 +329,5 @@ TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request)
     Result.Point = ComputeOperatingPoint(S::States, Inputs);
     return Result;
 }
+
+}  // namespace srccalc

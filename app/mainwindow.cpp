@@ -47,6 +47,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace srccalc {
+
 QString SettingsPath;
 
 namespace {
@@ -1250,3 +1252,5 @@ void MainWindow::FollowPicture(QObject* /*Sender*/)
     }
     Anchors.Apply();
 }
+
+}  // namespace srccalc

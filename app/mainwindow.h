@@ -31,7 +31,6 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class TFindTon;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
@@ -39,6 +38,10 @@ class QSplitter;
 class QSvgWidget;
 class QTabWidget;
 class QTimer;
+
+namespace srccalc {
+
+class TFindTon;
 class TOperatingPanel;
 
 // Full name of the parameter file last opened or saved; empty until then.
@@ -355,3 +358,5 @@ T* WindowControl(const MainWindow& Window, const char* Name)
         throw std::logic_error(std::string("the window has no control ") + Name);
     return Control;
 }
+
+}  // namespace srccalc

@@ -2,6 +2,8 @@
 
 #include "inifile.h"
 
+namespace srccalc {
+
 namespace {
 const QString Elements = QStringLiteral("Elements");
 const QString Clocking = QStringLiteral("Clocking");
@@ -136,3 +138,5 @@ void TParameterSet::Save(const QString& Path) const
     Write(Ini);
     Ini.UpdateFile();
 }
+
+}  // namespace srccalc

@@ -27,6 +27,8 @@
 #include <functional>
 #include <limits>
 
+using namespace srccalc;
+
 #ifndef SRCCALC_BINARY
 #error "SRCCALC_BINARY must name the built program"
 #endif
