@@ -32,6 +32,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace srccalc {
 
@@ -87,6 +88,23 @@ QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
                                 Form.PictureCaption());
 }
 
+
+// Writes one output after another: a failure is reported on stderr and the
+// others are still written.
+struct TOutputAttempts {
+    bool AllWritten = true;
+
+    template <class TOutput>
+    void operator()(TOutput&& Output)
+    {
+        try {
+            std::forward<TOutput>(Output)();
+        } catch (...) {
+            TMessageReport::ShowException(std::current_exception());
+            AllWritten = false;
+        }
+    }
+};
 
 // The view a batch view runs; the gain view recomputes the steady state.
 TCalculatorView CalculatorView(TBatchView View)
@@ -438,15 +456,7 @@ QByteArray TBatchRun::Result(const TBatchState& State, const TBatchOptions& Opti
 
 bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
-    bool AllWritten = true;
-    const auto Attempt = [&AllWritten](auto&& Output) {
-        try {
-            Output();
-        } catch (...) {
-            TMessageReport::ShowException(std::current_exception());
-            AllWritten = false;
-        }
-    };
+    TOutputAttempts Attempt;
 
     if (!Options.ExportPath.isEmpty())
         Attempt([&] {
@@ -470,25 +480,17 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
             SettingsPath = Options.SavePath;
             Form.SaveFile(nullptr);
         });
-    return AllWritten;
+    return Attempt.AllWritten;
 }
 
 bool TBatchRun::WriteOutputs(const TBatchOptions& Options, const TBatchDesign& Design)
 {
-    bool AllWritten = true;
-    const auto Attempt = [&AllWritten](auto&& Output) {
-        try {
-            Output();
-        } catch (...) {
-            TMessageReport::ShowException(std::current_exception());
-            AllWritten = false;
-        }
-    };
+    TOutputAttempts Attempt;
     if (!Options.TablePath.isEmpty() && Design.Gain)
         Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
     if (!Options.LogPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
-    return AllWritten;
+    return Attempt.AllWritten;
 }
 
 }  // namespace srccalc
