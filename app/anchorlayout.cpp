@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+namespace srccalc {
+
 void TAnchorLayout::Add(QWidget* Follower, TPlacement Placement, QWidget* Reference,
                         int Spacing)
 {
@@ -42,3 +44,5 @@ void TAnchorLayout::Apply() const
         }
     }
 }
+
+}  // namespace srccalc

@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace srccalc {
+
 class TAnchorLayout {
 public:
     enum class TPlacement {
@@ -37,3 +39,5 @@ private:
     };
     std::vector<TRule> Rules;
 };
+
+}  // namespace srccalc

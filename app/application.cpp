@@ -4,6 +4,8 @@
 
 #include <exception>
 
+namespace srccalc {
+
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
@@ -18,3 +20,5 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
     }
     return false;
 }
+
+}  // namespace srccalc

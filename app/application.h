@@ -5,9 +5,13 @@
 
 #include <QApplication>
 
+namespace srccalc {
+
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+}  // namespace srccalc

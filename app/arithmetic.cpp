@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 namespace {
 
 const char* const ZeroDivideText = "Division by zero";
@@ -47,3 +49,5 @@ double ToDouble(Extended x)
         throw TArithmeticFault(OverflowText);
     return Narrow;
 }
+
+}  // namespace srccalc

@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+namespace srccalc {
+
 class TArithmeticFault : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -22,3 +24,5 @@ Extended Divide(Extended a, Extended b);
 // For display in double precision: "Floating point overflow" when the value
 // does not fit.
 double ToDouble(Extended x);
+
+}  // namespace srccalc

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace srccalc {
+
 namespace {
 [[noreturn]] void Fail(const QString& Path, const QString& Reason)
 {
@@ -29,3 +31,5 @@ void WriteFileAtomically(const QString& Path, const QByteArray& Bytes)
     if (!File.commit())
         Fail(Path, File.errorString());
 }
+
+}  // namespace srccalc

@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace srccalc {
+
 // Creates or replaces Path with Bytes. Throws std::runtime_error
 // ("path: reason") and leaves an existing file untouched on any failure.
 void WriteFileAtomically(const QString& Path, const QByteArray& Bytes);
+
+}  // namespace srccalc

@@ -2,11 +2,14 @@
 
 #include "mainwindow.h"
 #include "application.h"
+#include "arithmetic.h"
+#include "calculator.h"
 #include "designview.h"
 #include "batchreport.h"
 #include "atomicwrite.h"
 #include "functions.h"
 #include "inifile.h"
+#include "inputparse.h"
 #include "jsonwriter.h"
 #include "paramfile.h"
 #include "messagereport.h"
@@ -28,7 +31,11 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <stdexcept>
+#include <utility>
+
+namespace srccalc {
 
 namespace {
 
@@ -96,6 +103,171 @@ QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
     return TPlotPicture::Encode(*View.Chart, Options.PngPath, Options.PngSize, View.Caption());
 }
 
+
+// Writes one output after another: a failure is reported on stderr and the
+// others are still written.
+struct TOutputAttempts {
+    bool AllWritten = true;
+
+    template <class TOutput>
+    void operator()(TOutput&& Output)
+    {
+        try {
+            std::forward<TOutput>(Output)();
+        } catch (...) {
+            TMessageReport::ShowException(std::current_exception());
+            AllWritten = false;
+        }
+    }
+};
+
+// The view a batch view runs; the gain view recomputes the steady state.
+TCalculatorView CalculatorView(TBatchView View)
+{
+    switch (View) {
+    case TBatchView::Startup: return TCalculatorView::Startup;
+    case TBatchView::Losses: return TCalculatorView::LossSweep;
+    case TBatchView::Steady:
+    case TBatchView::Gain:
+    case TBatchView::Zvs: return TCalculatorView::Steady;
+    }
+    return TCalculatorView::Steady;
+}
+
+// The values the window forms to show them, formed as it forms them there:
+// one it could not show ends the run through the error report as it would
+// in the window.
+void FormShownInputs(const TCalculatorParams& P, bool CresFollowsTiming)
+{
+    const Extended u = P.Ratio;
+    ToDouble(Divide(P.Ls2, Multiply(u, u)));
+    ToDouble(Divide(P.R2, Multiply(u, u)));
+    ToDouble(Divide(P.VoutGiven, u));
+    ToDouble(Multiply(u, P.Iout));
+    if (CresFollowsTiming && !IsNaNValue(P.Cres))
+        ToDouble(P.Cres);
+    ToDouble(Divide(1, TCalculator::SwitchingPeriod(E::Ton, E::Toff)));
+}
+
+void FormShownResults(const TViewResult& View, const TViewRequest& Request)
+{
+    if (Request.View == TCalculatorView::Steady && Request.CurrentGiven && !View.NoSteadyState) {
+        ToDouble(View.VoutBehind);
+        ToDouble(Divide(View.VoutBehind, E::Ratio));
+    }
+    if (!IsNaNValue(View.IoutDelivered) && std::isfinite(View.IoutDelivered) && E::ErrorText.isEmpty())
+        ToDouble(View.IoutDelivered);
+}
+
+// The view's runs at the parameters of State, as the window's recompute
+// does them, and what the result reports of them.
+void RecomputeModel(TBatchState& State, const TViewRequest& Request, bool CresFollowsTiming)
+{
+    TCalculator::ApplyToEngine(State.Params);
+    FormShownInputs(State.Params, CresFollowsTiming);
+    State.View = TCalculator::RunView(State.Params, Request);
+    FormShownResults(State.View, Request);
+    State.OperatingPoint = TCalculator::OperatingPoint(
+        Request.View != TCalculatorView::LossSweep && !State.View.SweepSkipped, State.Params.Vf);
+}
+
+TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
+{
+    TViewRequest Request;
+    Request.View = CalculatorView(Options.View);
+    Request.CurrentGiven = Set.CalcI;
+    Request.ExactSteady = Set.ExactSteadyState;
+    Request.NoSteadyStateText = TCalculator::NoSteadyStateText(Set.Iout);
+    return Request;
+}
+
+// The gain curves and the Ton solve at the parameters read; Recompute puts
+// the engine back to what the run shows.
+TBatchDesign DesignAt(const TCalculatorParams& Params, bool CresFollowsTiming,
+                      const TBatchOptions& Options, const std::function<void()>& Recompute)
+{
+    TBatchDesign Design;
+    const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs;
+    if (!Curves && !Options.SolveTonTarget)
+        return Design;
+    // Curves of a parameter set the engine refused would be those of its
+    // defaults.
+    const QStringList Unread = Params.ErrorNames();
+    if (!Unread.isEmpty())
+        throw std::runtime_error(
+            ("the design curves need every input readable; unreadable: " + Unread.join(QStringLiteral(", ")))
+                .toStdString());
+    if (E::ParamsInvalid || IsNaNValue(Params.Vf))
+        throw std::runtime_error("the design curves need a parameter set in range");
+
+    QElapsedTimer Clock;
+    Clock.start();
+    TGainRequest Request;
+    Request.Ratio = E::Ratio;
+    Request.Vf = Params.Vf;
+    const Extended Resonance = SeriesResonance();
+    Request.FMin = Options.FMin.value_or(Resonance / 2);
+    Request.FMax = Options.FMax.value_or(2 * Resonance);
+    if (Request.FMin >= Request.FMax)
+        throw std::runtime_error(
+            QStringLiteral("the frequency range %1 Hz .. %2 Hz is empty")
+                .arg(static_cast<double>(Request.FMin))
+                .arg(static_cast<double>(Request.FMax))
+                .toStdString());
+    Request.Points = Options.GainPoints;
+    Request.Log = Options.GainLog;
+    Request.Loads = !Options.Loads.empty()            ? Options.Loads
+                    : Options.View == TBatchView::Zvs ? DefaultZvsLoads(Params.Iout)
+                                                      : DefaultLoads(Params.Iout);
+
+    TPointRun Workers;
+    Workers.Threads = Options.Threads.value_or(DefaultThreadCount());
+    if (Options.View == TBatchView::Gain)
+        Design.Gain = ComputeGainCurves(Request, Workers);
+    if (Options.View == TBatchView::Zvs)
+        Design.Zvs = ComputeZvsMap(Request, Workers);
+    if (Options.SolveTonTarget) {
+        // The file would compute another Cres at the Ton found.
+        if (CresFollowsTiming)
+            throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
+        Design.SolveTarget = *Options.SolveTonTarget;
+        Design.Solve = SolveTon(*Options.SolveTonTarget, Params.Iout, Request);
+    }
+    // The engine again as the run shows it: intervals, results, error.
+    Recompute();
+    Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    return Design;
+}
+
+QByteArray ResultText(const TBatchState& State, const TBatchOptions& Options,
+                      const TBatchDesign& Design, double SimulateMs, double DrawMs)
+{
+    TJsonWriter Json;
+    Json.BeginObject();
+    TBatchReport::WriteMembers(Json, State, Options.View);
+    if (Design.Gain)
+        TBatchReport::WriteGain(Json, *Design.Gain);
+    if (Design.Zvs)
+        TBatchReport::WriteZvsMap(Json, *Design.Zvs);
+    if (Design.Solve)
+        TBatchReport::WriteTonSolve(Json, *Design.Solve, Design.SolveTarget);
+    // Wall time of the recompute in this process: its engine runs and its
+    // redraws, ms.
+    Json.Key(QStringLiteral("timing"));
+    Json.BeginObject();
+    Json.Key(QStringLiteral("simulate_ms"));
+    Json.Number(SimulateMs);
+    Json.Key(QStringLiteral("draw_ms"));
+    Json.Number(DrawMs);
+    if (Design.Gain || Design.Zvs || Design.Solve) {
+        Json.Key(QStringLiteral("design_ms"));
+        Json.Number(Design.Milliseconds);
+    }
+    Json.EndObject();
+    Json.EndObject();
+    return Json.Text();
+}
+
 }  // namespace
 
 bool TBatchRun::Requested(int argc, char** argv)
@@ -138,17 +310,40 @@ int TBatchRun::Main(int argc, char** argv)
     TMessageReport::SetHandler(
         [](TMessageReport::TKind, const QString& Text) { PrintError(Text); });
 
-    MainWindow Form;
-    TBatchDesign Design;
+    TParameterSet Set;
     try {
-        Run(Form, Options);
-        Design = RunDesign(Form, Options);
+        Set = LoadSet(Options);
     } catch (...) {
         TMessageReport::ShowException(std::current_exception());
         return ExitFailed;
     }
-    const QByteArray Json = Result(Form, Options, Design);
-    bool Written = WriteOutputs(Form, Options, Design);
+    TBatchDesign Design;
+    QByteArray Json;
+    bool Written = true;
+    if (!NeedsWindow(Options, Set)) {
+        // Only numbers asked for: the calculator model alone, no widget.
+        TBatchState State;
+        try {
+            State = RunModel(Options, Set);
+            Design = RunDesign(State, Set, Options);
+        } catch (...) {
+            TMessageReport::ShowException(std::current_exception());
+            return ExitFailed;
+        }
+        Json = Result(State, Options, Design);
+        Written = WriteOutputs(Options, Design);
+    } else {
+        MainWindow Form;
+        try {
+            Run(Form, Options);
+            Design = RunDesign(Form, Options);
+        } catch (...) {
+            TMessageReport::ShowException(std::current_exception());
+            return ExitFailed;
+        }
+        Json = Result(Form, Options, Design);
+        Written = WriteOutputs(Form, Options, Design);
+    }
     std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), stdout);
     std::fflush(stdout);
     // A target out of reach is the answer a script must not take for a Ton.
@@ -194,57 +389,56 @@ void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
 
 TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
 {
-    TBatchDesign Design;
-    const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs;
-    if (!Curves && !Options.SolveTonTarget)
-        return Design;
-    // Curves of a parameter set the engine refused would be those of its
-    // defaults.
-    const QStringList Unread = TBatchReport::InputErrors(Form);
-    if (!Unread.isEmpty())
-        throw std::runtime_error(
-            ("the design curves need every input readable; unreadable: " + Unread.join(QStringLiteral(", ")))
-                .toStdString());
-    if (E::ParamsInvalid || IsNaNValue(Form.Vf))
-        throw std::runtime_error("the design curves need a parameter set in range");
+    return DesignAt(Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
+                    Options, [&Form] { Form.Recompute(nullptr); });
+}
 
-    QElapsedTimer Clock;
-    Clock.start();
-    TGainRequest Request;
-    Request.Ratio = E::Ratio;
-    Request.Vf = Form.Vf;
-    const Extended Resonance = SeriesResonance();
-    Request.FMin = Options.FMin.value_or(Resonance / 2);
-    Request.FMax = Options.FMax.value_or(2 * Resonance);
-    if (Request.FMin >= Request.FMax)
-        throw std::runtime_error(
-            QStringLiteral("the frequency range %1 Hz .. %2 Hz is empty")
-                .arg(static_cast<double>(Request.FMin))
-                .arg(static_cast<double>(Request.FMax))
-                .toStdString());
-    Request.Points = Options.GainPoints;
-    Request.Log = Options.GainLog;
-    Request.Loads = !Options.Loads.empty()            ? Options.Loads
-                    : Options.View == TBatchView::Zvs ? DefaultZvsLoads(Form.Iout)
-                                                      : DefaultLoads(Form.Iout);
+TBatchDesign TBatchRun::RunDesign(TBatchState& State, const TParameterSet& Set,
+                                  const TBatchOptions& Options)
+{
+    return DesignAt(State.Params, Set.CresAuto, Options,
+                    [&] { RecomputeModel(State, RequestOf(Options, Set), Set.CresAuto); });
+}
 
-    TPointRun Workers;
-    Workers.Threads = Options.Threads.value_or(DefaultThreadCount());
-    if (Options.View == TBatchView::Gain)
-        Design.Gain = ComputeGainCurves(Request, Workers);
-    if (Options.View == TBatchView::Zvs)
-        Design.Zvs = ComputeZvsMap(Request, Workers);
-    if (Options.SolveTonTarget) {
-        // The file would compute another Cres at the Ton found.
-        if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked())
-            throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
-        Design.SolveTarget = *Options.SolveTonTarget;
-        Design.Solve = SolveTon(*Options.SolveTonTarget, Form.Iout, Request);
+TParameterSet TBatchRun::LoadSet(const TBatchOptions& Options)
+{
+    const QString Path = QFileInfo(Options.File).absoluteFilePath();
+    if (Options.Settings.empty())
+        return TParameterSet::Load(Path);
+    TIniFile Ini(Path);
+    for (const TBatchSetting& Setting : Options.Settings)
+        Ini.WriteString(Setting.Section, Setting.Key, Setting.Value);
+    return TParameterSet::Read(Ini);
+}
+
+bool TBatchRun::NeedsWindow(const TBatchOptions& Options, const TParameterSet& Set)
+{
+    return !Options.ExportPath.isEmpty() || !Options.PngPath.isEmpty() ||
+           !Options.SavePath.isEmpty() || Options.ExportConfigured || !Set.ShowTransformed;
+}
+
+TBatchState TBatchRun::RunModel(const TBatchOptions& Options, const TParameterSet& Set)
+{
+    SettingsPath = QFileInfo(Options.File).absoluteFilePath();
+    E::EngineInit();
+    E::ShowMessage = [](const QString& Text) { TMessageReport::ShowMessage(Text); };
+    if (!Options.LogPath.isEmpty()) {
+        E::LogEnabled = true;
+        E::Log.clear();  // the log covers this run only
     }
-    // The engine again as the window shows it: intervals, results, error.
-    Form.Recompute(nullptr);
-    Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
-    return Design;
+    TCalculatorInputs Inputs = TCalculator::FromParameterSet(Set);
+    if (Options.Steps)
+        Inputs.Steps = QString::number(*Options.Steps);
+
+    TBatchState State;
+    State.Params = TCalculator::Read(Inputs);
+    State.CurrentGiven = Set.CalcI;
+    RecomputeModel(State, RequestOf(Options, Set), Set.CresAuto);
+    // The given output voltage as the secondary-side field would show it.
+    const bool SavedInputError = InputError;
+    State.VoutSecondaryGiven = ParseValue(Set.Vout, nullptr) / E::Ratio;
+    InputError = SavedInputError;
+    return State;
 }
 
 QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
@@ -302,43 +496,18 @@ QByteArray TBatchRun::ZvsTable(const TZvsMap& Map)
 
 QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
-    TJsonWriter Json;
-    Json.BeginObject();
-    TBatchReport::WriteMembers(Json, Form, Options.View);
-    if (Design.Gain)
-        TBatchReport::WriteGain(Json, *Design.Gain);
-    if (Design.Zvs)
-        TBatchReport::WriteZvsMap(Json, *Design.Zvs);
-    if (Design.Solve)
-        TBatchReport::WriteTonSolve(Json, *Design.Solve, Design.SolveTarget);
-    // Wall time of the recompute in this process: its engine runs and its
-    // redraws, ms.
-    Json.Key(QStringLiteral("timing"));
-    Json.BeginObject();
-    Json.Key(QStringLiteral("simulate_ms"));
-    Json.Number(Form.SimulationStopwatch.Milliseconds());
-    Json.Key(QStringLiteral("draw_ms"));
-    Json.Number(Form.DrawingStopwatch.Milliseconds());
-    if (Design.Gain || Design.Zvs || Design.Solve) {
-        Json.Key(QStringLiteral("design_ms"));
-        Json.Number(Design.Milliseconds);
-    }
-    Json.EndObject();
-    Json.EndObject();
-    return Json.Text();
+    return ResultText(TBatchReport::StateOf(Form), Options, Design,
+                      Form.SimulationStopwatch.Milliseconds(), Form.DrawingStopwatch.Milliseconds());
+}
+
+QByteArray TBatchRun::Result(const TBatchState& State, const TBatchOptions& Options, const TBatchDesign& Design)
+{
+    return ResultText(State, Options, Design, State.View.Simulation.Milliseconds(), 0);
 }
 
 bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
-    bool AllWritten = true;
-    const auto Attempt = [&AllWritten](auto&& Output) {
-        try {
-            Output();
-        } catch (...) {
-            TMessageReport::ShowException(std::current_exception());
-            AllWritten = false;
-        }
-    };
+    TOutputAttempts Attempt;
 
     if (!Options.ExportPath.isEmpty())
         Attempt([&] {
@@ -367,5 +536,19 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
             SettingsPath = Options.SavePath;
             Form.SaveFile(nullptr);
         });
-    return AllWritten;
+    return Attempt.AllWritten;
 }
+
+bool TBatchRun::WriteOutputs(const TBatchOptions& Options, const TBatchDesign& Design)
+{
+    TOutputAttempts Attempt;
+    if (!Options.TablePath.isEmpty() && Design.Gain)
+        Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
+    if (!Options.TablePath.isEmpty() && Design.Zvs)
+        Attempt([&] { WriteFileAtomically(Options.TablePath, ZvsTable(*Design.Zvs)); });
+    if (!Options.LogPath.isEmpty())
+        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
+    return Attempt.AllWritten;
+}
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 namespace {
 
 const QString BatchSwitch = QStringLiteral("--batch");
@@ -260,3 +262,5 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
         Refuse(QStringLiteral("--table writes the gain curves or the ZVS map and needs --view gain or --view zvs"));
     return Options;
 }
+
+}  // namespace srccalc

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace srccalc {
+
 enum class TBatchView { Startup, Steady, Losses, Gain, Zvs };
 
 // A command line that the batch mode cannot run; what() says why.
@@ -77,3 +79,5 @@ struct TBatchOptions {
     static QString Usage();
     static QString ViewName(TBatchView View);
 };
+
+}  // namespace srccalc

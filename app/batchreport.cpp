@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 namespace {
 
 using E = TSRCValues;
@@ -21,7 +23,7 @@ void Member(TJsonWriter& Json, const char* Name, Extended Value)
     Json.Number(Value);
 }
 
-void WriteParams(TJsonWriter& Json, const MainWindow& Form)
+void WriteParams(TJsonWriter& Json, const TCalculatorParams& Params)
 {
     Json.Key(QStringLiteral("params"));
     Json.BeginObject();
@@ -36,8 +38,8 @@ void WriteParams(TJsonWriter& Json, const MainWindow& Form)
     Member(Json, "Ratio", E::Ratio);
     Member(Json, "Ton", E::Ton);
     Member(Json, "Toff", E::Toff);
-    Member(Json, "Iout", Form.Iout);
-    Member(Json, "Vf", Form.Vf);
+    Member(Json, "Iout", Params.Iout);
+    Member(Json, "Vf", Params.Vf);
     Json.EndObject();
 }
 
@@ -89,14 +91,14 @@ void WriteOperatingPoint(TJsonWriter& Json, const TOperatingPoint& Point)
 }
 
 // How the steady state shown was found; null for the start-up view.
-void WriteSteady(TJsonWriter& Json, const MainWindow& Form)
+void WriteSteady(TJsonWriter& Json, const TViewResult& View)
 {
     Json.Key(QStringLiteral("steady"));
-    if (!Form.SteadyShown) {
+    if (!View.SteadyShown) {
         Json.Null();
         return;
     }
-    const TSteadyFigures& Figures = Form.SteadyFigures;
+    const TSteadyFigures& Figures = View.SteadyFigures;
     Json.BeginObject();
     Json.Key(QStringLiteral("method"));
     Json.String(Figures.Exact ? QStringLiteral("exact") : QStringLiteral("periods"));
@@ -105,7 +107,7 @@ void WriteSteady(TJsonWriter& Json, const MainWindow& Form)
     Member(Json, "contraction", Figures.Contraction);
     Member(Json, "periods", static_cast<Extended>(Figures.Periods));
     Json.Key(QStringLiteral("notice"));
-    Json.String(Form.SteadyNotice);
+    Json.String(View.SteadyNotice);
     Json.EndObject();
 }
 
@@ -132,18 +134,17 @@ void WriteIntervals(TJsonWriter& Json)
 
 // The four loss curves share their x values, the load currents; "i" is
 // primary-referred whichever current the plot's axis shows.
-void WriteSweep(TJsonWriter& Json, const MainWindow& Form)
+void WriteSweep(TJsonWriter& Json, const TViewResult& View)
 {
     Json.Key(QStringLiteral("sweep"));
     Json.BeginArray();
-    const TFunctionBuff& Vout = Form.LineVout->Points;
-    for (std::size_t k = 0; k < Vout.size(); ++k) {
+    for (const TSweepPoint& Point : View.Sweep) {
         Json.BeginObject();
-        Member(Json, "i", k < Form.SweepCurrents.size() ? Form.SweepCurrents[k] : Vout[k].X);
-        Member(Json, "vout", Vout[k].Y);
-        Member(Json, "von_max", Form.LineVSwitchOn->Points[k].Y);
-        Member(Json, "ion_max", Form.LineISwitchOn->Points[k].Y);
-        Member(Json, "ioff_max", Form.LineISwitchOff->Points[k].Y);
+        Member(Json, "i", Point.Iout);
+        Member(Json, "vout", Point.Vout);
+        Member(Json, "von_max", Point.VOnMax);
+        Member(Json, "ion_max", Point.IOnMax);
+        Member(Json, "ioff_max", Point.IOffMax);
         Json.EndObject();
     }
     Json.EndArray();
@@ -256,34 +257,45 @@ QStringList TBatchReport::InputErrors(const MainWindow& Form)
     return Form.LastParams().ErrorNames();
 }
 
-void TBatchReport::WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View)
+TBatchState TBatchReport::StateOf(const MainWindow& Form)
+{
+    TBatchState State;
+    State.Params = Form.LastParams();
+    State.View = Form.LastView();
+    State.OperatingPoint = Form.OperatingPoint;
+    State.CurrentGiven = Form.Option(TWindowOption::IoutGiven)->isChecked();
+    // Reading a field is no input of a recompute, so the recompute's
+    // input-error flag stays.
+    const bool SavedInputError = InputError;
+    State.VoutSecondaryGiven = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
+                                   ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / E::Ratio
+                                   : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
+    InputError = SavedInputError;
+    return State;
+}
+
+void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBatchView View)
 {
     Json.Key(QStringLiteral("view"));
     Json.String(TBatchOptions::ViewName(View));
-    WriteParams(Json, Form);
+    WriteParams(Json, State.Params);
 
     Member(Json, "vout", E::Vout);
+    const Extended VoutEstimate = State.View.VoutEstimate;
     // Only the steady view with the current given searches the voltage.
     Member(Json, "vout_estimate",
-           View == TBatchView::Steady && Form.Option(TWindowOption::IoutGiven)->isChecked() ? Form.VoutEstimate
-                                                                        : NaNValue());
+           View == TBatchView::Steady && State.CurrentGiven ? VoutEstimate : NaNValue());
     // What the secondary-side field shows, at full precision: the found
     // voltage behind the diodes, or the given one as read from the field
-    // the user types in. Reading a field is no input of a recompute, so the
-    // recompute's input-error flag stays.
+    // the user types in.
     const bool Searched = (View == TBatchView::Steady || View == TBatchView::Gain ||
                            View == TBatchView::Zvs) &&
-                          Form.Option(TWindowOption::IoutGiven)->isChecked();
-    const bool SavedInputError = InputError;
-    const Extended Given = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
-                               ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / E::Ratio
-                               : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
-    InputError = SavedInputError;
+                          State.CurrentGiven;
     Member(Json, "vout_secondary",
-           Searched ? (std::isfinite(Form.VoutEstimate)
-                           ? (Form.VoutEstimate - E::Ratio * 2 * Form.Vf) / E::Ratio
+           Searched ? (std::isfinite(VoutEstimate)
+                           ? (VoutEstimate - E::Ratio * 2 * State.Params.Vf) / E::Ratio
                            : NaNValue())
-                    : Given);
+                    : State.VoutSecondaryGiven);
 
     Member(Json, "von_max", E::VOnMax);
     Member(Json, "ion_max", E::IOnMax);
@@ -292,19 +304,21 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatc
     Member(Json, "q_res", E::QRes);
     // The output current the period shown really carries, q_out/T.
     Member(Json, "iout", E::QOut / ((E::Toff + E::Ton) * 2.0L));
-    WriteSteady(Json, Form);
+    WriteSteady(Json, State.View);
     Json.Key(QStringLiteral("error"));
     Json.String(E::ErrorText);
     Json.Key(QStringLiteral("params_invalid"));
     Json.Bool(E::ParamsInvalid);
     Json.Key(QStringLiteral("input_errors"));
     Json.BeginArray();
-    for (const QString& Name : InputErrors(Form))
+    for (const QString& Name : State.Params.ErrorNames())
         Json.String(Name);
     Json.EndArray();
 
-    WriteOperatingPoint(Json, Form.OperatingPoint);
+    WriteOperatingPoint(Json, State.OperatingPoint);
     WriteIntervals(Json);
     if (View == TBatchView::Losses)
-        WriteSweep(Json, Form);
+        WriteSweep(Json, State.View);
 }
+
+}  // namespace srccalc

@@ -21,6 +21,8 @@
 #include <exception>
 #include <numeric>
 
+namespace srccalc {
+
 namespace {
 
 // One colour per load, 0x00BBGGRR, distinct on the white chart.
@@ -525,3 +527,5 @@ void TDesignView::ShowMap(const TZvsMap& Shown)
             .arg(Blank)
             .arg(Si(Shown.SeriesResonance, QStringLiteral("Hz"))));
 }
+
+}  // namespace srccalc

@@ -33,6 +33,8 @@ class QRadioButton;
 class QSpinBox;
 class QTimer;
 
+namespace srccalc {
+
 enum class TDesignKind { Gain, ZvsMap };
 
 // What the window hands over with each computation: the parameters that the
@@ -166,3 +168,5 @@ private:
     // Drawables of the shown result; registered with, and owned by, Chart.
     std::vector<TGraph2D::TRenderObj*> Drawn;
 };
+
+}  // namespace srccalc

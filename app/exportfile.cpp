@@ -12,6 +12,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace srccalc {
+
 namespace {
 
 const QString TableSuffix = QStringLiteral(".table");
@@ -132,3 +134,4 @@ void TExportFile::Write(const QByteArray& Bytes) const
     WriteFileAtomically(TablePath, Bytes);
 }
 
+}  // namespace srccalc

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace srccalc {
+
 // The texts the file name is built from, as the window shows them.
 struct TExportName {
     QString Name;       // the export name
@@ -52,3 +54,5 @@ private:
     QString FolderPath;
     QString TablePath;
 };
+
+}  // namespace srccalc

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+namespace srccalc {
+
 QString TExportPage::BaseDir()
 {
     return SettingsPath.isEmpty() ? QCoreApplication::applicationDirPath()
@@ -40,3 +42,5 @@ QString TExportPage::Run(MainWindow& Form)
     File.Write(Table.data());
     return File.FilePath();
 }
+
+}  // namespace srccalc

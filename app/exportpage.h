@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace srccalc {
+
 class MainWindow;
 
 class TExportPage {
@@ -19,3 +21,5 @@ public:
     // Throws std::runtime_error with the message for the user.
     static QString Run(MainWindow& Form);
 };
+
+}  // namespace srccalc

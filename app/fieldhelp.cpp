@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace srccalc {
+
 namespace {
 
 // The ranges the engine accepts (its parameter test) and the window's own.
@@ -134,3 +136,5 @@ QStringList TFieldHelp::OutOfRange(const MainWindow& Form)
     InputError = SavedInputError;
     return Faults;
 }
+
+}  // namespace srccalc

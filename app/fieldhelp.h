@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace srccalc {
+
 class MainWindow;
 
 class TFieldHelp {
@@ -16,3 +18,5 @@ public:
     // text parsed to a value outside its range, in the fields' order.
     static QStringList OutOfRange(const MainWindow& Form);
 };
+
+}  // namespace srccalc

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace srccalc {
+
 namespace {
 
 using E = TSRCValues;
@@ -88,3 +90,5 @@ void TFindTon::Find()
     Form.Field(TInputField::Ton)->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
     Form.Recompute(nullptr);
 }
+
+}  // namespace srccalc

@@ -8,6 +8,9 @@
 
 class QLineEdit;
 class QPushButton;
+
+namespace srccalc {
+
 class MainWindow;
 
 class TFindTon : public QWidget {
@@ -24,3 +27,5 @@ public:
 private:
     MainWindow& Form;
 };
+
+}  // namespace srccalc

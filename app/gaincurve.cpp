@@ -9,6 +9,8 @@
 #include <memory>
 #include <numbers>
 
+namespace srccalc {
+
 namespace {
 
 using S = TSRCValues;
@@ -386,3 +388,5 @@ TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request)
     Result.Point = ComputeOperatingPoint(S::States, Inputs);
     return Result;
 }
+
+}  // namespace srccalc

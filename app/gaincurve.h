@@ -17,6 +17,8 @@
 
 #include <vector>
 
+namespace srccalc {
+
 struct TGainRequest {
     Extended FMin = 0, FMax = 0;  // switching frequency range, Hz, 0 < FMin < FMax
     int Points = 100;             // frequencies per curve, >= 2
@@ -105,3 +107,5 @@ struct TTonSolve {
 // regula falsi on Ton. Leaves the engine at the found Ton (or at the one it
 // had before when none is found).
 TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request);
+
+}  // namespace srccalc

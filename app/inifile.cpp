@@ -9,6 +9,8 @@
 
 #include <stdexcept>
 
+namespace srccalc {
+
 namespace {
 [[noreturn]] void fail(const QString& path, const QString& reason)
 {
@@ -210,3 +212,5 @@ void TIniFile::UpdateFile() const
 
     WriteFileAtomically(Path, Serialize());
 }
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace srccalc {
+
 class TIniFile {
 public:
     // Reads `path`; a missing file reads as an empty one. Throws
@@ -65,3 +67,5 @@ private:
     QString Path;
     std::vector<Section> Sections;
 };
+
+}  // namespace srccalc

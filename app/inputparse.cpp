@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace srccalc {
+
 bool InputError = false;
 
 namespace {
@@ -138,3 +140,5 @@ void SetFieldColor(QLineEdit* edit, std::uint32_t bgr)
     palette.setColor(QPalette::Base, QColor::fromRgb(BgrToRgb(bgr)));
     edit->setPalette(palette);
 }
+
+}  // namespace srccalc

@@ -11,6 +11,8 @@
 
 class QLineEdit;
 
+namespace srccalc {
+
 // Set by every failed parse; only the caller clears it.
 extern bool InputError;
 
@@ -34,3 +36,5 @@ std::int32_t ParseInt(QLineEdit* edit);
 // The background colour of a field, kept as its palette's Base colour.
 std::uint32_t FieldColor(const QLineEdit* edit);
 void SetFieldColor(QLineEdit* edit, std::uint32_t bgr);
+
+}  // namespace srccalc

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace srccalc {
+
 namespace {
 constexpr int SignificantDigits = 17;
 constexpr int IndentWidth = 2;
@@ -132,3 +134,5 @@ void TJsonWriter::Null()
     BeginValue();
     Out += "null";
 }
+
+}  // namespace srccalc

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace srccalc {
+
 class TJsonWriter {
 public:
     void BeginObject();
@@ -53,3 +55,5 @@ private:
     std::vector<TLevel> Levels;
     bool AfterKey = false;
 };
+
+}  // namespace srccalc

@@ -7,13 +7,14 @@
 
 int main(int argc, char** argv)
 {
+    using namespace srccalc;
     if (TBatchRun::Requested(argc, argv))
         return TBatchRun::Main(argc, argv);
 
     TApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("srccalc"));
 
-    MainWindow Form1;
-    Form1.show();
+    MainWindow Window;
+    Window.show();
     return Application.exec();
 }

@@ -31,7 +31,6 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
-class TFindTon;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
@@ -39,9 +38,13 @@ class QSplitter;
 class QSvgWidget;
 class QTabWidget;
 class QTimer;
+class QVBoxLayout;
+
+namespace srccalc {
+
+class TFindTon;
 class TOperatingPanel;
 class TDesignView;
-class QVBoxLayout;
 
 // Full name of the parameter file last opened or saved; empty until then.
 extern QString SettingsPath;
@@ -109,6 +112,8 @@ public:
 
     // What the last recompute read from the fields, with the unreadable ones.
     const TCalculatorParams& LastParams() const { return Params; }
+    // What the view's runs of the last recompute gave.
+    const TViewResult& LastView() const { return ViewResult; }
 
     // --- Window state ---
     Extended Iout = 0;        // primary-referred output current of the last recompute, A
@@ -227,6 +232,7 @@ private:
     // The colours the last read leaves on the fields it read.
     void MarkReadFields(const TCalculatorParams& Read, bool Transformed);
     TCalculatorParams Params;
+    TViewResult ViewResult;
     // LabelIoutDelivered from IoutDelivered, on the side the fields show.
     void ShowIoutDelivered();
     // "no steady state delivers 100 A at this timing", with the current as
@@ -378,3 +384,5 @@ T* WindowControl(const MainWindow& Window, const char* Name)
         throw std::logic_error(std::string("the window has no control ") + Name);
     return Control;
 }
+
+}  // namespace srccalc

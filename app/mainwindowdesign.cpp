@@ -16,6 +16,8 @@
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
+namespace srccalc {
+
 namespace {
 using E = TSRCValues;
 }  // namespace
@@ -97,3 +99,5 @@ void MainWindow::RunDesignView()
     if (!Design->Busy())
         FindTon->setEnabled(true);
 }
+
+}  // namespace srccalc

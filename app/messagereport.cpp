@@ -5,6 +5,8 @@
 
 #include <utility>
 
+namespace srccalc {
+
 namespace {
 
 // Application-modal but not blocking: the handler that failed returns at
@@ -62,3 +64,5 @@ void TMessageReport::ShowException(const std::exception_ptr& Error)
         ShowError(QStringLiteral("Unknown error"));
     }
 }
+
+}  // namespace srccalc

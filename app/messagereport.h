@@ -8,6 +8,8 @@
 #include <exception>
 #include <functional>
 
+namespace srccalc {
+
 class TMessageReport {
 public:
     enum class TKind { Error, Information };
@@ -36,3 +38,5 @@ public:
         }
     }
 };
+
+}  // namespace srccalc

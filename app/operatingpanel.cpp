@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 namespace {
 
 constexpr int PanelWidth = 230;
@@ -132,3 +134,5 @@ QString TOperatingPanel::CaptionLine(const TOperatingPoint& Point)
              A(Point.IoutPrimary), ZvsText(Point.Q1), V(Point.Q1.VoltageAtTurnOn),
              ZvsText(Point.Q2), V(Point.Q2.VoltageAtTurnOn), A(Point.I1Rms), A(Point.I1Peak));
 }
+
+}  // namespace srccalc

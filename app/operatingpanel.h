@@ -9,6 +9,8 @@
 
 class QLabel;
 
+namespace srccalc {
+
 class TOperatingPanel : public QFrame {
 public:
     explicit TOperatingPanel(QWidget* Parent = nullptr);
@@ -27,3 +29,5 @@ public:
 private:
     QLabel* Table = nullptr;
 };
+
+}  // namespace srccalc

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 
+namespace srccalc {
+
 namespace {
 
 using E = TSRCValues;
@@ -273,3 +275,5 @@ bool ComputeSwitchFigures(const std::vector<std::unique_ptr<TSRCValues>>& Interv
     SwitchEdges(Intervals, Vin, Toff, Q1, Q2);
     return true;
 }
+
+}  // namespace srccalc

@@ -12,6 +12,8 @@
 
 class TSRCValues;
 
+namespace srccalc {
+
 // One half-bridge switch over the period. Currents are drain currents: i_1
 // for Q1, -i_1 for Q2; a negative current at turn-on means the body diode
 // was carrying it.
@@ -83,3 +85,5 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValu
 // ComputeOperatingPoint's Q1 and Q2. False when no complete period was run.
 bool ComputeSwitchFigures(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, Extended Vin,
                           Extended Toff, TSwitchFigures& Q1, TSwitchFigures& Q2);
+
+}  // namespace srccalc

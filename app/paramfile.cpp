@@ -18,6 +18,8 @@
 #include <cfloat>
 #include <cmath>
 
+namespace srccalc {
+
 namespace {
 
 const QString ParameterFilter = QStringLiteral("Parameter (*.ini)");
@@ -178,3 +180,5 @@ void TParamFile::ToWindow(const TParameterSet& p, MainWindow& Form)
     ShowSecondary(Form.Twin(TInputField::IoutSecondary), Form.Field(TInputField::IoutSecondary), p.Iout, u, u);
     ShowSecondary(Form.Twin(TInputField::VoutSecondary), Form.Field(TInputField::VoutSecondary), p.Vout, 1 / u, u);
 }
+
+}  // namespace srccalc

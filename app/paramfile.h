@@ -7,6 +7,9 @@
 #include <QString>
 
 class QWidget;
+
+namespace srccalc {
+
 class MainWindow;
 
 class TParamFile {
@@ -31,3 +34,5 @@ public:
     // either display mode.
     static void ToWindow(const TParameterSet& Set, MainWindow& Form);
 };
+
+}  // namespace srccalc

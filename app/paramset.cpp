@@ -2,6 +2,8 @@
 
 #include "inifile.h"
 
+namespace srccalc {
+
 namespace {
 const QString Elements = QStringLiteral("Elements");
 const QString Clocking = QStringLiteral("Clocking");
@@ -151,3 +153,5 @@ void TParameterSet::Save(const QString& Path) const
     Write(Ini);
     Ini.UpdateFile();
 }
+
+}  // namespace srccalc

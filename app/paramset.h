@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace srccalc {
+
 class TIniFile;
 
 // One key of a parameter file and the kind of value it holds.
@@ -82,3 +84,5 @@ struct TParameterSet {
     // new one was written completely. Throws std::runtime_error("path: reason").
     void Save(const QString& Path) const;
 };
+
+}  // namespace srccalc

@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+namespace srccalc {
+
 namespace {
 
 constexpr int CaptionPadding = 4;
@@ -112,3 +114,5 @@ void TPlotPicture::Save(TGraph2D& Plot, const QString& Path, QSize Size, const Q
 {
     WriteFileAtomically(Path, Encode(Plot, Path, Size, Caption));
 }
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 
 class TGraph2D;
 
+namespace srccalc {
+
 class TPlotPicture {
 public:
     // Renders Plot at Size (the plot above, the caption line below it when
@@ -23,3 +25,5 @@ public:
     static QByteArray Encode(TGraph2D& Plot, const QString& Path, QSize Size,
                              const QString& Caption);
 };
+
+}  // namespace srccalc

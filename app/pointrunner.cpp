@@ -2,7 +2,11 @@
 
 #include <QThread>
 
+namespace srccalc {
+
 int DefaultThreadCount()
 {
     return std::max(1, QThread::idealThreadCount());
 }
+
+}  // namespace srccalc

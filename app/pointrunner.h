@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace srccalc {
+
 // Shared between the workers and whoever watches them (the window's progress
 // bar, its Cancel button). Thread-safe.
 class TPointProgress {
@@ -105,3 +107,5 @@ bool RunPoints(std::size_t Count, const TPointRun& Run, MakeContextFn&& MakeCont
             return false;
     return true;
 }
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace srccalc {
+
 namespace {
 // The primary field written from a typed secondary value: 15 significant
 // digits, as the plain number text carries, so that it reads back as the
@@ -94,3 +96,5 @@ void TSecondaryTwin::Accept(const TTypedValue& Read, Extended PrimaryValue, Exte
     Primary->setText(TGraph2D::FormatSI(ToDouble(PrimaryValue), FullDigits));
     Remember(Ratio);
 }
+
+}  // namespace srccalc

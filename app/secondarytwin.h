@@ -15,6 +15,8 @@
 
 class QLineEdit;
 
+namespace srccalc {
+
 class TSecondaryTwin {
 public:
     // Secondary value -> primary-referred value, ü as given.
@@ -57,3 +59,5 @@ private:
     Extended ShownRatio = 0;
     bool Shown = false;
 };
+
+}  // namespace srccalc

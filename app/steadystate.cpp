@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+namespace srccalc {
+
 namespace {
 
 using S = TSRCValues;
@@ -198,3 +200,5 @@ TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
     Outcome.Notice = NotSettledNotice();
     return Outcome;
 }
+
+}  // namespace srccalc

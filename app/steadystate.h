@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace srccalc {
+
 // What the view shows of one steady-state point besides the engine's period.
 struct TSteadyOutcome {
     Extended Vout = 0;       // output voltage to show (the search's estimate, or the orbit's)
@@ -36,3 +38,5 @@ QString NotSettledNotice();
 // engine's start values; Exact runs the exact solve directly. The engine
 // holds the shown period afterwards; ErrorText says why a point failed.
 TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact);
+
+}  // namespace srccalc

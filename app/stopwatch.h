@@ -4,6 +4,8 @@
 #include <chrono>
 #include <utility>
 
+namespace srccalc {
+
 // Sums the wall time of the work it times, on a steady clock.
 class TStopwatch {
 public:
@@ -33,3 +35,5 @@ private:
 
     TClock::duration Total{};
 };
+
+}  // namespace srccalc

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 std::vector<Extended> DefaultZvsLoads(Extended FullLoad)
 {
     constexpr int Count = 10;
@@ -46,3 +48,5 @@ TZvsMap ComputeZvsMap(const TGainRequest& Request, const TPointRun& Run)
     }
     return Map;
 }
+
+}  // namespace srccalc

@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace srccalc {
+
 struct TZvsPoint {
     bool Valid = false;          // a stable steady state exists; else Reason says why
     QString Reason;
@@ -48,3 +50,5 @@ TZvsPoint ZvsPointOf(const TGainPoint& Point);
 // Every point of Request's loads × frequencies on Run's workers; the engine's
 // on-time is restored afterwards.
 TZvsMap ComputeZvsMap(const TGainRequest& Request, const TPointRun& Run = {});
+
+}  // namespace srccalc

@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace srccalc;
+
 namespace {
 
 void BM_SaveParameterFile(benchmark::State& State)

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QSplitter>
 
+using namespace srccalc;
+
 // Grows or shrinks the window by what the plot lacks until the layouts hand
 // the plot exactly PlotSize; false if they will not.
 inline bool FitPlot(MainWindow& Form, QSize PlotSize)

@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace srccalc;
+
 namespace {
 
 TGainRequest DefaultFamily(const MainWindow& Form, int Points)

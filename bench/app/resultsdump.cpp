@@ -27,6 +27,8 @@
 #include <cstring>
 #include <string>
 
+using namespace srccalc;
+
 namespace {
 
 using E = TSRCValues;

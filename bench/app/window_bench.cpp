@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace srccalc;
+
 namespace {
 
 const QSize kPlotSize(1200, 700);

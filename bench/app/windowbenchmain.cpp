@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace srccalc;
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

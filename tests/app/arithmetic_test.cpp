@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+using namespace srccalc;
+
 namespace {
 
 struct FaultCase {

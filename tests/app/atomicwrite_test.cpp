@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <sys/resource.h>
 
+using namespace srccalc;
+
 namespace {
 
 QByteArray ReadAll(const QString& Path)

@@ -11,6 +11,8 @@
 #include <functional>
 #include <numbers>
 
+using namespace srccalc;
+
 namespace {
 
 using E = TSRCValues;

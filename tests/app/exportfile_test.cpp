@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+using namespace srccalc;
+
 namespace {
 
 // A number text as the user's locale writes it: "0.5" -> "0,5".

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace srccalc;
+
 namespace {
 
 // The example operating point: 380 V in, 10 A and 18 V on the secondary

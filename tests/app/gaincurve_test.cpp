@@ -17,6 +17,8 @@
 #include <complex>
 #include <numbers>
 
+using namespace srccalc;
+
 namespace {
 
 using GainCurveTest = WindowTest;

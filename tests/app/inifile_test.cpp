@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+using namespace srccalc;
+
 namespace {
 
 QByteArray readAll(const QString& path)

@@ -11,6 +11,8 @@
 #include <QSvgWidget>
 #include <QTest>
 
+using namespace srccalc;
+
 namespace {
 
 using LayoutTest = WindowTest;

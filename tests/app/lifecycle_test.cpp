@@ -18,6 +18,8 @@
 
 #include <stdexcept>
 
+using namespace srccalc;
+
 namespace {
 
 QStringList MemoLines(const QPlainTextEdit& Memo)

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+using namespace srccalc;
+
 namespace {
 
 using E = TSRCValues;

@@ -28,6 +28,8 @@
 #include <functional>
 #include <sys/resource.h>
 
+using namespace srccalc;
+
 namespace {
 
 QByteArray ReadAll(const QString& Path)

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace srccalc;
+
 // A context that records the thread it was made on and counts what it did:
 // a context shared between workers, or used on another thread, shows.
 struct TContext {

@@ -29,6 +29,8 @@
 
 #include <cmath>
 
+using namespace srccalc;
+
 namespace {
 
 using ReadingTest = WindowTest;

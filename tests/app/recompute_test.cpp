@@ -19,6 +19,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace srccalc;
+
 namespace {
 
 QString Format(Extended x, int Digits = 4)

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace srccalc;
+
 namespace {
 
 using SteadyStateTest = WindowTest;

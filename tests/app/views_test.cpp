@@ -16,6 +16,8 @@
 #include <cmath>
 #include <utility>
 
+using namespace srccalc;
+
 namespace {
 
 using ViewsTest = WindowTest;

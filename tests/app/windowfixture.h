@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+using namespace srccalc;
+
 class WindowTest : public ::testing::Test {
 protected:
     using E = TSRCValues;

@@ -8,6 +8,8 @@
 
 #include "../commalocale.h"
 
+using namespace srccalc;
+
 int main(int argc, char** argv)
 {
     // CTest lists the cases by running the program before it sets the

@@ -17,6 +17,8 @@
 
 #include <exception>
 
+using namespace srccalc;
+
 namespace {
 
 QByteArray ReadAll(const QString& Path)

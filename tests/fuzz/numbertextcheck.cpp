@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace srccalc;
+
 namespace {
 constexpr int kSignificantDigits = 15;
 constexpr int kFixedMinExponent = -5;

@@ -16,6 +16,8 @@
 #include <cfloat>
 #include <cmath>
 
+using namespace srccalc;
+
 namespace {
 
 // 15 significant digits read back: half a unit in the 15th digit, with room

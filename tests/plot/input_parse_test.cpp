@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using namespace srccalc;
+
 namespace {
 
 // Relative tolerance for parsed values: a few units in the last place of

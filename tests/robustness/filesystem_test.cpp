@@ -27,6 +27,8 @@
 #include <map>
 #include <string>
 
+using namespace srccalc;
+
 namespace {
 
 QByteArray ReadAll(const QString& Path)

@@ -29,6 +29,8 @@
 #include <map>
 #include <vector>
 
+using namespace srccalc;
+
 namespace {
 
 constexpr int kDefaultSets = 2000;
@@ -56,7 +58,7 @@ protected:
     // Puts Set into the window the way a user would leave it, without a
     // recompute yet: boxes and buttons first, then the texts of the fields
     // that these make editable.
-    void Type(const TParameterSet& Set)
+    void Type(const ::TParameterSet& Set)
     {
         MainWindow& F = *Form;
         {
@@ -122,7 +124,7 @@ protected:
     // Types Set, recomputes as the coupling boxes' handler does, and with
     // SwitchView selects one more view by its button (which runs on the
     // parameters just read); then inspects what the window shows.
-    TOutcome RunSet(const TParameterSet& Set, bool SwitchView, int OtherView, const QString& Name)
+    TOutcome RunSet(const ::TParameterSet& Set, bool SwitchView, int OtherView, const QString& Name)
     {
         Type(Set);
         TOutcome Outcome;
@@ -150,7 +152,7 @@ protected:
 };
 
 // Texts written with '.' in the locale's decimal separator.
-TParameterSet Localized(TParameterSet Set)
+::TParameterSet Localized(::TParameterSet Set)
 {
     for (QString* Text : {&Set.Vin, &Set.Cq1, &Set.Cq2, &Set.Cres, &Set.Ls1, &Set.Ls2, &Set.Lh,
                           &Set.R2, &Set.U, &Set.Iout, &Set.Vout, &Set.Ton, &Set.Toff})
@@ -161,7 +163,7 @@ TParameterSet Localized(TParameterSet Set)
 // Sets that once froze the window, with what they found.
 struct TPastFinding {
     const char* What;
-    TParameterSet Set;
+    ::TParameterSet Set;
 };
 
 const TPastFinding kPastFindings[] = {
@@ -187,13 +189,13 @@ TEST_F(ParameterSpaceTest, PastFindingsStayFixed)
 {
     for (const TPastFinding& Finding : kPastFindings) {
         SCOPED_TRACE(Finding.What);
-        const TParameterSet Set = Localized(Finding.Set);
+        const ::TParameterSet Set = Localized(Finding.Set);
         // The view the finding was made in first, then the other two. The
         // recompute resets the start values but the secondary current, which
         // the last run leaves: the findings were made from none.
         for (int k = 0; k < 3; ++k) {
             const int View = (Set.View + k) % 3;
-            TParameterSet InView = Set;
+            ::TParameterSet InView = Set;
             InView.View = View;
             E::I2Start = 0;
             const TOutcome Outcome = RunSet(InView, false, 0, QString::fromUtf8(Finding.What));
@@ -238,7 +240,7 @@ TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
     std::map<QString, int> Messages;   // what the window said, for the summary
 
     for (int i = 0; i < Sets; ++i) {
-        const TParameterSet Set = Generator.Next(kMaxSweepSteps);
+        const ::TParameterSet Set = Generator.Next(kMaxSweepSteps);
         SCOPED_TRACE(QStringLiteral("set %1: ").arg(i).toStdString() + Set.Describe().toStdString());
         const bool SwitchView = i % kViewButtonEvery == kViewButtonEvery - 1;
         const int OtherView = (Set.View + 1 + i / kViewButtonEvery % 2) % 3;

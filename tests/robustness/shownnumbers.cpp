@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+using namespace srccalc;
+
 namespace {
 
 // The window writes numbers with FormatSI; they must read back as finite

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+namespace srccalc {
 class MainWindow;
+}  // namespace srccalc
+
+using namespace srccalc;
 
 struct TShownNumbers {
     // "EditVout: NaN", "YAxes[1].Max: inf", ... for every number shown that
