@@ -90,6 +90,13 @@ QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
                                 Form.PictureCaption());
 }
 
+// A number of a CSV table: C-locale with 17 significant digits, since a
+// CSV reader expects "." whatever the user's separator; empty when not finite.
+QByteArray CsvNumber(Extended Value)
+{
+    return std::isfinite(Value) ? TJsonWriter::NumberText(Value) : QByteArray();
+}
+
 // The gain curves or the ZVS map as the window's design view draws them.
 QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
 {
@@ -443,11 +450,7 @@ TBatchState TBatchRun::RunModel(const TBatchOptions& Options, const TParameterSe
 
 QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
 {
-    // Plain C-locale numbers with 17 significant digits: a CSV reader
-    // expects "." whatever the user's separator.
-    const auto Text = [](Extended Value) -> QByteArray {
-        return std::isfinite(Value) ? TJsonWriter::NumberText(Value) : QByteArray();
-    };
+    const auto Text = CsvNumber;
     QByteArray Table = "f [Hz]";
     for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
         const QByteArray Load = TJsonWriter::NumberText(Curves.Loads[l]);
@@ -470,10 +473,7 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
 
 QByteArray TBatchRun::ZvsTable(const TZvsMap& Map)
 {
-    // As the gain table: C-locale numbers with 17 significant digits.
-    const auto Text = [](Extended Value) -> QByteArray {
-        return std::isfinite(Value) ? TJsonWriter::NumberText(Value) : QByteArray();
-    };
+    const auto Text = CsvNumber;
     // A reason is free text: quoted, its quotes doubled.
     const auto Quoted = [](const QString& Reason) -> QByteArray {
         if (Reason.isEmpty())

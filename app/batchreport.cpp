@@ -152,33 +152,51 @@ void WriteSweep(TJsonWriter& Json, const TViewResult& View)
 
 }  // namespace
 
+namespace {
+
+void Numbers(TJsonWriter& Json, const char* Name, const std::vector<Extended>& Values)
+{
+    Json.Key(QLatin1String(Name));
+    Json.BeginArray();
+    for (const Extended Value : Values)
+        Json.Number(Value);
+    Json.EndArray();
+}
+
+// One array per load, one element per frequency: Write(Point) of each.
+template <class TRows, class TWrite>
+void PointTable(TJsonWriter& Json, const char* Name, const TRows& Rows, TWrite&& Write)
+{
+    Json.Key(QLatin1String(Name));
+    Json.BeginArray();
+    for (const auto& Row : Rows) {
+        Json.BeginArray();
+        for (const auto& Point : Row)
+            Write(Point);
+        Json.EndArray();
+    }
+    Json.EndArray();
+}
+
+// The grid both the gain curves and the ZVS map are computed on.
+void GridMembers(TJsonWriter& Json, Extended SeriesResonance, const std::vector<Extended>& Frequencies,
+                 const std::vector<Extended>& Loads)
+{
+    Member(Json, "series_resonance", SeriesResonance);
+    Numbers(Json, "frequencies", Frequencies);
+    Numbers(Json, "loads", Loads);
+}
+
+}  // namespace
+
 void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves)
 {
-    const auto Numbers = [&Json](const char* Name, const std::vector<Extended>& Values) {
-        Json.Key(QLatin1String(Name));
-        Json.BeginArray();
-        for (const Extended Value : Values)
-            Json.Number(Value);
-        Json.EndArray();
-    };
-    // One array per load, one element per frequency.
     const auto Table = [&Json, &Curves](const char* Name, auto&& Write) {
-        Json.Key(QLatin1String(Name));
-        Json.BeginArray();
-        for (const std::vector<TGainPoint>& Curve : Curves.Points) {
-            Json.BeginArray();
-            for (const TGainPoint& Point : Curve)
-                Write(Point);
-            Json.EndArray();
-        }
-        Json.EndArray();
+        PointTable(Json, Name, Curves.Points, Write);
     };
-
     Json.Key(QStringLiteral("gain"));
     Json.BeginObject();
-    Member(Json, "series_resonance", Curves.SeriesResonance);
-    Numbers("frequencies", Curves.Frequencies);
-    Numbers("loads", Curves.Loads);
+    GridMembers(Json, Curves.SeriesResonance, Curves.Frequencies, Curves.Loads);
     Table("exact", [&Json](const TGainPoint& Point) { Json.Number(Point.VoutSecondary); });
     Table("fha", [&Json](const TGainPoint& Point) { Json.Number(Point.FhaSecondary); });
     // null where there is no steady state to switch in
@@ -195,31 +213,12 @@ void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves)
 
 void TBatchReport::WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map)
 {
-    const auto Numbers = [&Json](const char* Name, const std::vector<Extended>& Values) {
-        Json.Key(QLatin1String(Name));
-        Json.BeginArray();
-        for (const Extended Value : Values)
-            Json.Number(Value);
-        Json.EndArray();
-    };
-    // One array per load, one element per frequency.
     const auto Table = [&Json, &Map](const char* Name, auto&& Write) {
-        Json.Key(QLatin1String(Name));
-        Json.BeginArray();
-        for (const std::vector<TZvsPoint>& Row : Map.Points) {
-            Json.BeginArray();
-            for (const TZvsPoint& Point : Row)
-                Write(Point);
-            Json.EndArray();
-        }
-        Json.EndArray();
+        PointTable(Json, Name, Map.Points, Write);
     };
-
     Json.Key(QStringLiteral("zvs_map"));
     Json.BeginObject();
-    Member(Json, "series_resonance", Map.SeriesResonance);
-    Numbers("frequencies", Map.Frequencies);
-    Numbers("loads", Map.Loads);
+    GridMembers(Json, Map.SeriesResonance, Map.Frequencies, Map.Loads);
     Table("v_turn_on", [&Json](const TZvsPoint& Point) { Json.Number(Point.VTurnOn); });
     Table("time_margin", [&Json](const TZvsPoint& Point) { Json.Number(Point.TimeMargin); });
     // null where there is no steady state to switch in
