@@ -1113,7 +1113,7 @@ QString MainWindow::PictureCaption() const
 QImage MainWindow::Picture() const
 {
     const QString Caption = PictureCaption();
-    TGraph2D& Shown = DesignViewSelected() ? *Design->Chart : *Plot;
+    TGraph2D& Shown = ShownChart();
     return TPlotPicture::Render(Shown, TPlotPicture::SizeWithCaption(Shown, Caption), Caption);
 }
 
@@ -1132,7 +1132,7 @@ void MainWindow::SavePicture(QObject* /*Sender*/)
     if (Name.isEmpty())
         return;
     const QString Caption = PictureCaption();
-    TGraph2D& Shown = DesignViewSelected() ? *Design->Chart : *Plot;
+    TGraph2D& Shown = ShownChart();
     TPlotPicture::Save(Shown, Name, TPlotPicture::SizeWithCaption(Shown, Caption), Caption);
 }
 

@@ -243,6 +243,8 @@ private:
     // settings panel join the Show page's list of views.
     void BuildDesignViews(QVBoxLayout* Views);
     bool DesignViewSelected() const;
+    // What a picture shows: the design chart or the plot.
+    TGraph2D& ShownChart() const;
     // Starts the selected design view's computation for the parameters the
     // recompute has just read.
     void RunDesignView();

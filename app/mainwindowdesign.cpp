@@ -59,6 +59,11 @@ bool MainWindow::DesignViewSelected() const
     return GainViewButton->isChecked() || ZvsMapViewButton->isChecked();
 }
 
+TGraph2D& MainWindow::ShownChart() const
+{
+    return DesignViewSelected() ? *Design->Chart : *Plot;
+}
+
 bool MainWindow::DeferWhileDesignRuns()
 {
     if (!Design || !Design->Busy())
