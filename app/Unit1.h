@@ -7,7 +7,7 @@
 #include "anchorlayout.h"
 #include "operatingpoint.h"
 #include "secondarytwin.h"
-#include "settings.h"
+#include "numbertype.h"
 #include "steadystate.h"
 #include "stopwatch.h"
 

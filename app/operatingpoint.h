@@ -3,7 +3,7 @@
 // peak values, the rectifier's currents and the dead-time transitions.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // switched back and forth must not turn 1 µH into 999.9 nH.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QString>
 

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <numbers>
 
+using srccalc::SinCos;
+using srccalc::Sine;
+
 namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
 

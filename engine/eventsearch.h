@@ -2,7 +2,7 @@
 // ends the interval, found for sure over the whole interval.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <array>
 #include <cstddef>

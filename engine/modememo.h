@@ -1,7 +1,7 @@
 // Mode values of one interval solution, remembered per instant.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <algorithm>
 #include <cmath>

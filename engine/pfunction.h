@@ -2,7 +2,7 @@
 #pragma once
 
 #include "PlotBoundedFunction.h"
-#include "settings.h"
+#include "numbertype.h"
 
 class TSRCValues;
 

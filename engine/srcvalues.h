@@ -2,7 +2,8 @@
 // class-level state: parameter set, results, interval cache, error text, log.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
+#include "switchstate.h"
 
 #include "Graph2D.h"
 

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <numbers>
 
+using srccalc::SinCos;
+using srccalc::Sine;
+
 namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
 constexpr Extended kOneThird = 1.0L / 3.0L;

@@ -409,5 +409,20 @@ TEST_F(EngineTest, LogIsRecordedOnlyWhenEnabled)
     EXPECT_EQ(S::ErrorText, "");
 }
 
+TEST(SwitchState, InitAndEquality)
+{
+    TSwitchState s;
+    s.Init(true);
+    EXPECT_EQ(s.Q1, smClosed);
+    EXPECT_EQ(s.Q2, smClosed);
+    EXPECT_FALSE(s.Rectifier);
+    TSwitchState o;
+    o.Init(false);
+    EXPECT_EQ(o.Q1, smOff);
+    EXPECT_NE(s, o);
+    o.Init(true);
+    EXPECT_EQ(s, o);
+}
+
 }  // namespace
 }  // namespace enginetest
