@@ -4,9 +4,10 @@
 #include "exportpage.h"
 #include "fieldhelp.h"
 #include "findton.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "inputparse.h"
 #include "messagereport.h"
+#include "numbertext.h"
 #include "operatingpanel.h"
 #include "plotpicture.h"
 #include "paramfile.h"
@@ -49,7 +50,6 @@ QString SettingsPath;
 
 namespace {
 
-using E = TSRCValues;
 using TPlacement = TAnchorLayout::TPlacement;
 
 // Size of the circuit picture the field positions refer to, px.
@@ -135,8 +135,8 @@ TForm1::~TForm1()
 {
     // The intervals' waveforms and markers unregister from Plot, which must
     // still exist; the child widgets go after this body.
-    E::ClearStates();
-    E::Graph = nullptr;
+    Sim.ClearStates();
+    Sim.Observer = nullptr;
 }
 
 void TForm1::BuildFrame()
@@ -540,7 +540,8 @@ void TForm1::FormCreate(QObject* Sender)
     // The plot fills the upper pane; the engine draws its waveforms on it.
     Plot = new TGraph2D(PanelPlot);
     PlotLayout->addWidget(Plot, 0, 0);
-    E::Graph = Plot;
+    IntervalPlot = std::make_unique<TIntervalPlot>(Plot);
+    Sim.Observer = IntervalPlot.get();
 
     Plot->XAxes[0]->Min = 0;
     Plot->XAxes[0]->Max = 1e-5L;
@@ -570,9 +571,10 @@ void TForm1::FormCreate(QObject* Sender)
     Plot->ReadoutNote = [this](Extended t) {
         if (RadioButton5->isChecked())
             return QString();
-        for (const auto& Interval : E::States)
+        for (const auto& Interval : Sim.States)
             if (Interval && Interval->TStart <= t && t <= Interval->TEnd)
-                return QStringLiteral("state ") + E::StateName(Interval->State);
+                return QStringLiteral("state ") +
+                       QString::fromStdString(srccalc::Simulation::StateName(Interval->State));
         return QString();
     };
     connect(Plot, &TGraph2D::ResetViewRequested, this,
@@ -586,8 +588,13 @@ void TForm1::FormCreate(QObject* Sender)
     for (TGraph2D::TLine* Line : LossLines())
         Line->AutoRange = true;
 
-    E::ShowMessage = [](const QString& Text) { TMessageReport::ShowMessage(Text); };
-    E::EngineInit();
+    Sim.ShowMessage = [](const std::string& Text) {
+        TMessageReport::ShowMessage(QString::fromStdString(Text));
+    };
+    // The engine's log lines and messages write numbers with the user's
+    // separator, which the core learns here.
+    DecimalSeparator();
+    Sim.EngineInit();
 
     EditErr->raise();
     SetUpPictureLayout();
@@ -605,7 +612,7 @@ void TForm1::FormCreate(QObject* Sender)
 
 void TForm1::FormClose(QObject* /*Sender*/)
 {
-    E::ClearStates();
+    Sim.ClearStates();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -644,7 +651,7 @@ std::array<TGraph2D::TLine*, 4> TForm1::LossLines() const
 
 Extended TForm1::RectifierDrop() const
 {
-    return Multiply(Multiply(E::Ratio, 2), Vf);
+    return Multiply(Multiply(Sim.Ratio, 2), Vf);
 }
 
 void TForm1::ShowOperatingPoint(bool TimeView)
@@ -655,23 +662,23 @@ void TForm1::ShowOperatingPoint(bool TimeView)
         OperatingPoint.Reason = QStringLiteral("the load sweep shows no single period");
         return;
     }
-    TOperatingInputs Inputs = EngineOperatingInputs(Vf);
-    if (E::ParamsInvalid)
+    TOperatingInputs Inputs = EngineOperatingInputs(Sim, Vf);
+    if (Sim.ParamsInvalid)
         Inputs.ErrorText = QStringLiteral("an input value is out of its range");
     else if (IsNaNValue(Vf))
         Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
-    OperatingPoint = ComputeOperatingPoint(E::States, Inputs);
+    OperatingPoint = ComputeOperatingPoint(Sim.States, Inputs);
     PanelOperatingPoint->ShowPoint(OperatingPoint);
 }
 
-Extended TForm1::SwitchingPeriod()
+Extended TForm1::SwitchingPeriod() const
 {
-    return Multiply(2, Add(E::Ton, E::Toff));
+    return Multiply(2, Add(Sim.Ton, Sim.Toff));
 }
 
-Extended TForm1::ScheduledPeriodEnd()
+Extended TForm1::ScheduledPeriodEnd() const
 {
-    return Add(Add(Add(E::Ton, E::Toff), E::Ton), E::Toff);
+    return Add(Add(Add(Sim.Ton, Sim.Toff), Sim.Ton), Sim.Toff);
 }
 
 void TForm1::SetValues(QObject* Sender)
@@ -679,49 +686,49 @@ void TForm1::SetValues(QObject* Sender)
     Timer1->stop();
     InputError = false;
 
-    E::Vin = Parse(EditVin);
-    E::Cq1 = Parse(EditCq1);
+    Sim.Vin = Parse(EditVin);
+    Sim.Cq1 = Parse(EditCq1);
 
     if (CheckBox3->isChecked()) {
-        E::Cq2 = E::Cq1;
+        Sim.Cq2 = Sim.Cq1;
         EditCq2->setText(EditCq1->text());
     } else {
-        E::Cq2 = Parse(EditCq2);
+        Sim.Cq2 = Parse(EditCq2);
     }
 
-    E::Ls1 = Parse(EditLs1);
-    E::Lh = Parse(EditLh);
-    E::Ratio = Parse(EditU);
-    if (IsNaNValue(E::Ratio))
-        E::Ratio = 1;  // the field stays red; the conversions still work
-    const Extended u = E::Ratio;
+    Sim.Ls1 = Parse(EditLs1);
+    Sim.Lh = Parse(EditLh);
+    Sim.Ratio = Parse(EditU);
+    if (IsNaNValue(Sim.Ratio))
+        Sim.Ratio = 1;  // the field stays red; the conversions still work
+    const Extended u = Sim.Ratio;
 
     // Secondary-side values: Ls2 and R2 scale with ü², Vout with ü, Iout with 1/ü.
     if (CheckBox1->isChecked()) {
-        E::Ls2 = E::Ls1;
+        Sim.Ls2 = Sim.Ls1;
         EditLs2->setText(EditLs1->text());
-        Ls2Twin->Show(Divide(E::Ls2, Multiply(u, u)), u, ShownDigits);
+        Ls2Twin->Show(Divide(Sim.Ls2, Multiply(u, u)), u, ShownDigits);
     }
 
     // Whichever set of fields is shown is read; the other is rewritten.
     if (CheckBoxTransform->isChecked()) {
         if (!CheckBox1->isChecked())
-            E::Ls2 = Parse(EditLs2);
-        E::R2 = Parse(EditR2);
-        E::Vout = ParseResult(EditVout);
+            Sim.Ls2 = Parse(EditLs2);
+        Sim.R2 = Parse(EditR2);
+        Sim.Vout = ParseResult(EditVout);
         Iout = ParseResult(EditIout);
 
-        Ls2Twin->Show(Divide(E::Ls2, Multiply(u, u)), u, ShownDigits);
-        R2Twin->Show(Divide(E::R2, Multiply(u, u)), u, ShownDigits);
-        VoutTwin->Show(Divide(E::Vout, u), u, ShownDigits);
+        Ls2Twin->Show(Divide(Sim.Ls2, Multiply(u, u)), u, ShownDigits);
+        R2Twin->Show(Divide(Sim.R2, Multiply(u, u)), u, ShownDigits);
+        VoutTwin->Show(Divide(Sim.Vout, u), u, ShownDigits);
         IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
     } else {
         // The primary-referred fields, which a file stores, keep what was
         // typed unless the secondary-side field was changed.
         if (!CheckBox1->isChecked())
-            E::Ls2 = Ls2Twin->Read(u);
-        E::R2 = R2Twin->Read(u);
-        E::Vout = VoutTwin->Read(u);
+            Sim.Ls2 = Ls2Twin->Read(u);
+        Sim.R2 = R2Twin->Read(u);
+        Sim.Vout = VoutTwin->Read(u);
         Iout = IoutTwin->Read(u);
     }
 
@@ -732,16 +739,16 @@ void TForm1::SetValues(QObject* Sender)
     if (!IsNaNValue(Vf) && Vf < 0)
         Vf = NaNValue();
     if (IsNaNValue(Vf))
-        E::Vout = NaNValue();
+        Sim.Vout = NaNValue();
     else if (Vf != 0)
-        E::Vout = Add(E::Vout, RectifierDrop());
+        Sim.Vout = Add(Sim.Vout, RectifierDrop());
 
-    E::Ton = Parse(EditTon);
-    E::Toff = Parse(EditToff);
+    Sim.Ton = Parse(EditTon);
+    Sim.Toff = Parse(EditToff);
 
     if (CheckBox2->isChecked()) {
-        if (!IsNaNValue(E::Ton) && !IsNaNValue(E::Toff) && !IsNaNValue(E::Ls1) &&
-            !IsNaNValue(E::Ls2)) {
+        if (!IsNaNValue(Sim.Ton) && !IsNaNValue(Sim.Toff) && !IsNaNValue(Sim.Ls1) &&
+            !IsNaNValue(Sim.Ls2)) {
             // Cres resonates with Ls1 + Ls2 at the k-fold switching period:
             //   Cres = (k·T)² / (4π²·(Ls1 + Ls2)),  T = 2·(Ton + Toff),
             //   k = 0.5 .. 2.0 over the track bar (p = 0 .. 100).
@@ -749,15 +756,15 @@ void TForm1::SetValues(QObject* Sender)
             const Extended k = 0.5L + 1.5L * p / 100;
             const Extended kT = Multiply(k, SwitchingPeriod());
             const Extended FourPiSquared = 4 * std::numbers::pi_v<Extended> * std::numbers::pi_v<Extended>;
-            E::Cres = Divide(Multiply(kT, kT), Multiply(FourPiSquared, Add(E::Ls1, E::Ls2)));
-            ShowValue(EditCres, E::Cres);
+            Sim.Cres = Divide(Multiply(kT, kT), Multiply(FourPiSquared, Add(Sim.Ls1, Sim.Ls2)));
+            ShowValue(EditCres, Sim.Cres);
         } else {
-            E::Cres = NaNValue();
+            Sim.Cres = NaNValue();
             EditCres->setText(QString());
             LabelF->setText(QString());
         }
     } else {
-        E::Cres = Parse(EditCres);
+        Sim.Cres = Parse(EditCres);
     }
 
     LabelF->setText(TGraph2D::FormatSI(ToDouble(Divide(1, SwitchingPeriod())), 10));
@@ -767,16 +774,16 @@ void TForm1::SetValues(QObject* Sender)
     // The fields written above have re-armed the timer through their change events.
     Timer1->stop();
 
-    E::ParamsInvalid = false;
-    E::IhStart = RecomputeIhStart;
-    E::VcresStart = RecomputeVcresStart;
+    Sim.ParamsInvalid = false;
+    Sim.IhStart = RecomputeIhStart;
+    Sim.VcresStart = RecomputeVcresStart;
 
     ShowChange(Sender);
 
     // A red field already marks its own fault; the notice is for values that
     // parsed but were rejected by the engine.
     // A negative Vf parses but is no diode drop.
-    LabelAlert->setVisible((E::ParamsInvalid || IsNaNValue(Vf)) && !InputError);
+    LabelAlert->setVisible((Sim.ParamsInvalid || IsNaNValue(Vf)) && !InputError);
     LabelAlertFields->setText(LabelAlert->isHidden()
                                   ? QString()
                                   : TFieldHelp::OutOfRange(*this).join(QStringLiteral("; ")));
@@ -834,22 +841,22 @@ void TForm1::TransformChange(QObject* /*Sender*/)
 
 void TForm1::ResetStartValues()
 {
-    E::VcresStart = RecomputeVcresStart;
-    E::IhStart = RecomputeIhStart;
-    E::I2Start = 0;
+    Sim.VcresStart = RecomputeVcresStart;
+    Sim.IhStart = RecomputeIhStart;
+    Sim.I2Start = 0;
 }
 
 TSteadyOutcome TForm1::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
 {
     ResetStartValues();
     const TSteadyOutcome Outcome = Simulation.Time(
-        [&] { return RunSteadyState(QTarget, VoutGiven, CheckBoxExactSteady->isChecked()); });
+        [&] { return RunSteadyState(Sim, QTarget, VoutGiven, CheckBoxExactSteady->isChecked()); });
     SteadyFigures = Outcome.Figures;
     SteadyShown = true;
     // A failed point of a sweep is followed by others that clear the error text.
     const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
                            : std::isfinite(Outcome.Vout) ? QString()
-                                                         : E::ErrorText;
+                                                         : QString::fromStdString(Sim.ErrorText);
     if (SteadyNotice.isEmpty())
         SteadyNotice = Notice;
     return Outcome;
@@ -859,7 +866,7 @@ void TForm1::ShowChange(QObject* Sender)
 {
     // A run replaces a rejected timing by the defaults, so whether the timing
     // was readable is decided before any run.
-    const bool TimingParsed = !IsNaNValue(E::Ton) && !IsNaNValue(E::Toff);
+    const bool TimingParsed = !IsNaNValue(Sim.Ton) && !IsNaNValue(Sim.Toff);
 
     for (TGraph2D::TLine* Line : LossLines())
         Line->Visible = false;
@@ -875,12 +882,12 @@ void TForm1::ShowChange(QObject* Sender)
     Drawing.Reset();
     if (RadioButton3->isChecked()) {
         // Start-up: no current, Cres charged to half the bus voltage.
-        E::I2Start = 0;
-        E::IhStart = 0;
-        E::VcresStart = Multiply(0.5L, E::Vin);
-        Simulation.Time([] { return E::RunPeriod(); });
+        Sim.I2Start = 0;
+        Sim.IhStart = 0;
+        Sim.VcresStart = Multiply(0.5L, Sim.Vin);
+        Simulation.Time([this] { return Sim.RunPeriod(); });
         if (!RadioButton1->isChecked())
-            IoutDelivered = Divide(E::QOut, SwitchingPeriod());
+            IoutDelivered = Divide(Sim.QOut, SwitchingPeriod());
         ViewEnd = ScheduledPeriodEnd();
     } else if (RadioButton4->isChecked()) {
         if (RadioButton1->isChecked()) {
@@ -891,23 +898,23 @@ void TForm1::ShowChange(QObject* Sender)
                 VoutEstimate = V;
                 const Extended Behind = Vf != 0 ? Add(V, -RectifierDrop()) : V;
                 ShowValue(EditVout, Behind);
-                VoutTwin->Show(Divide(Behind, E::Ratio), E::Ratio, ShownDigits);
+                VoutTwin->Show(Divide(Behind, Sim.Ratio), Sim.Ratio, ShownDigits);
             } else {
                 // A refused point, or a search that ran below zero volts: no
                 // output voltage makes this timing deliver the current, and a
                 // negative V'out is no answer.
                 VoutTwin->Clear();
-                E::Vout = NaNValue();
-                if (E::ErrorText.isEmpty())
-                    E::ErrorText = NoSteadyStateText();
+                Sim.Vout = NaNValue();
+                if (Sim.ErrorText.empty())
+                    Sim.ErrorText = NoSteadyStateText().toStdString();
             }
         } else {
-            RunSteadyPoint(-1, E::Vout);
-            IoutDelivered = Divide(E::QOut, SwitchingPeriod());
+            RunSteadyPoint(-1, Sim.Vout);
+            IoutDelivered = Divide(Sim.QOut, SwitchingPeriod());
         }
         ViewEnd = ScheduledPeriodEnd();
     } else {
-        E::ClearStates();
+        Sim.ClearStates();
         if (Steps < 1) {
             ShowOperatingPoint(false);
             return;
@@ -926,21 +933,21 @@ void TForm1::ShowChange(QObject* Sender)
             const Extended QTarget = Multiply(SwitchingPeriod(), I);
             const Extended V = RunSteadyPoint(QTarget, -1).Vout;
             SweepCurrents[k] = I;
-            const Extended Load = SecondaryLoad ? Multiply(I, E::Ratio) : I;
+            const Extended Load = SecondaryLoad ? Multiply(I, Sim.Ratio) : I;
             // A refused point is a gap in every curve.
             const bool Given = std::isfinite(V);
             LineVout->Points[k] = {Load, Given && Vf != 0 ? Add(V, -RectifierDrop()) : V};
-            LineVSwitchOn->Points[k] = {Load, Given ? E::VOnMax : NaNValue()};
-            LineISwitchOn->Points[k] = {Load, Given ? E::IOnMax : NaNValue()};
-            LineISwitchOff->Points[k] = {Load, Given ? E::IOffMax : NaNValue()};
+            LineVSwitchOn->Points[k] = {Load, Given ? Sim.VOnMax : NaNValue()};
+            LineISwitchOn->Points[k] = {Load, Given ? Sim.IOnMax : NaNValue()};
+            LineISwitchOff->Points[k] = {Load, Given ? Sim.IOffMax : NaNValue()};
         }
         // The last point's intervals would stay on the plot, and "auto
         // zoom" would fit the axes to their i_1(0) and v_mid(0) instead of
         // to the curves.
-        E::ShowStatesOnPlot(false);
+        TIntervalPlot::ShowStatesOnPlot(Sim, false);
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;
-        ViewEnd = SecondaryLoad ? Multiply(Iout, E::Ratio) : Iout;
+        ViewEnd = SecondaryLoad ? Multiply(Iout, Sim.Ratio) : Iout;
         Image2->hide();
         Image3->show();
     }
@@ -948,7 +955,7 @@ void TForm1::ShowChange(QObject* Sender)
     // An interval that a time view reuses in place may come from a sweep,
     // which hid it.
     if (!RadioButton5->isChecked())
-        E::ShowStatesOnPlot(true);
+        TIntervalPlot::ShowStatesOnPlot(Sim, true);
 
     // EditVout and EditVoutU re-armed the timer.
     Timer1->stop();
@@ -979,8 +986,8 @@ void TForm1::ShowChange(QObject* Sender)
     ShowOperatingPoint(!RadioButton5->isChecked());
     ShowIoutDelivered();
 
-    if (!E::ErrorText.isEmpty() || !SteadyNotice.isEmpty()) {
-        EditErr->setText(!E::ErrorText.isEmpty() ? E::ErrorText : SteadyNotice);
+    if (!Sim.ErrorText.empty() || !SteadyNotice.isEmpty()) {
+        EditErr->setText(!Sim.ErrorText.empty() ? QString::fromStdString(Sim.ErrorText) : SteadyNotice);
         EditErr->show();
     } else {
         EditErr->hide();
@@ -1041,12 +1048,12 @@ void TForm1::SavePicture(QObject* /*Sender*/)
 void TForm1::ShowIoutDelivered()
 {
     // No period shown, or one that failed: nothing delivered to show.
-    if (IsNaNValue(IoutDelivered) || !std::isfinite(IoutDelivered) || !E::ErrorText.isEmpty()) {
+    if (IsNaNValue(IoutDelivered) || !std::isfinite(IoutDelivered) || !Sim.ErrorText.empty()) {
         LabelIoutDelivered->hide();
         return;
     }
     const bool Transformed = CheckBoxTransform->isChecked();
-    const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, E::Ratio);
+    const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, Sim.Ratio);
     LabelIoutDelivered->setText(QStringLiteral("delivers ") +
                                 TGraph2D::FormatSI(ToDouble(Shown), ShownDigits) +
                                 QStringLiteral(" A"));
@@ -1130,20 +1137,21 @@ void TForm1::ExportFinish(QObject* /*Sender*/)
 
 void TForm1::ShowLog(QObject* /*Sender*/)
 {
-    const QStringList& Log = E::Log;
+    const std::vector<std::string>& Log = Sim.Log;
     QStringList Lines;
-    qsizetype First = Log.size() - LogTailLines;
+    qsizetype First = static_cast<qsizetype>(Log.size()) - LogTailLines;
     if (First < 0)
         First = 0;
     else
         Lines << QStringLiteral("[...]");  // also at exactly 100 lines
-    Lines += Log.mid(First);
+    for (auto Line = Log.begin() + First; Line != Log.end(); ++Line)
+        Lines << QString::fromStdString(*Line);
     MemoLog->setPlainText(Lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::LogEnableDisable(QObject* /*Sender*/)
 {
-    E::LogEnabled = CheckBox4->isChecked();
+    Sim.LogEnabled = CheckBox4->isChecked();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "application.h"
 #include "batchreport.h"
 #include "atomicwrite.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "inifile.h"
 #include "jsonwriter.h"
 #include "paramfile.h"
@@ -30,8 +30,6 @@
 #include <stdexcept>
 
 namespace {
-
-using E = TSRCValues;
 
 void PrintError(const QString& Text)
 {
@@ -65,11 +63,11 @@ QRadioButton* ViewButton(const TForm1& Form, TBatchView View)
     return Form.RadioButton4;
 }
 
-QByteArray LogText()
+QByteArray LogText(const srccalc::Simulation& Sim)
 {
     QByteArray Text;
-    for (const QString& Line : E::Log)
-        Text += Line.toUtf8() + '\n';
+    for (const std::string& Line : Sim.Log)
+        Text += QByteArray::fromStdString(Line) + '\n';
     return Text;
 }
 
@@ -172,7 +170,7 @@ void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
         Form.Plot->resize(Options.PngSize);
     if (!Options.LogPath.isEmpty()) {
         Form.CheckBox4->setChecked(true);
-        E::Log.clear();  // the log covers this run only
+        Form.Sim.Log.clear();  // the log covers this run only
     }
     Form.SetValues(nullptr);
 }
@@ -189,15 +187,15 @@ TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
         throw std::runtime_error(
             ("the design curves need every input readable; unreadable: " + Unread.join(QStringLiteral(", ")))
                 .toStdString());
-    if (E::ParamsInvalid || IsNaNValue(Form.Vf))
+    if (Form.Sim.ParamsInvalid || IsNaNValue(Form.Vf))
         throw std::runtime_error("the design curves need a parameter set in range");
 
     QElapsedTimer Clock;
     Clock.start();
     TGainRequest Request;
-    Request.Ratio = E::Ratio;
+    Request.Ratio = Form.Sim.Ratio;
     Request.Vf = Form.Vf;
-    const Extended Resonance = SeriesResonance();
+    const Extended Resonance = SeriesResonance(Form.Sim);
     Request.FMin = Options.FMin.value_or(Resonance / 2);
     Request.FMax = Options.FMax.value_or(2 * Resonance);
     if (Request.FMin >= Request.FMax)
@@ -211,13 +209,13 @@ TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
     Request.Loads = Options.Loads.empty() ? DefaultLoads(Form.Iout) : Options.Loads;
 
     if (Options.View == TBatchView::Gain)
-        Design.Gain = ComputeGainCurves(Request);
+        Design.Gain = ComputeGainCurves(Form.Sim, Request);
     if (Options.SolveTonTarget) {
         // The file would compute another Cres at the Ton found.
         if (Form.CheckBox2->isChecked())
             throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
         Design.SolveTarget = *Options.SolveTonTarget;
-        Design.Solve = SolveTon(*Options.SolveTonTarget, Form.Iout, Request);
+        Design.Solve = SolveTon(Form.Sim, *Options.SolveTonTarget, Form.Iout, Request);
     }
     // The engine again as the window shows it: intervals, results, error.
     Form.SetValues(nullptr);
@@ -303,7 +301,7 @@ bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const T
     if (Options.ExportConfigured)
         Attempt([&] { Form.DoExport(nullptr); });
     if (!Options.LogPath.isEmpty())
-        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
+        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Form.Sim)); });
     if (!Options.PngPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.PngPath, PngOf(Form, Options)); });
     // Last: "save as" makes the saved file the parameter file of the run.

@@ -1,7 +1,7 @@
 #include "batchreport.h"
 
 #include "Unit1.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "inputparse.h"
 #include "jsonwriter.h"
 
@@ -13,8 +13,6 @@
 
 namespace {
 
-using E = TSRCValues;
-
 void Member(TJsonWriter& Json, const char* Name, Extended Value)
 {
     Json.Key(QLatin1String(Name));
@@ -25,17 +23,17 @@ void WriteParams(TJsonWriter& Json, const TForm1& Form)
 {
     Json.Key(QStringLiteral("params"));
     Json.BeginObject();
-    Member(Json, "Vin", E::Vin);
-    Member(Json, "Cq1", E::Cq1);
-    Member(Json, "Cq2", E::Cq2);
-    Member(Json, "Cres", E::Cres);
-    Member(Json, "Ls1", E::Ls1);
-    Member(Json, "Ls2", E::Ls2);
-    Member(Json, "Lh", E::Lh);
-    Member(Json, "R2", E::R2);
-    Member(Json, "Ratio", E::Ratio);
-    Member(Json, "Ton", E::Ton);
-    Member(Json, "Toff", E::Toff);
+    Member(Json, "Vin", Form.Sim.Vin);
+    Member(Json, "Cq1", Form.Sim.Cq1);
+    Member(Json, "Cq2", Form.Sim.Cq2);
+    Member(Json, "Cres", Form.Sim.Cres);
+    Member(Json, "Ls1", Form.Sim.Ls1);
+    Member(Json, "Ls2", Form.Sim.Ls2);
+    Member(Json, "Lh", Form.Sim.Lh);
+    Member(Json, "R2", Form.Sim.R2);
+    Member(Json, "Ratio", Form.Sim.Ratio);
+    Member(Json, "Ton", Form.Sim.Ton);
+    Member(Json, "Toff", Form.Sim.Toff);
     Member(Json, "Iout", Form.Iout);
     Member(Json, "Vf", Form.Vf);
     Json.EndObject();
@@ -109,14 +107,14 @@ void WriteSteady(TJsonWriter& Json, const TForm1& Form)
     Json.EndObject();
 }
 
-void WriteIntervals(TJsonWriter& Json)
+void WriteIntervals(TJsonWriter& Json, const srccalc::Simulation& Sim)
 {
     Json.Key(QStringLiteral("intervals"));
     Json.BeginArray();
-    for (const auto& Interval : E::States) {
+    for (const auto& Interval : Sim.States) {
         Json.BeginObject();
         Json.Key(QStringLiteral("state"));
-        Json.String(E::StateName(Interval->State));
+        Json.String(QString::fromStdString(srccalc::Simulation::StateName(Interval->State)));
         Member(Json, "t_start", Interval->TStart);
         Member(Json, "t_end", Interval->TEnd);
         Member(Json, "vcres0", Interval->Vcres0);
@@ -253,7 +251,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
     Json.String(TBatchOptions::ViewName(View));
     WriteParams(Json, Form);
 
-    Member(Json, "vout", E::Vout);
+    Member(Json, "vout", Form.Sim.Vout);
     // Only the steady view with the current given searches the voltage.
     Member(Json, "vout_estimate",
            View == TBatchView::Steady && Form.RadioButton1->isChecked() ? Form.VoutEstimate
@@ -266,27 +264,27 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
                           Form.RadioButton1->isChecked();
     const bool SavedInputError = InputError;
     const Extended Given = Form.CheckBoxTransform->isChecked()
-                               ? ParseValue(Form.EditVout->text(), nullptr) / E::Ratio
+                               ? ParseValue(Form.EditVout->text(), nullptr) / Form.Sim.Ratio
                                : ParseValue(Form.EditVoutU->text(), nullptr);
     InputError = SavedInputError;
     Member(Json, "vout_secondary",
            Searched ? (std::isfinite(Form.VoutEstimate)
-                           ? (Form.VoutEstimate - E::Ratio * 2 * Form.Vf) / E::Ratio
+                           ? (Form.VoutEstimate - Form.Sim.Ratio * 2 * Form.Vf) / Form.Sim.Ratio
                            : NaNValue())
                     : Given);
 
-    Member(Json, "von_max", E::VOnMax);
-    Member(Json, "ion_max", E::IOnMax);
-    Member(Json, "ioff_max", E::IOffMax);
-    Member(Json, "q_out", E::QOut);
-    Member(Json, "q_res", E::QRes);
+    Member(Json, "von_max", Form.Sim.VOnMax);
+    Member(Json, "ion_max", Form.Sim.IOnMax);
+    Member(Json, "ioff_max", Form.Sim.IOffMax);
+    Member(Json, "q_out", Form.Sim.QOut);
+    Member(Json, "q_res", Form.Sim.QRes);
     // The output current the period shown really carries, q_out/T.
-    Member(Json, "iout", E::QOut / ((E::Toff + E::Ton) * 2.0L));
+    Member(Json, "iout", Form.Sim.QOut / ((Form.Sim.Toff + Form.Sim.Ton) * 2.0L));
     WriteSteady(Json, Form);
     Json.Key(QStringLiteral("error"));
-    Json.String(E::ErrorText);
+    Json.String(QString::fromStdString(Form.Sim.ErrorText));
     Json.Key(QStringLiteral("params_invalid"));
-    Json.Bool(E::ParamsInvalid);
+    Json.Bool(Form.Sim.ParamsInvalid);
     Json.Key(QStringLiteral("input_errors"));
     Json.BeginArray();
     for (const QString& Name : InputErrors(Form))
@@ -294,7 +292,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
     Json.EndArray();
 
     WriteOperatingPoint(Json, Form.OperatingPoint);
-    WriteIntervals(Json);
+    WriteIntervals(Json, Form.Sim);
     if (View == TBatchView::Losses)
         WriteSweep(Json, Form);
 }

@@ -6,8 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-using srccalc::SinCos;
-using srccalc::Sine;
+namespace srccalc {
 
 namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
@@ -349,3 +348,5 @@ Extended TEventSearch::Polish(const TWave& h, Extended a, Extended b, Extended h
     }
     return x;
 }
+
+}  // namespace srccalc

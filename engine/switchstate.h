@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace srccalc {
+
 // Conduction state of one half-bridge switch.
 enum TSwitchMode : std::int32_t {
     smOff = 0,     // open, body diode blocking
@@ -25,3 +27,5 @@ struct TSwitchState {
     }
     friend bool operator==(const TSwitchState&, const TSwitchState&) = default;
 };
+
+}  // namespace srccalc

@@ -6,7 +6,7 @@
 #include "operatingpoint.h"
 
 #include "Graph2D.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "numbertext.h"
 
 #include <QBuffer>

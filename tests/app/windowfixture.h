@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Unit1.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "messagereport.h"
 #include "numbertext.h"
 

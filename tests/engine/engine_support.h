@@ -4,7 +4,7 @@
 // real circuit cannot produce.
 #pragma once
 
-#include "functions.h"
+#include "engine.h"
 #include "numbertext.h"
 
 #include <gtest/gtest.h>

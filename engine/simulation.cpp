@@ -1,12 +1,19 @@
 // The simulation driver: parameter test, the chain of intervals of one
 // switching period, the repetition to the steady state and the search of the
 // output voltage for a wanted output charge.
-#include "srcvalues.h"
+#include "simulation.h"
 
-#include "numbertext.h"
+#include "conductingrectifier.h"
+#include "floattext.h"
+#include "intervalobserver.h"
+#include "openrectifier.h"
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
+
+namespace srccalc {
 
 namespace {
 constexpr int kMaxStatePosition = 100;      // a run keeps at most 101 intervals
@@ -16,20 +23,21 @@ constexpr int kSearchModeRounds = 80;
 constexpr Extended kFirstStepShare = 0.25L;  // first voltage step: Vin/4
 constexpr Extended kStepShrink = 0.8L;       // per counted period
 
-// kStepShrink^count as the library's pow gives it, each power computed once:
-// every period of a search asks for one, and always for the same few.
+// kStepShrink^count as the library's pow gives it, for the counts a search
+// reaches: every period of a search asks for one, and always for the same few.
+// A constant table, made once for all simulations.
 Extended ShrinkPower(int count)
 {
-    static std::array<Extended, kSearchModeRounds + 2> powers{};
-    static std::array<bool, kSearchModeRounds + 2> known{};
+    using TPowers = std::array<Extended, kSearchModeRounds + 2>;
+    static const TPowers powers = [] {
+        TPowers p{};
+        for (std::size_t i = 0; i < p.size(); ++i)
+            p[i] = std::pow(kStepShrink, static_cast<Extended>(i));
+        return p;
+    }();
     if (count < 0 || static_cast<std::size_t>(count) >= powers.size())
         return std::pow(kStepShrink, static_cast<Extended>(count));
-    const auto i = static_cast<std::size_t>(count);
-    if (!known[i]) {
-        powers[i] = std::pow(kStepShrink, static_cast<Extended>(count));
-        known[i] = true;
-    }
-    return powers[i];
+    return powers[static_cast<std::size_t>(count)];
 }
 
 // Not usable as a parameter: the no-value marker, any other NaN, an infinity.
@@ -44,7 +52,17 @@ bool NotPositive(Extended v)
 }
 }  // namespace
 
-void TSRCValues::EngineInit()
+Simulation::Simulation()
+    : ShowMessage([](const std::string& Text) { std::fprintf(stderr, "%s\n", Text.c_str()); })
+{
+}
+
+Simulation::~Simulation()
+{
+    ClearStates();
+}
+
+void Simulation::EngineInit()
 {
     States.clear();
     Spares.clear();
@@ -54,9 +72,9 @@ void TSRCValues::EngineInit()
     ResetParams();
 }
 
-void TSRCValues::ResetParams()
+void Simulation::ResetParams()
 {
-    AddLog(QStringLiteral("initial values"));
+    AddLog("initial values");
     Vin = Vout = VcresStart = IhStart = I2Start = 0;
     Cq1 = Cq2 = Cres = Ls1 = Lh = Ls2 = R2 = 1.0L;
     Ton = Toff = 0.1L;
@@ -64,15 +82,15 @@ void TSRCValues::ResetParams()
     QOut = QRes = VOnMax = IOnMax = IOffMax = 0;
 }
 
-void TSRCValues::AddLog(const QString& Line)
+void Simulation::AddLog(const std::string& Line)
 {
     if (LogEnabled)
-        Log.append(Line);
+        Log.push_back(Line);
 }
 
 // Precondition: T0 finite, Ton + Toff > 0. The instants are built by repeated
 // addition from 0, so they match the period end the driver sums up.
-TSwitchAction TSRCValues::NextSwitchAction(Extended& TNext, Extended T0)
+TSwitchAction Simulation::NextSwitchAction(Extended& TNext, Extended T0)
 {
     TNext = 0;
     TSwitchAction action;
@@ -106,14 +124,14 @@ TSwitchAction TSRCValues::NextSwitchAction(Extended& TNext, Extended T0)
             "   next switch action: Q2_open    t=",
             "   next switch action: Q2_close    t=",
         };
-        AddLog(QLatin1String(texts[action]) + FloatToText(TNext));
+        AddLog(texts[action] + FloatToText(TNext));
     }
     return action;
 }
 
 // Every rejected value resets the whole set at once; later tests then see
 // the (valid) defaults.
-void TSRCValues::TestParams()
+void Simulation::TestParams()
 {
     if (Unusable(Vin) || Vin < 0)
         ResetParams();
@@ -131,32 +149,30 @@ void TSRCValues::TestParams()
 
 // True when the interval just calculated can be continued from: it found a
 // solution and its end values are finite. Otherwise ErrorText says why.
-bool TSRCValues::CheckFinished(const TSRCValues& Interval)
+bool Simulation::CheckFinished(const Interval& Calculated)
 {
-    if (!CalcFailure.isEmpty()) {
+    if (!CalcFailure.empty()) {
         ErrorText = CalcFailure;
         return false;
     }
-    const Extended d = Interval.Duration();
-    const Extended values[] = {Interval.TEnd,     Interval.Ih(d),   Interval.I2(d),
-                               Interval.VCres(d), Interval.VMid(d), QRes,
+    const Extended d = Calculated.Duration();
+    const Extended values[] = {Calculated.TEnd,     Calculated.Ih(d),   Calculated.I2(d),
+                               Calculated.VCres(d), Calculated.VMid(d), QRes,
                                QOut};
     for (Extended v : values) {
         if (!std::isfinite(v)) {
-            ErrorText = QStringLiteral("Values not finite at the end of state ") +
-                        StateName(Interval.State) + QStringLiteral(" from t=") +
-                        FloatToText(Interval.TStart) + QStringLiteral(" (numeric overflow)");
+            ErrorText = "Values not finite at the end of state " + StateName(Calculated.State) +
+                        " from t=" + FloatToText(Calculated.TStart) + " (numeric overflow)";
             return false;
         }
     }
     return true;
 }
 
-bool TSRCValues::RunPeriod()
+bool Simulation::RunPeriod()
 {
     if (LogEnabled)
-        AddLog(QStringLiteral(" period   Vin=") + FloatToText(Vin) + QStringLiteral("   Vout=") +
-               FloatToText(Vout));
+        AddLog(" period   Vin=" + FloatToText(Vin) + "   Vout=" + FloatToText(Vout));
 
     ErrorText.clear();
     bool result = true;
@@ -184,16 +200,15 @@ bool TSRCValues::RunPeriod()
     int j = 1;
     const Extended periodEnd = HalfPeriod ? Toff + Ton : Toff + Ton + Ton + Toff;
     while (t < periodEnd) {
-        TSRCValues& prev = *States[j - 1];
+        Interval& prev = *States[j - 1];
         if (!EnsureState(j, prev.NextState)) {
             result = false;
-            ErrorText = QStringLiteral("A state (") + StateName(prev.State) +
-                        QStringLiteral(", @Vcres_0 = ") + FloatToText(prev.Vcres0) +
-                        QStringLiteral(") has no follower (nextState = none)");
+            ErrorText = "A state (" + StateName(prev.State) + ", @Vcres_0 = " +
+                        FloatToText(prev.Vcres0) + ") has no follower (nextState = none)";
             break;
         }
 
-        TSRCValues& current = *States[j];
+        Interval& current = *States[j];
         current.Calculate(&prev);
         if (!CheckFinished(current)) {
             result = false;
@@ -207,14 +222,14 @@ bool TSRCValues::RunPeriod()
             zeroCount = 0;
         if (zeroCount > kMaxZeroDurationRepeats) {
             result = false;
-            ErrorText = QStringLiteral("Zero Duration Loop detected!");
+            ErrorText = "Zero Duration Loop detected!";
             break;
         }
 
         prevEnd = t;
         ++j;
         if (j > kMaxStatePosition) {
-            ErrorText = QStringLiteral("Too many states!");
+            ErrorText = "Too many states!";
             break;
         }
     }
@@ -224,9 +239,9 @@ bool TSRCValues::RunPeriod()
     return result;
 }
 
-Extended TSRCValues::FindSteadyState(Extended QTarget, Extended VoutFixed)
+Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
 {
-    AddLog(QStringLiteral("goto steady state"));
+    AddLog("goto steady state");
 
     Extended estimate = Vin * 0.5L;
     Extended step = estimate / 5.0L;
@@ -237,7 +252,8 @@ Extended TSRCValues::FindSteadyState(Extended QTarget, Extended VoutFixed)
     const int maxRounds = fixedMode ? kFixedModeRounds : kSearchModeRounds;
 
     if (QTarget >= 0 && fixedMode)
-        ShowMessage(QStringLiteral("Not Implemented"));
+        if (ShowMessage)
+            ShowMessage("Not Implemented");
 
     for (;;) {
         if (fixedMode) {
@@ -270,7 +286,7 @@ Extended TSRCValues::FindSteadyState(Extended QTarget, Extended VoutFixed)
 
         // The next period starts where this one ended, with the magnetising
         // current lowered by its mean over the period.
-        const TSRCValues& last = *States.back();
+        const Interval& last = *States.back();
         const Extended d = last.Duration();
         I2Start = last.I2(d);
         IhStart = last.Ih(d) - QRes / ((Toff + Ton) * 2.0L);
@@ -279,7 +295,7 @@ Extended TSRCValues::FindSteadyState(Extended QTarget, Extended VoutFixed)
         if (estimate < 0)
             break;
         if (zeroRounds > 2 * maxRounds) {
-            ErrorText = QStringLiteral("Cannot find stationary state!");
+            ErrorText = "Cannot find stationary state!";
             break;
         }
         if (count > maxRounds)
@@ -287,3 +303,128 @@ Extended TSRCValues::FindSteadyState(Extended QTarget, Extended VoutFixed)
     }
     return estimate;
 }
+
+bool Simulation::EnsureState(int Index, TSwitchState Key)
+{
+    const auto index = static_cast<std::size_t>(Index);
+    if (index >= States.size())
+        States.resize(index + 1);
+    else if (States[index] && !(States[index]->State == Key))
+        Release(std::move(States[index]));
+
+    // Both switches conducting is no real interval (and "i" marks none).
+    if (Key.Q1 != smOff && Key.Q2 != smOff)
+        return false;
+
+    if (!States[index])
+        States[index] = Acquire(Key);
+    return true;
+}
+
+namespace {
+// More than twice the intervals of a switching period.
+constexpr std::size_t kMaxSpares = 32;
+}  // namespace
+
+void Simulation::Release(std::unique_ptr<Interval> Leaving)
+{
+    if (!Leaving || Spares.size() >= kMaxSpares)
+        return;
+    if (Leaving->ObservedBy)
+        Leaving->ObservedBy->IntervalReleased(*Leaving);
+    Spares.push_back(std::move(Leaving));
+}
+
+// A spare of this kind comes back as a new object would be: initial values
+// zero, no follower. It keeps its characteristic roots, which belong to the
+// parameters alone (and are recomputed when those changed). Spares seen by
+// another observer than the present one are not reused.
+std::unique_ptr<Interval> Simulation::Acquire(TSwitchState Key)
+{
+    for (auto it = Spares.rbegin(); it != Spares.rend(); ++it) {
+        Interval& spare = **it;
+        if (!(spare.State == Key) || spare.ObservedBy != Observer)
+            continue;
+        std::unique_ptr<Interval> reused = std::move(*it);
+        Spares.erase(std::next(it).base());
+        reused->TEnd = 0;
+        reused->NextState.Init(true);
+        reused->Vcres0 = reused->Vq2_0 = reused->Ih0 = reused->I2_0 = 0;
+        reused->RectPositive = false;
+        reused->TStart = 0;
+        if (reused->ObservedBy)
+            reused->ObservedBy->IntervalReused(*reused);
+        return reused;
+    }
+    std::unique_ptr<Interval> made;
+    if (Key.Rectifier)
+        made = std::make_unique<ConductingRectifierInterval>(*this, Key);
+    else
+        made = std::make_unique<OpenRectifierInterval>(*this, Key);
+    if (Observer) {
+        made->ObservedBy = Observer;
+        Observer->IntervalCreated(*made);
+    }
+    return made;
+}
+
+// Entries from Index on leave the cache, which then ends before Index.
+void Simulation::ReleaseStatesFrom(std::size_t Index)
+{
+    for (std::size_t i = Index; i < States.size(); ++i)
+        Release(std::move(States[i]));
+    if (Index < States.size())
+        States.resize(Index);
+}
+
+Simulation::TParkedRuns Simulation::ParkRuns()
+{
+    TParkedRuns parked;
+    parked.States = std::move(States);
+    parked.Spares = std::move(Spares);
+    parked.Observer = Observer;
+    States.clear();
+    Spares.clear();
+    Observer = nullptr;
+    return parked;
+}
+
+void Simulation::UnparkRuns(TParkedRuns& Parked)
+{
+    // The runs in between had no observer, so their intervals hold nothing of it.
+    States = std::move(Parked.States);
+    Spares = std::move(Parked.Spares);
+    Observer = Parked.Observer;
+}
+
+void Simulation::ClearStates()
+{
+    Log.clear();
+    // Front to back, each object taking its attachment with it.
+    for (auto& s : States)
+        s.reset();
+    States.clear();
+    Spares.clear();
+}
+
+std::string Simulation::StateName(TSwitchState Key)
+{
+    if (Key.Q1 != smOff && Key.Q2 != smOff)
+        return "i";
+    std::string name;
+    if (Key.Q1 == smDiode)
+        name = "Qd1";
+    else if (Key.Q1 != smOff)
+        name = "Qc1";
+    else if (Key.Q2 == smDiode)
+        name = "Qd2";
+    else if (Key.Q2 != smOff)
+        name = "Qc2";
+    else
+        name = "0";
+    if (Key.Rectifier)
+        name += "_D";
+    return name;
+}
+
+}  // namespace srccalc

@@ -1,14 +1,14 @@
-#include "tdshort.h"
+#include "conductingrectifier.h"
 
 #include "fasttrig.h"
-#include "numbertext.h"
+#include "floattext.h"
+#include "simulation.h"
 #include "eventsearch.h"
 
 #include <cmath>
 #include <numbers>
 
-using srccalc::SinCos;
-using srccalc::Sine;
+namespace srccalc {
 
 namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
@@ -28,7 +28,7 @@ Extended Square(Extended x)
 }
 }  // namespace
 
-Extended TDShort::EvalExpSinCos(const TExpSinCos& K, Extended t) const
+Extended ConductingRectifierInterval::EvalExpSinCos(const TExpSinCos& K, Extended t) const
 {
     if (!(t == cache_.t))
         LoadModes(t);
@@ -37,7 +37,7 @@ Extended TDShort::EvalExpSinCos(const TExpSinCos& K, Extended t) const
 
 // While Calculate searches its end, the instants are the root finder's and
 // are not kept; afterwards they are mostly the plot's columns.
-void TDShort::LoadModes(Extended t) const
+void ConductingRectifierInterval::LoadModes(Extended t) const
 {
     memo_.Load(cache_, t, solved_, [this](Extended x, TModes& m) {
         m.expAlpha = std::exp(Alpha * x);
@@ -46,56 +46,56 @@ void TDShort::LoadModes(Extended t) const
     });
 }
 
-TDShort::TExpSinCos TDShort::Derivative(const TExpSinCos& K) const
+ConductingRectifierInterval::TExpSinCos ConductingRectifierInterval::Derivative(const TExpSinCos& K) const
 {
     return {K.E * Alpha, K.S * Sigma - K.C * Omega, K.S * Omega + K.C * Sigma};
 }
 
-TDShort::TExpSinCos TDShort::Antiderivative(const TExpSinCos& K) const
+ConductingRectifierInterval::TExpSinCos ConductingRectifierInterval::Antiderivative(const TExpSinCos& K) const
 {
     const Extended m = Sigma * Sigma + Omega * Omega;
     return {K.E / Alpha, (K.S * Sigma + K.C * Omega) / m, (K.C * Sigma - K.S * Omega) / m};
 }
 
-TDShort::TExpSinCos TDShort::PrimaryModes() const
+ConductingRectifierInterval::TExpSinCos ConductingRectifierInterval::PrimaryModes() const
 {
     return {KExp[0] + KExp[1], KSin[0] + KSin[1], KCos[0] + KCos[1]};
 }
 
-Extended TDShort::Ih(Extended t) const
+Extended ConductingRectifierInterval::Ih(Extended t) const
 {
     return EvalExpSinCos(MagnetisingModes(), t) + KDc[1];
 }
 
-Extended TDShort::I2(Extended t) const
+Extended ConductingRectifierInterval::I2(Extended t) const
 {
     return EvalExpSinCos(SecondaryModes(), t) + KDc[0];
 }
 
-Extended TDShort::VLh(Extended t) const
+Extended ConductingRectifierInterval::VLh(Extended t) const
 {
-    return Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
+    return Sim.Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
 }
 
-Extended TDShort::VMid(Extended t) const
+Extended ConductingRectifierInterval::VMid(Extended t) const
 {
     if (State.Q1 != smOff)
-        return Vin;
+        return Sim.Vin;
     if (State.Q2 != smOff)
         return 0;
     // Floating midpoint: i_1 discharges Cq1 || Cq2 (the constant parts of
     // i_h and i_2* cancel in i_1).
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
-    return Vq2_0 - charge / (Cq2 + Cq1);
+    return Vq2_0 - charge / (Sim.Cq2 + Sim.Cq1);
 }
 
-Extended TDShort::VCres(Extended t) const
+Extended ConductingRectifierInterval::VCres(Extended t) const
 {
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
-    return Vcres0 + charge / Cres;
+    return Vcres0 + charge / Sim.Cres;
 }
 
-Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
+Extended ConductingRectifierInterval::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
                                Extended Horizon) const
 {
     // K - Level reaching 0 rising, or Level - K falling.
@@ -107,11 +107,11 @@ Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
     return search.FirstReach(h, Horizon == kNoCrossing ? period : Horizon);
 }
 
-void TDShort::Calculate(const TSRCValues* Prev)
+void ConductingRectifierInterval::Calculate(const Interval* Prev)
 {
     solved_ = false;
     memo_.Clear();
-    TSRCValues::Calculate(Prev);
+    Interval::Calculate(Prev);
     if (Solve())
         FindEnd();
     else
@@ -119,7 +119,7 @@ void TDShort::Calculate(const TSRCValues* Prev)
     solved_ = true;
 }
 
-void TDShort::ClearSolution()
+void ConductingRectifierInterval::ClearSolution()
 {
     rootsValid_ = false;
     KExp = KSin = KCos = KDc = {};
@@ -131,13 +131,13 @@ void TDShort::ClearSolution()
 // Roots of the characteristic cubic. They depend on the parameters and the
 // interval's kind only, so a reused object whose polynomial is unchanged
 // (every period of a steady-state search) keeps them.
-const char* TDShort::SolveRoots(Extended Ceq)
+const char* ConductingRectifierInterval::SolveRoots(Extended Ceq)
 {
     // Characteristic polynomial of the homogeneous tank.
-    const Extended a3 = Ceq * (Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1);
-    const Extended a2 = (Lh + Ls1) * Ceq * R2;
-    const Extended a1 = Lh + Ls2;
-    const Extended a0 = R2;
+    const Extended a3 = Ceq * (Sim.Ls1 * Sim.Ls2 + Sim.Lh * Sim.Ls2 + Sim.Lh * Sim.Ls1);
+    const Extended a2 = (Sim.Lh + Sim.Ls1) * Ceq * Sim.R2;
+    const Extended a1 = Sim.Lh + Sim.Ls2;
+    const Extended a0 = Sim.R2;
     if (rootsValid_ && a3 == A3 && a2 == A2 && a1 == A1 && a0 == A0)
         return nullptr;
     rootsValid_ = false;
@@ -169,15 +169,15 @@ const char* TDShort::SolveRoots(Extended Ceq)
     return nullptr;
 }
 
-bool TDShort::Solve()
+bool ConductingRectifierInterval::Solve()
 {
     cache_ = {};
     const auto fail = [this](const char* why) {
-        CalcFailure = QStringLiteral("No closed-form solution in state ") + StateName(State) +
-                      QStringLiteral(" (") + QLatin1String(why) + QStringLiteral(")");
+        Sim.CalcFailure =
+            "No closed-form solution in state " + Simulation::StateName(State) + " (" + why + ")";
         return false;
     };
-    if (!(R2 > 0))
+    if (!(Sim.R2 > 0))
         return fail("secondary resistance not positive");
 
     // Source and series capacitance. Vq2_0 already holds the clamped rail
@@ -185,50 +185,50 @@ bool TDShort::Solve()
     Extended Vsrc;
     Extended Ceq;
     if (State.Q1 != smOff) {
-        Vsrc = Vin;
-        Ceq = Cres;
+        Vsrc = Sim.Vin;
+        Ceq = Sim.Cres;
     } else if (State.Q2 != smOff) {
         Vsrc = 0;
-        Ceq = Cres;
+        Ceq = Sim.Cres;
     } else {
         Vsrc = Vq2_0;
-        Ceq = 1 / (1 / Cres + 1 / (Cq2 + Cq1));
+        Ceq = 1 / (1 / Sim.Cres + 1 / (Sim.Cq2 + Sim.Cq1));
     }
     // The output voltage opposes the secondary current.
-    const Extended Vr = RectPositive ? Vout : -Vout;
+    const Extended Vr = RectPositive ? Sim.Vout : -Sim.Vout;
 
     if (const char* why = SolveRoots(Ceq))
         return fail(why);
 
     // Final values: i_2* ends at -Vr/R2, i_h at +Vr/R2, i_1 at 0.
-    KDc[0] = -Vr / R2;
+    KDc[0] = -Vr / Sim.R2;
 
     // Coefficients of i_2* from i_2*(0), i_h(0) and the loop voltage at t = 0.
     const Extended m = Sigma * Sigma + Omega * Omega;
     const Extended g = Alpha * Alpha - Sigma * Sigma - Omega * Omega;
     const Extended h = Alpha * Sigma - Sigma * Sigma - Omega * Omega;
-    const Extended e = -R2 * I2_0 - Vr;
-    const Extended w = Vsrc - Vcres0 - R2 * I2_0 - Vr;
-    const Extended X1 = e * Sigma * R2 * g;
+    const Extended e = -Sim.R2 * I2_0 - Vr;
+    const Extended w = Vsrc - Vcres0 - Sim.R2 * I2_0 - Vr;
+    const Extended X1 = e * Sigma * Sim.R2 * g;
     const Extended X2 =
-        Ls1 * (X1 + (R2 * (Ih0 - I2_0) - 2 * Vr) * (Alpha - Sigma) * Alpha * Ls2 * m);
-    const Extended X3 = X2 + e * (Alpha - Sigma) * Ls2 * Ls2 * Alpha * m;
-    const Extended X4 = X3 + e * Sigma * Ls2 * R2 * g;
-    const Extended X5 = Lh * (X4 + h * R2 * R2 * w);
-    const Extended X6 = X5 + (Ih0 * R2 - Vr) * (Alpha - Sigma) * (Ls1 + Ls2) * Lh * Lh * Alpha * m;
+        Sim.Ls1 * (X1 + (Sim.R2 * (Ih0 - I2_0) - 2 * Vr) * (Alpha - Sigma) * Alpha * Sim.Ls2 * m);
+    const Extended X3 = X2 + e * (Alpha - Sigma) * Sim.Ls2 * Sim.Ls2 * Alpha * m;
+    const Extended X4 = X3 + e * Sigma * Sim.Ls2 * Sim.R2 * g;
+    const Extended X5 = Sim.Lh * (X4 + h * Sim.R2 * Sim.R2 * w);
+    const Extended X6 = X5 + (Ih0 * Sim.R2 - Vr) * (Alpha - Sigma) * (Sim.Ls1 + Sim.Ls2) * Sim.Lh * Sim.Lh * Alpha * m;
     const Extended X7 =
-        -(X6 + e * Ls1 * (R2 + Alpha * Ls2) * (R2 * h + Ls2 * (Alpha - Sigma) * m));
-    KSin[0] = X7 / ((Ls1 * Ls2 + Lh * (Ls1 + Ls2)) * (Square(Alpha - Sigma) + Omega * Omega) *
-                    R2 * R2 * Omega);
-    KCos[0] = (Lh * Ih0 - (Vr / R2) * (Lh + Ls2 + R2 / Alpha) + R2 * Omega * KSin[0] / m -
-               I2_0 * (Ls2 + R2 / Alpha)) /
-              (R2 * Sigma / m - R2 / Alpha);
+        -(X6 + e * Sim.Ls1 * (Sim.R2 + Alpha * Sim.Ls2) * (Sim.R2 * h + Sim.Ls2 * (Alpha - Sigma) * m));
+    KSin[0] = X7 / ((Sim.Ls1 * Sim.Ls2 + Sim.Lh * (Sim.Ls1 + Sim.Ls2)) * (Square(Alpha - Sigma) + Omega * Omega) *
+                    Sim.R2 * Sim.R2 * Omega);
+    KCos[0] = (Sim.Lh * Ih0 - (Vr / Sim.R2) * (Sim.Lh + Sim.Ls2 + Sim.R2 / Alpha) + Sim.R2 * Omega * KSin[0] / m -
+               I2_0 * (Sim.Ls2 + Sim.R2 / Alpha)) /
+              (Sim.R2 * Sigma / m - Sim.R2 / Alpha);
     KExp[0] = I2_0 - KCos[0] - KDc[0];
 
     // Each mode s of i_h is the mode of i_2* times (Ls2 + R2/s)/Lh.
-    KExp[1] = KExp[0] * (Ls2 + R2 / Alpha) / Lh;
-    KSin[1] = (KSin[0] * Ls2 + R2 * (Sigma * KSin[0] + Omega * KCos[0]) / m) / Lh;
-    KCos[1] = (KCos[0] * Ls2 + R2 * (Sigma * KCos[0] - Omega * KSin[0]) / m) / Lh;
+    KExp[1] = KExp[0] * (Sim.Ls2 + Sim.R2 / Alpha) / Sim.Lh;
+    KSin[1] = (KSin[0] * Sim.Ls2 + Sim.R2 * (Sigma * KSin[0] + Omega * KCos[0]) / m) / Sim.Lh;
+    KCos[1] = (KCos[0] * Sim.Ls2 + Sim.R2 * (Sigma * KCos[0] - Omega * KSin[0]) / m) / Sim.Lh;
     KDc[1] = -KDc[0];
 
     ChargeI1 = Antiderivative(PrimaryModes());
@@ -243,9 +243,9 @@ bool TDShort::Solve()
     return true;
 }
 
-void TDShort::FindEnd()
+void ConductingRectifierInterval::FindEnd()
 {
-    const TSwitchAction action = NextSwitchAction(TEnd, TStart);
+    const TSwitchAction action = Sim.NextSwitchAction(TEnd, TStart);
 
     // Every event is searched over what is left of the interval: (0, d] with
     // d the end so far, so a later row only has to look before an earlier
@@ -321,24 +321,26 @@ void TDShort::FindEnd()
         // v_mid = Vq2_0 - (J(t) - J0)/Cq with J the antiderivative of i_1,
         // decided in volts against the rails: reaching 0 starts Q2's diode,
         // reaching Vin Q1's.
-        const Extended Cq = Cq1 + Cq2;
+        const Extended Cq = Sim.Cq1 + Sim.Cq2;
         const Extended vMid0 = Vq2_0 + (ChargeI1.E + ChargeI1.C) / Cq;
         const TExpSinCos vMid{-ChargeI1.E / Cq, -ChargeI1.S / Cq, -ChargeI1.C / Cq};
         const Extended scale = MidpointScale(std::fabs(vMid.E) + std::hypot(vMid.S, vMid.C));
         event(first({-vMid0, -vMid.E, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, true));
-        event(first({vMid0 - Vin, vMid.E, vMid.S, vMid.C, scale}), key(smDiode, smOff, true));
+        event(first({vMid0 - Sim.Vin, vMid.E, vMid.S, vMid.C, scale}), key(smDiode, smOff, true));
     }
 
-    PlaceEndMarker();
+    Finished();
 
-    if (LogEnabled)
-        AddLog(QStringLiteral("   next state: ") + StateName(NextState) + QStringLiteral("    d=") +
-               FloatToText(TEnd - TStart));
+    if (Sim.LogEnabled)
+        Sim.AddLog("   next state: " + Simulation::StateName(NextState) + "    d=" +
+                   FloatToText(TEnd - TStart));
 
     // Run sums: magnitude of the secondary charge, signed magnetising charge.
     const Extended d = Duration();
     const TExpSinCos F2 = Antiderivative(i2);
-    QOut += std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
+    Sim.QOut += std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
     const TExpSinCos Fh = Antiderivative(MagnetisingModes());
-    QRes += KDc[1] * d + (EvalExpSinCos(Fh, d) - (Fh.E + Fh.C));
+    Sim.QRes += KDc[1] * d + (EvalExpSinCos(Fh, d) - (Fh.E + Fh.C));
 }
+
+}  // namespace srccalc
