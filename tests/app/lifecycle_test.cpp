@@ -47,7 +47,10 @@ TEST_F(LogPageTest, ShowsTheLastHundredLines)
     const Case Cases[] = {{0, false, 0}, {99, false, 0}, {100, true, 0}, {250, true, 150}};
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.LogLines);
-        E::Log = NumberedLines(c.LogLines);
+        const QStringList Lines = NumberedLines(c.LogLines);
+        Form->Sim.Log.clear();
+        for (const QString& Line : Lines)
+            Form->Sim.Log.push_back(Line.toStdString());
         Form->ShowLog(nullptr);
         QStringList Expected;
         if (c.Ellipsis)
@@ -60,27 +63,27 @@ TEST_F(LogPageTest, ShowsTheLastHundredLines)
 TEST_F(LogPageTest, LoggingStartsOffAndTheMemoIsASnapshot)
 {
     EXPECT_FALSE(Form->CheckBox4->isChecked());
-    EXPECT_FALSE(E::LogEnabled);
-    EXPECT_TRUE(E::Log.isEmpty());
+    EXPECT_FALSE(Form->Sim.LogEnabled);
+    EXPECT_TRUE(Form->Sim.Log.empty());
 
     Form->show();
     Form->PageControl1->setCurrentWidget(Form->TabSheet5);
     EXPECT_TRUE(MemoLines(*Form->MemoLog).isEmpty());
 
     Form->CheckBox4->setChecked(true);
-    EXPECT_TRUE(E::LogEnabled);
+    EXPECT_TRUE(Form->Sim.LogEnabled);
     Form->SetValues(nullptr);
-    ASSERT_FALSE(E::Log.isEmpty());
+    ASSERT_FALSE(Form->Sim.Log.empty());
     EXPECT_TRUE(MemoLines(*Form->MemoLog).isEmpty()) << "refreshed only when the page is shown";
 
     Form->PageControl1->setCurrentWidget(Form->TabSheet1);
     Form->PageControl1->setCurrentWidget(Form->TabSheet5);
     const QStringList Shown = MemoLines(*Form->MemoLog);
     ASSERT_FALSE(Shown.isEmpty());
-    EXPECT_EQ(Shown.back(), E::Log.back());
+    EXPECT_EQ(Shown.back(), QString::fromStdString(Form->Sim.Log.back()));
 
     Form->CheckBox4->setChecked(false);
-    EXPECT_FALSE(E::LogEnabled);
+    EXPECT_FALSE(Form->Sim.LogEnabled);
 }
 
 using ErrorReportTest = WindowTest;
@@ -109,13 +112,13 @@ TEST_F(ErrorReportTest, ZeroRatioEndsTheRecomputeThroughTheReport)
     EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
     ExpectNoInfinityShown(*Form);
     // What was written before the fault keeps its new value.
-    EXPECT_EQ(E::Ratio, 0);
+    EXPECT_EQ(Form->Sim.Ratio, 0);
 
     // The program goes on: the next edit recomputes normally.
     Form->EditU->setText(QStringLiteral("10"));
     ASSERT_TRUE(Fired.wait(5000));
     EXPECT_EQ(Reports.size(), 1u);
-    EXPECT_EQ(E::Ratio, 10);
+    EXPECT_EQ(Form->Sim.Ratio, 10);
     EXPECT_EQ(Form->EditIoutU->text(), QStringLiteral("10"));
 }
 
@@ -170,7 +173,7 @@ TEST_F(ErrorReportTest, ApplicationReportsExceptionsFromEventHandlers)
 TEST_F(ErrorReportTest, EngineMessageBecomesAMessage)
 {
     // A charge target together with a fixed voltage is not implemented.
-    E::FindSteadyState(1e-6L, 100);
+    Form->Sim.FindSteadyState(1e-6L, 100);
     ASSERT_FALSE(Reports.empty());
     EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Information);
     EXPECT_EQ(Reports[0].Text, QStringLiteral("Not Implemented"));
@@ -180,7 +183,7 @@ using WindowEndTest = WindowTest;
 
 TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 {
-    const std::size_t Intervals = E::States.size();
+    const std::size_t Intervals = Form->Sim.States.size();
     ASSERT_GT(Intervals, 0u);
     // Per interval seven waveform pieces and one end marker, besides the
     // window's four loss curves.
@@ -188,21 +191,22 @@ TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 
     Form->show();
     EXPECT_TRUE(Form->close());
-    EXPECT_TRUE(E::States.empty());
-    EXPECT_TRUE(E::Log.isEmpty());
+    EXPECT_TRUE(Form->Sim.States.empty());
+    EXPECT_TRUE(Form->Sim.Log.empty());
     EXPECT_EQ(Form->Plot->RenderObjects.size(), 4u);
 
     Form.reset();
-    EXPECT_EQ(E::Graph, nullptr);
 }
 
+// The window's simulation and its intervals go with the window, before the
+// plot: the other order would free the plot pieces twice, which the
+// sanitizer run reports.
 TEST_F(WindowEndTest, DestroyingWithoutClosingReleasesTheIntervalsToo)
 {
     Form->RadioButton3->setChecked(true);
-    ASSERT_FALSE(E::States.empty());
+    ASSERT_FALSE(Form->Sim.States.empty());
+    ASSERT_GT(Form->Plot->RenderObjects.size(), 4u);
     Form.reset();
-    EXPECT_TRUE(E::States.empty());
-    EXPECT_EQ(E::Graph, nullptr);
 }
 
 }  // namespace

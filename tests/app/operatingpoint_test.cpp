@@ -7,6 +7,7 @@
 
 #include "Graph2D.h"
 #include "enginenames.h"
+#include "intervalplot.h"
 #include "numbertext.h"
 
 #include <QBuffer>
@@ -24,7 +25,6 @@
 
 namespace {
 
-using E = TSRCValues;
 
 // Rows of the reference table per period. The trapezoidal rule and the
 // sampled maxima err by O(h²) relative to the smooth waveforms' scale (h =
@@ -118,38 +118,40 @@ class OperatingPointTest : public ::testing::TestWithParam<TCase> {
 protected:
     void SetUp() override
     {
-        E::ClearStates();
-        E::EngineInit();
+        Sim.ClearStates();
+        Sim.EngineInit();
         SetDecimalSeparator(QLatin1Char('.'));
         Plot = std::make_unique<TGraph2D>(nullptr);
         Plot->resize(800, 400);
         new TGraph2D::TAxis(1, Plot.get());  // the voltages' axis, owned by Plot
-        E::Graph = Plot.get();
+        IntervalPlot = std::make_unique<TIntervalPlot>(Plot.get());
+        Sim.Observer = IntervalPlot.get();
 
         const TCase& c = GetParam();
-        E::Vin = 380;
-        E::Cq1 = E::Cq2 = c.Cq;
-        E::Cres = 100e-9L;
-        E::Ls1 = E::Ls2 = 5e-6L;
-        E::Lh = 700e-6L;
-        E::R2 = 2;
-        E::Ratio = c.Ratio;
-        E::Ton = c.Ton;
-        E::Toff = c.Toff;
-        E::IhStart = 0;
-        E::VcresStart = 190;
-        E::I2Start = 0;
-        E::ParamsInvalid = false;
+        Sim.Vin = 380;
+        Sim.Cq1 = Sim.Cq2 = c.Cq;
+        Sim.Cres = 100e-9L;
+        Sim.Ls1 = Sim.Ls2 = 5e-6L;
+        Sim.Lh = 700e-6L;
+        Sim.R2 = 2;
+        Sim.Ratio = c.Ratio;
+        Sim.Ton = c.Ton;
+        Sim.Toff = c.Toff;
+        Sim.IhStart = 0;
+        Sim.VcresStart = 190;
+        Sim.I2Start = 0;
+        Sim.ParamsInvalid = false;
         const Extended T = 2 * (c.Ton + c.Toff);
-        E::FindSteadyState(T * c.IoutPrimary, -1);
-        ASSERT_TRUE(E::ErrorText.isEmpty()) << E::ErrorText.toStdString();
-        ASSERT_FALSE(E::ParamsInvalid);
+        Sim.FindSteadyState(T * c.IoutPrimary, -1);
+        ASSERT_TRUE(Sim.ErrorText.empty()) << Sim.ErrorText;
+        ASSERT_FALSE(Sim.ParamsInvalid);
     }
 
     void TearDown() override
     {
-        E::ClearStates();
-        E::Graph = nullptr;
+        Sim.ClearStates();
+        Sim.Observer = nullptr;
+        IntervalPlot.reset();
         Plot.reset();
     }
 
@@ -161,7 +163,7 @@ protected:
         if (Known != Exported.end())
             return Known->second;
         Plot->XAxes[0]->Min = 0;
-        Plot->XAxes[0]->Max = E::States.back()->TEnd;
+        Plot->XAxes[0]->Max = Sim.States.back()->TEnd;
         QBuffer Buffer;
         Buffer.open(QIODevice::WriteOnly);
         Plot->ExportTable(Buffer, Rows);
@@ -180,10 +182,12 @@ protected:
 
     TOperatingPoint Figures(Extended Vf = 0) const
     {
-        return ComputeOperatingPoint(E::States, EngineOperatingInputs(Vf));
+        return ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, Vf));
     }
 
     std::unique_ptr<TGraph2D> Plot;
+    std::unique_ptr<TIntervalPlot> IntervalPlot;
+    srccalc::Simulation Sim;
 };
 
 void ExpectRelative(double Actual, double Reference, double Scale, const char* What)
@@ -197,10 +201,10 @@ TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
     const TOperatingPoint Point = Figures();
     ASSERT_TRUE(Point.Valid) << Point.Reason.toStdString();
     const double T = Table.t.back();
-    const double u = static_cast<double>(E::Ratio);
+    const double u = static_cast<double>(Sim.Ratio);
 
     EXPECT_DOUBLE_EQ(static_cast<double>(Point.Frequency), 1 / T);
-    EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), static_cast<double>(E::Vout));
+    EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), static_cast<double>(Sim.Vout));
 
     const auto ExpectPeak = [&](Extended Actual, const char* Column) {
         const TTable::TPeak Peak = Table.Peak(Column);
@@ -219,7 +223,7 @@ TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
     const double Iout = Table.Integral("i_2*", [](double v) { return std::fabs(v); }) / T;
     ExpectRelative(Point.IoutPrimary, Iout, ISecPeak / u, "I'out");
     ExpectRelative(Point.IoutSecondary, u * Iout, ISecPeak, "Iout");
-    ExpectRelative(Point.IoutPrimary, E::QOut / T, ISecPeak / u, "I'out against q_out/T");
+    ExpectRelative(Point.IoutPrimary, Sim.QOut / T, ISecPeak / u, "I'out against q_out/T");
 
     // Each diode pair carries i_sec while i_2* has its sign; together they
     // carry the whole output current.
@@ -234,8 +238,8 @@ TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
     ExpectRelative(Point.DiodeRms[0], RmsPlus, ISecPeak, "rms of the + pair");
 
     // Switch edges at the scheduled gate instants, i_1 continuous there.
-    const double Ton = static_cast<double>(E::Ton);
-    const double Toff = static_cast<double>(E::Toff);
+    const double Ton = static_cast<double>(Sim.Ton);
+    const double Toff = static_cast<double>(Sim.Toff);
     const auto ExpectCurrentAt = [&](Extended Actual, double x, double Sign, const char* What) {
         const TTable::TPeak Before = Table.LeftLimit("i_1", x);
         EXPECT_NEAR(Actual, Sign * Before.Value, Tolerance * I1Peak + Before.Slack) << What;
@@ -254,9 +258,9 @@ TEST_P(OperatingPointTest, ZeroVoltageDecisionAgreesWithTheTable)
     const TTable& Table = ExportedTable();
     const TOperatingPoint Point = Figures();
     ASSERT_TRUE(Point.Valid);
-    const double Vin = static_cast<double>(E::Vin);
-    const double Ton = static_cast<double>(E::Ton);
-    const double Toff = static_cast<double>(E::Toff);
+    const double Vin = static_cast<double>(Sim.Vin);
+    const double Ton = static_cast<double>(Sim.Ton);
+    const double Toff = static_cast<double>(Sim.Toff);
     const double T = Table.t.back();
     const double h = T / Rows;
     // The engine ends a swing within its crossing tolerance of the rail.
@@ -297,44 +301,43 @@ INSTANTIATE_TEST_SUITE_P(Points, OperatingPointTest, ::testing::ValuesIn(Cases),
 // The bridge's forward drops come off the clamp: ü·2·Vf on the primary.
 TEST(OperatingPointOutput, ForwardDropsComeOffTheClamp)
 {
-    E::ClearStates();
-    E::EngineInit();
-    E::Graph = nullptr;
-    E::Vin = 380;
-    E::Cq1 = E::Cq2 = 40e-12L;
-    E::Cres = 100e-9L;
-    E::Ls1 = E::Ls2 = 5e-6L;
-    E::Lh = 700e-6L;
-    E::R2 = 2;
-    E::Ratio = 10;
-    E::Ton = 3e-6L;
-    E::Toff = 50e-9L;
-    E::VcresStart = 190;
-    E::ParamsInvalid = false;
-    E::FindSteadyState(-1, 180);
+    srccalc::Simulation Sim;
+    Sim.EngineInit();
+    Sim.Vin = 380;
+    Sim.Cq1 = Sim.Cq2 = 40e-12L;
+    Sim.Cres = 100e-9L;
+    Sim.Ls1 = Sim.Ls2 = 5e-6L;
+    Sim.Lh = 700e-6L;
+    Sim.R2 = 2;
+    Sim.Ratio = 10;
+    Sim.Ton = 3e-6L;
+    Sim.Toff = 50e-9L;
+    Sim.VcresStart = 190;
+    Sim.ParamsInvalid = false;
+    Sim.FindSteadyState(-1, 180);
     TOperatingInputs Inputs;
-    Inputs.Vin = E::Vin;
-    Inputs.Toff = E::Toff;
-    Inputs.Clamp = E::Vout;
+    Inputs.Vin = Sim.Vin;
+    Inputs.Toff = Sim.Toff;
+    Inputs.Clamp = Sim.Vout;
     Inputs.Ratio = 10;
     Inputs.Vf = 0.7L;
-    const TOperatingPoint Point = ComputeOperatingPoint(E::States, Inputs);
+    const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
     ASSERT_TRUE(Point.Valid);
     EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), 180 - 14.0);
     EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutSecondary), 16.6);
-    E::ClearStates();
+    Sim.ClearStates();
 }
 
 TEST(OperatingPointOutput, ARunWithAnErrorHasNoFigures)
 {
-    E::ClearStates();
+    srccalc::Simulation Sim;
     TOperatingInputs Inputs;
     Inputs.ErrorText = QStringLiteral("Too many states!");
-    const TOperatingPoint Point = ComputeOperatingPoint(E::States, Inputs);
+    const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
     EXPECT_FALSE(Point.Valid);
     EXPECT_EQ(Point.Reason, Inputs.ErrorText);
     Inputs.ErrorText.clear();
-    EXPECT_FALSE(ComputeOperatingPoint(E::States, Inputs).Valid);
+    EXPECT_FALSE(ComputeOperatingPoint(Sim.States, Inputs).Valid);
 }
 
 }  // namespace

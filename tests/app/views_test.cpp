@@ -73,7 +73,9 @@ void ExpectLossCurvesVisible(const TForm1& Form, bool Visible)
 TEST_F(ViewsTest, PlotIsSetUpForCurrentsAndVoltages)
 {
     TGraph2D& Plot = *Form->Plot;
-    EXPECT_EQ(E::Graph, &Plot);
+    ASSERT_NE(Form->IntervalPlot, nullptr);
+    EXPECT_EQ(Form->Sim.Observer, Form->IntervalPlot.get());
+    EXPECT_EQ(Form->IntervalPlot->Graph, &Plot);
     EXPECT_EQ(Form->Graph, &Plot);
     ASSERT_EQ(Plot.XAxes.size(), 1u);
     ASSERT_EQ(Plot.YAxes.size(), 2u);
@@ -118,26 +120,26 @@ TEST_F(ViewsTest, SteadyStateWritesTheOutputVoltage)
     EXPECT_TRUE(Form->Image3->isHidden());
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_TRUE(Form->EditErr->isHidden());
-    EXPECT_FALSE(E::States.empty());
+    EXPECT_FALSE(Form->Sim.States.empty());
 }
 
 TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
 {
     Enter(Form->EditVin, QStringLiteral("400"));
     Form->RadioButton3->setChecked(true);
-    EXPECT_EQ(E::I2Start, 0);
-    EXPECT_EQ(E::IhStart, 0);
-    EXPECT_EQ(E::VcresStart, 200);
-    ASSERT_FALSE(E::States.empty());
-    EXPECT_EQ(E::States[0]->Vcres0, 200);
-    EXPECT_EQ(E::States[0]->Ih0, 0);
+    EXPECT_EQ(Form->Sim.I2Start, 0);
+    EXPECT_EQ(Form->Sim.IhStart, 0);
+    EXPECT_EQ(Form->Sim.VcresStart, 200);
+    ASSERT_FALSE(Form->Sim.States.empty());
+    EXPECT_EQ(Form->Sim.States[0]->Vcres0, 200);
+    EXPECT_EQ(Form->Sim.States[0]->Ih0, 0);
     ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
     ExpectFittedToData(*Form->Plot);
     EXPECT_FALSE(Form->Image2->isHidden());
 
     // The view stays selected for the next recompute.
     Enter(Form->EditVin, QStringLiteral("300"));
-    EXPECT_EQ(E::VcresStart, 150);
+    EXPECT_EQ(Form->Sim.VcresStart, 150);
 }
 
 TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
@@ -194,7 +196,7 @@ TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
     EXPECT_EQ(Plot.YAxes[1]->DataMin, Voltages.first);
     EXPECT_EQ(Plot.YAxes[1]->DataMax, Voltages.second);
     ExpectFittedToData(Plot);
-    EXPECT_FALSE(E::States.empty()) << "the last point's period is still reported";
+    EXPECT_FALSE(Form->Sim.States.empty()) << "the last point's period is still reported";
 
     // Back in the steady view the waveforms are drawn again, those of
     // intervals reused in place included (the search starts from the
@@ -237,13 +239,13 @@ TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
 TEST_F(ViewsTest, LossSweepWithoutStepsOnlyReleasesTheIntervals)
 {
     Enter(Form->EditSteps, QStringLiteral("0"));
-    ASSERT_FALSE(E::States.empty());
+    ASSERT_FALSE(Form->Sim.States.empty());
     Form->EditErr->setText(QStringLiteral("earlier message"));
     Form->EditErr->show();
     Form->ParamChange(nullptr);  // a pending recompute stays pending
 
     Form->RadioButton5->setChecked(true);
-    EXPECT_TRUE(E::States.empty());
+    EXPECT_TRUE(Form->Sim.States.empty());
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_FALSE(Form->Image2->isHidden());
     EXPECT_TRUE(Form->Image3->isHidden());
@@ -291,7 +293,7 @@ TEST_F(ViewsTest, EngineErrorsAppearInTheErrorLine)
     Enter(Form->EditCres, QStringLiteral("1p"));
     EXPECT_FALSE(Form->EditErr->isHidden());
     EXPECT_EQ(Form->EditErr->text(), QStringLiteral("Too many states!"));
-    EXPECT_EQ(Form->EditErr->text(), E::ErrorText);
+    EXPECT_EQ(Form->EditErr->text(), QString::fromStdString(Form->Sim.ErrorText));
 
     Enter(Form->EditCres, QStringLiteral("100n"));
     EXPECT_TRUE(Form->EditErr->isHidden());
@@ -303,7 +305,7 @@ TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
     Enter(Form->EditVout, QStringLiteral("150"));
     EXPECT_EQ(Form->EditVout->text(), QStringLiteral("150"));
     EXPECT_EQ(Form->EditVoutU->text(), QStringLiteral("15"));
-    EXPECT_EQ(E::Vout, 150) << "the fixed output voltage of the last period";
+    EXPECT_EQ(Form->Sim.Vout, 150) << "the fixed output voltage of the last period";
 }
 
 // I'out = 100 A at the default timing once showed V'out = -41.8 V without
@@ -330,7 +332,7 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
         Enter(Form.get()->*c.Field, QString::fromLatin1(c.Typed));
         EXPECT_FALSE(Form->EditErr->isHidden());
         EXPECT_EQ(Form->EditErr->text(), QString::fromLatin1(c.Error));
-        EXPECT_EQ(E::ErrorText, QString::fromLatin1(c.Error)) << "the batch report's error";
+        EXPECT_EQ(Form->Sim.ErrorText, c.Error) << "the batch report's error";
         EXPECT_EQ(Form->EditVout->text(), QString());
         EXPECT_EQ(Form->EditVoutU->text(), QString());
         EXPECT_TRUE(IsNaNValue(Form->VoutEstimate));
@@ -344,7 +346,7 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
         // A load the timing can deliver clears the error (the line may still
         // carry the steady-state check's notice).
         Enter(Form.get()->*c.Field, QStringLiteral("1"));
-        EXPECT_TRUE(E::ErrorText.isEmpty()) << E::ErrorText.toStdString();
+        EXPECT_TRUE(Form->Sim.ErrorText.empty()) << Form->Sim.ErrorText;
         EXPECT_TRUE(Form->EditErr->isHidden() || Form->EditErr->text() != QString::fromLatin1(c.Error))
             << Form->EditErr->isHidden() << " " << Form->EditErr->text().toStdString();
         EXPECT_GT(ParseShown(Form->EditVout), 0);

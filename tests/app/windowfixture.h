@@ -19,8 +19,6 @@
 
 class WindowTest : public ::testing::Test {
 protected:
-    using E = TSRCValues;
-
     struct TReport {
         TMessageReport::TKind Kind;
         QString Text;
