@@ -134,10 +134,11 @@ void ConductingRectifierInterval::ClearSolution()
 const char* ConductingRectifierInterval::SolveRoots(Extended Ceq)
 {
     // Characteristic polynomial of the homogeneous tank.
-    const Extended a3 = Ceq * (Sim.Ls1 * Sim.Ls2 + Sim.Lh * Sim.Ls2 + Sim.Lh * Sim.Ls1);
-    const Extended a2 = (Sim.Lh + Sim.Ls1) * Ceq * Sim.R2;
-    const Extended a1 = Sim.Lh + Sim.Ls2;
-    const Extended a0 = Sim.R2;
+    const Extended Ls1 = Sim.Ls1, Ls2 = Sim.Ls2, Lh = Sim.Lh, R2 = Sim.R2;
+    const Extended a3 = Ceq * (Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1);
+    const Extended a2 = (Lh + Ls1) * Ceq * R2;
+    const Extended a1 = Lh + Ls2;
+    const Extended a0 = R2;
     if (rootsValid_ && a3 == A3 && a2 == A2 && a1 == A1 && a0 == A0)
         return nullptr;
     rootsValid_ = false;
@@ -177,7 +178,9 @@ bool ConductingRectifierInterval::Solve()
             "No closed-form solution in state " + Simulation::StateName(State) + " (" + why + ")";
         return false;
     };
-    if (!(Sim.R2 > 0))
+    // The circuit's elements (SI units, primary-referred).
+    const Extended Ls1 = Sim.Ls1, Ls2 = Sim.Ls2, Lh = Sim.Lh, R2 = Sim.R2;
+    if (!(R2 > 0))
         return fail("secondary resistance not positive");
 
     // Source and series capacitance. Vq2_0 already holds the clamped rail
@@ -201,34 +204,34 @@ bool ConductingRectifierInterval::Solve()
         return fail(why);
 
     // Final values: i_2* ends at -Vr/R2, i_h at +Vr/R2, i_1 at 0.
-    KDc[0] = -Vr / Sim.R2;
+    KDc[0] = -Vr / R2;
 
     // Coefficients of i_2* from i_2*(0), i_h(0) and the loop voltage at t = 0.
     const Extended m = Sigma * Sigma + Omega * Omega;
     const Extended g = Alpha * Alpha - Sigma * Sigma - Omega * Omega;
     const Extended h = Alpha * Sigma - Sigma * Sigma - Omega * Omega;
-    const Extended e = -Sim.R2 * I2_0 - Vr;
-    const Extended w = Vsrc - Vcres0 - Sim.R2 * I2_0 - Vr;
-    const Extended X1 = e * Sigma * Sim.R2 * g;
+    const Extended e = -R2 * I2_0 - Vr;
+    const Extended w = Vsrc - Vcres0 - R2 * I2_0 - Vr;
+    const Extended X1 = e * Sigma * R2 * g;
     const Extended X2 =
-        Sim.Ls1 * (X1 + (Sim.R2 * (Ih0 - I2_0) - 2 * Vr) * (Alpha - Sigma) * Alpha * Sim.Ls2 * m);
-    const Extended X3 = X2 + e * (Alpha - Sigma) * Sim.Ls2 * Sim.Ls2 * Alpha * m;
-    const Extended X4 = X3 + e * Sigma * Sim.Ls2 * Sim.R2 * g;
-    const Extended X5 = Sim.Lh * (X4 + h * Sim.R2 * Sim.R2 * w);
-    const Extended X6 = X5 + (Ih0 * Sim.R2 - Vr) * (Alpha - Sigma) * (Sim.Ls1 + Sim.Ls2) * Sim.Lh * Sim.Lh * Alpha * m;
+        Ls1 * (X1 + (R2 * (Ih0 - I2_0) - 2 * Vr) * (Alpha - Sigma) * Alpha * Ls2 * m);
+    const Extended X3 = X2 + e * (Alpha - Sigma) * Ls2 * Ls2 * Alpha * m;
+    const Extended X4 = X3 + e * Sigma * Ls2 * R2 * g;
+    const Extended X5 = Lh * (X4 + h * R2 * R2 * w);
+    const Extended X6 = X5 + (Ih0 * R2 - Vr) * (Alpha - Sigma) * (Ls1 + Ls2) * Lh * Lh * Alpha * m;
     const Extended X7 =
-        -(X6 + e * Sim.Ls1 * (Sim.R2 + Alpha * Sim.Ls2) * (Sim.R2 * h + Sim.Ls2 * (Alpha - Sigma) * m));
-    KSin[0] = X7 / ((Sim.Ls1 * Sim.Ls2 + Sim.Lh * (Sim.Ls1 + Sim.Ls2)) * (Square(Alpha - Sigma) + Omega * Omega) *
-                    Sim.R2 * Sim.R2 * Omega);
-    KCos[0] = (Sim.Lh * Ih0 - (Vr / Sim.R2) * (Sim.Lh + Sim.Ls2 + Sim.R2 / Alpha) + Sim.R2 * Omega * KSin[0] / m -
-               I2_0 * (Sim.Ls2 + Sim.R2 / Alpha)) /
-              (Sim.R2 * Sigma / m - Sim.R2 / Alpha);
+        -(X6 + e * Ls1 * (R2 + Alpha * Ls2) * (R2 * h + Ls2 * (Alpha - Sigma) * m));
+    KSin[0] = X7 / ((Ls1 * Ls2 + Lh * (Ls1 + Ls2)) * (Square(Alpha - Sigma) + Omega * Omega) *
+                    R2 * R2 * Omega);
+    KCos[0] = (Lh * Ih0 - (Vr / R2) * (Lh + Ls2 + R2 / Alpha) + R2 * Omega * KSin[0] / m -
+               I2_0 * (Ls2 + R2 / Alpha)) /
+              (R2 * Sigma / m - R2 / Alpha);
     KExp[0] = I2_0 - KCos[0] - KDc[0];
 
     // Each mode s of i_h is the mode of i_2* times (Ls2 + R2/s)/Lh.
-    KExp[1] = KExp[0] * (Sim.Ls2 + Sim.R2 / Alpha) / Sim.Lh;
-    KSin[1] = (KSin[0] * Sim.Ls2 + Sim.R2 * (Sigma * KSin[0] + Omega * KCos[0]) / m) / Sim.Lh;
-    KCos[1] = (KCos[0] * Sim.Ls2 + Sim.R2 * (Sigma * KCos[0] - Omega * KSin[0]) / m) / Sim.Lh;
+    KExp[1] = KExp[0] * (Ls2 + R2 / Alpha) / Lh;
+    KSin[1] = (KSin[0] * Ls2 + R2 * (Sigma * KSin[0] + Omega * KCos[0]) / m) / Lh;
+    KCos[1] = (KCos[0] * Ls2 + R2 * (Sigma * KCos[0] - Omega * KSin[0]) / m) / Lh;
     KDc[1] = -KDc[0];
 
     ChargeI1 = Antiderivative(PrimaryModes());
