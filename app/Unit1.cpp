@@ -651,7 +651,7 @@ std::array<TGraph2D::TLine*, 4> TForm1::LossLines() const
 
 Extended TForm1::RectifierDrop() const
 {
-    return Multiply(Multiply(Sim.Ratio, 2), Vf);
+    return Multiply(Multiply(Sim.Params.Ratio, 2), Vf);
 }
 
 void TForm1::ShowOperatingPoint(bool TimeView)
@@ -673,12 +673,12 @@ void TForm1::ShowOperatingPoint(bool TimeView)
 
 Extended TForm1::SwitchingPeriod() const
 {
-    return Multiply(2, Add(Sim.Ton, Sim.Toff));
+    return Multiply(2, Add(Sim.Params.Ton, Sim.Params.Toff));
 }
 
 Extended TForm1::ScheduledPeriodEnd() const
 {
-    return Add(Add(Add(Sim.Ton, Sim.Toff), Sim.Ton), Sim.Toff);
+    return Add(Add(Add(Sim.Params.Ton, Sim.Params.Toff), Sim.Params.Ton), Sim.Params.Toff);
 }
 
 void TForm1::SetValues(QObject* Sender)
@@ -686,49 +686,49 @@ void TForm1::SetValues(QObject* Sender)
     Timer1->stop();
     InputError = false;
 
-    Sim.Vin = Parse(EditVin);
-    Sim.Cq1 = Parse(EditCq1);
+    Sim.Params.Vin = Parse(EditVin);
+    Sim.Params.Cq1 = Parse(EditCq1);
 
     if (CheckBox3->isChecked()) {
-        Sim.Cq2 = Sim.Cq1;
+        Sim.Params.Cq2 = Sim.Params.Cq1;
         EditCq2->setText(EditCq1->text());
     } else {
-        Sim.Cq2 = Parse(EditCq2);
+        Sim.Params.Cq2 = Parse(EditCq2);
     }
 
-    Sim.Ls1 = Parse(EditLs1);
-    Sim.Lh = Parse(EditLh);
-    Sim.Ratio = Parse(EditU);
-    if (IsNaNValue(Sim.Ratio))
-        Sim.Ratio = 1;  // the field stays red; the conversions still work
-    const Extended u = Sim.Ratio;
+    Sim.Params.Ls1 = Parse(EditLs1);
+    Sim.Params.Lh = Parse(EditLh);
+    Sim.Params.Ratio = Parse(EditU);
+    if (IsNaNValue(Sim.Params.Ratio))
+        Sim.Params.Ratio = 1;  // the field stays red; the conversions still work
+    const Extended u = Sim.Params.Ratio;
 
     // Secondary-side values: Ls2 and R2 scale with ü², Vout with ü, Iout with 1/ü.
     if (CheckBox1->isChecked()) {
-        Sim.Ls2 = Sim.Ls1;
+        Sim.Params.Ls2 = Sim.Params.Ls1;
         EditLs2->setText(EditLs1->text());
-        Ls2Twin->Show(Divide(Sim.Ls2, Multiply(u, u)), u, ShownDigits);
+        Ls2Twin->Show(Divide(Sim.Params.Ls2, Multiply(u, u)), u, ShownDigits);
     }
 
     // Whichever set of fields is shown is read; the other is rewritten.
     if (CheckBoxTransform->isChecked()) {
         if (!CheckBox1->isChecked())
-            Sim.Ls2 = Parse(EditLs2);
-        Sim.R2 = Parse(EditR2);
-        Sim.Vout = ParseResult(EditVout);
+            Sim.Params.Ls2 = Parse(EditLs2);
+        Sim.Params.R2 = Parse(EditR2);
+        Sim.Params.Vout = ParseResult(EditVout);
         Iout = ParseResult(EditIout);
 
-        Ls2Twin->Show(Divide(Sim.Ls2, Multiply(u, u)), u, ShownDigits);
-        R2Twin->Show(Divide(Sim.R2, Multiply(u, u)), u, ShownDigits);
-        VoutTwin->Show(Divide(Sim.Vout, u), u, ShownDigits);
+        Ls2Twin->Show(Divide(Sim.Params.Ls2, Multiply(u, u)), u, ShownDigits);
+        R2Twin->Show(Divide(Sim.Params.R2, Multiply(u, u)), u, ShownDigits);
+        VoutTwin->Show(Divide(Sim.Params.Vout, u), u, ShownDigits);
         IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
     } else {
         // The primary-referred fields, which a file stores, keep what was
         // typed unless the secondary-side field was changed.
         if (!CheckBox1->isChecked())
-            Sim.Ls2 = Ls2Twin->Read(u);
-        Sim.R2 = R2Twin->Read(u);
-        Sim.Vout = VoutTwin->Read(u);
+            Sim.Params.Ls2 = Ls2Twin->Read(u);
+        Sim.Params.R2 = R2Twin->Read(u);
+        Sim.Params.Vout = VoutTwin->Read(u);
         Iout = IoutTwin->Read(u);
     }
 
@@ -739,16 +739,16 @@ void TForm1::SetValues(QObject* Sender)
     if (!IsNaNValue(Vf) && Vf < 0)
         Vf = NaNValue();
     if (IsNaNValue(Vf))
-        Sim.Vout = NaNValue();
+        Sim.Params.Vout = NaNValue();
     else if (Vf != 0)
-        Sim.Vout = Add(Sim.Vout, RectifierDrop());
+        Sim.Params.Vout = Add(Sim.Params.Vout, RectifierDrop());
 
-    Sim.Ton = Parse(EditTon);
-    Sim.Toff = Parse(EditToff);
+    Sim.Params.Ton = Parse(EditTon);
+    Sim.Params.Toff = Parse(EditToff);
 
     if (CheckBox2->isChecked()) {
-        if (!IsNaNValue(Sim.Ton) && !IsNaNValue(Sim.Toff) && !IsNaNValue(Sim.Ls1) &&
-            !IsNaNValue(Sim.Ls2)) {
+        if (!IsNaNValue(Sim.Params.Ton) && !IsNaNValue(Sim.Params.Toff) && !IsNaNValue(Sim.Params.Ls1) &&
+            !IsNaNValue(Sim.Params.Ls2)) {
             // Cres resonates with Ls1 + Ls2 at the k-fold switching period:
             //   Cres = (k·T)² / (4π²·(Ls1 + Ls2)),  T = 2·(Ton + Toff),
             //   k = 0.5 .. 2.0 over the track bar (p = 0 .. 100).
@@ -756,15 +756,15 @@ void TForm1::SetValues(QObject* Sender)
             const Extended k = 0.5L + 1.5L * p / 100;
             const Extended kT = Multiply(k, SwitchingPeriod());
             const Extended FourPiSquared = 4 * std::numbers::pi_v<Extended> * std::numbers::pi_v<Extended>;
-            Sim.Cres = Divide(Multiply(kT, kT), Multiply(FourPiSquared, Add(Sim.Ls1, Sim.Ls2)));
-            ShowValue(EditCres, Sim.Cres);
+            Sim.Params.Cres = Divide(Multiply(kT, kT), Multiply(FourPiSquared, Add(Sim.Params.Ls1, Sim.Params.Ls2)));
+            ShowValue(EditCres, Sim.Params.Cres);
         } else {
-            Sim.Cres = NaNValue();
+            Sim.Params.Cres = NaNValue();
             EditCres->setText(QString());
             LabelF->setText(QString());
         }
     } else {
-        Sim.Cres = Parse(EditCres);
+        Sim.Params.Cres = Parse(EditCres);
     }
 
     LabelF->setText(TGraph2D::FormatSI(ToDouble(Divide(1, SwitchingPeriod())), 10));
@@ -775,8 +775,8 @@ void TForm1::SetValues(QObject* Sender)
     Timer1->stop();
 
     Sim.ParamsInvalid = false;
-    Sim.IhStart = RecomputeIhStart;
-    Sim.VcresStart = RecomputeVcresStart;
+    Sim.Start.Ih = RecomputeIhStart;
+    Sim.Start.Vcres = RecomputeVcresStart;
 
     ShowChange(Sender);
 
@@ -841,9 +841,9 @@ void TForm1::TransformChange(QObject* /*Sender*/)
 
 void TForm1::ResetStartValues()
 {
-    Sim.VcresStart = RecomputeVcresStart;
-    Sim.IhStart = RecomputeIhStart;
-    Sim.I2Start = 0;
+    Sim.Start.Vcres = RecomputeVcresStart;
+    Sim.Start.Ih = RecomputeIhStart;
+    Sim.Start.I2 = 0;
 }
 
 TSteadyOutcome TForm1::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
@@ -866,7 +866,7 @@ void TForm1::ShowChange(QObject* Sender)
 {
     // A run replaces a rejected timing by the defaults, so whether the timing
     // was readable is decided before any run.
-    const bool TimingParsed = !IsNaNValue(Sim.Ton) && !IsNaNValue(Sim.Toff);
+    const bool TimingParsed = !IsNaNValue(Sim.Params.Ton) && !IsNaNValue(Sim.Params.Toff);
 
     for (TGraph2D::TLine* Line : LossLines())
         Line->Visible = false;
@@ -882,9 +882,9 @@ void TForm1::ShowChange(QObject* Sender)
     Drawing.Reset();
     if (RadioButton3->isChecked()) {
         // Start-up: no current, Cres charged to half the bus voltage.
-        Sim.I2Start = 0;
-        Sim.IhStart = 0;
-        Sim.VcresStart = Multiply(0.5L, Sim.Vin);
+        Sim.Start.I2 = 0;
+        Sim.Start.Ih = 0;
+        Sim.Start.Vcres = Multiply(0.5L, Sim.Params.Vin);
         Simulation.Time([this] { return Sim.RunPeriod(); });
         if (!RadioButton1->isChecked())
             IoutDelivered = Divide(Sim.QOut, SwitchingPeriod());
@@ -898,18 +898,18 @@ void TForm1::ShowChange(QObject* Sender)
                 VoutEstimate = V;
                 const Extended Behind = Vf != 0 ? Add(V, -RectifierDrop()) : V;
                 ShowValue(EditVout, Behind);
-                VoutTwin->Show(Divide(Behind, Sim.Ratio), Sim.Ratio, ShownDigits);
+                VoutTwin->Show(Divide(Behind, Sim.Params.Ratio), Sim.Params.Ratio, ShownDigits);
             } else {
                 // A refused point, or a search that ran below zero volts: no
                 // output voltage makes this timing deliver the current, and a
                 // negative V'out is no answer.
                 VoutTwin->Clear();
-                Sim.Vout = NaNValue();
+                Sim.Params.Vout = NaNValue();
                 if (Sim.ErrorText.empty())
                     Sim.ErrorText = NoSteadyStateText().toStdString();
             }
         } else {
-            RunSteadyPoint(-1, Sim.Vout);
+            RunSteadyPoint(-1, Sim.Params.Vout);
             IoutDelivered = Divide(Sim.QOut, SwitchingPeriod());
         }
         ViewEnd = ScheduledPeriodEnd();
@@ -933,7 +933,7 @@ void TForm1::ShowChange(QObject* Sender)
             const Extended QTarget = Multiply(SwitchingPeriod(), I);
             const Extended V = RunSteadyPoint(QTarget, -1).Vout;
             SweepCurrents[k] = I;
-            const Extended Load = SecondaryLoad ? Multiply(I, Sim.Ratio) : I;
+            const Extended Load = SecondaryLoad ? Multiply(I, Sim.Params.Ratio) : I;
             // A refused point is a gap in every curve.
             const bool Given = std::isfinite(V);
             LineVout->Points[k] = {Load, Given && Vf != 0 ? Add(V, -RectifierDrop()) : V};
@@ -947,7 +947,7 @@ void TForm1::ShowChange(QObject* Sender)
         TIntervalPlot::ShowStatesOnPlot(Sim, false);
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;
-        ViewEnd = SecondaryLoad ? Multiply(Iout, Sim.Ratio) : Iout;
+        ViewEnd = SecondaryLoad ? Multiply(Iout, Sim.Params.Ratio) : Iout;
         Image2->hide();
         Image3->show();
     }
@@ -1053,7 +1053,7 @@ void TForm1::ShowIoutDelivered()
         return;
     }
     const bool Transformed = CheckBoxTransform->isChecked();
-    const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, Sim.Ratio);
+    const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, Sim.Params.Ratio);
     LabelIoutDelivered->setText(QStringLiteral("delivers ") +
                                 TGraph2D::FormatSI(ToDouble(Shown), ShownDigits) +
                                 QStringLiteral(" A"));

@@ -193,7 +193,7 @@ TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
     QElapsedTimer Clock;
     Clock.start();
     TGainRequest Request;
-    Request.Ratio = Form.Sim.Ratio;
+    Request.Ratio = Form.Sim.Params.Ratio;
     Request.Vf = Form.Vf;
     const Extended Resonance = SeriesResonance(Form.Sim);
     Request.FMin = Options.FMin.value_or(Resonance / 2);

@@ -23,17 +23,17 @@ void WriteParams(TJsonWriter& Json, const TForm1& Form)
 {
     Json.Key(QStringLiteral("params"));
     Json.BeginObject();
-    Member(Json, "Vin", Form.Sim.Vin);
-    Member(Json, "Cq1", Form.Sim.Cq1);
-    Member(Json, "Cq2", Form.Sim.Cq2);
-    Member(Json, "Cres", Form.Sim.Cres);
-    Member(Json, "Ls1", Form.Sim.Ls1);
-    Member(Json, "Ls2", Form.Sim.Ls2);
-    Member(Json, "Lh", Form.Sim.Lh);
-    Member(Json, "R2", Form.Sim.R2);
-    Member(Json, "Ratio", Form.Sim.Ratio);
-    Member(Json, "Ton", Form.Sim.Ton);
-    Member(Json, "Toff", Form.Sim.Toff);
+    Member(Json, "Vin", Form.Sim.Params.Vin);
+    Member(Json, "Cq1", Form.Sim.Params.Cq1);
+    Member(Json, "Cq2", Form.Sim.Params.Cq2);
+    Member(Json, "Cres", Form.Sim.Params.Cres);
+    Member(Json, "Ls1", Form.Sim.Params.Ls1);
+    Member(Json, "Ls2", Form.Sim.Params.Ls2);
+    Member(Json, "Lh", Form.Sim.Params.Lh);
+    Member(Json, "R2", Form.Sim.Params.R2);
+    Member(Json, "Ratio", Form.Sim.Params.Ratio);
+    Member(Json, "Ton", Form.Sim.Params.Ton);
+    Member(Json, "Toff", Form.Sim.Params.Toff);
     Member(Json, "Iout", Form.Iout);
     Member(Json, "Vf", Form.Vf);
     Json.EndObject();
@@ -251,7 +251,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
     Json.String(TBatchOptions::ViewName(View));
     WriteParams(Json, Form);
 
-    Member(Json, "vout", Form.Sim.Vout);
+    Member(Json, "vout", Form.Sim.Params.Vout);
     // Only the steady view with the current given searches the voltage.
     Member(Json, "vout_estimate",
            View == TBatchView::Steady && Form.RadioButton1->isChecked() ? Form.VoutEstimate
@@ -264,12 +264,12 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
                           Form.RadioButton1->isChecked();
     const bool SavedInputError = InputError;
     const Extended Given = Form.CheckBoxTransform->isChecked()
-                               ? ParseValue(Form.EditVout->text(), nullptr) / Form.Sim.Ratio
+                               ? ParseValue(Form.EditVout->text(), nullptr) / Form.Sim.Params.Ratio
                                : ParseValue(Form.EditVoutU->text(), nullptr);
     InputError = SavedInputError;
     Member(Json, "vout_secondary",
            Searched ? (std::isfinite(Form.VoutEstimate)
-                           ? (Form.VoutEstimate - Form.Sim.Ratio * 2 * Form.Vf) / Form.Sim.Ratio
+                           ? (Form.VoutEstimate - Form.Sim.Params.Ratio * 2 * Form.Vf) / Form.Sim.Params.Ratio
                            : NaNValue())
                     : Given);
 
@@ -279,7 +279,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
     Member(Json, "q_out", Form.Sim.QOut);
     Member(Json, "q_res", Form.Sim.QRes);
     // The output current the period shown really carries, q_out/T.
-    Member(Json, "iout", Form.Sim.QOut / ((Form.Sim.Toff + Form.Sim.Ton) * 2.0L));
+    Member(Json, "iout", Form.Sim.QOut / ((Form.Sim.Params.Toff + Form.Sim.Params.Ton) * 2.0L));
     WriteSteady(Json, Form);
     Json.Key(QStringLiteral("error"));
     Json.String(QString::fromStdString(Form.Sim.ErrorText));

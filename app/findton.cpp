@@ -73,7 +73,7 @@ void TFindTon::Find()
     Request.FMin = SeriesResonance(Form.Sim) / 2;
     Request.FMax = 2 * SeriesResonance(Form.Sim);
     Request.Points = ScanPoints;
-    Request.Ratio = Form.Sim.Ratio;
+    Request.Ratio = Form.Sim.Params.Ratio;
     Request.Vf = Form.Vf;
     const TTonSolve Solve = SolveTon(Form.Sim, Target, Form.Iout, Request);
     if (!Solve.Found) {

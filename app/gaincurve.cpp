@@ -24,15 +24,15 @@ Extended SecondaryOf(Extended Clamp, const TGainRequest& Request)
 struct TSavedEngine {
     explicit TSavedEngine(srccalc::Simulation& Sim) : Sim(Sim) {}
     srccalc::Simulation& Sim;
-    Extended Ton = Sim.Ton, Vout = Sim.Vout, VcresStart = Sim.VcresStart, IhStart = Sim.IhStart,
-             I2Start = Sim.I2Start;
+    Extended Ton = Sim.Params.Ton, Vout = Sim.Params.Vout, VcresStart = Sim.Start.Vcres, IhStart = Sim.Start.Ih,
+             I2Start = Sim.Start.I2;
     void Restore() const
     {
-        Sim.Ton = Ton;
-        Sim.Vout = Vout;
-        Sim.VcresStart = VcresStart;
-        Sim.IhStart = IhStart;
-        Sim.I2Start = I2Start;
+        Sim.Params.Ton = Ton;
+        Sim.Params.Vout = Vout;
+        Sim.Start.Vcres = VcresStart;
+        Sim.Start.Ih = IhStart;
+        Sim.Start.I2 = I2Start;
     }
 };
 
@@ -40,7 +40,7 @@ struct TSavedEngine {
 
 Extended SeriesResonance(const srccalc::Simulation& Sim)
 {
-    return 1 / (2 * Pi * std::sqrt((Sim.Ls1 + Sim.Ls2) * Sim.Cres));
+    return 1 / (2 * Pi * std::sqrt((Sim.Params.Ls1 + Sim.Params.Ls2) * Sim.Params.Cres));
 }
 
 std::vector<Extended> DefaultLoads(Extended FullLoad)
@@ -70,7 +70,7 @@ std::vector<Extended> GainFrequencies(const TGainRequest& Request)
 
 Extended TonAt(srccalc::Simulation& Sim, Extended Frequency)
 {
-    return 1 / (2 * Frequency) - Sim.Toff;
+    return 1 / (2 * Frequency) - Sim.Params.Toff;
 }
 
 namespace {
@@ -83,15 +83,15 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
         Point.Reason = QStringLiteral("Ton = 1/(2f) - Toff is not positive");
         return Point;
     }
-    Sim.Ton = Ton;
+    Sim.Params.Ton = Ton;
     // Every point from the same start, so that none depends on the one before.
     const auto ResetStart = [&Sim] {
-        Sim.VcresStart = Sim.Vin / 2;
-        Sim.IhStart = 0;
-        Sim.I2Start = 0;
+        Sim.Start.Vcres = Sim.Params.Vin / 2;
+        Sim.Start.Ih = 0;
+        Sim.Start.I2 = 0;
     };
     ResetStart();
-    const Extended QTarget = 2 * (Ton + Sim.Toff) * Load;
+    const Extended QTarget = 2 * (Ton + Sim.Params.Toff) * Load;
     TSteadyOutcome Outcome = RunSteadyState(Sim, QTarget, -1, true);
     if (!std::isfinite(Outcome.Vout)) {
         // Newton from a cold start can miss an orbit that the steady view's
@@ -112,7 +112,7 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
 
     // ZVS as the operating point decides it, without its integrals.
     TSwitchFigures Q1, Q2;
-    if (ComputeSwitchFigures(Sim.States, Sim.Vin, Sim.Toff, Q1, Q2)) {
+    if (ComputeSwitchFigures(Sim.States, Sim.Params.Vin, Sim.Params.Toff, Q1, Q2)) {
         Point.Zvs = Q1.ZeroVoltageTurnOn && Q2.ZeroVoltageTurnOn;
         Point.VTurnOnMax = std::max(Q1.VoltageAtTurnOn, Q2.VoltageAtTurnOn);
     }
@@ -145,18 +145,18 @@ Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended
 {
     const Extended Omega = 2 * Pi * Frequency;
     const Complex j(0, 1);
-    const Complex Zs = j * Omega * Sim.Ls1 + Extended(1) / (j * Omega * Sim.Cres);
-    const Complex Zh = j * Omega * Sim.Lh;
+    const Complex Zs = j * Omega * Sim.Params.Ls1 + Extended(1) / (j * Omega * Sim.Params.Cres);
+    const Complex Zh = j * Omega * Sim.Params.Lh;
     if (Load == 0)
-        return SecondaryOf(std::abs(Zh / (Zs + Zh)) * Sim.Vin / 2, Request);
+        return SecondaryOf(std::abs(Zh / (Zs + Zh)) * Sim.Params.Vin / 2, Request);
 
     // The sign of g(Vc), from |H|²·Vin²/4 − Vc² (both sides positive).
     const auto AboveRoot = [&](Extended Vc) {
         const Extended Rac = 8 / (Pi * Pi) * Vc / Load;
-        const Complex Zo = j * Omega * Sim.Ls2 + Sim.R2 + Rac;
+        const Complex Zo = j * Omega * Sim.Params.Ls2 + Sim.Params.R2 + Rac;
         const Complex Zp = Zh * Zo / (Zh + Zo);
         const Complex H = Zp / (Zs + Zp) * Rac / Zo;
-        return std::norm(H) * Sim.Vin * Sim.Vin / 4 > Vc * Vc;
+        return std::norm(H) * Sim.Params.Vin * Sim.Params.Vin / 4 > Vc * Vc;
     };
 
     // Scan down from far above any gain the tank can have to the first
@@ -164,7 +164,7 @@ Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended
     constexpr int ScanPoints = 60;
     constexpr Extended Top = 1e4L, Bottom = 1e-8L;  // relative to Vin
     const Extended Shrink = std::pow(Bottom / Top, Extended(1) / ScanPoints);
-    Extended High = Top * Sim.Vin;
+    Extended High = Top * Sim.Params.Vin;
     Extended Low = 0;
     bool Bracketed = false;
     for (int k = 1; k <= ScanPoints && !Bracketed; ++k) {
@@ -222,7 +222,7 @@ TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, con
 {
     const TSavedEngine Saved(Sim);
     TTonSolve Result;
-    const Extended StartTon = Sim.Ton;
+    const Extended StartTon = Sim.Params.Ton;
 
     // V'out − Target at an on-time; NaN where there is no steady state.
     const auto Miss = [&](Extended Ton) {
@@ -265,11 +265,11 @@ TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, con
             std::isfinite(Lowest)
                 ? QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
                                  "the exact steady state gives V'out from %5 V to %6 V")
-                      .arg(Number(Target), Number(Sim.Toff), Number(Request.FMin),
+                      .arg(Number(Target), Number(Sim.Params.Toff), Number(Request.FMin),
                            Number(Request.FMax), Number(Lowest), Number(Highest))
                 : QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
                                  "there is no stable steady state")
-                      .arg(Number(Target), Number(Sim.Toff), Number(Request.FMin), Number(Request.FMax));
+                      .arg(Number(Target), Number(Sim.Params.Toff), Number(Request.FMin), Number(Request.FMax));
         return Result;
     }
 
@@ -316,12 +316,12 @@ TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, con
     // The engine holds the period at Ton (Miss ran it last).
     Result.Found = true;
     Result.Ton = Ton;
-    Result.Frequency = 1 / (2 * (Ton + Sim.Toff));
+    Result.Frequency = 1 / (2 * (Ton + Sim.Params.Toff));
     Result.VoutSecondary = Fx + Target;
     TOperatingInputs Inputs;
-    Inputs.Vin = Sim.Vin;
-    Inputs.Toff = Sim.Toff;
-    Inputs.Clamp = Sim.Vout;
+    Inputs.Vin = Sim.Params.Vin;
+    Inputs.Toff = Sim.Params.Toff;
+    Inputs.Clamp = Sim.Params.Vout;
     Inputs.Ratio = Request.Ratio;
     Inputs.Vf = Request.Vf;
     Inputs.ErrorText = QString::fromStdString(Sim.ErrorText);

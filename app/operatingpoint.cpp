@@ -192,10 +192,10 @@ void SwitchEdges(const std::vector<std::unique_ptr<srccalc::Interval>>& Interval
 TOperatingInputs EngineOperatingInputs(const srccalc::Simulation& Sim, Extended Vf)
 {
     TOperatingInputs Inputs;
-    Inputs.Vin = Sim.Vin;
-    Inputs.Toff = Sim.Toff;
-    Inputs.Clamp = Sim.Vout;
-    Inputs.Ratio = Sim.Ratio;
+    Inputs.Vin = Sim.Params.Vin;
+    Inputs.Toff = Sim.Params.Toff;
+    Inputs.Clamp = Sim.Params.Vout;
+    Inputs.Ratio = Sim.Params.Ratio;
     Inputs.Vf = Vf;
     Inputs.ErrorText = QString::fromStdString(Sim.ErrorText);
     return Inputs;

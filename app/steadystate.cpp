@@ -13,12 +13,12 @@ using srccalc::TPeriodicSolve;
 
 Extended Period(const Simulation& Sim)
 {
-    return (Sim.Toff + Sim.Ton) * 2.0L;
+    return (Sim.Params.Toff + Sim.Params.Ton) * 2.0L;
 }
 
 TSteadyPoint PointOfLastRun(const Simulation& Sim, Extended Vout)
 {
-    return {Vout, Sim.RunVcresStart, Sim.RunIhStart, Sim.RunI2Start, Sim.VOnMax, Sim.IOnMax, Sim.IOffMax};
+    return {Vout, Sim.RunStart.Vcres, Sim.RunStart.Ih, Sim.RunStart.I2, Sim.VOnMax, Sim.IOnMax, Sim.IOffMax};
 }
 
 // QTarget > 0: the charge error is defined; otherwise it is NaN.
@@ -76,9 +76,9 @@ struct TOrbit {
 // VoutStart >= 0: the start values are where a search ended, at that V'out.
 TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart)
 {
-    const Extended Saved[] = {Sim.Vout,  Sim.VcresStart, Sim.IhStart, Sim.I2Start,     Sim.QRes,
-                              Sim.QOut,  Sim.VOnMax,     Sim.IOnMax,  Sim.IOffMax,     Sim.RunVcresStart,
-                              Sim.RunIhStart, Sim.RunI2Start};
+    const Extended Saved[] = {Sim.Params.Vout,  Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2,     Sim.QRes,
+                              Sim.QOut,  Sim.VOnMax,     Sim.IOnMax,  Sim.IOffMax,     Sim.RunStart.Vcres,
+                              Sim.RunStart.Ih, Sim.RunStart.I2};
     const std::string SavedError = Sim.ErrorText;
     const long SavedPeriods = Sim.PeriodCount;
     const bool Logging = Sim.LogEnabled;
@@ -89,19 +89,19 @@ TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Exten
     const bool AfterSearch = VoutStart >= 0;
     Orbit.Found = QTarget >= 0 ? TPeriodicSolve::SolveAtCharge(Sim, QTarget, VoutStart, !AfterSearch)
                                : TPeriodicSolve::SolveAtVout(Sim, VoutGiven, !AfterSearch);
-    Orbit.Vout = QTarget >= 0 ? Sim.Vout : VoutGiven;
-    Orbit.VcresStart = Sim.VcresStart;
-    Orbit.IhStart = Sim.IhStart;
-    Orbit.I2Start = Sim.I2Start;
+    Orbit.Vout = QTarget >= 0 ? Sim.Params.Vout : VoutGiven;
+    Orbit.VcresStart = Sim.Start.Vcres;
+    Orbit.IhStart = Sim.Start.Ih;
+    Orbit.I2Start = Sim.Start.I2;
     Orbit.Point = PointOfLastRun(Sim, Orbit.Vout);
     Orbit.Contraction = Sim.OrbitContraction;
     Orbit.Periods = Sim.PeriodCount - SavedPeriods;
     Orbit.Error = Sim.ErrorText;
 
     Sim.UnparkRuns(Parked);
-    Extended* const Restored[] = {&Sim.Vout,  &Sim.VcresStart, &Sim.IhStart, &Sim.I2Start,     &Sim.QRes,
-                                  &Sim.QOut,  &Sim.VOnMax,     &Sim.IOnMax,  &Sim.IOffMax,     &Sim.RunVcresStart,
-                                  &Sim.RunIhStart, &Sim.RunI2Start};
+    Extended* const Restored[] = {&Sim.Params.Vout,  &Sim.Start.Vcres, &Sim.Start.Ih, &Sim.Start.I2,     &Sim.QRes,
+                                  &Sim.QOut,  &Sim.VOnMax,     &Sim.IOnMax,  &Sim.IOffMax,     &Sim.RunStart.Vcres,
+                                  &Sim.RunStart.Ih, &Sim.RunStart.I2};
     for (std::size_t i = 0; i < std::size(Saved); ++i)
         *Restored[i] = Saved[i];
     Sim.ErrorText = SavedError;
@@ -115,10 +115,10 @@ TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Exten
 void ShowOrbit(Simulation& Sim, const TOrbit& Orbit)
 {
     Sim.AddLog("exact periodic solve");
-    Sim.VcresStart = Orbit.VcresStart;
-    Sim.IhStart = Orbit.IhStart;
-    Sim.I2Start = Orbit.I2Start;
-    Sim.Vout = Orbit.Vout;
+    Sim.Start.Vcres = Orbit.VcresStart;
+    Sim.Start.Ih = Orbit.IhStart;
+    Sim.Start.I2 = Orbit.I2Start;
+    Sim.Params.Vout = Orbit.Vout;
     Sim.RunPeriod();
 }
 
@@ -130,7 +130,7 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
     Sim.PeriodCount = 0;
     Sim.OrbitContraction = NaNValue();
     const bool ChargeGiven = QTarget >= 0;
-    const Extended Start[] = {Sim.VcresStart, Sim.IhStart, Sim.I2Start};
+    const Extended Start[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
 
     // At no load the output voltage is any value above the tank's peak
     // magnetising voltage; the search's limit of it is the one the loss
@@ -171,17 +171,17 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
     if (!Orbit.Found) {
         // Where the search ended far from the orbit, Newton may do better
         // from the start values with its own warm-up.
-        const Extended Carried[] = {Sim.VcresStart, Sim.IhStart, Sim.I2Start};
-        Sim.VcresStart = Start[0];
-        Sim.IhStart = Start[1];
-        Sim.I2Start = Start[2];
+        const Extended Carried[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
+        Sim.Start.Vcres = Start[0];
+        Sim.Start.Ih = Start[1];
+        Sim.Start.I2 = Start[2];
         const long Periods = Orbit.Periods;
         Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
         Orbit.Periods += Periods;
         if (!Orbit.Found) {
-            Sim.VcresStart = Carried[0];
-            Sim.IhStart = Carried[1];
-            Sim.I2Start = Carried[2];
+            Sim.Start.Vcres = Carried[0];
+            Sim.Start.Ih = Carried[1];
+            Sim.Start.I2 = Carried[2];
         }
     }
     Outcome.Figures.Contraction = Orbit.Contraction;
@@ -190,7 +190,7 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
         return Outcome;
     }
     const bool ChargeSettled = !ChargeGiven || std::fabs(Outcome.Figures.ChargeError) <= SettledTolerance;
-    if (ChargeSettled && SameSteadyPoint(Shown, Orbit.Point, Sim.Vin, SettledTolerance))
+    if (ChargeSettled && SameSteadyPoint(Shown, Orbit.Point, Sim.Params.Vin, SettledTolerance))
         return Outcome;
 
     const long SearchPeriods = Outcome.Figures.Periods;

@@ -74,25 +74,25 @@ Extended ConductingRectifierInterval::I2(Extended t) const
 
 Extended ConductingRectifierInterval::VLh(Extended t) const
 {
-    return Sim.Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
+    return Sim.Params.Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
 }
 
 Extended ConductingRectifierInterval::VMid(Extended t) const
 {
     if (State.Q1 != smOff)
-        return Sim.Vin;
+        return Sim.Params.Vin;
     if (State.Q2 != smOff)
         return 0;
     // Floating midpoint: i_1 discharges Cq1 || Cq2 (the constant parts of
     // i_h and i_2* cancel in i_1).
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
-    return Vq2_0 - charge / (Sim.Cq2 + Sim.Cq1);
+    return Vq2_0 - charge / (Sim.Params.Cq2 + Sim.Params.Cq1);
 }
 
 Extended ConductingRectifierInterval::VCres(Extended t) const
 {
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
-    return Vcres0 + charge / Sim.Cres;
+    return Vcres0 + charge / Sim.Params.Cres;
 }
 
 Extended ConductingRectifierInterval::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
@@ -134,7 +134,7 @@ void ConductingRectifierInterval::ClearSolution()
 const char* ConductingRectifierInterval::SolveRoots(Extended Ceq)
 {
     // Characteristic polynomial of the homogeneous tank.
-    const Extended Ls1 = Sim.Ls1, Ls2 = Sim.Ls2, Lh = Sim.Lh, R2 = Sim.R2;
+    const Extended Ls1 = Sim.Params.Ls1, Ls2 = Sim.Params.Ls2, Lh = Sim.Params.Lh, R2 = Sim.Params.R2;
     const Extended a3 = Ceq * (Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1);
     const Extended a2 = (Lh + Ls1) * Ceq * R2;
     const Extended a1 = Lh + Ls2;
@@ -179,7 +179,7 @@ bool ConductingRectifierInterval::Solve()
         return false;
     };
     // The circuit's elements (SI units, primary-referred).
-    const Extended Ls1 = Sim.Ls1, Ls2 = Sim.Ls2, Lh = Sim.Lh, R2 = Sim.R2;
+    const Extended Ls1 = Sim.Params.Ls1, Ls2 = Sim.Params.Ls2, Lh = Sim.Params.Lh, R2 = Sim.Params.R2;
     if (!(R2 > 0))
         return fail("secondary resistance not positive");
 
@@ -188,17 +188,17 @@ bool ConductingRectifierInterval::Solve()
     Extended Vsrc;
     Extended Ceq;
     if (State.Q1 != smOff) {
-        Vsrc = Sim.Vin;
-        Ceq = Sim.Cres;
+        Vsrc = Sim.Params.Vin;
+        Ceq = Sim.Params.Cres;
     } else if (State.Q2 != smOff) {
         Vsrc = 0;
-        Ceq = Sim.Cres;
+        Ceq = Sim.Params.Cres;
     } else {
         Vsrc = Vq2_0;
-        Ceq = 1 / (1 / Sim.Cres + 1 / (Sim.Cq2 + Sim.Cq1));
+        Ceq = 1 / (1 / Sim.Params.Cres + 1 / (Sim.Params.Cq2 + Sim.Params.Cq1));
     }
     // The output voltage opposes the secondary current.
-    const Extended Vr = RectPositive ? Sim.Vout : -Sim.Vout;
+    const Extended Vr = RectPositive ? Sim.Params.Vout : -Sim.Params.Vout;
 
     if (const char* why = SolveRoots(Ceq))
         return fail(why);
@@ -324,12 +324,12 @@ void ConductingRectifierInterval::FindEnd()
         // v_mid = Vq2_0 - (J(t) - J0)/Cq with J the antiderivative of i_1,
         // decided in volts against the rails: reaching 0 starts Q2's diode,
         // reaching Vin Q1's.
-        const Extended Cq = Sim.Cq1 + Sim.Cq2;
+        const Extended Cq = Sim.Params.Cq1 + Sim.Params.Cq2;
         const Extended vMid0 = Vq2_0 + (ChargeI1.E + ChargeI1.C) / Cq;
         const TExpSinCos vMid{-ChargeI1.E / Cq, -ChargeI1.S / Cq, -ChargeI1.C / Cq};
         const Extended scale = MidpointScale(std::fabs(vMid.E) + std::hypot(vMid.S, vMid.C));
         event(first({-vMid0, -vMid.E, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, true));
-        event(first({vMid0 - Sim.Vin, vMid.E, vMid.S, vMid.C, scale}), key(smDiode, smOff, true));
+        event(first({vMid0 - Sim.Params.Vin, vMid.E, vMid.S, vMid.C, scale}), key(smDiode, smOff, true));
     }
 
     Finished();

@@ -30,13 +30,13 @@ void Interval::Finished()
 
 Extended Interval::MidpointScale(Extended Swing) const
 {
-    const Extended railScale = Sim.Vin + std::fabs(Vq2_0);
+    const Extended railScale = Sim.Params.Vin + std::fabs(Vq2_0);
     return railScale > 0 ? railScale : Swing;
 }
 
 Extended Interval::ISec(Extended t) const
 {
-    return std::fabs(I2(t)) * Sim.Ratio;
+    return std::fabs(I2(t)) * Sim.Params.Ratio;
 }
 
 void Interval::Calculate(const Interval* Prev)
@@ -48,17 +48,17 @@ void Interval::Calculate(const Interval* Prev)
 
     // Initial values: the run's start values or the end of the predecessor.
     if (!Prev) {
-        Ih0 = Sim.IhStart;
-        I2_0 = Sim.I2Start;
-        Vcres0 = Sim.VcresStart;
-        Vq2_0 = Sim.Vin;
+        Ih0 = Sim.Start.Ih;
+        I2_0 = Sim.Start.I2;
+        Vcres0 = Sim.Start.Vcres;
+        Vq2_0 = Sim.Params.Vin;
         // A secondary current carried over from the previous period keeps
         // flowing through Ls2, so a conducting rectifier keeps the polarity
         // that current gives it. Taking it as positive regardless would end
         // a negative current at once and drop the energy in Ls2 at every
         // period start (visible above resonance, where a period can end
         // with the rectifier still conducting negatively).
-        RectPositive = Sim.I2Start >= 0;
+        RectPositive = Sim.Start.I2 >= 0;
         TStart = 0;
     } else {
         const Extended d = Prev->Duration();
@@ -87,7 +87,7 @@ void Interval::Calculate(const Interval* Prev)
     const bool turnsOff = Prev && ((State.Q1 != smClosed && Prev->State.Q1 == smClosed) ||
                                    (State.Q2 != smClosed && Prev->State.Q2 == smClosed));
     if (q1TurnsOn) {
-        raise(Sim.VOnMax, std::fabs(Vq2_0 - Sim.Vin));
+        raise(Sim.VOnMax, std::fabs(Vq2_0 - Sim.Params.Vin));
         raise(Sim.IOnMax, switchCurrent);
     }
     if (q2TurnsOn) {
@@ -99,7 +99,7 @@ void Interval::Calculate(const Interval* Prev)
 
     // A conducting switch or body diode clamps the midpoint to its rail.
     if (State.Q1 != smOff)
-        Vq2_0 = Sim.Vin;
+        Vq2_0 = Sim.Params.Vin;
     if (State.Q2 != smOff)
         Vq2_0 = 0;
 

@@ -57,22 +57,22 @@ Extended OpenRectifierInterval::I2(Extended) const
 
 Extended OpenRectifierInterval::VLh(Extended t) const
 {
-    return Sim.Lh * EvalSinCos(Derivative({ISin, ICos}), t);
+    return Sim.Params.Lh * EvalSinCos(Derivative({ISin, ICos}), t);
 }
 
 Extended OpenRectifierInterval::VMid(Extended t) const
 {
     if (State.Q1 != smOff)
-        return Sim.Vin;
+        return Sim.Params.Vin;
     if (State.Q2 != smOff)
         return 0;
     // Floating midpoint: the tank current discharges Cq1 || Cq2.
-    return Vq2_0 - Charge(t) / (Sim.Cq2 + Sim.Cq1);
+    return Vq2_0 - Charge(t) / (Sim.Params.Cq2 + Sim.Params.Cq1);
 }
 
 Extended OpenRectifierInterval::VCres(Extended t) const
 {
-    return Vcres0 + Charge(t) / Sim.Cres;
+    return Vcres0 + Charge(t) / Sim.Params.Cres;
 }
 
 Extended OpenRectifierInterval::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
@@ -99,19 +99,19 @@ void OpenRectifierInterval::Calculate(const Interval* Prev)
     Extended Vsrc;
     Extended Ceq;
     if (State.Q1 != smOff) {
-        Vsrc = Sim.Vin;
-        Ceq = Sim.Cres;
+        Vsrc = Sim.Params.Vin;
+        Ceq = Sim.Params.Cres;
     } else if (State.Q2 != smOff) {
         Vsrc = 0;
-        Ceq = Sim.Cres;
+        Ceq = Sim.Params.Cres;
     } else {
         Vsrc = Vq2_0;
-        Ceq = 1 / (1 / Sim.Cres + 1 / (Sim.Cq2 + Sim.Cq1));
+        Ceq = 1 / (1 / Sim.Params.Cres + 1 / (Sim.Params.Cq2 + Sim.Params.Cq1));
     }
 
     // Series resonance of (Ls1 + Lh) and Ceq from i(0) = Ih0 and
     // (Ls1 + Lh) di/dt(0) = Vsrc - Vcres0.
-    const Extended L = Sim.Ls1 + Sim.Lh;
+    const Extended L = Sim.Params.Ls1 + Sim.Params.Lh;
     ICos = Ih0;
     ISin = std::sqrt(Ceq / L) * (Vsrc - Vcres0);
     Omega = 1 / std::sqrt(L * Ceq);
@@ -141,10 +141,10 @@ void OpenRectifierInterval::Calculate(const Interval* Prev)
     // Rectifier onset: v_Lh = Lh di/dt reaches +Vout rising or -Vout falling,
     // decided on v_Lh in volts.
     const auto rectifierOnset = [&]() {
-        const TSinCos vLh{Sim.Lh * Omega * -ICos, Sim.Lh * Omega * ISin};
-        const Extended scale = Sim.Vout + std::hypot(vLh.S, vLh.C);
-        const Extended tRise = first({-Sim.Vout, 0, vLh.S, vLh.C, scale});
-        const Extended tFall = first({-Sim.Vout, 0, -vLh.S, -vLh.C, scale});
+        const TSinCos vLh{Sim.Params.Lh * Omega * -ICos, Sim.Params.Lh * Omega * ISin};
+        const Extended scale = Sim.Params.Vout + std::hypot(vLh.S, vLh.C);
+        const Extended tRise = first({-Sim.Params.Vout, 0, vLh.S, vLh.C, scale});
+        const Extended tFall = first({-Sim.Params.Vout, 0, -vLh.S, -vLh.C, scale});
         return tFall < tRise ? tFall : tRise;
     };
     // A body diode's current i reaching zero: Q1's diode carries negative
@@ -188,12 +188,12 @@ void OpenRectifierInterval::Calculate(const Interval* Prev)
         // decided in volts against the rails: reaching 0 starts Q2's diode,
         // reaching Vin Q1's.
         const TSinCos q = Antiderivative(cur);
-        const Extended Cq = Sim.Cq1 + Sim.Cq2;
+        const Extended Cq = Sim.Params.Cq1 + Sim.Params.Cq2;
         const Extended vMid0 = Vq2_0 + q.C / Cq;
         const TSinCos vMid{-q.S / Cq, -q.C / Cq};
         const Extended scale = MidpointScale(std::hypot(vMid.S, vMid.C));
         event(first({-vMid0, 0, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, false));
-        event(first({vMid0 - Sim.Vin, 0, vMid.S, vMid.C, scale}), key(smDiode, smOff, false));
+        event(first({vMid0 - Sim.Params.Vin, 0, vMid.S, vMid.C, scale}), key(smDiode, smOff, false));
         event(rectifierOnset(), key(smOff, smOff, true));
     }
 

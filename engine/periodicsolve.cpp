@@ -38,7 +38,7 @@ constexpr int kMaxUnknowns = 4;
 using TVector = std::array<Extended, kMaxUnknowns>;  // v_Cres, i_h, i_2*, V'out
 using TMatrix = std::array<TVector, kMaxUnknowns>;
 
-Extended Period(const Simulation& Sim) { return (Sim.Toff + Sim.Ton) * 2.0L; }
+Extended Period(const Simulation& Sim) { return (Sim.Params.Toff + Sim.Params.Ton) * 2.0L; }
 
 // One period (or its first half) from the state z[0..2] at the output
 // voltage z[3]: the end state in end[0..2] and the output charge. False when
@@ -51,10 +51,10 @@ bool RunFrom(Simulation& Sim, const TVector& z, TVector& end, Extended& charge, 
         Sim.ErrorText = "Newton's method left the range of numbers";
         return false;
     }
-    Sim.VcresStart = z[0];
-    Sim.IhStart = z[1];
-    Sim.I2Start = z[2];
-    Sim.Vout = z[3];
+    Sim.Start.Vcres = z[0];
+    Sim.Start.Ih = z[1];
+    Sim.Start.I2 = z[2];
+    Sim.Params.Vout = z[3];
     Sim.HalfPeriod = half;
     const bool ran = Sim.RunPeriod();
     Sim.HalfPeriod = false;
@@ -160,13 +160,13 @@ Extended TPeriodicSolve::ShownResidual(const Simulation& Sim)
         return NaNValue();
     const Interval& last = *Sim.States.back();
     const Extended d = last.Duration();
-    const Extended voltageScale = std::max(Sim.Vin, std::fabs(Sim.RunVcresStart));
+    const Extended voltageScale = std::max(Sim.Params.Vin, std::fabs(Sim.RunStart.Vcres));
     const Extended currentScale =
-        std::max({std::fabs(Sim.RunIhStart), std::fabs(Sim.RunI2Start), Sim.IOnMax, Sim.IOffMax});
+        std::max({std::fabs(Sim.RunStart.Ih), std::fabs(Sim.RunStart.I2), Sim.IOnMax, Sim.IOffMax});
     const Extended changes[] = {
-        std::fabs(last.VCres(d) - Sim.RunVcresStart) / voltageScale,
-        std::fabs(last.Ih(d) - Sim.RunIhStart) / currentScale,
-        std::fabs(last.I2(d) - Sim.RunI2Start) / currentScale,
+        std::fabs(last.VCres(d) - Sim.RunStart.Vcres) / voltageScale,
+        std::fabs(last.Ih(d) - Sim.RunStart.Ih) / currentScale,
+        std::fabs(last.I2(d) - Sim.RunStart.I2) / currentScale,
     };
     Extended residual = 0;
     for (Extended change : changes) {
@@ -238,7 +238,7 @@ private:
 
 TVector TShooting::Residuals(const TVector& At, const TVector& End, Extended Charge) const
 {
-    const TVector target = Half ? TVector{Sim.Vin - At[0], -At[1], -At[2], 0} : At;
+    const TVector target = Half ? TVector{Sim.Params.Vin - At[0], -At[1], -At[2], 0} : At;
     TVector r{};
     for (int i = 0; i < 3; ++i)
         r[i] = End[i] - target[i];
@@ -431,8 +431,8 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
     // Newton started cold can land on an unstable orbit in which the
     // rectifier never conducts.
     const bool searchWarmUp = chargeGiven && !(VoutStart >= 0);
-    TVector z{Sim.VcresStart, Sim.IhStart, Sim.I2Start,
-              !chargeGiven ? VoutGiven : searchWarmUp ? Sim.Vin * 0.5L : VoutStart};
+    TVector z{Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2,
+              !chargeGiven ? VoutGiven : searchWarmUp ? Sim.Params.Vin * 0.5L : VoutStart};
     TVector end{};
     Extended charge = 0;
     {
@@ -449,7 +449,7 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
                 if (charge == 0) {
                     step = -std::fabs(step) * 0.5L;
                 } else {
-                    step = (charge > QTarget ? 1 : -1) * Sim.Vin * kFirstStepShare *
+                    step = (charge > QTarget ? 1 : -1) * Sim.Params.Vin * kFirstStepShare *
                            std::pow(kStepShrink, static_cast<Extended>(count));
                     ++count;
                 }
@@ -482,18 +482,18 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
 
     // Scales that make the unknowns and the equations comparable: volts
     // against the input voltage, amperes against the currents of the period.
-    const Extended voltageScale = std::max(Sim.Vin, std::fabs(z[0]));
+    const Extended voltageScale = std::max(Sim.Params.Vin, std::fabs(z[0]));
     Extended currentScale = std::max({std::fabs(z[1]), std::fabs(z[2]), Sim.IOnMax, Sim.IOffMax,
                                       chargeGiven ? QTarget / Period(Sim) : Extended(0)});
     if (!(currentScale > 0))
         currentScale = 1;
-    const TVector unknownScale{voltageScale, currentScale, currentScale, Sim.Vin > 0 ? Sim.Vin : 1};
+    const TVector unknownScale{voltageScale, currentScale, currentScale, Sim.Params.Vin > 0 ? Sim.Params.Vin : 1};
     const TVector equationScale{voltageScale, currentScale, currentScale, chargeGiven ? QTarget : 1};
 
     // The half-period form where the bridge is symmetric; the whole period
     // must then be periodic too, else the whole-period form goes on from there.
     TShooting shooting(Sim, QTarget, z, unknownScale, equationScale);
-    const bool symmetric = Sim.Cq1 == Sim.Cq2;
+    const bool symmetric = Sim.Params.Cq1 == Sim.Params.Cq2;
     if (symmetric && !shooting.Run(true)) {
         Sim.ErrorText = Refusal(Sim.ErrorText);
         return false;
@@ -552,9 +552,9 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
         Sim.ErrorText = Refusal("the periodic orbit found carries no output current");
         return false;
     }
-    Sim.VcresStart = z[0];
-    Sim.IhStart = z[1];
-    Sim.I2Start = z[2];
+    Sim.Start.Vcres = z[0];
+    Sim.Start.Ih = z[1];
+    Sim.Start.I2 = z[2];
     return true;
 }
 

@@ -40,7 +40,7 @@ public:
     static bool SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart = -1, bool WarmUp = true);
 
     // Largest relative change of the state (v_Cres, i_h, i_2*) over the
-    // period the simulation holds, from RunVcresStart.. to the last interval's end.
+    // period the simulation holds, from RunStart to the last interval's end.
     static Extended ShownResidual(const Simulation& Sim);
 
 private:

@@ -75,9 +75,11 @@ void Simulation::EngineInit()
 void Simulation::ResetParams()
 {
     AddLog("initial values");
-    Vin = Vout = VcresStart = IhStart = I2Start = 0;
-    Cq1 = Cq2 = Cres = Ls1 = Lh = Ls2 = R2 = 1.0L;
-    Ton = Toff = 0.1L;
+    // The defaults of a new set, but the turns ratio.
+    const Extended ratio = Params.Ratio;
+    Params = CircuitParameters{};
+    Params.Ratio = ratio;
+    Start = StartValues{};
     ParamsInvalid = true;
     QOut = QRes = VOnMax = IOnMax = IOffMax = 0;
 }
@@ -99,22 +101,22 @@ TSwitchAction Simulation::NextSwitchAction(Extended& TNext, Extended T0)
             action = saQ1Close;
             break;
         }
-        TNext += Ton;
+        TNext += Params.Ton;
         if (T0 < TNext) {
             action = saQ1Open;
             break;
         }
-        TNext += Toff;
+        TNext += Params.Toff;
         if (T0 < TNext) {
             action = saQ2Close;
             break;
         }
-        TNext += Ton;
+        TNext += Params.Ton;
         if (T0 < TNext) {
             action = saQ2Open;
             break;
         }
-        TNext += Toff;
+        TNext += Params.Toff;
     }
 
     if (LogEnabled) {
@@ -133,15 +135,16 @@ TSwitchAction Simulation::NextSwitchAction(Extended& TNext, Extended T0)
 // the (valid) defaults.
 void Simulation::TestParams()
 {
-    if (Unusable(Vin) || Vin < 0)
+    if (Unusable(Params.Vin) || Params.Vin < 0)
         ResetParams();
-    if (Unusable(Vout) || Vout < 0)
+    if (Unusable(Params.Vout) || Params.Vout < 0)
         ResetParams();
-    if (Unusable(VcresStart))
+    if (Unusable(Start.Vcres))
         ResetParams();
-    if (Unusable(IhStart))
+    if (Unusable(Start.Ih))
         ResetParams();
-    for (const Extended* v : {&Cq1, &Cq2, &Cres, &Ls1, &Ls2, &Lh, &R2, &Ton, &Toff}) {
+    const CircuitParameters& p = Params;
+    for (const Extended* v : {&p.Cq1, &p.Cq2, &p.Cres, &p.Ls1, &p.Ls2, &p.Lh, &p.R2, &p.Ton, &p.Toff}) {
         if (NotPositive(*v))
             ResetParams();
     }
@@ -172,21 +175,21 @@ bool Simulation::CheckFinished(const Interval& Calculated)
 bool Simulation::RunPeriod()
 {
     if (LogEnabled)
-        AddLog(" period   Vin=" + FloatToText(Vin) + "   Vout=" + FloatToText(Vout));
+        AddLog(" period   Vin=" + FloatToText(Params.Vin) + "   Vout=" + FloatToText(Params.Vout));
 
     ErrorText.clear();
     bool result = true;
     QOut = QRes = VOnMax = IOnMax = IOffMax = 0;
 
     TestParams();
-    RunVcresStart = VcresStart;
-    RunIhStart = IhStart;
-    RunI2Start = I2Start;
+    RunStart.Vcres = Start.Vcres;
+    RunStart.Ih = Start.Ih;
+    RunStart.I2 = Start.I2;
     ++PeriodCount;
 
     // Every period starts with Q1 closed; the rectifier conducts when the
     // secondary carries current.
-    const TSwitchState first{smClosed, smOff, I2Start != 0};
+    const TSwitchState first{smClosed, smOff, Start.I2 != 0};
     EnsureState(0, first);
     States[0]->Calculate(nullptr);
     if (!CheckFinished(*States[0])) {
@@ -198,6 +201,7 @@ bool Simulation::RunPeriod()
     Extended prevEnd = 0;
     int zeroCount = 0;
     int j = 1;
+    const Extended Ton = Params.Ton, Toff = Params.Toff;
     const Extended periodEnd = HalfPeriod ? Toff + Ton : Toff + Ton + Ton + Toff;
     while (t < periodEnd) {
         Interval& prev = *States[j - 1];
@@ -243,7 +247,7 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
 {
     AddLog("goto steady state");
 
-    Extended estimate = Vin * 0.5L;
+    Extended estimate = Params.Vin * 0.5L;
     Extended step = estimate / 5.0L;
     Extended prevStep = step;
     int count = 0;
@@ -257,7 +261,7 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
 
     for (;;) {
         if (fixedMode) {
-            Vout = VoutFixed;
+            Params.Vout = VoutFixed;
             ++count;
             if (!RunPeriod())
                 break;
@@ -265,7 +269,7 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
             // Move the output voltage towards the wanted output charge by
             // geometrically shrinking steps: up when the period delivered
             // too much, down otherwise.
-            Vout = estimate;
+            Params.Vout = estimate;
             if (!RunPeriod())
                 break;
             const Extended q = QOut;
@@ -273,11 +277,11 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
                 step = -std::fabs(prevStep) * 0.5L;
                 ++zeroRounds;
             } else if (q > QTarget) {
-                step = Vin * kFirstStepShare * ShrinkPower(count);
+                step = Params.Vin * kFirstStepShare * ShrinkPower(count);
                 prevStep = step;
                 ++count;
             } else {
-                step = -Vin * kFirstStepShare * ShrinkPower(count);
+                step = -Params.Vin * kFirstStepShare * ShrinkPower(count);
                 prevStep = step;
                 ++count;
             }
@@ -288,9 +292,9 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
         // current lowered by its mean over the period.
         const Interval& last = *States.back();
         const Extended d = last.Duration();
-        I2Start = last.I2(d);
-        IhStart = last.Ih(d) - QRes / ((Toff + Ton) * 2.0L);
-        VcresStart = last.VCres(d);
+        Start.I2 = last.I2(d);
+        Start.Ih = last.Ih(d) - QRes / ((Params.Toff + Params.Ton) * 2.0L);
+        Start.Vcres = last.VCres(d);
 
         if (estimate < 0)
             break;

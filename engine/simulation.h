@@ -20,6 +20,20 @@ class IntervalObserver;
 // Scheduled gate command of the fixed switching pattern.
 enum TSwitchAction { saQ1Open = 0, saQ1Close = 1, saQ2Open = 2, saQ2Close = 3 };
 
+// The circuit's elements and its switching timing (SI units, all secondary
+// quantities referred to the primary).
+struct CircuitParameters {
+    Extended Vin = 0, Vout = 0;
+    Extended Cq1 = 1.0L, Cq2 = 1.0L, Cres = 1.0L, Ls1 = 1.0L, Lh = 1.0L, Ls2 = 1.0L, R2 = 1.0L;
+    Extended Ton = 0.1L, Toff = 0.1L;
+    Extended Ratio = 1.0L;  // turns ratio ü; never touched by ResetParams
+};
+
+// The state a run starts from at t = 0: v_Cres (V), i_h and i_2* (A).
+struct StartValues {
+    Extended Vcres = 0, Ih = 0, I2 = 0;
+};
+
 class Simulation {
 public:
     Simulation();
@@ -27,15 +41,10 @@ public:
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
-    // --- Parameter set (SI units, primary-referred) ---
-    Extended Vin = 0, Vout = 0;
-    Extended Cq1 = 1.0L, Cq2 = 1.0L, Cres = 1.0L, Ls1 = 1.0L, Lh = 1.0L, Ls2 = 1.0L, R2 = 1.0L;
-    Extended Ton = 0.1L, Toff = 0.1L;
-    Extended Ratio = 1.0L;  // turns ratio; never touched by ResetParams
-
-    // --- Start values of the next run; FindSteadyState carries a period's
-    // end values over into them ---
-    Extended VcresStart = 0, IhStart = 0, I2Start = 0;
+    // --- Parameter set and the start values of the next run; FindSteadyState
+    // carries a period's end values over into Start ---
+    CircuitParameters Params;
+    StartValues Start;
 
     // --- Told of every interval object made from now on (the window's plot);
     // null runs without. Set it before the first run and clear the intervals
@@ -55,7 +64,7 @@ public:
     // The start values the last run began with (after its parameter test)
     // and the number of runs since the caller last cleared the count: what
     // a check of the shown period needs to know about it.
-    Extended RunVcresStart = 0, RunIhStart = 0, RunI2Start = 0;
+    StartValues RunStart;
     long PeriodCount = 0;
     // RunPeriod ends at Ton + Toff instead of the period end: the half-period
     // map of the periodic solve. Off everywhere else.

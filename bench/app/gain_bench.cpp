@@ -16,7 +16,7 @@ TGainRequest DefaultFamily(const TForm1& Form, int Points)
     Request.FMax = 2 * SeriesResonance(Form.Sim);
     Request.Points = Points;
     Request.Loads = DefaultLoads(Form.Iout);
-    Request.Ratio = Form.Sim.Ratio;
+    Request.Ratio = Form.Sim.Params.Ratio;
     Request.Vf = Form.Vf;
     return Request;
 }

@@ -85,11 +85,11 @@ void DumpEngine(const srccalc::Simulation& Sim)
 {
     Line(" parameters");
     const std::pair<const char*, Extended> parameters[] = {
-        {"Vin", Sim.Vin},       {"Vout", Sim.Vout}, {"VcresStart", Sim.VcresStart},
-        {"IhStart", Sim.IhStart}, {"I2Start", Sim.I2Start}, {"Cq1", Sim.Cq1},
-        {"Cq2", Sim.Cq2},       {"Cres", Sim.Cres}, {"Ls1", Sim.Ls1},
-        {"Lh", Sim.Lh},         {"Ls2", Sim.Ls2},   {"R2", Sim.R2},
-        {"Ton", Sim.Ton},       {"Toff", Sim.Toff}, {"Ratio", Sim.Ratio},
+        {"Vin", Sim.Params.Vin},       {"Vout", Sim.Params.Vout}, {"VcresStart", Sim.Start.Vcres},
+        {"IhStart", Sim.Start.Ih}, {"I2Start", Sim.Start.I2}, {"Cq1", Sim.Params.Cq1},
+        {"Cq2", Sim.Params.Cq2},       {"Cres", Sim.Params.Cres}, {"Ls1", Sim.Params.Ls1},
+        {"Lh", Sim.Params.Lh},         {"Ls2", Sim.Params.Ls2},   {"R2", Sim.Params.R2},
+        {"Ton", Sim.Params.Ton},       {"Toff", Sim.Params.Toff}, {"Ratio", Sim.Params.Ratio},
     };
     for (const auto& [name, v] : parameters)
         Value(name, v);
@@ -293,20 +293,20 @@ void EngineScenarios()
     for (const TPoint& p : points) {
         Sim.ClearStates();
         Sim.EngineInit();
-        Sim.Vin = p.Vin;
-        Sim.Cq1 = Sim.Cq2 = p.Cq;
-        Sim.Cres = p.Cres;
-        Sim.Ls1 = p.Ls1;
-        Sim.Ls2 = p.Ls2;
-        Sim.Lh = p.Lh;
-        Sim.R2 = p.R2;
-        Sim.Ratio = 10;
-        Sim.Ton = p.Ton;
-        Sim.Toff = p.Toff;
+        Sim.Params.Vin = p.Vin;
+        Sim.Params.Cq1 = Sim.Params.Cq2 = p.Cq;
+        Sim.Params.Cres = p.Cres;
+        Sim.Params.Ls1 = p.Ls1;
+        Sim.Params.Ls2 = p.Ls2;
+        Sim.Params.Lh = p.Lh;
+        Sim.Params.R2 = p.R2;
+        Sim.Params.Ratio = 10;
+        Sim.Params.Ton = p.Ton;
+        Sim.Params.Toff = p.Toff;
         Sim.ParamsInvalid = false;
-        Sim.IhStart = 0;
-        Sim.VcresStart = p.Vin / 2;
-        Sim.I2Start = 0;
+        Sim.Start.Ih = 0;
+        Sim.Start.Vcres = p.Vin / 2;
+        Sim.Start.I2 = 0;
         const Extended Q = 2 * (p.Ton + p.Toff) * p.Iout;
         const Extended V = p.VoutFixed >= 0 ? Sim.FindSteadyState(-1, p.VoutFixed)
                                             : Sim.FindSteadyState(Q, -1);

@@ -20,27 +20,27 @@ constexpr int kSweepSteps = 20;
 
 void SetDefaultPoint(Simulation& sim)
 {
-    sim.Vin = 380;
-    sim.Cq1 = sim.Cq2 = 40e-12L;
-    sim.Cres = 100e-9L;
-    sim.Ls1 = sim.Ls2 = 5e-6L;
-    sim.Lh = 700e-6L;
-    sim.R2 = 2;
-    sim.Ton = 3e-6L;
-    sim.Toff = 50e-9L;
+    sim.Params.Vin = 380;
+    sim.Params.Cq1 = sim.Params.Cq2 = 40e-12L;
+    sim.Params.Cres = 100e-9L;
+    sim.Params.Ls1 = sim.Params.Ls2 = 5e-6L;
+    sim.Params.Lh = 700e-6L;
+    sim.Params.R2 = 2;
+    sim.Params.Ton = 3e-6L;
+    sim.Params.Toff = 50e-9L;
 }
 
 // What the window does before each recompute; I2Start stays as left.
 void WindowStartValues(Simulation& sim)
 {
     sim.ParamsInvalid = false;
-    sim.IhStart = 0;
-    sim.VcresStart = 190;
+    sim.Start.Ih = 0;
+    sim.Start.Vcres = 190;
 }
 
 Extended ChargeTarget(const Simulation& sim, Extended Iout)
 {
-    return (sim.Toff + sim.Ton) * (Iout * 2);
+    return (sim.Params.Toff + sim.Params.Ton) * (Iout * 2);
 }
 
 void BM_RunPeriodSteadyState(benchmark::State& state)
@@ -49,7 +49,7 @@ void BM_RunPeriodSteadyState(benchmark::State& state)
     sim.EngineInit();
     SetDefaultPoint(sim);
     WindowStartValues(sim);
-    sim.Vout = sim.FindSteadyState(ChargeTarget(sim, kIout), -1.0L);
+    sim.Params.Vout = sim.FindSteadyState(ChargeTarget(sim, kIout), -1.0L);
     for (auto _ : state) {
         const bool ok = sim.RunPeriod();
         benchmark::DoNotOptimize(ok);
@@ -95,7 +95,7 @@ BENCHMARK(BM_LossSweep20)->Unit(benchmark::kMillisecond)->Repetitions(5)->Report
 void ResetStartValues(Simulation& sim)
 {
     WindowStartValues(sim);
-    sim.I2Start = 0;
+    sim.Start.I2 = 0;
 }
 
 constexpr Extended kVoutGiven = 180;  // V, the window's default V'out

@@ -10,23 +10,23 @@ int main()
     srccalc::Simulation sim;
     // Default operating point, all secondary quantities referred to the primary.
     const srccalc::Extended IoutPrimary = 1.0L;  // A
-    sim.Vin = 380;
-    sim.Cq1 = sim.Cq2 = 40e-12L;
-    sim.Cres = 100e-9L;
-    sim.Ls1 = sim.Ls2 = 5e-6L;
-    sim.Lh = 700e-6L;
-    sim.R2 = 2;
-    sim.Ratio = 10;
-    sim.Ton = 3e-6L;
-    sim.Toff = 50e-9L;
+    sim.Params.Vin = 380;
+    sim.Params.Cq1 = sim.Params.Cq2 = 40e-12L;
+    sim.Params.Cres = 100e-9L;
+    sim.Params.Ls1 = sim.Params.Ls2 = 5e-6L;
+    sim.Params.Lh = 700e-6L;
+    sim.Params.R2 = 2;
+    sim.Params.Ratio = 10;
+    sim.Params.Ton = 3e-6L;
+    sim.Params.Toff = 50e-9L;
     // Start values as the window sets them before a recompute.
-    sim.VcresStart = 190;
+    sim.Start.Vcres = 190;
 
-    const auto VoutPrimary = sim.FindSteadyState((sim.Toff + sim.Ton) * (IoutPrimary * 2), -1.0L);
+    const auto VoutPrimary = sim.FindSteadyState((sim.Params.Toff + sim.Params.Ton) * (IoutPrimary * 2), -1.0L);
     const auto text = [](srccalc::Extended v) { return srccalc::FloatToText(v); };
     std::printf("Steady state at Vin 380 V, I'out 1 A, Ton 3 us, Toff 50 ns\n");
     std::printf("V'out      %s V\nVout       %s V (secondary)\n", text(VoutPrimary).c_str(),
-                text(VoutPrimary / sim.Ratio).c_str());
+                text(VoutPrimary / sim.Params.Ratio).c_str());
     std::printf("VOnMax     %s V\nIOnMax     %s A\nIOffMax    %s A\n", text(sim.VOnMax).c_str(),
                 text(sim.IOnMax).c_str(), text(sim.IOffMax).c_str());
     std::printf("ErrorText  \"%s\"\nLast period (%zu intervals):\n", sim.ErrorText.c_str(),

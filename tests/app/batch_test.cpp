@@ -370,7 +370,7 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
 
         // The same run in this process's window gives the same numbers.
         RunWindow(File(QStringLiteral("default.ini")), c.Button);
-        ExpectNumber(J["vout"], Form->Sim.Vout, "vout");
+        ExpectNumber(J["vout"], Form->Sim.Params.Vout, "vout");
         ExpectNumber(J["vout_estimate"], View == QStringLiteral("steady") ? Form->VoutEstimate
                                                                            : NaNValue(),
                      "vout_estimate");

@@ -40,7 +40,7 @@ TGainRequest RequestOf(const TForm1& Form, std::vector<Extended> Loads)
     Request.Points = 5;
     Request.Log = false;
     Request.Loads = std::move(Loads);
-    Request.Ratio = Form.Sim.Ratio;
+    Request.Ratio = Form.Sim.Params.Ratio;
     Request.Vf = Form.Vf;
     return Request;
 }
@@ -53,10 +53,10 @@ TEST_F(GainCurveTest, EveryPointIsTheWindowsSteadyStateAtThatOnTimeAndLoad)
     Form->CheckBoxExactSteady->setChecked(true);
     Enter(Form->EditVf, QStringLiteral("0.5"));
     const TGainRequest Request = RequestOf(*Form, {0.3L, 1.5L});
-    const Extended WindowTon = Form->Sim.Ton;
+    const Extended WindowTon = Form->Sim.Params.Ton;
     const TGainCurves Curves = ComputeGainCurves(Form->Sim, Request);
     ASSERT_EQ(Curves.Points.size(), 2u);
-    EXPECT_EQ(Form->Sim.Ton, WindowTon) << "the window's Ton is restored";
+    EXPECT_EQ(Form->Sim.Params.Ton, WindowTon) << "the window's Ton is restored";
 
     int Zvs = 0;
     for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
@@ -137,12 +137,12 @@ TEST(GainCurve, DefaultLoadsAndFrequencies)
 TEST(GainCurve, FirstHarmonicValuesWorkedOutByHand)
 {
     srccalc::Simulation Sim;
-    Sim.Vin = 380;
-    Sim.Ls1 = 5e-6L;
-    Sim.Ls2 = 5e-6L;
-    Sim.Lh = 700e-6L;
-    Sim.Cres = 100e-9L;
-    Sim.R2 = 0.1L;
+    Sim.Params.Vin = 380;
+    Sim.Params.Ls1 = 5e-6L;
+    Sim.Params.Ls2 = 5e-6L;
+    Sim.Params.Lh = 700e-6L;
+    Sim.Params.Cres = 100e-9L;
+    Sim.Params.R2 = 0.1L;
     struct TCase {
         Extended Frequency, Load, Vf, VoutSecondary;
     };
@@ -169,7 +169,7 @@ TEST(GainCurve, FirstHarmonicValuesWorkedOutByHand)
     EXPECT_NEAR(FhaVoutSecondary(Sim, 200e3L, 0, Request), 190 * OpenRatio / 10, 1e-12L);
 
     // A load the tank cannot carry at any voltage: no value.
-    Sim.R2 = 1e3L;
+    Sim.Params.R2 = 1e3L;
     EXPECT_TRUE(std::isnan(FhaVoutSecondary(Sim, 159e3L, 10, Request)));
 }
 
@@ -198,12 +198,12 @@ TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
     }
 
     // Above every steady state this range has.
-    const Extended WindowTon = Form->Sim.Ton;
+    const Extended WindowTon = Form->Sim.Params.Ton;
     const TTonSolve Far = SolveTon(Form->Sim, 40, 1, Request);
     EXPECT_FALSE(Far.Found);
     EXPECT_TRUE(Far.Error.startsWith(Local(QStringLiteral("V'out = 40 V is out of reach at Toff = 5E-8 s: from 79577.4715459477 Hz"))))
         << Far.Error.toStdString();
-    EXPECT_EQ(Form->Sim.Ton, WindowTon) << "the on-time is put back";
+    EXPECT_EQ(Form->Sim.Params.Ton, WindowTon) << "the on-time is put back";
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(IntervalReuseTest, ReleasedIntervalLeavesThePlotAndComesBackAsNew)
     Interval* const second = sim.States[1].get();
 
     // Used, drawn and changed the way a run and a user could change it.
-    sim.I2Start = 0.3L;
+    sim.Start.I2 = 0.3L;
     first->Calculate(nullptr);
     graph->XAxes[0]->Min = 0;
     graph->XAxes[0]->Max = first->TEnd;
@@ -92,7 +92,7 @@ TEST_F(IntervalReuseTest, RunsThatShiftTheirIntervalsShowEachIntervalOnce)
     // period to the next; every run leaves exactly its own pieces.
     SetDefaultPoint(sim, 180);
     for (int round = 0; round < 4; ++round) {
-        sim.I2Start = round % 2 ? 0.2L : 0;
+        sim.Start.I2 = round % 2 ? 0.2L : 0;
         sim.RunPeriod();
         ASSERT_EQ(sim.ErrorText, "");
         std::vector<TGraph2D::TRenderObj*> expected;

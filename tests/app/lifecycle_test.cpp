@@ -112,13 +112,13 @@ TEST_F(ErrorReportTest, ZeroRatioEndsTheRecomputeThroughTheReport)
     EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
     ExpectNoInfinityShown(*Form);
     // What was written before the fault keeps its new value.
-    EXPECT_EQ(Form->Sim.Ratio, 0);
+    EXPECT_EQ(Form->Sim.Params.Ratio, 0);
 
     // The program goes on: the next edit recomputes normally.
     Form->EditU->setText(QStringLiteral("10"));
     ASSERT_TRUE(Fired.wait(5000));
     EXPECT_EQ(Reports.size(), 1u);
-    EXPECT_EQ(Form->Sim.Ratio, 10);
+    EXPECT_EQ(Form->Sim.Params.Ratio, 10);
     EXPECT_EQ(Form->EditIoutU->text(), QStringLiteral("10"));
 }
 

@@ -128,18 +128,18 @@ protected:
         Sim.Observer = IntervalPlot.get();
 
         const TCase& c = GetParam();
-        Sim.Vin = 380;
-        Sim.Cq1 = Sim.Cq2 = c.Cq;
-        Sim.Cres = 100e-9L;
-        Sim.Ls1 = Sim.Ls2 = 5e-6L;
-        Sim.Lh = 700e-6L;
-        Sim.R2 = 2;
-        Sim.Ratio = c.Ratio;
-        Sim.Ton = c.Ton;
-        Sim.Toff = c.Toff;
-        Sim.IhStart = 0;
-        Sim.VcresStart = 190;
-        Sim.I2Start = 0;
+        Sim.Params.Vin = 380;
+        Sim.Params.Cq1 = Sim.Params.Cq2 = c.Cq;
+        Sim.Params.Cres = 100e-9L;
+        Sim.Params.Ls1 = Sim.Params.Ls2 = 5e-6L;
+        Sim.Params.Lh = 700e-6L;
+        Sim.Params.R2 = 2;
+        Sim.Params.Ratio = c.Ratio;
+        Sim.Params.Ton = c.Ton;
+        Sim.Params.Toff = c.Toff;
+        Sim.Start.Ih = 0;
+        Sim.Start.Vcres = 190;
+        Sim.Start.I2 = 0;
         Sim.ParamsInvalid = false;
         const Extended T = 2 * (c.Ton + c.Toff);
         Sim.FindSteadyState(T * c.IoutPrimary, -1);
@@ -201,10 +201,10 @@ TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
     const TOperatingPoint Point = Figures();
     ASSERT_TRUE(Point.Valid) << Point.Reason.toStdString();
     const double T = Table.t.back();
-    const double u = static_cast<double>(Sim.Ratio);
+    const double u = static_cast<double>(Sim.Params.Ratio);
 
     EXPECT_DOUBLE_EQ(static_cast<double>(Point.Frequency), 1 / T);
-    EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), static_cast<double>(Sim.Vout));
+    EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), static_cast<double>(Sim.Params.Vout));
 
     const auto ExpectPeak = [&](Extended Actual, const char* Column) {
         const TTable::TPeak Peak = Table.Peak(Column);
@@ -238,8 +238,8 @@ TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
     ExpectRelative(Point.DiodeRms[0], RmsPlus, ISecPeak, "rms of the + pair");
 
     // Switch edges at the scheduled gate instants, i_1 continuous there.
-    const double Ton = static_cast<double>(Sim.Ton);
-    const double Toff = static_cast<double>(Sim.Toff);
+    const double Ton = static_cast<double>(Sim.Params.Ton);
+    const double Toff = static_cast<double>(Sim.Params.Toff);
     const auto ExpectCurrentAt = [&](Extended Actual, double x, double Sign, const char* What) {
         const TTable::TPeak Before = Table.LeftLimit("i_1", x);
         EXPECT_NEAR(Actual, Sign * Before.Value, Tolerance * I1Peak + Before.Slack) << What;
@@ -258,9 +258,9 @@ TEST_P(OperatingPointTest, ZeroVoltageDecisionAgreesWithTheTable)
     const TTable& Table = ExportedTable();
     const TOperatingPoint Point = Figures();
     ASSERT_TRUE(Point.Valid);
-    const double Vin = static_cast<double>(Sim.Vin);
-    const double Ton = static_cast<double>(Sim.Ton);
-    const double Toff = static_cast<double>(Sim.Toff);
+    const double Vin = static_cast<double>(Sim.Params.Vin);
+    const double Ton = static_cast<double>(Sim.Params.Ton);
+    const double Toff = static_cast<double>(Sim.Params.Toff);
     const double T = Table.t.back();
     const double h = T / Rows;
     // The engine ends a swing within its crossing tolerance of the rail.
@@ -303,22 +303,22 @@ TEST(OperatingPointOutput, ForwardDropsComeOffTheClamp)
 {
     srccalc::Simulation Sim;
     Sim.EngineInit();
-    Sim.Vin = 380;
-    Sim.Cq1 = Sim.Cq2 = 40e-12L;
-    Sim.Cres = 100e-9L;
-    Sim.Ls1 = Sim.Ls2 = 5e-6L;
-    Sim.Lh = 700e-6L;
-    Sim.R2 = 2;
-    Sim.Ratio = 10;
-    Sim.Ton = 3e-6L;
-    Sim.Toff = 50e-9L;
-    Sim.VcresStart = 190;
+    Sim.Params.Vin = 380;
+    Sim.Params.Cq1 = Sim.Params.Cq2 = 40e-12L;
+    Sim.Params.Cres = 100e-9L;
+    Sim.Params.Ls1 = Sim.Params.Ls2 = 5e-6L;
+    Sim.Params.Lh = 700e-6L;
+    Sim.Params.R2 = 2;
+    Sim.Params.Ratio = 10;
+    Sim.Params.Ton = 3e-6L;
+    Sim.Params.Toff = 50e-9L;
+    Sim.Start.Vcres = 190;
     Sim.ParamsInvalid = false;
     Sim.FindSteadyState(-1, 180);
     TOperatingInputs Inputs;
-    Inputs.Vin = Sim.Vin;
-    Inputs.Toff = Sim.Toff;
-    Inputs.Clamp = Sim.Vout;
+    Inputs.Vin = Sim.Params.Vin;
+    Inputs.Toff = Sim.Params.Toff;
+    Inputs.Clamp = Sim.Params.Vout;
     Inputs.Ratio = 10;
     Inputs.Vf = 0.7L;
     const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);

@@ -94,7 +94,7 @@ TEST_F(PlotPiecesTest, NewIntervalAnswersOnlyAtZero)
 TEST_F(PlotPiecesTest, CurrentsAgreeWithTheirDefinitionsOverALoadedPeriod)
 {
     SetDefaultPoint(sim, 180);
-    sim.Ratio = 10;
+    sim.Params.Ratio = 10;
     sim.FindSteadyState(-1, 180);
     ASSERT_EQ(sim.ErrorText, "");
     bool sawConducting = false;
@@ -127,7 +127,7 @@ TEST_F(PlotPiecesTest, RunOfKIntervalsShowsSevenKPiecesAndKMarkersAndClearRemove
     EXPECT_EQ(verticalMarkers(), k);
 
     // A shorter run drops the surplus intervals and their pieces with them.
-    sim.Ton = 1e-6L;
+    sim.Params.Ton = 1e-6L;
     sim.RunPeriod();
     const int k2 = static_cast<int>(sim.States.size());
     EXPECT_EQ(functions(), 7 * k2);

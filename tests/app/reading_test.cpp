@@ -44,7 +44,7 @@ TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
 {
     Form->RadioButton2->setChecked(true);
     Enter(Form->EditVout, QStringLiteral("180"));
-    EXPECT_TRUE(SameBits(Form->Sim.Vout, 180));
+    EXPECT_TRUE(SameBits(Form->Sim.Params.Vout, 180));
 
     const struct {
         const char* Vf;
@@ -54,7 +54,7 @@ TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
         SCOPED_TRACE(c.Vf);
         Enter(Form->EditVf, QString::fromLatin1(c.Vf));
         EXPECT_FALSE(Form->Sim.ParamsInvalid);
-        EXPECT_EQ(Form->Sim.Vout, c.Clamp);
+        EXPECT_EQ(Form->Sim.Params.Vout, c.Clamp);
         EXPECT_TRUE(Form->OperatingPoint.Valid);
         EXPECT_NEAR(static_cast<double>(Form->OperatingPoint.VoutPrimary), 180, 1e-12);
     }
@@ -114,7 +114,7 @@ TEST_F(ReadingFileTest, AFileWithoutTheDropReadsAnIdealRectifier)
     Form->SetValues(nullptr);
     EXPECT_EQ(Form->EditVf->text(), QStringLiteral("0"));
     EXPECT_EQ(Form->Vf, 0);
-    EXPECT_EQ(Form->Sim.Vout, 180);
+    EXPECT_EQ(Form->Sim.Params.Vout, 180);
 }
 
 // The panel stands beside the plot in both time views, whatever page is

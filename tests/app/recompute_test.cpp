@@ -34,7 +34,7 @@ TEST_F(RecomputeTest, StartLeavesTheTimerIdle)
     // timer; the recompute must disarm it again.
     EXPECT_FALSE(Form->Timer1->isActive());
     EXPECT_EQ(Form->Timer1->interval(), 500);
-    EXPECT_EQ(Form->Sim.Vin, 380);
+    EXPECT_EQ(Form->Sim.Params.Vin, 380);
 }
 
 TEST_F(RecomputeTest, BurstOfKeysGivesOneRecomputeHalfASecondAfterTheLast)
@@ -52,11 +52,11 @@ TEST_F(RecomputeTest, BurstOfKeysGivesOneRecomputeHalfASecondAfterTheLast)
 
     EXPECT_TRUE(Form->Timer1->isActive());
     EXPECT_EQ(Fired.count(), 0);
-    EXPECT_EQ(Form->Sim.Vin, 380) << "recomputed before the delay";
+    EXPECT_EQ(Form->Sim.Params.Vin, 380) << "recomputed before the delay";
 
     ASSERT_TRUE(Fired.wait(5000));
     EXPECT_GE(SinceLastKey.nsecsElapsed(), 499'000'000);
-    EXPECT_EQ(Form->Sim.Vin, 400);
+    EXPECT_EQ(Form->Sim.Params.Vin, 400);
 
     // The recompute itself writes fields; it must not start another one.
     QTest::qWait(800);
@@ -72,8 +72,8 @@ TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
     ASSERT_TRUE(Form->Timer1->isActive());
     Form->CheckBox3->setChecked(false);  // Cq2 no longer follows Cq1
     EXPECT_FALSE(Form->Timer1->isActive());
-    EXPECT_EQ(Form->Sim.Cq1, 50e-12L);
-    EXPECT_EQ(Form->Sim.Cq2, 40e-12L);
+    EXPECT_EQ(Form->Sim.Params.Cq1, 50e-12L);
+    EXPECT_EQ(Form->Sim.Params.Cq2, 40e-12L);
     EXPECT_FALSE(Form->EditCq2->isReadOnly());
     EXPECT_EQ(FieldColor(Form->EditCq2), FieldColorNormal);
 
@@ -81,7 +81,7 @@ TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
     Form->CheckBox1->setChecked(true);  // Ls2 follows Ls1
     EXPECT_FALSE(Form->Timer1->isActive());
     EXPECT_EQ(Form->EditLs2->text(), QStringLiteral("7u")) << "the text itself is copied";
-    EXPECT_EQ(Form->Sim.Ls2, 7e-6L);
+    EXPECT_EQ(Form->Sim.Params.Ls2, 7e-6L);
     EXPECT_TRUE(Form->EditLs2->isReadOnly());
     EXPECT_EQ(FieldColor(Form->EditLs2), FieldColorReadOnly);
 
@@ -96,7 +96,7 @@ TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
     Form->EditVin->setText(QStringLiteral("300"));
     Form->RadioButton2->setChecked(true);  // output voltage given
     EXPECT_FALSE(Form->Timer1->isActive());
-    EXPECT_EQ(Form->Sim.Vin, 300);
+    EXPECT_EQ(Form->Sim.Params.Vin, 300);
     EXPECT_FALSE(Form->EditVout->isReadOnly());
     EXPECT_FALSE(Form->EditVoutU->isReadOnly());
     EXPECT_TRUE(Form->EditIout->isReadOnly());
@@ -107,14 +107,14 @@ TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
     Form->EditVin->setText(QStringLiteral("310"));
     Form->CheckBoxAutoView->setChecked(false);
     EXPECT_FALSE(Form->Timer1->isActive());
-    EXPECT_EQ(Form->Sim.Vin, 310);
+    EXPECT_EQ(Form->Sim.Params.Vin, 310);
 }
 
 TEST_F(RecomputeTest, CoupledCq2ShowsTheTextOfCq1)
 {
     Enter(Form->EditCq1, QStringLiteral("47.5p"));
     EXPECT_EQ(Form->EditCq2->text(), Local(QStringLiteral("47.5p")));
-    EXPECT_EQ(Form->Sim.Cq2, Form->Sim.Cq1);
+    EXPECT_EQ(Form->Sim.Params.Cq2, Form->Sim.Params.Cq1);
 }
 
 TEST_F(RecomputeTest, PrimaryReferredFieldsAreConvertedWithRatio)
@@ -131,8 +131,8 @@ TEST_F(RecomputeTest, PrimaryReferredFieldsAreConvertedWithRatio)
     EXPECT_EQ(Form->EditVoutU->text(), QStringLiteral("18"));
     EXPECT_EQ(Form->EditR2U->text(), QStringLiteral("20m"));
     EXPECT_EQ(Form->Iout, 1);
-    EXPECT_EQ(Form->Sim.Vout, 180);
-    EXPECT_EQ(Form->Sim.R2, 2);
+    EXPECT_EQ(Form->Sim.Params.Vout, 180);
+    EXPECT_EQ(Form->Sim.Params.R2, 2);
 }
 
 TEST_F(RecomputeTest, SecondarySideFieldsAreConvertedBack)
@@ -149,9 +149,9 @@ TEST_F(RecomputeTest, SecondarySideFieldsAreConvertedBack)
     Enter(Form->EditIoutU, QStringLiteral("10"));
     EXPECT_DOUBLE_EQ(static_cast<double>(Form->Iout), 1.0);
     EXPECT_EQ(Form->EditIout->text(), Format(1));
-    EXPECT_DOUBLE_EQ(static_cast<double>(Form->Sim.R2), 5.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Form->Sim.Params.R2), 5.0);
     EXPECT_EQ(Form->EditR2->text(), Format(5));
-    EXPECT_DOUBLE_EQ(static_cast<double>(Form->Sim.Ls2), 8e-6);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Form->Sim.Params.Ls2), 8e-6);
     EXPECT_EQ(Form->EditLs2->text(), Format(8e-6L));
 
     Form->CheckBoxTransform->setChecked(true);
@@ -201,7 +201,7 @@ TEST_F(RecomputeTest, SecondarySideDisplayKeepsWhatWasTyped)
     // in full, not rounded to four digits.
     Form->EditU->setText(QStringLiteral("10"));
     Enter(Form->EditLs2U, QStringLiteral("51.2345n"));
-    EXPECT_NEAR(static_cast<double>(Form->Sim.Ls2 / 5.12345e-6L), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(Form->Sim.Params.Ls2 / 5.12345e-6L), 1.0, 1e-15);
     const Extended Stored = ParseValue(Form->EditLs2->text(), nullptr);
     EXPECT_NEAR(static_cast<double>(Stored / 5.12345e-6L), 1.0, 1e-15);
 }
@@ -287,7 +287,7 @@ TEST_F(RecomputeTest, CoupledLs2ShowsItsSecondarySideValueInBothDisplays)
     EXPECT_EQ(Form->EditLs2U->text(), Format(5e-8L));
     Form->CheckBoxTransform->setChecked(false);
     Enter(Form->EditLs1, QStringLiteral("20u"));
-    EXPECT_EQ(Form->Sim.Ls2, Form->Sim.Ls1);
+    EXPECT_EQ(Form->Sim.Params.Ls2, Form->Sim.Params.Ls1);
     EXPECT_EQ(Form->EditLs2U->text(), Format(20e-6L / 100));
 }
 
@@ -298,7 +298,7 @@ TEST_F(RecomputeTest, UnreadableRatioCountsAsOne)
     Enter(Form->EditU, QStringLiteral("x"));
     EXPECT_EQ(FieldColor(Form->EditU), FieldColorError);
     EXPECT_TRUE(InputError);
-    EXPECT_EQ(Form->Sim.Ratio, 1);
+    EXPECT_EQ(Form->Sim.Params.Ratio, 1);
     EXPECT_EQ(Form->EditIoutU->text(), Format(1));
     EXPECT_EQ(Form->EditVoutU->text(), Format(180));
 
@@ -349,7 +349,7 @@ TEST_F(RecomputeTest, AutomaticCresFollowsTheTrackBar)
         const double Expected = kT * kT / (4 * std::numbers::pi * std::numbers::pi * 10e-6);
         // The engine's run may reset a parameter set it rejects; this one it keeps.
         ASSERT_FALSE(Form->Sim.ParamsInvalid);
-        EXPECT_NEAR(static_cast<double>(Form->Sim.Cres) / Expected, 1.0, 1e-12);
+        EXPECT_NEAR(static_cast<double>(Form->Sim.Params.Cres) / Expected, 1.0, 1e-12);
         EXPECT_EQ(Form->EditCres->text(), Local(QString::fromLatin1(c.Shown)));
     }
 }

@@ -113,7 +113,7 @@ TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
     Enter(Form->EditVout, QStringLiteral("180"));
     EXPECT_TRUE(Form->SteadyFigures.Exact);
     EXPECT_TRUE(std::isnan(Form->SteadyFigures.ChargeError));
-    EXPECT_EQ(Form->Sim.Vout, 180);
+    EXPECT_EQ(Form->Sim.Params.Vout, 180);
 }
 
 // Far below resonance with a small Lh and the rectifier blocked by a high
@@ -149,14 +149,14 @@ TEST_F(SteadyStateTest, SameInputsGiveTheSameFiguresWhateverRanBefore)
         Form->RadioButton5->setChecked(true);
         Enter(Form->EditIout, QStringLiteral("1"));
         ASSERT_EQ(Form->LineVout->Points.size(), 20u);
-        EXPECT_NEAR(Form->LineVout->Points.back().Y, First.Vout, kHistoryAgreement * Form->Sim.Vin);
-        EXPECT_NEAR(Form->LineVSwitchOn->Points.back().Y, First.VOnMax, kHistoryAgreement * Form->Sim.Vin);
+        EXPECT_NEAR(Form->LineVout->Points.back().Y, First.Vout, kHistoryAgreement * Form->Sim.Params.Vin);
+        EXPECT_NEAR(Form->LineVSwitchOn->Points.back().Y, First.VOnMax, kHistoryAgreement * Form->Sim.Params.Vin);
         EXPECT_NEAR(Form->LineISwitchOn->Points.back().Y, First.IOnMax, kHistoryAgreement * First.IOnMax);
         EXPECT_NEAR(Form->LineISwitchOff->Points.back().Y, First.IOffMax, kHistoryAgreement * First.IOffMax);
 
         Form->RadioButton4->setChecked(true);
         Form->SetValues(nullptr);
-        ExpectSamePoint(ShownPoint(*Form), First, Form->Sim.Vin);
+        ExpectSamePoint(ShownPoint(*Form), First, Form->Sim.Params.Vin);
     }
 }
 

@@ -127,9 +127,9 @@ TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
 {
     Enter(Form->EditVin, QStringLiteral("400"));
     Form->RadioButton3->setChecked(true);
-    EXPECT_EQ(Form->Sim.I2Start, 0);
-    EXPECT_EQ(Form->Sim.IhStart, 0);
-    EXPECT_EQ(Form->Sim.VcresStart, 200);
+    EXPECT_EQ(Form->Sim.Start.I2, 0);
+    EXPECT_EQ(Form->Sim.Start.Ih, 0);
+    EXPECT_EQ(Form->Sim.Start.Vcres, 200);
     ASSERT_FALSE(Form->Sim.States.empty());
     EXPECT_EQ(Form->Sim.States[0]->Vcres0, 200);
     EXPECT_EQ(Form->Sim.States[0]->Ih0, 0);
@@ -139,7 +139,7 @@ TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
 
     // The view stays selected for the next recompute.
     Enter(Form->EditVin, QStringLiteral("300"));
-    EXPECT_EQ(Form->Sim.VcresStart, 150);
+    EXPECT_EQ(Form->Sim.Start.Vcres, 150);
 }
 
 TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
@@ -305,7 +305,7 @@ TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
     Enter(Form->EditVout, QStringLiteral("150"));
     EXPECT_EQ(Form->EditVout->text(), QStringLiteral("150"));
     EXPECT_EQ(Form->EditVoutU->text(), QStringLiteral("15"));
-    EXPECT_EQ(Form->Sim.Vout, 150) << "the fixed output voltage of the last period";
+    EXPECT_EQ(Form->Sim.Params.Vout, 150) << "the fixed output voltage of the last period";
 }
 
 // I'out = 100 A at the default timing once showed V'out = -41.8 V without

@@ -13,12 +13,12 @@ namespace {
 
 TEST_F(EngineTest, NextSwitchActionSchedule)
 {
-    sim.Ton = 3e-6L;
-    sim.Toff = 50e-9L;
-    const Extended t1 = sim.Ton;             // Q1 opens
-    const Extended t2 = t1 + sim.Toff;       // Q2 closes
-    const Extended t3 = t2 + sim.Ton;        // Q2 opens
-    const Extended t4 = t3 + sim.Toff;       // period end: Q1 closes
+    sim.Params.Ton = 3e-6L;
+    sim.Params.Toff = 50e-9L;
+    const Extended t1 = sim.Params.Ton;             // Q1 opens
+    const Extended t2 = t1 + sim.Params.Toff;       // Q2 closes
+    const Extended t3 = t2 + sim.Params.Ton;        // Q2 opens
+    const Extended t4 = t3 + sim.Params.Toff;       // period end: Q1 closes
     struct Case {
         const char* name;
         Extended T0;
@@ -33,7 +33,7 @@ TEST_F(EngineTest, NextSwitchActionSchedule)
         {"inside the first dead time", t1 + 1e-9L, saQ2Close, t2},
         {"at Ton + Toff", t2, saQ2Open, t3},
         {"inside the second dead time", t3 + 1e-9L, saQ1Close, t4},
-        {"at the period end", t4, saQ1Open, t4 + sim.Ton},
+        {"at the period end", t4, saQ1Open, t4 + sim.Params.Ton},
     };
     for (const Case& c : cases) {
         Extended next = -5;
@@ -44,8 +44,8 @@ TEST_F(EngineTest, NextSwitchActionSchedule)
 
 TEST_F(EngineTest, NextSwitchActionLogTexts)
 {
-    sim.Ton = 3e-6L;
-    sim.Toff = 50e-9L;
+    sim.Params.Ton = 3e-6L;
+    sim.Params.Toff = 50e-9L;
     sim.LogEnabled = true;
     Extended next = 0;
     sim.NextSwitchAction(next, 0);
@@ -120,8 +120,8 @@ TEST_F(EngineTest, EnsureStateReusesReplacesAndRefuses)
 TEST_F(EngineTest, SwitchingStresses)
 {
     SetDefaultPoint(sim, 1000);
-    sim.IhStart = -0.7L;
-    sim.I2Start = 0.2L;
+    sim.Start.Ih = -0.7L;
+    sim.Start.I2 = 0.2L;
 
     // The first interval of a run is a turn-on of Q1 at v_mid = Vin.
     OpenRectifierInterval first(sim, Key(smClosed, smOff, false));
@@ -170,23 +170,23 @@ TEST_F(EngineTest, InvalidParameterResetsTheSet)
     const Extended inf = std::numeric_limits<Extended>::infinity();
     const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
     const BadParam cases[] = {
-        {"Vin marker", &sim.Vin, NaNValue()},     {"Vin negative", &sim.Vin, -1},
-        {"Vin NaN", &sim.Vin, nan},               {"Vin inf", &sim.Vin, inf},
-        {"Vout negative", &sim.Vout, -0.5L},      {"Vout marker", &sim.Vout, NaNValue()},
-        {"Vout inf", &sim.Vout, inf},             {"VcresStart marker", &sim.VcresStart, NaNValue()},
-        {"VcresStart -inf", &sim.VcresStart, -inf}, {"IhStart marker", &sim.IhStart, NaNValue()},
-        {"IhStart NaN", &sim.IhStart, -nan},      {"Cq1 zero", &sim.Cq1, 0},
-        {"Cq2 negative", &sim.Cq2, -40e-12L},     {"Cres marker", &sim.Cres, NaNValue()},
-        {"Ls1 inf", &sim.Ls1, inf},               {"Ls2 zero", &sim.Ls2, 0},
-        {"Lh NaN", &sim.Lh, nan},                 {"R2 zero", &sim.R2, 0},
-        {"R2 negative", &sim.R2, -2},             {"Ton zero", &sim.Ton, 0},
-        {"Toff negative", &sim.Toff, -50e-9L},    {"Toff marker", &sim.Toff, NaNValue()},
+        {"Vin marker", &sim.Params.Vin, NaNValue()},     {"Vin negative", &sim.Params.Vin, -1},
+        {"Vin NaN", &sim.Params.Vin, nan},               {"Vin inf", &sim.Params.Vin, inf},
+        {"Vout negative", &sim.Params.Vout, -0.5L},      {"Vout marker", &sim.Params.Vout, NaNValue()},
+        {"Vout inf", &sim.Params.Vout, inf},             {"VcresStart marker", &sim.Start.Vcres, NaNValue()},
+        {"VcresStart -inf", &sim.Start.Vcres, -inf}, {"IhStart marker", &sim.Start.Ih, NaNValue()},
+        {"IhStart NaN", &sim.Start.Ih, -nan},      {"Cq1 zero", &sim.Params.Cq1, 0},
+        {"Cq2 negative", &sim.Params.Cq2, -40e-12L},     {"Cres marker", &sim.Params.Cres, NaNValue()},
+        {"Ls1 inf", &sim.Params.Ls1, inf},               {"Ls2 zero", &sim.Params.Ls2, 0},
+        {"Lh NaN", &sim.Params.Lh, nan},                 {"R2 zero", &sim.Params.R2, 0},
+        {"R2 negative", &sim.Params.R2, -2},             {"Ton zero", &sim.Params.Ton, 0},
+        {"Toff negative", &sim.Params.Toff, -50e-9L},    {"Toff marker", &sim.Params.Toff, NaNValue()},
     };
     for (const BadParam& c : cases) {
         SCOPED_TRACE(c.name);
         sim.ClearStates();
         SetDefaultPoint(sim, 180);
-        sim.Ratio = 10;
+        sim.Params.Ratio = 10;
         sim.LogEnabled = true;
         *c.param = c.value;
         const bool ok = sim.RunPeriod();
@@ -194,14 +194,14 @@ TEST_F(EngineTest, InvalidParameterResetsTheSet)
         EXPECT_TRUE(ok);
         EXPECT_TRUE(sim.ParamsInvalid);
         EXPECT_EQ(std::count(sim.Log.begin(), sim.Log.end(), "initial values"), 1);
-        EXPECT_EQ(sim.Vin, 0);
-        EXPECT_EQ(sim.Vout, 0);
-        EXPECT_EQ(sim.VcresStart, 0);
-        for (const Extended v : {sim.Cq1, sim.Cq2, sim.Cres, sim.Ls1, sim.Lh, sim.Ls2, sim.R2})
+        EXPECT_EQ(sim.Params.Vin, 0);
+        EXPECT_EQ(sim.Params.Vout, 0);
+        EXPECT_EQ(sim.Start.Vcres, 0);
+        for (const Extended v : {sim.Params.Cq1, sim.Params.Cq2, sim.Params.Cres, sim.Params.Ls1, sim.Params.Lh, sim.Params.Ls2, sim.Params.R2})
             EXPECT_EQ(v, 1.0L);
-        EXPECT_EQ(sim.Ton, 0.1L);
-        EXPECT_EQ(sim.Toff, 0.1L);
-        EXPECT_EQ(sim.Ratio, 10);
+        EXPECT_EQ(sim.Params.Ton, 0.1L);
+        EXPECT_EQ(sim.Params.Toff, 0.1L);
+        EXPECT_EQ(sim.Params.Ratio, 10);
         // The run went on with the defaults, up to their period end of 0.4 s.
         ASSERT_FALSE(sim.States.empty());
         EXPECT_EQ(sim.States.back()->TEnd, 0.1L + 0.1L + 0.1L + 0.1L);
@@ -211,11 +211,11 @@ TEST_F(EngineTest, InvalidParameterResetsTheSet)
 TEST_F(EngineTest, BoundaryParametersAreAccepted)
 {
     const BadParam cases[] = {
-        {"Vin zero", &sim.Vin, 0},
-        {"Vout zero", &sim.Vout, 0},
-        {"IhStart negative", &sim.IhStart, -3},
-        {"VcresStart negative", &sim.VcresStart, -400},
-        {"Cq1 tiny", &sim.Cq1, 1e-30L},
+        {"Vin zero", &sim.Params.Vin, 0},
+        {"Vout zero", &sim.Params.Vout, 0},
+        {"IhStart negative", &sim.Start.Ih, -3},
+        {"VcresStart negative", &sim.Start.Vcres, -400},
+        {"Cq1 tiny", &sim.Params.Cq1, 1e-30L},
     };
     for (const BadParam& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,11 +247,11 @@ TEST_F(EngineTest, RunWithoutFollowerEndsWithText)
     auto& stub = static_cast<TStub&>(*sim.States[0]);
     stub.ih = -0.5L;
     stub.vcres = 500;
-    stub.vmid = sim.Vin;
+    stub.vmid = sim.Params.Vin;
     stub.vlh = 1;
 
-    const Extended ihBefore = sim.IhStart;
-    const Extended vcBefore = sim.VcresStart;
+    const Extended ihBefore = sim.Start.Ih;
+    const Extended vcBefore = sim.Start.Vcres;
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText, "A state (Qd1, @Vcres_0 = 500) has no follower (nextState = none)");
     ASSERT_EQ(sim.States.size(), 2u);  // ends with the interval that had none
@@ -262,8 +262,8 @@ TEST_F(EngineTest, RunWithoutFollowerEndsWithText)
     sim.LogEnabled = true;
     sim.FindSteadyState(1e-6L, -1);
     EXPECT_EQ(CountPeriods(sim) - before, 1);
-    EXPECT_EQ(sim.IhStart, ihBefore);
-    EXPECT_EQ(sim.VcresStart, vcBefore);
+    EXPECT_EQ(sim.Start.Ih, ihBefore);
+    EXPECT_EQ(sim.Start.Vcres, vcBefore);
     EXPECT_EQ(sim.ErrorText, "A state (Qd1, @Vcres_0 = 500) has no follower (nextState = none)");
 }
 
@@ -321,16 +321,16 @@ TEST_F(EngineTest, FixedVoltageModeRunsThirtyOnePeriods)
 
     EXPECT_EQ(sim.FindSteadyState(-1, 180), 190);  // the untouched first estimate Vin/2
     EXPECT_EQ(CountPeriods(sim), 31);
-    EXPECT_EQ(sim.Vout, 180);
+    EXPECT_EQ(sim.Params.Vout, 180);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(sim.Log.front(), "goto steady state");
 
     // Each period starts where the previous one ended, lowered by the mean
     // magnetising current.
     const Interval& last = *sim.States.back();
-    EXPECT_EQ(sim.I2Start, last.I2(last.Duration()));
-    EXPECT_EQ(sim.VcresStart, last.VCres(last.Duration()));
-    EXPECT_EQ(sim.IhStart, last.Ih(last.Duration()) - sim.QRes / ((sim.Toff + sim.Ton) * 2.0L));
+    EXPECT_EQ(sim.Start.I2, last.I2(last.Duration()));
+    EXPECT_EQ(sim.Start.Vcres, last.VCres(last.Duration()));
+    EXPECT_EQ(sim.Start.Ih, last.Ih(last.Duration()) - sim.QRes / ((sim.Params.Toff + sim.Params.Ton) * 2.0L));
 }
 
 TEST_F(EngineTest, ChargeTargetWithFixedVoltageIsNotImplemented)
@@ -344,7 +344,7 @@ TEST_F(EngineTest, ChargeTargetWithFixedVoltageIsNotImplemented)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Not Implemented");
     EXPECT_EQ(CountPeriods(sim), 31);  // then the fixed-voltage mode
-    EXPECT_EQ(sim.Vout, 180);
+    EXPECT_EQ(sim.Params.Vout, 180);
 }
 
 // Without any excitation (Vin = 0, all start values 0) no period carries
@@ -352,8 +352,8 @@ TEST_F(EngineTest, ChargeTargetWithFixedVoltageIsNotImplemented)
 TEST_F(EngineTest, SearchWithoutOutputChargeGivesUp)
 {
     SetDefaultPoint(sim, 0);
-    sim.Vin = 0;
-    sim.VcresStart = 0;
+    sim.Params.Vin = 0;
+    sim.Start.Vcres = 0;
     sim.LogEnabled = true;
     const Extended v = sim.FindSteadyState(1e-6L, -1);
     EXPECT_EQ(sim.ErrorText, "Cannot find stationary state!");

@@ -33,7 +33,7 @@ protected:
     {
         sim.EngineInit();
         sim.ParamsInvalid = false;
-        sim.Ratio = 1;
+        sim.Params.Ratio = 1;
         SetDecimalSeparator(".");
     }
 
@@ -43,18 +43,18 @@ protected:
 // The demo operating point (primary-referred), with the window's start values.
 inline void SetDefaultPoint(Simulation& sim, Extended Vout)
 {
-    sim.Vin = 380;
-    sim.Vout = Vout;
-    sim.Cq1 = sim.Cq2 = 40e-12L;
-    sim.Cres = 100e-9L;
-    sim.Ls1 = sim.Ls2 = 5e-6L;
-    sim.Lh = 700e-6L;
-    sim.R2 = 2;
-    sim.Ton = 3e-6L;
-    sim.Toff = 50e-9L;
-    sim.VcresStart = 190;
-    sim.IhStart = 0;
-    sim.I2Start = 0;
+    sim.Params.Vin = 380;
+    sim.Params.Vout = Vout;
+    sim.Params.Cq1 = sim.Params.Cq2 = 40e-12L;
+    sim.Params.Cres = 100e-9L;
+    sim.Params.Ls1 = sim.Params.Ls2 = 5e-6L;
+    sim.Params.Lh = 700e-6L;
+    sim.Params.R2 = 2;
+    sim.Params.Ton = 3e-6L;
+    sim.Params.Toff = 50e-9L;
+    sim.Start.Vcres = 190;
+    sim.Start.Ih = 0;
+    sim.Start.I2 = 0;
     sim.ParamsInvalid = false;
 }
 

@@ -30,30 +30,30 @@ struct Point {
 void SetPoint(Simulation& sim, const Point& p)
 {
     SetDefaultPoint(sim, 0);
-    sim.Lh = p.Lh;
-    sim.Ton = p.Ton;
-    sim.Toff = p.Toff;
-    sim.Cq1 = sim.Cq2 = p.Cq;
-    sim.R2 = p.R2;
-    sim.Vin = p.Vin;
-    sim.Cres = p.Cres;
-    sim.Ls1 = p.Ls1;
-    sim.Ls2 = p.Ls2;
+    sim.Params.Lh = p.Lh;
+    sim.Params.Ton = p.Ton;
+    sim.Params.Toff = p.Toff;
+    sim.Params.Cq1 = sim.Params.Cq2 = p.Cq;
+    sim.Params.R2 = p.R2;
+    sim.Params.Vin = p.Vin;
+    sim.Params.Cres = p.Cres;
+    sim.Params.Ls1 = p.Ls1;
+    sim.Params.Ls2 = p.Ls2;
 }
 
 // The window's steady-state view: the output voltage given or searched.
 void SteadyState(Simulation& sim, const Point& p)
 {
     SetPoint(sim, p);
-    sim.IhStart = 0;
-    sim.VcresStart = 190;
+    sim.Start.Ih = 0;
+    sim.Start.Vcres = 190;
     if (p.Vout >= 0) {
-        sim.Vout = p.Vout;
+        sim.Params.Vout = p.Vout;
         sim.FindSteadyState(-1.0L, p.Vout);
     } else {
         // Vout stays at the value of the last simulated period, which the
         // checks below need (the returned estimate is one step further).
-        sim.FindSteadyState((sim.Toff + sim.Ton) * (p.Iout * 2), -1.0L);
+        sim.FindSteadyState((sim.Params.Toff + sim.Params.Ton) * (p.Iout * 2), -1.0L);
     }
 }
 
@@ -91,7 +91,7 @@ struct Deviation {
 // it got; its output charge then is not the period's.
 Deviation CompareOnePeriod(Simulation& sim, bool cutShort = false)
 {
-    const Extended ih0 = sim.IhStart, i20 = sim.I2Start, vc0 = sim.VcresStart;
+    const Extended ih0 = sim.Start.Ih, i20 = sim.Start.I2, vc0 = sim.Start.Vcres;
     const bool ok = sim.RunPeriod();
     EXPECT_TRUE(ok) << sim.ErrorText;
     if (cutShort)
@@ -102,11 +102,11 @@ Deviation CompareOnePeriod(Simulation& sim, bool cutShort = false)
     Deviation dev;
     dev.qEngine = static_cast<double>(sim.QOut);
 
-    const reference::Circuit c{static_cast<double>(sim.Vin), static_cast<double>(sim.Vout),
-                               static_cast<double>(sim.Cq1 + sim.Cq2), static_cast<double>(sim.Cres),
-                               static_cast<double>(sim.Ls1), static_cast<double>(sim.Lh),
-                               static_cast<double>(sim.Ls2), static_cast<double>(sim.R2),
-                               static_cast<double>(sim.Ton), static_cast<double>(sim.Toff)};
+    const reference::Circuit c{static_cast<double>(sim.Params.Vin), static_cast<double>(sim.Params.Vout),
+                               static_cast<double>(sim.Params.Cq1 + sim.Params.Cq2), static_cast<double>(sim.Params.Cres),
+                               static_cast<double>(sim.Params.Ls1), static_cast<double>(sim.Params.Lh),
+                               static_cast<double>(sim.Params.Ls2), static_cast<double>(sim.Params.R2),
+                               static_cast<double>(sim.Params.Ton), static_cast<double>(sim.Params.Toff)};
     const double T = 2 * (c.Ton + c.Toff);
     const int n = 4000;
     std::vector<double> at;
@@ -229,8 +229,8 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
         const auto report = [&](const char* run, const Deviation& d) {
             if (!std::getenv("SRCCALC_EVENTS_REPORT"))
                 return;
-            const double T = 2 * static_cast<double>(sim.Ton + sim.Toff);
-            std::cout << p.name << ", " << run << ": V'out " << static_cast<double>(sim.Vout)
+            const double T = 2 * static_cast<double>(sim.Params.Ton + sim.Params.Toff);
+            std::cout << p.name << ", " << run << ": V'out " << static_cast<double>(sim.Params.Vout)
                       << " V, deviation " << d.worst << " of peak (" << d.which << "), delivered "
                       << d.qEngine / T << " A (reference " << d.qReference / T << " A)\n";
         };
@@ -238,9 +238,9 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
 
         // The transient start-up from the window's start values at the same
         // output voltage.
-        sim.IhStart = 0;
-        sim.I2Start = 0;
-        sim.VcresStart = sim.Vin / 2;
+        sim.Start.Ih = 0;
+        sim.Start.I2 = 0;
+        sim.Start.Vcres = sim.Params.Vin / 2;
         const Deviation startUp = CompareOnePeriod(sim, cutShort);
         EXPECT_LT(startUp.worst, kTolerance) << "start-up, worst " << startUp.which;
         if (!cutShort) {
@@ -259,7 +259,7 @@ std::string BrokenLaw(Simulation& sim)
 {
     constexpr Extended kLaw = 1e-9L;
     constexpr int kSamples = 64;
-    Extended iScale = 0, vScale = sim.Vin + sim.Vout;
+    Extended iScale = 0, vScale = sim.Params.Vin + sim.Params.Vout;
     for (const auto& s : sim.States) {
         for (int k = 0; k <= kSamples; ++k) {
             const Extended t = s->Duration() * k / kSamples;
@@ -267,7 +267,7 @@ std::string BrokenLaw(Simulation& sim)
             vScale = std::max({vScale, std::fabs(s->VLh(t)), std::fabs(s->VCres(t))});
         }
     }
-    const Extended iTol = kLaw * iScale, vTol = kLaw * vScale, midTol = kLaw * sim.Vin;
+    const Extended iTol = kLaw * iScale, vTol = kLaw * vScale, midTol = kLaw * sim.Params.Vin;
     const auto where = [](const Interval& s, Extended t) {
         return Simulation::StateName(s.State) + " at " +
                FloatToText(s.TStart + t) + ": ";
@@ -281,11 +281,11 @@ std::string BrokenLaw(Simulation& sim)
                 const Extended i2 = s.RectPositive ? s.I2(t) : -s.I2(t);
                 if (i2 < -iTol)
                     return where(s, t) + "rectifier current reversed, " + FloatToText(s.I2(t));
-            } else if (std::fabs(s.VLh(t)) > sim.Vout + vTol) {
+            } else if (std::fabs(s.VLh(t)) > sim.Params.Vout + vTol) {
                 return where(s, t) + "blocking rectifier sees v_Lh " + FloatToText(s.VLh(t));
             }
             if (s.State.Q1 == smOff && s.State.Q2 == smOff) {
-                if (s.VMid(t) < -midTol || s.VMid(t) > sim.Vin + midTol)
+                if (s.VMid(t) < -midTol || s.VMid(t) > sim.Params.Vin + midTol)
                     return where(s, t) + "floating midpoint at " + FloatToText(s.VMid(t));
             }
             if ((s.State.Q1 == smDiode && s.I1(t) > iTol) || (s.State.Q2 == smDiode && s.I1(t) < -iTol))
@@ -342,8 +342,8 @@ TEST_F(EngineTest, EveryIntervalObeysTheConductionLaws)
 
         // Transient start-up, as the window runs it.
         SetPoint(sim, p);
-        sim.Vout = given ? p.Vout : 190;
-        sim.VcresStart = sim.Vin / 2;
+        sim.Params.Vout = given ? p.Vout : 190;
+        sim.Start.Vcres = sim.Params.Vin / 2;
         sim.RunPeriod();
         std::string broken = BrokenLaw(sim);
         ASSERT_TRUE(broken.empty()) << point << " start-up: " << broken;

@@ -138,7 +138,7 @@ void ExpectPlotReadsAreComputedValues(Simulation& sim, TSwitchState key)
     }
 
     // A recalculation with other parameters forgets every remembered value.
-    sim.Ls1 = 7e-6L;
+    sim.Params.Ls1 = 7e-6L;
     interval.Calculate(nullptr);
     for (std::size_t j = 0; j < instants.size(); j += 10) {
         const std::vector<Extended> now = FreshSample<TKind>(sim, key, instants[j]);
@@ -150,8 +150,8 @@ void ExpectPlotReadsAreComputedValues(Simulation& sim, TSwitchState key)
 TEST_F(EngineTest, ConductingIntervalReadLikeThePlotGivesTheComputedValues)
 {
     SetDefaultPoint(sim, 180);
-    sim.I2Start = 0.3L;
-    sim.IhStart = -0.2L;
+    sim.Start.I2 = 0.3L;
+    sim.Start.Ih = -0.2L;
     ExpectPlotReadsAreComputedValues<ConductingRectifierInterval>(sim, Key(smClosed, smOff, true));
     SetDefaultPoint(sim, 180);
     ExpectPlotReadsAreComputedValues<ConductingRectifierInterval>(sim, Key(smOff, smOff, true));
@@ -160,10 +160,10 @@ TEST_F(EngineTest, ConductingIntervalReadLikeThePlotGivesTheComputedValues)
 TEST_F(EngineTest, OpenIntervalReadLikeThePlotGivesTheComputedValues)
 {
     SetDefaultPoint(sim, 1000);
-    sim.IhStart = -0.4L;
+    sim.Start.Ih = -0.4L;
     ExpectPlotReadsAreComputedValues<OpenRectifierInterval>(sim, Key(smClosed, smOff, false));
     SetDefaultPoint(sim, 1000);
-    sim.IhStart = 0.4L;
+    sim.Start.Ih = 0.4L;
     ExpectPlotReadsAreComputedValues<OpenRectifierInterval>(sim, Key(smOff, smOff, false));
 }
 

@@ -25,28 +25,28 @@ struct TFigures {
 
 TFigures EngineFigures(Simulation& sim)
 {
-    return {sim.RunVcresStart, sim.RunIhStart, sim.RunI2Start, sim.VOnMax, sim.IOnMax, sim.IOffMax, sim.QOut};
+    return {sim.RunStart.Vcres, sim.RunStart.Ih, sim.RunStart.I2, sim.VOnMax, sim.IOnMax, sim.IOffMax, sim.QOut};
 }
 
 // Plain repetition of the period map at the engine's Vout from (190 V, 0, 0).
 // Fails the test when it does not settle.
 TFigures ReferenceFixedPoint(Simulation& sim)
 {
-    sim.VcresStart = 190;
-    sim.IhStart = 0;
-    sim.I2Start = 0;
+    sim.Start.Vcres = 190;
+    sim.Start.Ih = 0;
+    sim.Start.I2 = 0;
     for (int period = 0; period < kReferenceMaxPeriods; ++period) {
-        const Extended v0 = sim.VcresStart, ih0 = sim.IhStart, i20 = sim.I2Start;
+        const Extended v0 = sim.Start.Vcres, ih0 = sim.Start.Ih, i20 = sim.Start.I2;
         EXPECT_TRUE(sim.RunPeriod());
         const Interval& last = *sim.States.back();
         const Extended d = last.Duration();
-        sim.VcresStart = last.VCres(d);
-        sim.IhStart = last.Ih(d);
-        sim.I2Start = last.I2(d);
+        sim.Start.Vcres = last.VCres(d);
+        sim.Start.Ih = last.Ih(d);
+        sim.Start.I2 = last.I2(d);
         const Extended currentScale = std::max({std::fabs(ih0), std::fabs(i20), sim.IOnMax});
-        const Extended change = std::max({std::fabs(sim.VcresStart - v0) / sim.Vin,
-                                          std::fabs(sim.IhStart - ih0) / currentScale,
-                                          std::fabs(sim.I2Start - i20) / currentScale});
+        const Extended change = std::max({std::fabs(sim.Start.Vcres - v0) / sim.Params.Vin,
+                                          std::fabs(sim.Start.Ih - ih0) / currentScale,
+                                          std::fabs(sim.Start.I2 - i20) / currentScale});
         if (change < kReferenceSettled)
             return EngineFigures(sim);
     }
@@ -58,10 +58,10 @@ void ExpectSameFigures(Simulation& sim, const TFigures& solved, const TFigures& 
 {
     const Extended currentScale = std::max({reference.IOnMax, reference.IOffMax, std::fabs(reference.Ih)});
     const Extended chargeScale = std::max(reference.QOut, currentScale * PeriodOfDefaultPoint());
-    EXPECT_NEAR(solved.Vcres, reference.Vcres, kAgreement * sim.Vin);
+    EXPECT_NEAR(solved.Vcres, reference.Vcres, kAgreement * sim.Params.Vin);
     EXPECT_NEAR(solved.Ih, reference.Ih, kAgreement * currentScale);
     EXPECT_NEAR(solved.I2, reference.I2, kAgreement * currentScale);
-    EXPECT_NEAR(solved.VOnMax, reference.VOnMax, kAgreement * sim.Vin);
+    EXPECT_NEAR(solved.VOnMax, reference.VOnMax, kAgreement * sim.Params.Vin);
     EXPECT_NEAR(solved.IOnMax, reference.IOnMax, kAgreement * currentScale);
     EXPECT_NEAR(solved.IOffMax, reference.IOffMax, kAgreement * currentScale);
     EXPECT_NEAR(solved.QOut, reference.QOut, kAgreement * chargeScale);
@@ -78,9 +78,9 @@ TEST_F(PeriodicSolveTest, OrbitAtGivenOutputVoltageIsTheFixedPointOfPlainPeriods
     for (Extended R2 : kTableR2) {
         SCOPED_TRACE(testing::Message() << "R2 " << static_cast<double>(R2));
         SetDefaultPoint(sim, 180);
-        sim.R2 = R2;
+        sim.Params.R2 = R2;
         ASSERT_TRUE(TPeriodicSolve::SolveAtVout(sim, 180)) << sim.ErrorText;
-        EXPECT_EQ(sim.Vout, 180);
+        EXPECT_EQ(sim.Params.Vout, 180);
         EXPECT_LE(TPeriodicSolve::ShownResidual(sim), 1e-12L);
         EXPECT_GT(sim.OrbitContraction, 0);
         EXPECT_LT(sim.OrbitContraction, 1);
@@ -102,7 +102,7 @@ TEST_F(PeriodicSolveTest, OrbitAtGivenOutputCurrentCarriesThatCurrent)
         SCOPED_TRACE(testing::Message() << "R2 " << static_cast<double>(c.R2) << ", I'out "
                                         << static_cast<double>(c.Iout));
         SetDefaultPoint(sim, 0);
-        sim.R2 = c.R2;
+        sim.Params.R2 = c.R2;
         const Extended QTarget = PeriodOfDefaultPoint() * c.Iout;
         ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, QTarget)) << sim.ErrorText;
         EXPECT_NEAR(sim.QOut, QTarget, 1e-12L * QTarget);
@@ -118,17 +118,17 @@ TEST_F(PeriodicSolveTest, OrbitAtGivenOutputCurrentCarriesThatCurrent)
 TEST_F(PeriodicSolveTest, ResultDoesNotDependOnTheStartValues)
 {
     SetDefaultPoint(sim, 0);
-    sim.R2 = 0.5L;
+    sim.Params.R2 = 0.5L;
     const Extended QTarget = PeriodOfDefaultPoint() * 1;
     ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, QTarget));
     const TFigures first = EngineFigures(sim);
-    const Extended firstVout = sim.Vout;
+    const Extended firstVout = sim.Params.Vout;
 
-    sim.VcresStart = -300;
-    sim.IhStart = 2;
-    sim.I2Start = -3;
+    sim.Start.Vcres = -300;
+    sim.Start.Ih = 2;
+    sim.Start.I2 = -3;
     ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, QTarget, 120));
-    EXPECT_NEAR(sim.Vout, firstVout, kAgreement * sim.Vin);
+    EXPECT_NEAR(sim.Params.Vout, firstVout, kAgreement * sim.Params.Vin);
     ExpectSameFigures(sim, EngineFigures(sim), first);
 }
 
@@ -139,9 +139,9 @@ TEST_F(PeriodicSolveTest, ResultDoesNotDependOnTheStartValues)
 TEST_F(PeriodicSolveTest, RefusesWhereNoStableOrbitExists)
 {
     SetDefaultPoint(sim, 0);
-    sim.Lh = 30e-6L;
-    sim.Ton = 9e-6L;
-    const Extended blocking = 10 * sim.Vin;
+    sim.Params.Lh = 30e-6L;
+    sim.Params.Ton = 9e-6L;
+    const Extended blocking = 10 * sim.Params.Vin;
     EXPECT_FALSE(TPeriodicSolve::SolveAtVout(sim, blocking));
     EXPECT_TRUE(sim.ErrorText.starts_with(std::string("exact periodic solve: "))) << sim.ErrorText;
     EXPECT_TRUE((sim.ErrorText.find("not stable") != std::string::npos)) << sim.ErrorText;

@@ -57,18 +57,18 @@ void CheckOpenCircuit(Simulation& sim, const OpenRectifierInterval& o)
     const Waveform ih = [&o](Extended t) { return o.Ih(t); };
     const Waveform vcres = [&o](Extended t) { return o.VCres(t); };
     const Waveform vmid = [&o](Extended t) { return o.VMid(t); };
-    const Extended Cq = sim.Cq1 + sim.Cq2;
+    const Extended Cq = sim.Params.Cq1 + sim.Params.Cq2;
     for (int k = 0; k <= kSamples; ++k) {
         const Extended t = span * k / kSamples;
         const Extended di = Slope(ih, t, h);
         EXPECT_EQ(o.I2(t), 0);
-        EXPECT_TRUE(Balanced("series L", t, {(sim.Ls1 + sim.Lh) * di, -o.VMid(t), o.VCres(t)}));
-        EXPECT_TRUE(Balanced("v_Lh = Lh di/dt", t, {o.VLh(t), -sim.Lh * di}));
-        EXPECT_TRUE(Balanced("Cres", t, {sim.Cres * Slope(vcres, t, h), -o.Ih(t)}));
+        EXPECT_TRUE(Balanced("series L", t, {(sim.Params.Ls1 + sim.Params.Lh) * di, -o.VMid(t), o.VCres(t)}));
+        EXPECT_TRUE(Balanced("v_Lh = Lh di/dt", t, {o.VLh(t), -sim.Params.Lh * di}));
+        EXPECT_TRUE(Balanced("Cres", t, {sim.Params.Cres * Slope(vcres, t, h), -o.Ih(t)}));
         if (Floating(o)) {
             EXPECT_TRUE(Balanced("Cq1 || Cq2", t, {Cq * Slope(vmid, t, h), o.Ih(t)}));
         } else {
-            EXPECT_EQ(o.VMid(t), o.State.Q1 != smOff ? sim.Vin : 0);
+            EXPECT_EQ(o.VMid(t), o.State.Q1 != smOff ? sim.Params.Vin : 0);
         }
     }
 }
@@ -82,26 +82,26 @@ void CheckConductingCircuit(Simulation& sim, const ConductingRectifierInterval& 
     const Extended rate = std::max({std::fabs(d.Alpha), std::fabs(d.Sigma), d.Omega});
     const Extended h = kStepShare / rate;
     const Extended span = 2 * std::numbers::pi_v<Extended> / d.Omega;
-    const Extended Vr = d.RectPositive ? sim.Vout : -sim.Vout;
+    const Extended Vr = d.RectPositive ? sim.Params.Vout : -sim.Params.Vout;
     const Waveform i1 = [&d](Extended t) { return d.I1(t); };
     const Waveform ih = [&d](Extended t) { return d.Ih(t); };
     const Waveform i2 = [&d](Extended t) { return d.I2(t); };
     const Waveform vcres = [&d](Extended t) { return d.VCres(t); };
     const Waveform vmid = [&d](Extended t) { return d.VMid(t); };
-    const Extended Cq = sim.Cq1 + sim.Cq2;
+    const Extended Cq = sim.Params.Cq1 + sim.Params.Cq2;
     for (int k = 0; k <= kSamples; ++k) {
         const Extended t = span * k / kSamples;
         const Extended vN = d.VLh(t);
         EXPECT_TRUE(Balanced("primary loop", t,
-                             {sim.Ls1 * Slope(i1, t, h), vN, -d.VMid(t), d.VCres(t)}));
-        EXPECT_TRUE(Balanced("magnetising", t, {sim.Lh * Slope(ih, t, h), -vN}));
+                             {sim.Params.Ls1 * Slope(i1, t, h), vN, -d.VMid(t), d.VCres(t)}));
+        EXPECT_TRUE(Balanced("magnetising", t, {sim.Params.Lh * Slope(ih, t, h), -vN}));
         EXPECT_TRUE(Balanced("secondary loop", t,
-                             {sim.Ls2 * Slope(i2, t, h), sim.R2 * d.I2(t), Vr, -vN}));
-        EXPECT_TRUE(Balanced("Cres", t, {sim.Cres * Slope(vcres, t, h), -d.I1(t)}));
+                             {sim.Params.Ls2 * Slope(i2, t, h), sim.Params.R2 * d.I2(t), Vr, -vN}));
+        EXPECT_TRUE(Balanced("Cres", t, {sim.Params.Cres * Slope(vcres, t, h), -d.I1(t)}));
         if (Floating(d)) {
             EXPECT_TRUE(Balanced("Cq1 || Cq2", t, {Cq * Slope(vmid, t, h), d.I1(t)}));
         } else {
-            EXPECT_EQ(d.VMid(t), d.State.Q1 != smOff ? sim.Vin : 0);
+            EXPECT_EQ(d.VMid(t), d.State.Q1 != smOff ? sim.Params.Vin : 0);
         }
     }
 }
@@ -185,7 +185,7 @@ TEST_F(EngineTest, ConductingPolarityFollowsConductingPredecessor)
 TEST_F(EngineTest, NegativeStartCurrentKeepsTheRectifierConductingNegatively)
 {
     SetDefaultPoint(sim, 180);
-    sim.I2Start = -0.7L;
+    sim.Start.I2 = -0.7L;
     ASSERT_TRUE(sim.RunPeriod());
     const Interval& first = *sim.States[0];
     EXPECT_TRUE(first.State.Rectifier);
@@ -202,7 +202,7 @@ TEST_F(EngineTest, NegativeStartCurrentKeepsTheRectifierConductingNegatively)
     for (const Extended i2 : {0.0L, 0.7L}) {
         sim.ClearStates();
         SetDefaultPoint(sim, 180);
-        sim.I2Start = i2;
+        sim.Start.I2 = i2;
         ASSERT_TRUE(sim.RunPeriod());
         EXPECT_TRUE(sim.States[0]->RectPositive) << static_cast<double>(i2);
     }
@@ -215,7 +215,7 @@ TEST_F(EngineTest, RunIntervalsAreContinuous)
     SetDefaultPoint(sim, 0);
     const Extended VoutSteady = sim.FindSteadyState(PeriodOfDefaultPoint(), -1);
     ASSERT_EQ(sim.ErrorText, std::string());
-    sim.Vout = VoutSteady;
+    sim.Params.Vout = VoutSteady;
     ASSERT_TRUE(sim.RunPeriod());
     ASSERT_GE(sim.States.size(), 4u);
 
@@ -237,7 +237,7 @@ TEST_F(EngineTest, RunIntervalsAreContinuous)
                                  Floating(prev);
         if (diodeStarts) {
             EXPECT_NEAR(static_cast<double>(prev.VMid(d)),
-                        static_cast<double>(cur.State.Q1 == smDiode ? sim.Vin : 0), 1e-6);
+                        static_cast<double>(cur.State.Q1 == smDiode ? sim.Params.Vin : 0), 1e-6);
         }
         sawConducting |= cur.State.Rectifier;
         sawOpen |= !cur.State.Rectifier;
@@ -245,7 +245,7 @@ TEST_F(EngineTest, RunIntervalsAreContinuous)
     EXPECT_TRUE(sawConducting);
     EXPECT_TRUE(sawOpen);
     const Interval& last = *sim.States.back();
-    EXPECT_EQ(last.TEnd, sim.Toff + sim.Ton + sim.Ton + sim.Toff);
+    EXPECT_EQ(last.TEnd, sim.Params.Toff + sim.Params.Ton + sim.Params.Ton + sim.Params.Toff);
 
     // Every interval of the steady state also satisfies its circuit.
     for (const auto& s : sim.States) {
@@ -262,9 +262,9 @@ TEST_F(EngineTest, SteadyStateIsPeriodicAndDeliversTheCharge)
 {
     SetDefaultPoint(sim, 0);
     const Extended QTarget = PeriodOfDefaultPoint() * (1.0L * 2);  // I'out 1 A
-    sim.Vout = sim.FindSteadyState(QTarget, -1);
+    sim.Params.Vout = sim.FindSteadyState(QTarget, -1);
     ASSERT_EQ(sim.ErrorText, std::string());
-    const Extended ih0 = sim.IhStart, i20 = sim.I2Start, vc0 = sim.VcresStart;
+    const Extended ih0 = sim.Start.Ih, i20 = sim.Start.I2, vc0 = sim.Start.Vcres;
     ASSERT_TRUE(sim.RunPeriod());
     EXPECT_NEAR(static_cast<double>(sim.QOut / QTarget), 1.0, 1e-3);
 

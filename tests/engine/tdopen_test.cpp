@@ -45,8 +45,8 @@ TEST_F(EngineTest, OpenRectifierWorkedExampleWithoutLoad)
     // Last dead time: starts with i = -0.105 A and the midpoint stays below Vin.
     const Interval& last = *sim.States[4];
     EXPECT_TRUE(MatchesQuoted(last.Ih(0), "-0.105"));
-    EXPECT_LT(last.VMid(last.Duration()), sim.Vin);
-    EXPECT_EQ(last.TEnd, sim.Ton + sim.Toff + sim.Ton + sim.Toff);
+    EXPECT_LT(last.VMid(last.Duration()), sim.Params.Vin);
+    EXPECT_EQ(last.TEnd, sim.Params.Ton + sim.Params.Toff + sim.Params.Ton + sim.Params.Toff);
     EXPECT_EQ(last.NextState, Key(smClosed, smOff, false));
 }
 
@@ -57,7 +57,7 @@ TEST_F(EngineTest, OpenRectifierFirstIntervalLogsThreeLines)
     OpenRectifierInterval first(sim, Key(smClosed, smOff, false));
     first.Calculate(nullptr);
 
-    EXPECT_EQ(first.TEnd, sim.Ton);
+    EXPECT_EQ(first.TEnd, sim.Params.Ton);
     EXPECT_EQ(first.NextState, Key(smOff, smOff, false));
     const std::vector<std::string> expected = {
         "  state=Qc1 from t=0   Vcres,0=190   Vq2,0=380   Ih,0=0   I2,0=0",
@@ -78,7 +78,7 @@ TEST_F(EngineTest, OpenRectifierValuesAtStart)
         o.Calculate(prev.get());
         EXPECT_EQ(o.Ih(0), o.ICos);
         EXPECT_EQ(o.ICos, 0.4L);
-        EXPECT_NEAR(static_cast<double>(o.VLh(0) / (sim.Lh * o.ISin * o.Omega)), 1.0, 1e-15);
+        EXPECT_NEAR(static_cast<double>(o.VLh(0) / (sim.Params.Lh * o.ISin * o.Omega)), 1.0, 1e-15);
         EXPECT_EQ(o.VCres(0), 120);
         EXPECT_EQ(o.I2(0), 0);
     }
@@ -89,11 +89,11 @@ TEST_F(EngineTest, OpenRectifierValuesAtStart)
 TEST_F(EngineTest, OpenRectifierMidpointDischargesToQ2Diode)
 {
     SetDefaultPoint(sim, 1000);
-    const auto prev = EndValues(sim, sim.Ton, 0.8L, 0, 200, sim.Vin, 1);
+    const auto prev = EndValues(sim, sim.Params.Ton, 0.8L, 0, 200, sim.Params.Vin, 1);
     OpenRectifierInterval o(sim, Key(smOff, smOff, false));
     o.Calculate(prev.get());
     EXPECT_EQ(o.NextState, Key(smOff, smDiode, false));
-    EXPECT_LT(o.TEnd, sim.Ton + sim.Toff);
+    EXPECT_LT(o.TEnd, sim.Params.Ton + sim.Params.Toff);
     EXPECT_GT(o.Duration(), 0);
     EXPECT_NEAR(static_cast<double>(o.VMid(o.Duration())), 0.0, 1e-9);
 }
@@ -105,7 +105,7 @@ TEST_F(EngineTest, OpenRectifierZeroOutputVoltageStartsRectifierAtOnce)
     SetDefaultPoint(sim, 0);
     OpenRectifierInterval o(sim, Key(smClosed, smOff, false));
     o.Calculate(nullptr);
-    ASSERT_GT(std::fabs(o.VLh(0) / sim.Lh), sim.Vin / 10000);
+    ASSERT_GT(std::fabs(o.VLh(0) / sim.Params.Lh), sim.Params.Vin / 10000);
     EXPECT_EQ(o.Duration(), 0);
     EXPECT_EQ(o.NextState, Key(smClosed, smOff, true));
 }
@@ -116,10 +116,10 @@ TEST_F(EngineTest, OpenRectifierDiodeStateWithUnlistedActionHasNoFollower)
 {
     SetDefaultPoint(sim, 1000);
     // Negative current growing more negative (Vcres above Vin): no zero crossing.
-    const auto prev = EndValues(sim, 4e-6L, -0.5L, 0, 500, sim.Vin, 1);
+    const auto prev = EndValues(sim, 4e-6L, -0.5L, 0, 500, sim.Params.Vin, 1);
     OpenRectifierInterval o(sim, Key(smDiode, smOff, false));
     o.Calculate(prev.get());
-    EXPECT_EQ(o.TEnd, sim.Ton + sim.Toff + sim.Ton);
+    EXPECT_EQ(o.TEnd, sim.Params.Ton + sim.Params.Toff + sim.Params.Ton);
     EXPECT_EQ(o.NextState, Key(smClosed, smClosed, false));
     EXPECT_EQ(sim.StateName(o.NextState), "i");
 }

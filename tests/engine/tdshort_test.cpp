@@ -11,9 +11,9 @@ namespace {
 void SetConductingExample(Simulation& sim)
 {
     SetDefaultPoint(sim, 180);
-    sim.VcresStart = 0;
-    sim.IhStart = 0;
-    sim.I2Start = 0;
+    sim.Start.Vcres = 0;
+    sim.Start.Ih = 0;
+    sim.Start.I2 = 0;
 }
 
 // Reference: the hand calculation published with the circuit description
@@ -87,7 +87,7 @@ TEST_F(EngineTest, ConductingSolutionMeetsItsStartConditions)
             d.Calculate(prev.get());
             ASSERT_TRUE(sim.CalcFailure.empty());
             EXPECT_EQ(d.RectPositive, positive);
-            const Extended Vr = positive ? sim.Vout : -sim.Vout;
+            const Extended Vr = positive ? sim.Params.Vout : -sim.Params.Vout;
 
             // (a), (b): start currents.
             EXPECT_NEAR(static_cast<double>(d.KExp[0] + d.KCos[0] + d.KDc[0]),
@@ -97,18 +97,18 @@ TEST_F(EngineTest, ConductingSolutionMeetsItsStartConditions)
             const auto slope = [&d](int i) {
                 return d.Alpha * d.KExp[i] + d.Omega * d.KSin[i] + d.Sigma * d.KCos[i];
             };
-            const Extended Vsrc = key.Q1 != smOff ? sim.Vin : key.Q2 != smOff ? 0 : 240;
-            const Extended lhs = sim.Ls1 * (slope(0) + slope(1)) + sim.Ls2 * slope(0);
-            const Extended rhs = Vsrc - 95 - sim.R2 * i2 - Vr;
-            EXPECT_LE(std::fabs(lhs - rhs), kRel * std::fabs(sim.Ls1 * slope(1)) + 1e-9L);
+            const Extended Vsrc = key.Q1 != smOff ? sim.Params.Vin : key.Q2 != smOff ? 0 : 240;
+            const Extended lhs = sim.Params.Ls1 * (slope(0) + slope(1)) + sim.Params.Ls2 * slope(0);
+            const Extended rhs = Vsrc - 95 - sim.Params.R2 * i2 - Vr;
+            EXPECT_LE(std::fabs(lhs - rhs), kRel * std::fabs(sim.Params.Ls1 * slope(1)) + 1e-9L);
 
             // Constant parts: i_2* -> -Vr/R2, i_h -> +Vr/R2, i_1 -> 0.
-            EXPECT_EQ(d.KDc[0], -Vr / sim.R2);
+            EXPECT_EQ(d.KDc[0], -Vr / sim.Params.R2);
             EXPECT_EQ(d.KDc[1], -d.KDc[0]);
             EXPECT_GT(d.Omega, 0);
             const Extended late = 50 / -d.Alpha;  // fifty time constants
-            EXPECT_NEAR(static_cast<double>(d.I2(late)), static_cast<double>(-Vr / sim.R2), 1e-9);
-            EXPECT_NEAR(static_cast<double>(d.Ih(late)), static_cast<double>(Vr / sim.R2), 1e-9);
+            EXPECT_NEAR(static_cast<double>(d.I2(late)), static_cast<double>(-Vr / sim.Params.R2), 1e-9);
+            EXPECT_NEAR(static_cast<double>(d.Ih(late)), static_cast<double>(Vr / sim.Params.R2), 1e-9);
             EXPECT_NEAR(static_cast<double>(d.I1(late)), 0.0, 1e-9);
         }
     }
@@ -119,7 +119,7 @@ TEST_F(EngineTest, ConductingSolutionMeetsItsStartConditions)
 TEST_F(EngineTest, ConductingReversedSecondaryCurrentEndsAtOnce)
 {
     SetConductingExample(sim);
-    const Extended tol = sim.Vin / 10000;
+    const Extended tol = sim.Params.Vin / 10000;
     struct Case {
         TSwitchState key;
         TSwitchState next;
@@ -151,7 +151,7 @@ TEST_F(EngineTest, ConductingDiodeStateRectifierEventBeforeDiodeEvent)
 {
     SetConductingExample(sim);
     // I1 = I2 = 0 at the start, both already past zero in their direction.
-    const Extended tol = sim.Vin / 10000;
+    const Extended tol = sim.Params.Vin / 10000;
     const auto prev = EndValues(sim, 4e-6L, 0, -2 * tol, 150, 200, 1);
     ConductingRectifierInterval d(sim, Key(smOff, smDiode, true));
     d.Calculate(prev.get());
@@ -191,7 +191,7 @@ TEST_F(EngineTest, ConductingChargeSums)
 TEST_F(EngineTest, ConductingOverdampedTankFailsWithText)
 {
     SetConductingExample(sim);
-    sim.R2 = 20;
+    sim.Params.R2 = 20;
     ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
     d.Calculate(nullptr);
     EXPECT_EQ(sim.CalcFailure,
@@ -208,15 +208,15 @@ TEST_F(EngineTest, ConductingOverdampedTankFailsWithText)
 
     // Through the driver: the run ends with that text and keeps only the
     // intervals that were solved.
-    sim.I2Start = 0.5L;  // first interval conducts
+    sim.Start.I2 = 0.5L;  // first interval conducts
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText,
               "No closed-form solution in state Qc1_D (overdamped, three real roots)");
     EXPECT_TRUE(sim.States.empty());
 
     // Floating midpoint: much smaller Ceq, overdamped only at a larger R2.
-    sim.R2 = 1000;
-    sim.I2Start = 0.5L;
+    sim.Params.R2 = 1000;
+    sim.Start.I2 = 0.5L;
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText,
               "No closed-form solution in state 0_D (overdamped, three real roots)");
@@ -227,8 +227,8 @@ TEST_F(EngineTest, ConductingOverdampedTankFailsWithText)
 TEST_F(EngineTest, ConductingNonFiniteCoefficientsFailWithText)
 {
     SetConductingExample(sim);
-    sim.R2 = 1e-4000L;  // valid (> 0) but Vout/R2 overflows
-    sim.I2Start = 0.5L;
+    sim.Params.R2 = 1e-4000L;  // valid (> 0) but Vout/R2 overflows
+    sim.Start.I2 = 0.5L;
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText, "No closed-form solution in state Qc1_D (coefficients not finite)");
     EXPECT_TRUE(sim.States.empty());
@@ -237,7 +237,7 @@ TEST_F(EngineTest, ConductingNonFiniteCoefficientsFailWithText)
     // The secondary start current is not among the tested parameters; a NaN
     // there ends the run the same way instead of spreading.
     SetConductingExample(sim);
-    sim.I2Start = NaNValue();
+    sim.Start.I2 = NaNValue();
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText, "No closed-form solution in state Qc1_D (coefficients not finite)");
 }
@@ -245,7 +245,7 @@ TEST_F(EngineTest, ConductingNonFiniteCoefficientsFailWithText)
 TEST_F(EngineTest, ConductingNonPositiveResistanceFailsWithText)
 {
     SetConductingExample(sim);
-    sim.R2 = 0;  // the driver's parameter test never lets this through
+    sim.Params.R2 = 0;  // the driver's parameter test never lets this through
     ConductingRectifierInterval d(sim, Key(smOff, smClosed, true));
     d.Calculate(nullptr);
     EXPECT_EQ(sim.CalcFailure,
@@ -258,8 +258,8 @@ TEST_F(EngineTest, ConductingNonPositiveResistanceFailsWithText)
 TEST_F(EngineTest, NonFiniteEndValuesEndTheRun)
 {
     SetDefaultPoint(sim, 1.1e4932L);
-    sim.Vin = 1.0e4932L;
-    sim.VcresStart = -1.0e4932L;
+    sim.Params.Vin = 1.0e4932L;
+    sim.Start.Vcres = -1.0e4932L;
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText, "Values not finite at the end of state Qc1 from t=0 (numeric overflow)");
     EXPECT_TRUE(sim.States.empty());

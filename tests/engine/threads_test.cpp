@@ -38,7 +38,7 @@ void Record(const Simulation& sim, TRecord& r)
                           (s->RectPositive ? "+" : "-"));
         r.Values.insert(r.Values.end(), {s->TStart, s->TEnd, s->Vcres0, s->Vq2_0, s->Ih0, s->I2_0});
     }
-    r.Values.insert(r.Values.end(), {sim.Vout, sim.VcresStart, sim.IhStart, sim.I2Start, sim.QRes,
+    r.Values.insert(r.Values.end(), {sim.Params.Vout, sim.Start.Vcres, sim.Start.Ih, sim.Start.I2, sim.QRes,
                                       sim.QOut, sim.VOnMax, sim.IOnMax, sim.IOffMax,
                                       sim.OrbitContraction});
     r.Texts.push_back(sim.ErrorText);
@@ -49,8 +49,8 @@ TRecord RunPoint(const TPoint& p)
 {
     Simulation sim;
     SetDefaultPoint(sim, 0);
-    sim.Ton = p.Ton;
-    sim.Toff = p.Toff;
+    sim.Params.Ton = p.Ton;
+    sim.Params.Toff = p.Toff;
     sim.LogEnabled = true;
     TRecord r;
     const Extended QTarget = 2 * (p.Ton + p.Toff) * p.Iout;
