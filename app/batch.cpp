@@ -1,6 +1,6 @@
 #include "batch.h"
 
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "application.h"
 #include "batchreport.h"
 #include "atomicwrite.h"
@@ -52,15 +52,15 @@ QString UnreadableReason(const QString& Path)
     return QString();
 }
 
-QRadioButton* ViewButton(const TForm1& Form, TBatchView View)
+QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
 {
     switch (View) {
-    case TBatchView::Startup: return Form.RadioButton3;
-    case TBatchView::Steady: return Form.RadioButton4;
-    case TBatchView::Losses: return Form.RadioButton5;
-    case TBatchView::Gain: return Form.RadioButton4;
+    case TBatchView::Startup: return Form.Option(TWindowOption::StartupView);
+    case TBatchView::Steady: return Form.Option(TWindowOption::SteadyView);
+    case TBatchView::Losses: return Form.Option(TWindowOption::LossSweepView);
+    case TBatchView::Gain: return Form.Option(TWindowOption::SteadyView);
     }
-    return Form.RadioButton4;
+    return Form.Option(TWindowOption::SteadyView);
 }
 
 QByteArray LogText(const srccalc::Simulation& Sim)
@@ -73,9 +73,9 @@ QByteArray LogText(const srccalc::Simulation& Sim)
 
 // The picture the window saves, with the legend and the operating point's
 // caption line, at the asked size.
-QByteArray PngOf(TForm1& Form, const TBatchOptions& Options)
+QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
 {
-    return TPlotPicture::Encode(*Form.Plot, Options.PngPath, Options.PngSize,
+    return TPlotPicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
 }
 
@@ -121,7 +121,7 @@ int TBatchRun::Main(int argc, char** argv)
     TMessageReport::SetHandler(
         [](TMessageReport::TKind, const QString& Text) { PrintError(Text); });
 
-    TForm1 Form;
+    MainWindow Form;
     TBatchDesign Design;
     try {
         Run(Form, Options);
@@ -142,7 +142,7 @@ int TBatchRun::Main(int argc, char** argv)
     return Written ? ExitResults : ExitFailed;
 }
 
-void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
+void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
 {
     SettingsPath = Options.File;
     if (Options.Settings.empty()) {
@@ -165,17 +165,17 @@ void TBatchRun::Run(TForm1& Form, const TBatchOptions& Options)
         View->setChecked(true);
     }
     if (Options.Steps)
-        Form.EditSteps->setText(QString::number(*Options.Steps));
+        Form.Field(TInputField::Steps)->setText(QString::number(*Options.Steps));
     if (!Options.PngPath.isEmpty())
-        Form.Plot->resize(Options.PngSize);
+        Form.PlotWidget()->resize(Options.PngSize);
     if (!Options.LogPath.isEmpty()) {
-        Form.CheckBox4->setChecked(true);
+        Form.Switch(TWindowSwitch::Log)->setChecked(true);
         Form.Sim.Log.clear();  // the log covers this run only
     }
-    Form.SetValues(nullptr);
+    Form.Recompute(nullptr);
 }
 
-TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
+TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
 {
     TBatchDesign Design;
     if (Options.View != TBatchView::Gain && !Options.SolveTonTarget)
@@ -212,13 +212,13 @@ TBatchDesign TBatchRun::RunDesign(TForm1& Form, const TBatchOptions& Options)
         Design.Gain = ComputeGainCurves(Form.Sim, Request);
     if (Options.SolveTonTarget) {
         // The file would compute another Cres at the Ton found.
-        if (Form.CheckBox2->isChecked())
+        if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked())
             throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
         Design.SolveTarget = *Options.SolveTonTarget;
         Design.Solve = SolveTon(Form.Sim, *Options.SolveTonTarget, Form.Iout, Request);
     }
     // The engine again as the window shows it: intervals, results, error.
-    Form.SetValues(nullptr);
+    Form.Recompute(nullptr);
     Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
     return Design;
 }
@@ -250,7 +250,7 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
     return Table;
 }
 
-QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     TJsonWriter Json;
     Json.BeginObject();
@@ -264,9 +264,9 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, c
     Json.Key(QStringLiteral("timing"));
     Json.BeginObject();
     Json.Key(QStringLiteral("simulate_ms"));
-    Json.Number(Form.Simulation.Milliseconds());
+    Json.Number(Form.SimulationStopwatch.Milliseconds());
     Json.Key(QStringLiteral("draw_ms"));
-    Json.Number(Form.Drawing.Milliseconds());
+    Json.Number(Form.DrawingStopwatch.Milliseconds());
     if (Design.Gain || Design.Solve) {
         Json.Key(QStringLiteral("design_ms"));
         Json.Number(Design.Milliseconds);
@@ -276,7 +276,7 @@ QByteArray TBatchRun::Result(const TForm1& Form, const TBatchOptions& Options, c
     return Json.Text();
 }
 
-bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     bool AllWritten = true;
     const auto Attempt = [&AllWritten](auto&& Output) {
@@ -292,14 +292,14 @@ bool TBatchRun::WriteOutputs(TForm1& Form, const TBatchOptions& Options, const T
         Attempt([&] {
             QBuffer Table;
             Table.open(QIODevice::WriteOnly);
-            Form.Plot->ExportTable(
-                Table, Options.Resolution.value_or(Form.SpinEditExportResolution->value()));
+            Form.PlotWidget()->ExportTable(
+                Table, Options.Resolution.value_or(Form.ExportResolution()->value()));
             WriteFileAtomically(Options.ExportPath, Table.data());
         });
     if (!Options.TablePath.isEmpty() && Design.Gain)
         Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
     if (Options.ExportConfigured)
-        Attempt([&] { Form.DoExport(nullptr); });
+        Attempt([&] { Form.StartExport(nullptr); });
     if (!Options.LogPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Form.Sim)); });
     if (!Options.PngPath.isEmpty())

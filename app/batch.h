@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class TForm1;
+class MainWindow;
 
 // What --view gain and --solve-ton computed beside the recompute.
 struct TBatchDesign {
@@ -39,15 +39,15 @@ public:
     // values in place of the file's, selects the view, applies --steps,
     // --size and --log, and runs one recompute. Throws what the load or the
     // recompute throws. The gain view recomputes the steady state.
-    static void Run(TForm1& Form, const TBatchOptions& Options);
+    static void Run(MainWindow& Form, const TBatchOptions& Options);
 
     // After Run: the gain curves (--view gain) and the Ton solve
     // (--solve-ton) at the window's parameters, then the recompute once more
     // so that the engine holds what the window shows again.
-    static TBatchDesign RunDesign(TForm1& Form, const TBatchOptions& Options);
+    static TBatchDesign RunDesign(MainWindow& Form, const TBatchOptions& Options);
 
     // The JSON result of the last Run, ending in a line feed.
-    static QByteArray Result(const TForm1& Form, const TBatchOptions& Options,
+    static QByteArray Result(const MainWindow& Form, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
 
     // The gain curves as CSV: one row per frequency, per load the exact and
@@ -57,6 +57,6 @@ public:
     // The files that Options asks for, after Run: table, configured export,
     // log, picture, parameter file. Each failure is reported on stderr and
     // the others are still written. Returns false when one failed.
-    static bool WriteOutputs(TForm1& Form, const TBatchOptions& Options,
+    static bool WriteOutputs(MainWindow& Form, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
 };

@@ -1,6 +1,6 @@
 #include "batchreport.h"
 
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "enginenames.h"
 #include "inputparse.h"
 #include "jsonwriter.h"
@@ -19,7 +19,7 @@ void Member(TJsonWriter& Json, const char* Name, Extended Value)
     Json.Number(Value);
 }
 
-void WriteParams(TJsonWriter& Json, const TForm1& Form)
+void WriteParams(TJsonWriter& Json, const MainWindow& Form)
 {
     Json.Key(QStringLiteral("params"));
     Json.BeginObject();
@@ -87,7 +87,7 @@ void WriteOperatingPoint(TJsonWriter& Json, const TOperatingPoint& Point)
 }
 
 // How the steady state shown was found; null for the start-up view.
-void WriteSteady(TJsonWriter& Json, const TForm1& Form)
+void WriteSteady(TJsonWriter& Json, const MainWindow& Form)
 {
     Json.Key(QStringLiteral("steady"));
     if (!Form.SteadyShown) {
@@ -130,7 +130,7 @@ void WriteIntervals(TJsonWriter& Json, const srccalc::Simulation& Sim)
 
 // The four loss curves share their x values, the load currents; "i" is
 // primary-referred whichever current the plot's axis shows.
-void WriteSweep(TJsonWriter& Json, const TForm1& Form)
+void WriteSweep(TJsonWriter& Json, const MainWindow& Form)
 {
     Json.Key(QStringLiteral("sweep"));
     Json.BeginArray();
@@ -208,12 +208,12 @@ void TBatchReport::WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Exte
     Json.EndObject();
 }
 
-QStringList TBatchReport::InputErrors(const TForm1& Form)
+QStringList TBatchReport::InputErrors(const MainWindow& Form)
 {
     // The fields the recompute reads: the shown set of the four transformed
     // values, and no field that follows another one. A field that was read
     // is light red exactly when its text did not parse.
-    const bool Transformed = Form.CheckBoxTransform->isChecked();
+    const bool Transformed = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked();
     const auto Shown = [Transformed](const QLineEdit* Primary, const QLineEdit* Secondary) {
         return Transformed ? Primary : Secondary;
     };
@@ -222,21 +222,21 @@ QStringList TBatchReport::InputErrors(const TForm1& Form)
         const QLineEdit* Field;  // null: not read
     };
     const TInput Inputs[] = {
-        {"Vin", Form.EditVin},
-        {"Cq1", Form.EditCq1},
-        {"Cq2", Form.CheckBox3->isChecked() ? nullptr : Form.EditCq2},
-        {"Cres", Form.CheckBox2->isChecked() ? nullptr : Form.EditCres},
-        {"Ls1", Form.EditLs1},
-        {"u", Form.EditU},
-        {"Lh", Form.EditLh},
-        {"Ls2", Form.CheckBox1->isChecked() ? nullptr : Shown(Form.EditLs2, Form.EditLs2U)},
-        {"R2", Shown(Form.EditR2, Form.EditR2U)},
-        {"Iout", Shown(Form.EditIout, Form.EditIoutU)},
-        {"Vout", Shown(Form.EditVout, Form.EditVoutU)},
-        {"Vf", Form.EditVf},
-        {"Ton", Form.EditTon},
-        {"Toff", Form.EditToff},
-        {"Steps", Form.EditSteps},
+        {"Vin", Form.Field(TInputField::Vin)},
+        {"Cq1", Form.Field(TInputField::Cq1)},
+        {"Cq2", Form.Switch(TWindowSwitch::Cq2FollowsCq1)->isChecked() ? nullptr : Form.Field(TInputField::Cq2)},
+        {"Cres", Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked() ? nullptr : Form.Field(TInputField::Cres)},
+        {"Ls1", Form.Field(TInputField::Ls1)},
+        {"u", Form.Field(TInputField::Ratio)},
+        {"Lh", Form.Field(TInputField::Lh)},
+        {"Ls2", Form.Switch(TWindowSwitch::Ls2FollowsLs1)->isChecked() ? nullptr : Shown(Form.Field(TInputField::Ls2), Form.Field(TInputField::Ls2Secondary))},
+        {"R2", Shown(Form.Field(TInputField::R2), Form.Field(TInputField::R2Secondary))},
+        {"Iout", Shown(Form.Field(TInputField::Iout), Form.Field(TInputField::IoutSecondary))},
+        {"Vout", Shown(Form.Field(TInputField::Vout), Form.Field(TInputField::VoutSecondary))},
+        {"Vf", Form.Field(TInputField::Vf)},
+        {"Ton", Form.Field(TInputField::Ton)},
+        {"Toff", Form.Field(TInputField::Toff)},
+        {"Steps", Form.Field(TInputField::Steps)},
     };
     QStringList Names;
     for (const TInput& Input : Inputs)
@@ -245,7 +245,7 @@ QStringList TBatchReport::InputErrors(const TForm1& Form)
     return Names;
 }
 
-void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchView View)
+void TBatchReport::WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View)
 {
     Json.Key(QStringLiteral("view"));
     Json.String(TBatchOptions::ViewName(View));
@@ -254,18 +254,18 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchVie
     Member(Json, "vout", Form.Sim.Params.Vout);
     // Only the steady view with the current given searches the voltage.
     Member(Json, "vout_estimate",
-           View == TBatchView::Steady && Form.RadioButton1->isChecked() ? Form.VoutEstimate
+           View == TBatchView::Steady && Form.Option(TWindowOption::IoutGiven)->isChecked() ? Form.VoutEstimate
                                                                         : NaNValue());
     // What the secondary-side field shows, at full precision: the found
     // voltage behind the diodes, or the given one as read from the field
     // the user types in. Reading a field is no input of a recompute, so the
     // recompute's input-error flag stays.
     const bool Searched = (View == TBatchView::Steady || View == TBatchView::Gain) &&
-                          Form.RadioButton1->isChecked();
+                          Form.Option(TWindowOption::IoutGiven)->isChecked();
     const bool SavedInputError = InputError;
-    const Extended Given = Form.CheckBoxTransform->isChecked()
-                               ? ParseValue(Form.EditVout->text(), nullptr) / Form.Sim.Params.Ratio
-                               : ParseValue(Form.EditVoutU->text(), nullptr);
+    const Extended Given = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
+                               ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / Form.Sim.Params.Ratio
+                               : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
     InputError = SavedInputError;
     Member(Json, "vout_secondary",
            Searched ? (std::isfinite(Form.VoutEstimate)

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-class TForm1;
+class MainWindow;
 class TJsonWriter;
 
 class TBatchReport {
@@ -19,7 +19,7 @@ public:
     // "params_invalid", "input_errors", "operating_point" (null with
     // "operating_point_reason" when there is none), "intervals" and, for the load sweep
     // only, "sweep". Reads the engine's state and Form after a recompute.
-    static void WriteMembers(TJsonWriter& Json, const TForm1& Form, TBatchView View);
+    static void WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View);
 
     // "gain": frequencies, loads, the series resonance, and per load the
     // exact and FHA V'out, the ZVS flags, the larger turn-on voltage and
@@ -31,5 +31,5 @@ public:
 
     // The inputs that the last recompute could not read, by their names in
     // the parameter file ("Vin", "Ls2", "Steps", ...), in the file's order.
-    static QStringList InputErrors(const TForm1& Form);
+    static QStringList InputErrors(const MainWindow& Form);
 };

@@ -1,6 +1,6 @@
 #include "exportpage.h"
 
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "exportfile.h"
 
 #include <QBuffer>
@@ -18,25 +18,25 @@ QString TExportPage::BaseDir()
                                   : QFileInfo(SettingsPath).absolutePath();
 }
 
-QString TExportPage::Run(TForm1& Form)
+QString TExportPage::Run(MainWindow& Form)
 {
     const QString Base = BaseDir();
     // The current and voltage in the name are the secondary-side values,
     // whichever set of fields is shown.
-    const TExportFile File(Base, Form.EditExportPath->text(),
-                           {Form.EditExportName->text(), Form.EditVin->text(),
-                            Form.EditIoutU->text(), Form.EditVoutU->text(),
-                            Form.LabelF->text()});
+    const TExportFile File(Base, Form.Field(TInputField::ExportPath)->text(),
+                           {Form.Field(TInputField::ExportName)->text(), Form.Field(TInputField::Vin)->text(),
+                            Form.Field(TInputField::IoutSecondary)->text(), Form.Field(TInputField::VoutSecondary)->text(),
+                            Form.FrequencyText()});
     QDir::setCurrent(Base);
 
     // Removed before the new table is written, so a file of the same name
     // is replaced as well.
-    if (Form.CheckBoxAutoDel->isChecked())
+    if (Form.Switch(TWindowSwitch::AutoDelete)->isChecked())
         File.DeleteEarlier();
 
     QBuffer Table;
     Table.open(QIODevice::WriteOnly);
-    Form.Plot->ExportTable(Table, Form.SpinEditExportResolution->value());
+    Form.PlotWidget()->ExportTable(Table, Form.ExportResolution()->value());
     File.Write(Table.data());
     return File.FilePath();
 }

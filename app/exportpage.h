@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class TForm1;
+class MainWindow;
 
 class TExportPage {
 public:
@@ -17,5 +17,5 @@ public:
     // A name piece that is not a number, or an export name that could leave
     // the folder, refuses the export before anything is deleted or written.
     // Throws std::runtime_error with the message for the user.
-    static QString Run(TForm1& Form);
+    static QString Run(MainWindow& Form);
 };

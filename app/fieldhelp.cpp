@@ -1,6 +1,6 @@
 #include "fieldhelp.h"
 
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "inputparse.h"
 
 #include <QCheckBox>
@@ -48,56 +48,56 @@ struct TField {
     TRange Range;
 };
 
-std::vector<TField> Fields(const TForm1& Form)
+std::vector<TField> Fields(const MainWindow& Form)
 {
     const QString Secondary = QStringLiteral(", secondary side");
     const QString Referred = QStringLiteral(", referred to the primary");
     return {
-        {Form.EditVin, "Vin", QStringLiteral("input (bus) voltage"), QStringLiteral("V"), TRange::NotNegative},
-        {Form.EditCq1, "Cq1", QStringLiteral("output capacitance of Q1"), QStringLiteral("F"), TRange::Positive},
-        {Form.EditCq2, "Cq2", QStringLiteral("output capacitance of Q2"), QStringLiteral("F"), TRange::Positive},
-        {Form.EditCres, "Cres", QStringLiteral("resonant capacitor"), QStringLiteral("F"), TRange::Positive},
-        {Form.EditLs1, "Ls1", QStringLiteral("primary leakage inductance"), QStringLiteral("H"), TRange::Positive},
-        {Form.EditU, "u", QStringLiteral("turns ratio \u00FC"), QString(), TRange::NotZero},
-        {Form.EditLh, "Lh", QStringLiteral("magnetising inductance"), QStringLiteral("H"), TRange::Positive},
-        {Form.EditLs2, "Ls2", QStringLiteral("secondary leakage inductance") + Referred, QStringLiteral("H"), TRange::Positive},
-        {Form.EditLs2U, "Ls2", QStringLiteral("secondary leakage inductance") + Secondary, QStringLiteral("H"), TRange::Positive},
-        {Form.EditR2, "R2", QStringLiteral("secondary resistance") + Referred, QStringLiteral("\u03A9"), TRange::Positive},
-        {Form.EditR2U, "R2", QStringLiteral("secondary resistance") + Secondary, QStringLiteral("\u03A9"), TRange::Positive},
-        {Form.EditIout, "Iout", QStringLiteral("output current") + Referred, QStringLiteral("A"), TRange::Any},
-        {Form.EditIoutU, "Iout", QStringLiteral("output current") + Secondary, QStringLiteral("A"), TRange::Any},
-        {Form.EditVout, "Vout", QStringLiteral("output voltage behind the rectifier") + Referred, QStringLiteral("V"), TRange::NotNegative},
-        {Form.EditVoutU, "Vout", QStringLiteral("output voltage behind the rectifier") + Secondary, QStringLiteral("V"), TRange::NotNegative},
-        {Form.EditVf, "Vf", QStringLiteral("forward voltage of one rectifier diode (the bridge has two in the path)"), QStringLiteral("V"), TRange::NotNegative},
-        {Form.EditTon, "Ton", QStringLiteral("on-time of each switch"), QStringLiteral("s"), TRange::Positive},
-        {Form.EditToff, "Toff", QStringLiteral("dead time after each switch"), QStringLiteral("s"), TRange::Positive},
-        {Form.EditSteps, "Steps", QStringLiteral("load points of the sweep"), QString(), TRange::Count},
+        {Form.Field(TInputField::Vin), "Vin", QStringLiteral("input (bus) voltage"), QStringLiteral("V"), TRange::NotNegative},
+        {Form.Field(TInputField::Cq1), "Cq1", QStringLiteral("output capacitance of Q1"), QStringLiteral("F"), TRange::Positive},
+        {Form.Field(TInputField::Cq2), "Cq2", QStringLiteral("output capacitance of Q2"), QStringLiteral("F"), TRange::Positive},
+        {Form.Field(TInputField::Cres), "Cres", QStringLiteral("resonant capacitor"), QStringLiteral("F"), TRange::Positive},
+        {Form.Field(TInputField::Ls1), "Ls1", QStringLiteral("primary leakage inductance"), QStringLiteral("H"), TRange::Positive},
+        {Form.Field(TInputField::Ratio), "u", QStringLiteral("turns ratio \u00FC"), QString(), TRange::NotZero},
+        {Form.Field(TInputField::Lh), "Lh", QStringLiteral("magnetising inductance"), QStringLiteral("H"), TRange::Positive},
+        {Form.Field(TInputField::Ls2), "Ls2", QStringLiteral("secondary leakage inductance") + Referred, QStringLiteral("H"), TRange::Positive},
+        {Form.Field(TInputField::Ls2Secondary), "Ls2", QStringLiteral("secondary leakage inductance") + Secondary, QStringLiteral("H"), TRange::Positive},
+        {Form.Field(TInputField::R2), "R2", QStringLiteral("secondary resistance") + Referred, QStringLiteral("\u03A9"), TRange::Positive},
+        {Form.Field(TInputField::R2Secondary), "R2", QStringLiteral("secondary resistance") + Secondary, QStringLiteral("\u03A9"), TRange::Positive},
+        {Form.Field(TInputField::Iout), "Iout", QStringLiteral("output current") + Referred, QStringLiteral("A"), TRange::Any},
+        {Form.Field(TInputField::IoutSecondary), "Iout", QStringLiteral("output current") + Secondary, QStringLiteral("A"), TRange::Any},
+        {Form.Field(TInputField::Vout), "Vout", QStringLiteral("output voltage behind the rectifier") + Referred, QStringLiteral("V"), TRange::NotNegative},
+        {Form.Field(TInputField::VoutSecondary), "Vout", QStringLiteral("output voltage behind the rectifier") + Secondary, QStringLiteral("V"), TRange::NotNegative},
+        {Form.Field(TInputField::Vf), "Vf", QStringLiteral("forward voltage of one rectifier diode (the bridge has two in the path)"), QStringLiteral("V"), TRange::NotNegative},
+        {Form.Field(TInputField::Ton), "Ton", QStringLiteral("on-time of each switch"), QStringLiteral("s"), TRange::Positive},
+        {Form.Field(TInputField::Toff), "Toff", QStringLiteral("dead time after each switch"), QStringLiteral("s"), TRange::Positive},
+        {Form.Field(TInputField::Steps), "Steps", QStringLiteral("load points of the sweep"), QString(), TRange::Count},
     };
 }
 
 // Whether the recompute read Field itself (and not its twin or its leader)
 // as an input; the output voltage is a result while the current is given.
-bool ReadByRecompute(const TForm1& Form, const QLineEdit* Field)
+bool ReadByRecompute(const MainWindow& Form, const QLineEdit* Field)
 {
-    const bool Transformed = Form.CheckBoxTransform->isChecked();
-    if ((Field == Form.EditVout || Field == Form.EditVoutU) && Form.RadioButton1->isChecked())
+    const bool Transformed = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked();
+    if ((Field == Form.Field(TInputField::Vout) || Field == Form.Field(TInputField::VoutSecondary)) && Form.Option(TWindowOption::IoutGiven)->isChecked())
         return false;
-    if (Field == Form.EditCq2)
-        return !Form.CheckBox3->isChecked();
-    if (Field == Form.EditCres)
-        return !Form.CheckBox2->isChecked();
-    if (Field == Form.EditLs2 || Field == Form.EditLs2U)
-        return !Form.CheckBox1->isChecked() && (Field == Form.EditLs2) == Transformed;
-    if (Field == Form.EditR2 || Field == Form.EditIout || Field == Form.EditVout)
+    if (Field == Form.Field(TInputField::Cq2))
+        return !Form.Switch(TWindowSwitch::Cq2FollowsCq1)->isChecked();
+    if (Field == Form.Field(TInputField::Cres))
+        return !Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked();
+    if (Field == Form.Field(TInputField::Ls2) || Field == Form.Field(TInputField::Ls2Secondary))
+        return !Form.Switch(TWindowSwitch::Ls2FollowsLs1)->isChecked() && (Field == Form.Field(TInputField::Ls2)) == Transformed;
+    if (Field == Form.Field(TInputField::R2) || Field == Form.Field(TInputField::Iout) || Field == Form.Field(TInputField::Vout))
         return Transformed;
-    if (Field == Form.EditR2U || Field == Form.EditIoutU || Field == Form.EditVoutU)
+    if (Field == Form.Field(TInputField::R2Secondary) || Field == Form.Field(TInputField::IoutSecondary) || Field == Form.Field(TInputField::VoutSecondary))
         return !Transformed;
     return true;
 }
 
 }  // namespace
 
-void TFieldHelp::SetToolTips(TForm1& Form)
+void TFieldHelp::SetToolTips(MainWindow& Form)
 {
     for (const TField& f : Fields(Form)) {
         QString Tip = QLatin1String(f.Name) + QStringLiteral(": ") + f.Quantity;
@@ -108,18 +108,18 @@ void TFieldHelp::SetToolTips(TForm1& Form)
         Tip += QStringLiteral(". Numbers take SI prefixes (p n u m K M).");
         f.Field->setToolTip(Tip);
     }
-    Form.TrackBar1->setToolTip(QStringLiteral(
+    Form.Resonance()->setToolTip(QStringLiteral(
         "Resonance of Cres with Ls1 + Ls2, from 0.5 (under resonance) to 2 (over "
         "resonance) times the switching period"));
-    Form.EditExportPath->setToolTip(
+    Form.Field(TInputField::ExportPath)->setToolTip(
         QStringLiteral("Export folder, relative to the parameter file's folder"));
-    Form.EditExportName->setToolTip(QStringLiteral(
+    Form.Field(TInputField::ExportName)->setToolTip(QStringLiteral(
         "Start of the exported file's name; Vin, Iout, Vout and the frequency follow"));
-    Form.SpinEditExportResolution->setToolTip(
+    Form.ExportResolution()->setToolTip(
         QStringLiteral("Steps of the exported table (one row more), 10 to 10000"));
 }
 
-QStringList TFieldHelp::OutOfRange(const TForm1& Form)
+QStringList TFieldHelp::OutOfRange(const MainWindow& Form)
 {
     // Reading a field here is no input of a recompute: the flag stays.
     const bool SavedInputError = InputError;

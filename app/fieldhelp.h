@@ -6,13 +6,13 @@
 #include <QString>
 #include <QStringList>
 
-class TForm1;
+class MainWindow;
 
 class TFieldHelp {
 public:
     // Sets the tooltip of every input field of Form.
-    static void SetToolTips(TForm1& Form);
+    static void SetToolTips(MainWindow& Form);
     // "Lh: must be greater than 0" for each field the recompute read whose
     // text parsed to a value outside its range, in the fields' order.
-    static QStringList OutOfRange(const TForm1& Form);
+    static QStringList OutOfRange(const MainWindow& Form);
 };

@@ -1,7 +1,7 @@
 #include "findton.h"
 
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "enginenames.h"
 #include "gaincurve.h"
 #include "inputparse.h"
@@ -24,12 +24,13 @@ constexpr std::uint8_t TonDigits = 12;
 
 }  // namespace
 
-TFindTon::TFindTon(TForm1& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
+TFindTon::TFindTon(MainWindow& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
 {
     auto* Row = new QHBoxLayout(this);
     Row->setContentsMargins(0, 0, 0, 0);
     Row->addWidget(new QLabel(QStringLiteral("V'out ="), this));
     EditTarget = new QLineEdit(QStringLiteral("18"), this);
+    EditTarget->setObjectName(QStringLiteral("FindTonTarget"));
     EditTarget->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     EditTarget->setFixedWidth(72);
     SetFieldColor(EditTarget, FieldColorNormal);
@@ -38,6 +39,7 @@ TFindTon::TFindTon(TForm1& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
     Row->addWidget(EditTarget);
     Row->addWidget(new QLabel(QStringLiteral("V"), this));
     ButtonFind = new QPushButton(QStringLiteral("Find Ton"), this);
+    ButtonFind->setObjectName(QStringLiteral("FindTonButton"));
     ButtonFind->setToolTip(QStringLiteral(
         "Sets Ton so that the exact steady state gives this V'out at the load I'out, "
         "with Toff held; searched from half to twice the series resonance"));
@@ -49,13 +51,13 @@ TFindTon::TFindTon(TForm1& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
 void TFindTon::Find()
 {
     // The fields as they stand, the last edit included.
-    Form.SetValues(nullptr);
+    Form.Recompute(nullptr);
     if (InputError || Form.Sim.ParamsInvalid || IsNaNValue(Form.Vf)) {
         TMessageReport::ShowError(
             QStringLiteral("Find Ton: an input field cannot be read or is out of range"));
         return;
     }
-    if (Form.CheckBox2->isChecked()) {
+    if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked()) {
         TMessageReport::ShowError(QStringLiteral(
             "Find Ton: Cres follows Ton (\"auto\" beside Cres); the on-time for a voltage needs "
             "a fixed tank"));
@@ -77,10 +79,10 @@ void TFindTon::Find()
     Request.Vf = Form.Vf;
     const TTonSolve Solve = SolveTon(Form.Sim, Target, Form.Iout, Request);
     if (!Solve.Found) {
-        Form.SetValues(nullptr);  // the engine as the window shows it again
+        Form.Recompute(nullptr);  // the engine as the window shows it again
         TMessageReport::ShowError(QStringLiteral("Find Ton: ") + Solve.Error);
         return;
     }
-    Form.EditTon->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
-    Form.SetValues(nullptr);
+    Form.Field(TInputField::Ton)->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
+    Form.Recompute(nullptr);
 }

@@ -8,11 +8,11 @@
 
 class QLineEdit;
 class QPushButton;
-class TForm1;
+class MainWindow;
 
 class TFindTon : public QWidget {
 public:
-    TFindTon(TForm1& Form, QWidget* Parent);
+    TFindTon(MainWindow& Form, QWidget* Parent);
 
     QLineEdit* EditTarget = nullptr;  // wanted V'out, V
     QPushButton* ButtonFind = nullptr;
@@ -22,5 +22,5 @@ public:
     void Find();
 
 private:
-    TForm1& Form;
+    MainWindow& Form;
 };

@@ -1,7 +1,7 @@
 // The calculator: the application object with its error report, and the one
 // window. The first argument may name a parameter file to open at start;
 // "--batch FILE.ini ..." runs the same window without a display instead.
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "application.h"
 #include "batch.h"
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     TApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("srccalc"));
 
-    TForm1 Form1;
+    MainWindow Form1;
     Form1.show();
     return Application.exec();
 }

@@ -1,7 +1,7 @@
 #include "paramfile.h"
 
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "inputparse.h"
 
 #include <QCheckBox>
@@ -75,78 +75,78 @@ QString TParamFile::AskSaveName(QWidget* Parent, const QString& Current)
     return Question.exec() == QMessageBox::Abort ? QString() : Name;
 }
 
-void TParamFile::Open(TForm1& Form, const QString& Path)
+void TParamFile::Open(MainWindow& Form, const QString& Path)
 {
     ToWindow(TParameterSet::Load(Path), Form);
 }
 
-void TParamFile::Save(const TForm1& Form, const QString& Path)
+void TParamFile::Save(const MainWindow& Form, const QString& Path)
 {
     FromWindow(Form).Save(Path);
 }
 
-TParameterSet TParamFile::FromWindow(const TForm1& Form)
+TParameterSet TParamFile::FromWindow(const MainWindow& Form)
 {
     TParameterSet p;
-    p.Vin = Form.EditVin->text();
-    p.Cq1 = Form.EditCq1->text();
-    p.Cq2 = Form.EditCq2->text();
-    p.Cres = Form.EditCres->text();
-    p.Ls1 = Form.EditLs1->text();
-    p.u = Form.EditU->text();
-    p.Lh = Form.EditLh->text();
+    p.Vin = Form.Field(TInputField::Vin)->text();
+    p.Cq1 = Form.Field(TInputField::Cq1)->text();
+    p.Cq2 = Form.Field(TInputField::Cq2)->text();
+    p.Cres = Form.Field(TInputField::Cres)->text();
+    p.Ls1 = Form.Field(TInputField::Ls1)->text();
+    p.u = Form.Field(TInputField::Ratio)->text();
+    p.Lh = Form.Field(TInputField::Lh)->text();
     // Always the primary-referred fields, whichever set is shown.
-    p.Ls2 = Form.EditLs2->text();
-    p.R2 = Form.EditR2->text();
-    p.Iout = Form.EditIout->text();
-    p.Vout = Form.EditVout->text();
-    p.Vf = Form.EditVf->text();
-    p.Cq1Cq2 = Form.CheckBox3->isChecked();
-    p.CresAuto = Form.CheckBox2->isChecked();
-    p.Ls1Ls2 = Form.CheckBox1->isChecked();
-    p.ShowTransformed = Form.CheckBoxTransform->isChecked();
-    p.CalcI = Form.RadioButton1->isChecked();
-    p.Resonance = Form.TrackBar1->value();
-    p.Ton = Form.EditTon->text();
-    p.Toff = Form.EditToff->text();
-    p.Steps = Form.EditSteps->text();
-    p.ExactSteadyState = Form.CheckBoxExactSteady->isChecked();
-    p.ExportPath = Form.EditExportPath->text();
-    p.ExportName = Form.EditExportName->text();
-    p.Resolution = Form.SpinEditExportResolution->value();
-    p.AutoDel = Form.CheckBoxAutoDel->isChecked();
+    p.Ls2 = Form.Field(TInputField::Ls2)->text();
+    p.R2 = Form.Field(TInputField::R2)->text();
+    p.Iout = Form.Field(TInputField::Iout)->text();
+    p.Vout = Form.Field(TInputField::Vout)->text();
+    p.Vf = Form.Field(TInputField::Vf)->text();
+    p.Cq1Cq2 = Form.Switch(TWindowSwitch::Cq2FollowsCq1)->isChecked();
+    p.CresAuto = Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked();
+    p.Ls1Ls2 = Form.Switch(TWindowSwitch::Ls2FollowsLs1)->isChecked();
+    p.ShowTransformed = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked();
+    p.CalcI = Form.Option(TWindowOption::IoutGiven)->isChecked();
+    p.Resonance = Form.Resonance()->value();
+    p.Ton = Form.Field(TInputField::Ton)->text();
+    p.Toff = Form.Field(TInputField::Toff)->text();
+    p.Steps = Form.Field(TInputField::Steps)->text();
+    p.ExactSteadyState = Form.Switch(TWindowSwitch::ExactSteady)->isChecked();
+    p.ExportPath = Form.Field(TInputField::ExportPath)->text();
+    p.ExportName = Form.Field(TInputField::ExportName)->text();
+    p.Resolution = Form.ExportResolution()->value();
+    p.AutoDel = Form.Switch(TWindowSwitch::AutoDelete)->isChecked();
     return p;
 }
 
-void TParamFile::ToWindow(const TParameterSet& p, TForm1& Form)
+void TParamFile::ToWindow(const TParameterSet& p, MainWindow& Form)
 {
-    Form.EditVin->setText(p.Vin);
-    Form.EditCq1->setText(p.Cq1);
-    Form.EditCq2->setText(p.Cq2);
-    Form.EditCres->setText(p.Cres);
-    Form.EditLs1->setText(p.Ls1);
-    Form.EditU->setText(p.u);
-    Form.EditLh->setText(p.Lh);
-    Form.EditLs2->setText(p.Ls2);
-    Form.EditR2->setText(p.R2);
-    Form.EditIout->setText(p.Iout);
-    Form.EditVout->setText(p.Vout);
-    Form.EditVf->setText(p.Vf);
-    Form.CheckBox3->setChecked(p.Cq1Cq2);
-    Form.CheckBox2->setChecked(p.CresAuto);
-    Form.CheckBox1->setChecked(p.Ls1Ls2);
-    Form.CheckBoxTransform->setChecked(p.ShowTransformed);
+    Form.Field(TInputField::Vin)->setText(p.Vin);
+    Form.Field(TInputField::Cq1)->setText(p.Cq1);
+    Form.Field(TInputField::Cq2)->setText(p.Cq2);
+    Form.Field(TInputField::Cres)->setText(p.Cres);
+    Form.Field(TInputField::Ls1)->setText(p.Ls1);
+    Form.Field(TInputField::Ratio)->setText(p.u);
+    Form.Field(TInputField::Lh)->setText(p.Lh);
+    Form.Field(TInputField::Ls2)->setText(p.Ls2);
+    Form.Field(TInputField::R2)->setText(p.R2);
+    Form.Field(TInputField::Iout)->setText(p.Iout);
+    Form.Field(TInputField::Vout)->setText(p.Vout);
+    Form.Field(TInputField::Vf)->setText(p.Vf);
+    Form.Switch(TWindowSwitch::Cq2FollowsCq1)->setChecked(p.Cq1Cq2);
+    Form.Switch(TWindowSwitch::CresFollowsTiming)->setChecked(p.CresAuto);
+    Form.Switch(TWindowSwitch::Ls2FollowsLs1)->setChecked(p.Ls1Ls2);
+    Form.Switch(TWindowSwitch::ShowTransformed)->setChecked(p.ShowTransformed);
     // Radio buttons cannot be cleared directly; checking the other one does.
-    (p.CalcI ? Form.RadioButton1 : Form.RadioButton2)->setChecked(true);
-    Form.TrackBar1->setValue(p.Resonance);
-    Form.EditTon->setText(p.Ton);
-    Form.EditToff->setText(p.Toff);
-    Form.EditSteps->setText(p.Steps);
-    Form.CheckBoxExactSteady->setChecked(p.ExactSteadyState);
-    Form.EditExportPath->setText(p.ExportPath);
-    Form.EditExportName->setText(p.ExportName);
-    Form.SpinEditExportResolution->setValue(p.Resolution);
-    Form.CheckBoxAutoDel->setChecked(p.AutoDel);
+    (p.CalcI ? Form.Option(TWindowOption::IoutGiven) : Form.Option(TWindowOption::VoutGiven))->setChecked(true);
+    Form.Resonance()->setValue(p.Resonance);
+    Form.Field(TInputField::Ton)->setText(p.Ton);
+    Form.Field(TInputField::Toff)->setText(p.Toff);
+    Form.Field(TInputField::Steps)->setText(p.Steps);
+    Form.Switch(TWindowSwitch::ExactSteady)->setChecked(p.ExactSteadyState);
+    Form.Field(TInputField::ExportPath)->setText(p.ExportPath);
+    Form.Field(TInputField::ExportName)->setText(p.ExportName);
+    Form.ExportResolution()->setValue(p.Resolution);
+    Form.Switch(TWindowSwitch::AutoDelete)->setChecked(p.AutoDel);
 
     // A check box or radio button that changed above recomputed at once,
     // with only part of the set applied and under the switches of the last
@@ -157,15 +157,15 @@ void TParamFile::ToWindow(const TParameterSet& p, TForm1& Form)
     // from them, so that the recompute after the load reads the set as it
     // is stored, in either display mode. Ls2 and R2 scale with 1/ü², Vout
     // with 1/ü, Iout with ü.
-    Form.EditCq2->setText(p.Cq2);
-    Form.EditCres->setText(p.Cres);
-    Form.EditLs2->setText(p.Ls2);
-    Form.EditR2->setText(p.R2);
-    Form.EditIout->setText(p.Iout);
-    Form.EditVout->setText(p.Vout);
+    Form.Field(TInputField::Cq2)->setText(p.Cq2);
+    Form.Field(TInputField::Cres)->setText(p.Cres);
+    Form.Field(TInputField::Ls2)->setText(p.Ls2);
+    Form.Field(TInputField::R2)->setText(p.R2);
+    Form.Field(TInputField::Iout)->setText(p.Iout);
+    Form.Field(TInputField::Vout)->setText(p.Vout);
     const Extended u = LoadedRatio(p.u);
-    ShowSecondary(*Form.Ls2Twin, Form.EditLs2U, p.Ls2, 1 / (u * u), u);
-    ShowSecondary(*Form.R2Twin, Form.EditR2U, p.R2, 1 / (u * u), u);
-    ShowSecondary(*Form.IoutTwin, Form.EditIoutU, p.Iout, u, u);
-    ShowSecondary(*Form.VoutTwin, Form.EditVoutU, p.Vout, 1 / u, u);
+    ShowSecondary(Form.Twin(TInputField::Ls2Secondary), Form.Field(TInputField::Ls2Secondary), p.Ls2, 1 / (u * u), u);
+    ShowSecondary(Form.Twin(TInputField::R2Secondary), Form.Field(TInputField::R2Secondary), p.R2, 1 / (u * u), u);
+    ShowSecondary(Form.Twin(TInputField::IoutSecondary), Form.Field(TInputField::IoutSecondary), p.Iout, u, u);
+    ShowSecondary(Form.Twin(TInputField::VoutSecondary), Form.Field(TInputField::VoutSecondary), p.Vout, 1 / u, u);
 }

@@ -7,7 +7,7 @@
 #include <QString>
 
 class QWidget;
-class TForm1;
+class MainWindow;
 
 class TParamFile {
 public:
@@ -19,15 +19,15 @@ public:
     static QString AskSaveName(QWidget* Parent, const QString& Current);
 
     // Reads Path (a missing file gives every default) into the controls.
-    static void Open(TForm1& Form, const QString& Path);
+    static void Open(MainWindow& Form, const QString& Path);
     // Writes the controls into Path, keeping what else the file holds.
-    static void Save(const TForm1& Form, const QString& Path);
+    static void Save(const MainWindow& Form, const QString& Path);
 
-    static TParameterSet FromWindow(const TForm1& Form);
+    static TParameterSet FromWindow(const MainWindow& Form);
     // Applies every value to its control in the file's order; the controls'
     // change events recompute as they do for a user's edit. Whatever those
     // recomputes rewrite is put back at the end, so the next recompute reads
     // the set as stored: the stored Ls2, R2, Iout and Vout take effect in
     // either display mode.
-    static void ToWindow(const TParameterSet& Set, TForm1& Form);
+    static void ToWindow(const TParameterSet& Set, MainWindow& Form);
 };

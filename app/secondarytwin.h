@@ -1,4 +1,4 @@
-// A secondary-side field (EditLs2U, EditR2U, EditIoutU, EditVoutU) and its
+// A secondary-side field (EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary) and its
 // primary-referred twin, which is what a parameter file stores. The
 // secondary field shows a rounded text; while it is the input, reading it
 // back must not round the stored value to the shown digits, and a display

@@ -2,8 +2,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Svg SvgWidgets)
 
 add_library(srccalc_window STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/Unit1.h
-  ${CMAKE_CURRENT_LIST_DIR}/Unit1.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainwindow.h
+  ${CMAKE_CURRENT_LIST_DIR}/mainwindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/anchorlayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/arithmetic.cpp

@@ -2,7 +2,7 @@
 // parameter file (opening includes the recompute that follows it), the
 // Export button with the default 4000 steps, and the work of one batch run
 // without the program's start.
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "batch.h"
 #include "exportpage.h"
 #include "paramfile.h"
@@ -19,7 +19,7 @@ namespace {
 void BM_SaveParameterFile(benchmark::State& State)
 {
     QTemporaryDir Dir;
-    TForm1 Form;
+    MainWindow Form;
     const QString Path = Dir.filePath(QStringLiteral("p.ini"));
     for (auto _ : State)
         TParamFile::Save(Form, Path);
@@ -30,10 +30,10 @@ void BM_OpenParameterFileAndRecompute(benchmark::State& State)
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("p.ini"));
     TParameterSet{}.Save(Path);
-    TForm1 Form;
+    MainWindow Form;
     for (auto _ : State) {
         TParamFile::Open(Form, Path);
-        Form.SetValues(nullptr);
+        Form.Recompute(nullptr);
     }
 }
 
@@ -41,8 +41,8 @@ void BM_ExportDefaultResolution(benchmark::State& State)
 {
     QTemporaryDir Dir;
     SettingsPath = Dir.filePath(QStringLiteral("p.ini"));
-    TForm1 Form;
-    Form.CheckBoxAutoDel->setChecked(true);
+    MainWindow Form;
+    Form.Switch(TWindowSwitch::AutoDelete)->setChecked(true);
     for (auto _ : State)
         benchmark::DoNotOptimize(TExportPage::Run(Form));
     SettingsPath.clear();
@@ -54,7 +54,7 @@ void BM_BatchRunSteadyWithoutStart(benchmark::State& State)
     TBatchOptions Options;
     Options.File = Dir.filePath(QStringLiteral("p.ini"));
     TParameterSet{}.Save(Options.File);
-    TForm1 Form;
+    MainWindow Form;
     for (auto _ : State) {
         TBatchRun::Run(Form, Options);
         benchmark::DoNotOptimize(TBatchRun::Result(Form, Options));

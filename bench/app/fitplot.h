@@ -3,23 +3,23 @@
 #pragma once
 
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QSplitter>
 
 // Grows or shrinks the window by what the plot lacks until the layouts hand
 // the plot exactly PlotSize; false if they will not.
-inline bool FitPlot(TForm1& Form, QSize PlotSize)
+inline bool FitPlot(MainWindow& Form, QSize PlotSize)
 {
     Form.show();
-    for (int attempt = 0; attempt < 3 && Form.Plot->size() != PlotSize; ++attempt) {
-        const QSize missing = PlotSize - Form.Plot->size();
+    for (int attempt = 0; attempt < 3 && Form.PlotWidget()->size() != PlotSize; ++attempt) {
+        const QSize missing = PlotSize - Form.PlotWidget()->size();
         Form.resize(Form.size() + missing);
-        QList<int> panes = Form.Splitter1->sizes();
+        QList<int> panes = WindowControl<QSplitter>(Form, "PlotPagesSplitter")->sizes();
         panes[0] += missing.height();
-        Form.Splitter1->setSizes(panes);
+        WindowControl<QSplitter>(Form, "PlotPagesSplitter")->setSizes(panes);
         QApplication::processEvents();
     }
-    return Form.Plot->size() == PlotSize;
+    return Form.PlotWidget()->size() == PlotSize;
 }

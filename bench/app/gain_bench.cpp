@@ -1,7 +1,7 @@
 // What the design curves cost: the gain family of 5 loads × 200 frequencies
 // (one exact periodic solve, one operating point and one first-harmonic
 // solve per point) and one Ton solve, at the default tank, on one core.
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "enginenames.h"
 #include "gaincurve.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-TGainRequest DefaultFamily(const TForm1& Form, int Points)
+TGainRequest DefaultFamily(const MainWindow& Form, int Points)
 {
     TGainRequest Request;
     Request.FMin = SeriesResonance(Form.Sim) / 2;
@@ -24,8 +24,8 @@ TGainRequest DefaultFamily(const TForm1& Form, int Points)
 // Target: under 1 s for the family (stated for all cores; this is one).
 void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
 {
-    TForm1 Form;
-    Form.SetValues(nullptr);
+    MainWindow Form;
+    Form.Recompute(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 200);
     std::size_t Gaps = 0;
     for (auto _ : State) {
@@ -44,8 +44,8 @@ void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
 // The default file's load, V'out = 18.5 V, bracketed over 20 frequencies.
 void BM_SolveTon(benchmark::State& State)
 {
-    TForm1 Form;
-    Form.SetValues(nullptr);
+    MainWindow Form;
+    Form.Recompute(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 20);
     for (auto _ : State) {
         const TTonSolve Solve = SolveTon(Form.Sim, 18.5L, Form.Iout, Request);

@@ -9,7 +9,7 @@
 // and results, every interval's fields, the log, the loss curves, every
 // drawable's settings and sample cache, the bitmap, and the exported table.
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "application.h"
 #include "fitplot.h"
 #include "enginenames.h"
@@ -210,68 +210,68 @@ void DumpPlot(TGraph2D& Plot)
     Line("  table " + std::to_string(table.data().size()) + " bytes " + tableHash.Hex());
 }
 
-void DumpWindow(const char* title, TForm1& Form)
+void DumpWindow(const char* title, MainWindow& Form)
 {
     Line(std::string("== window: ") + title);
-    Line(" Vout field \"" + Form.EditVout->text().toStdString() + "\" error \"" +
-         Form.EditErr->text().toStdString() + "\"");
+    Line(" Vout field \"" + Form.Field(TInputField::Vout)->text().toStdString() + "\" error \"" +
+         Form.ErrorLine()->text().toStdString() + "\"");
     DumpEngine(Form.Sim);
-    DumpPlot(*Form.Plot);
+    DumpPlot(*Form.PlotWidget());
 }
 
 void WindowScenarios()
 {
-    TForm1 Form;
+    MainWindow Form;
     if (!FitPlot(Form, kPlotSize)) {
         Line("the window does not give the plot 1200 x 700 pixels");
         return;
     }
-    Form.EditSteps->setText(QStringLiteral("20"));
+    Form.Field(TInputField::Steps)->setText(QStringLiteral("20"));
     const auto run = [&Form](const char* title) {
-        Form.SetValues(nullptr);
+        Form.Recompute(nullptr);
         DumpWindow(title, Form);
     };
 
-    Form.RadioButton4->setChecked(true);
+    Form.Option(TWindowOption::SteadyView)->setChecked(true);
     run("steady state");
     run("steady state again");
-    Form.RadioButton3->setChecked(true);
+    Form.Option(TWindowOption::StartupView)->setChecked(true);
     run("transient start-up");
-    Form.RadioButton5->setChecked(true);
+    Form.Option(TWindowOption::LossSweepView)->setChecked(true);
     run("losses, 20 steps");
-    Form.RadioButton4->setChecked(true);
+    Form.Option(TWindowOption::SteadyView)->setChecked(true);
     run("steady state after the losses");
 
     // A pan and a repaint of the widget's own: partly cached samples.
-    TGraph2D::TAxis& time = *Form.Plot->XAxes[0];
+    TGraph2D::TAxis& time = *Form.PlotWidget()->XAxes[0];
     const Extended span = time.Max - time.Min;
     time.Min += span / 7;
     time.Max += span / 7;
-    Form.Plot->Redraw(Form.Plot);
+    Form.PlotWidget()->Redraw(Form.PlotWidget());
     DumpWindow("steady state panned, own repaint", Form);
-    Form.Plot->Redraw(nullptr);
+    Form.PlotWidget()->Redraw(nullptr);
     DumpWindow("steady state panned, full repaint", Form);
 
-    Form.EditVin->setText(QStringLiteral("400"));
+    Form.Field(TInputField::Vin)->setText(QStringLiteral("400"));
     run("steady state at Vin 400");
-    Form.RadioButton2->setChecked(true);
-    Form.EditVout->setText(QStringLiteral("150"));
+    Form.Option(TWindowOption::VoutGiven)->setChecked(true);
+    Form.Field(TInputField::Vout)->setText(QStringLiteral("150"));
     run("steady state, V'out 150 given");
-    Form.RadioButton1->setChecked(true);
-    Form.EditTon->setText(QStringLiteral("5u"));
+    Form.Option(TWindowOption::IoutGiven)->setChecked(true);
+    Form.Field(TInputField::Ton)->setText(QStringLiteral("5u"));
     run("steady state, Ton 5u");
-    Form.EditTon->setText(QStringLiteral("1.2u"));
+    Form.Field(TInputField::Ton)->setText(QStringLiteral("1.2u"));
     run("steady state, Ton 1.2u");
-    Form.EditSteps->setText(QStringLiteral("7"));
-    Form.RadioButton5->setChecked(true);
+    Form.Field(TInputField::Steps)->setText(QStringLiteral("7"));
+    Form.Option(TWindowOption::LossSweepView)->setChecked(true);
     run("losses, 7 steps, Ton 1.2u");
 
-    Form.CheckBox4->setChecked(true);
-    Form.RadioButton4->setChecked(true);
+    Form.Switch(TWindowSwitch::Log)->setChecked(true);
+    Form.Option(TWindowOption::SteadyView)->setChecked(true);
     run("steady state with logging");
-    Form.RadioButton3->setChecked(true);
+    Form.Option(TWindowOption::StartupView)->setChecked(true);
     run("start-up with logging");
-    Form.CheckBox4->setChecked(false);
+    Form.Switch(TWindowSwitch::Log)->setChecked(false);
 }
 
 struct TPoint {

@@ -3,7 +3,7 @@
 // is 1200 x 700 pixels, the size the recompute targets are stated for:
 // a steady-state recompute under 10 ms, the 20-step losses view under 100 ms.
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "fitplot.h"
 
 #include <QLineEdit>
@@ -18,22 +18,22 @@ const QSize kPlotSize(1200, 700);
 // Besides the time per recompute: the mean wall time of its simulation and
 // of its drawing as the batch result's "timing" reports them, and the target
 // (0: none stated).
-void RunRecompute(benchmark::State& State, QRadioButton* TForm1::*View, const char* Steps,
+void RunRecompute(benchmark::State& State, TWindowOption View, const char* Steps,
                   double TargetMs)
 {
-    TForm1 Form;
+    MainWindow Form;
     if (!FitPlot(Form, kPlotSize)) {
         State.SkipWithError("the window does not give the plot 1200 x 700 pixels");
         return;
     }
-    Form.EditSteps->setText(QString::fromLatin1(Steps));
-    (Form.*View)->setChecked(true);
+    Form.Field(TInputField::Steps)->setText(QString::fromLatin1(Steps));
+    Form.Option(View)->setChecked(true);
     double SimulateMs = 0;
     double DrawMs = 0;
     for (auto _ : State) {
-        Form.SetValues(nullptr);
-        SimulateMs += Form.Simulation.Milliseconds();
-        DrawMs += Form.Drawing.Milliseconds();
+        Form.Recompute(nullptr);
+        SimulateMs += Form.SimulationStopwatch.Milliseconds();
+        DrawMs += Form.DrawingStopwatch.Milliseconds();
     }
     const auto Runs = static_cast<double>(State.iterations());
     State.counters["simulate_ms"] = SimulateMs / Runs;
@@ -43,17 +43,17 @@ void RunRecompute(benchmark::State& State, QRadioButton* TForm1::*View, const ch
 
 void BM_RecomputeTransientStartup(benchmark::State& State)
 {
-    RunRecompute(State, &TForm1::RadioButton3, "20", 0);
+    RunRecompute(State, TWindowOption::StartupView, "20", 0);
 }
 
 void BM_RecomputeSteadyState(benchmark::State& State)
 {
-    RunRecompute(State, &TForm1::RadioButton4, "20", 10);
+    RunRecompute(State, TWindowOption::SteadyView, "20", 10);
 }
 
 void BM_RecomputeLossSweep20Steps(benchmark::State& State)
 {
-    RunRecompute(State, &TForm1::RadioButton5, "20", 100);
+    RunRecompute(State, TWindowOption::LossSweepView, "20", 100);
 }
 
 BENCHMARK(BM_RecomputeTransientStartup)->Unit(benchmark::kMillisecond);

@@ -294,25 +294,25 @@ protected:
 
     // The window's own result for the same file and view: open the file,
     // select the view, recompute.
-    void RunWindow(const QString& Path, QRadioButton* TForm1::*View)
+    void RunWindow(const QString& Path, TWindowOption View)
     {
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<TForm1>();
+        Form = std::make_unique<MainWindow>();
         SettingsPath = Path;
         Form->OpenFile(nullptr);
-        QRadioButton* Button = Form.get()->*View;
+        QRadioButton* Button = Form->Option(View);
         {
             const QSignalBlocker Quiet(Button);
             Button->setChecked(true);
         }
-        Form->SetValues(nullptr);
+        Form->Recompute(nullptr);
     }
 
     QByteArray WindowTable(int Steps) const
     {
         QBuffer Table;
         Table.open(QIODevice::WriteOnly);
-        Form->Plot->ExportTable(Table, Steps);
+        Form->PlotWidget()->ExportTable(Table, Steps);
         return Table.data();
     }
 
@@ -325,13 +325,13 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
     constexpr Extended Period = 6.1e-6L;  // 2·(3 µs + 50 ns)
     struct Case {
         const char* View;
-        QRadioButton* TForm1::*Button;
+        TWindowOption Button;
         Extended AxisEnd;  // the table's last x: the period, or I'out for the sweep
     };
     const Case Cases[] = {
-        {"startup", &TForm1::RadioButton3, Period},
-        {"steady", &TForm1::RadioButton4, Period},
-        {"losses", &TForm1::RadioButton5, 1},
+        {"startup", TWindowOption::StartupView, Period},
+        {"steady", TWindowOption::SteadyView, Period},
+        {"losses", TWindowOption::LossSweepView, 1},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.View);
@@ -531,7 +531,7 @@ TEST_F(BatchRunTest, OperatingPointIsTheWindowsOwn)
     ASSERT_EQ(Steady.ExitCode, 0) << Steady.Err.toStdString();
     const QJsonObject Point = Steady.Json["operating_point"].toObject();
     ASSERT_FALSE(Point.isEmpty());
-    RunWindow(File(QStringLiteral("default.ini")), &TForm1::RadioButton4);
+    RunWindow(File(QStringLiteral("default.ini")), TWindowOption::SteadyView);
     const TOperatingPoint& Shown = Form->OperatingPoint;
     ASSERT_TRUE(Shown.Valid);
     ExpectNumber(Point["frequency"], Shown.Frequency, "frequency");
@@ -577,15 +577,15 @@ TEST_F(BatchRunTest, TimingOfTheRecomputeIsReported)
 
     // What the window measures: a view that runs the engine and draws has
     // taken time for both; a sweep without points has done neither.
-    Form->RadioButton4->setChecked(true);
-    Form->SetValues(nullptr);
-    EXPECT_GT(Form->Simulation.Milliseconds(), 0);
-    EXPECT_GT(Form->Drawing.Milliseconds(), 0);
-    Form->EditSteps->setText(QStringLiteral("0"));
-    Form->RadioButton5->setChecked(true);
-    Form->SetValues(nullptr);
-    EXPECT_EQ(Form->Simulation.Milliseconds(), 0);
-    EXPECT_EQ(Form->Drawing.Milliseconds(), 0);
+    Form->Option(TWindowOption::SteadyView)->setChecked(true);
+    Form->Recompute(nullptr);
+    EXPECT_GT(Form->SimulationStopwatch.Milliseconds(), 0);
+    EXPECT_GT(Form->DrawingStopwatch.Milliseconds(), 0);
+    Form->Field(TInputField::Steps)->setText(QStringLiteral("0"));
+    Form->Option(TWindowOption::LossSweepView)->setChecked(true);
+    Form->Recompute(nullptr);
+    EXPECT_EQ(Form->SimulationStopwatch.Milliseconds(), 0);
+    EXPECT_EQ(Form->DrawingStopwatch.Milliseconds(), 0);
 }
 
 TEST_F(BatchRunTest, InputsThatDoNotParseAreListedByTheirKeys)

@@ -69,7 +69,7 @@ TEST(ExportName, CarriesTheOperatingPoint)
         const char* File;   // likewise
     };
     const Case Cases[] = {
-        // The defaults: LabelF shows 1/6.1 µs with 10 digits.
+        // The defaults: LabelSwitchingFrequency shows 1/6.1 µs with 10 digits.
         {"defaults", {"analysis", "380", "10", "18", "163.9344262K"},
          "analysis_380#V_10#A_18#V_164kHz.table"},
         {"prefixes and decimals", {"run", "400.5", "1.5m", "2.25k", "1M"},

@@ -43,11 +43,11 @@ protected:
         FileWindowTest::SetUp();
         ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("out")));
         SettingsPath = Dir.filePath(QStringLiteral("params.ini"));  // need not exist
-        Form->RadioButton2->setChecked(true);
-        Enter(Form->EditVout, QStringLiteral("180"));
-        ASSERT_EQ(Form->EditVoutU->text(), QStringLiteral("18"));
-        ASSERT_EQ(Form->EditIoutU->text(), QStringLiteral("10"));
-        Form->SpinEditExportResolution->setValue(50);
+        Form->Option(TWindowOption::VoutGiven)->setChecked(true);
+        Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
+        ASSERT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QStringLiteral("18"));
+        ASSERT_EQ(Form->Field(TInputField::IoutSecondary)->text(), QStringLiteral("10"));
+        Form->ExportResolution()->setValue(50);
     }
 
     QString File(const QString& Relative) const { return Dir.filePath(Relative); }
@@ -57,7 +57,7 @@ protected:
     {
         QBuffer Table;
         Table.open(QIODevice::WriteOnly);
-        Form->Plot->ExportTable(Table, Form->SpinEditExportResolution->value());
+        Form->PlotWidget()->ExportTable(Table, Form->ExportResolution()->value());
         return Table.data();
     }
 
@@ -66,8 +66,8 @@ protected:
 
 TEST_F(ExportPageTest, TheButtonWritesThePlotsTableUnderTheOperatingPointsName)
 {
-    Form->EditExportPath->setText(QStringLiteral("out"));
-    Form->ButtonExport->click();
+    Form->Field(TInputField::ExportPath)->setText(QStringLiteral("out"));
+    WindowControl<QPushButton>(*Form, "ButtonExport")->click();
     EXPECT_TRUE(Reports.empty()) << Reports.front().Text.toStdString();
     const QByteArray Written = ReadAll(File(QStringLiteral("out/") + ExampleName));
     EXPECT_EQ(Written, PlotTable());
@@ -87,14 +87,14 @@ TEST_F(ExportPageTest, TheLastRowOfATimeViewHasValues)
         {QStringLiteral("3.3u"), QStringLiteral("110n")},
         {QStringLiteral("2.7u"), QStringLiteral("30n")},
     };
-    for (QRadioButton* View : {Form->RadioButton3, Form->RadioButton4}) {
+    for (QRadioButton* View : {Form->Option(TWindowOption::StartupView), Form->Option(TWindowOption::SteadyView)}) {
         View->setChecked(true);
         for (const auto& Timing : Timings) {
             SCOPED_TRACE((View->text() + QLatin1Char(' ') + Timing[0] + QLatin1Char('/') +
                           Timing[1]).toStdString());
-            Enter(Form->EditTon, Timing[0]);
-            Enter(Form->EditToff, Timing[1]);
-            ASSERT_TRUE(Form->EditErr->isHidden()) << Form->EditErr->text().toStdString();
+            Enter(Form->Field(TInputField::Ton), Timing[0]);
+            Enter(Form->Field(TInputField::Toff), Timing[1]);
+            ASSERT_TRUE(Form->ErrorLine()->isHidden()) << Form->ErrorLine()->text().toStdString();
             const QList<QByteArray> Rows = PlotTable().split('\n');
             ASSERT_GE(Rows.size(), 2);
             const QByteArray Last = Rows[Rows.size() - 2];  // the table ends with a line end
@@ -105,16 +105,16 @@ TEST_F(ExportPageTest, TheLastRowOfATimeViewHasValues)
 
 TEST_F(ExportPageTest, TheButtonRestsForASecond)
 {
-    Form->ButtonExport->click();
-    EXPECT_FALSE(Form->ButtonExport->isEnabled());
-    EXPECT_EQ(Form->ButtonExport->text(), QStringLiteral("Exporting..."));
-    EXPECT_TRUE(Form->TimerExport->isActive());
-    EXPECT_EQ(Form->TimerExport->interval(), 1000);
+    WindowControl<QPushButton>(*Form, "ButtonExport")->click();
+    EXPECT_FALSE(WindowControl<QPushButton>(*Form, "ButtonExport")->isEnabled());
+    EXPECT_EQ(WindowControl<QPushButton>(*Form, "ButtonExport")->text(), QStringLiteral("Exporting..."));
+    EXPECT_TRUE(WindowControl<QTimer>(*Form, "ExportHoldTimer")->isActive());
+    EXPECT_EQ(WindowControl<QTimer>(*Form, "ExportHoldTimer")->interval(), 1000);
     QTest::qWait(700);
-    EXPECT_FALSE(Form->ButtonExport->isEnabled());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Form->ButtonExport->isEnabled(); }, 2000));
-    EXPECT_EQ(Form->ButtonExport->text(), QStringLiteral("Export"));
-    EXPECT_FALSE(Form->TimerExport->isActive());
+    EXPECT_FALSE(WindowControl<QPushButton>(*Form, "ButtonExport")->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return WindowControl<QPushButton>(*Form, "ButtonExport")->isEnabled(); }, 2000));
+    EXPECT_EQ(WindowControl<QPushButton>(*Form, "ButtonExport")->text(), QStringLiteral("Export"));
+    EXPECT_FALSE(WindowControl<QTimer>(*Form, "ExportHoldTimer")->isActive());
 }
 
 TEST_F(ExportPageTest, FolderVariants)
@@ -135,8 +135,8 @@ TEST_F(ExportPageTest, FolderVariants)
         SCOPED_TRACE(c.Typed.toStdString());
         const QString Table = c.Folder + QLatin1Char('/') + ExampleName;
         QFile::remove(Table);
-        Form->EditExportPath->setText(c.Typed);
-        Form->DoExport(nullptr);
+        Form->Field(TInputField::ExportPath)->setText(c.Typed);
+        Form->StartExport(nullptr);
         EXPECT_TRUE(QFile::exists(Table));
     }
 }
@@ -146,25 +146,25 @@ TEST_F(ExportPageTest, WithoutAParameterFileTheFolderIsRelativeToTheProgram)
     SettingsPath.clear();
     const QString ProgramDir = QCoreApplication::applicationDirPath();
     EXPECT_EQ(TExportPage::BaseDir(), ProgramDir);
-    Form->EditExportPath->setText(QDir(ProgramDir).relativeFilePath(File(QStringLiteral("out"))));
-    Form->DoExport(nullptr);
+    Form->Field(TInputField::ExportPath)->setText(QDir(ProgramDir).relativeFilePath(File(QStringLiteral("out"))));
+    Form->StartExport(nullptr);
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));
     EXPECT_EQ(QDir::currentPath(), QDir(ProgramDir).canonicalPath());
 }
 
 TEST_F(ExportPageTest, TheNameCarriesTheSecondarySideValuesInEitherDisplayMode)
 {
-    Form->CheckBoxTransform->setChecked(false);
-    Enter(Form->EditVoutU, QStringLiteral("18"));
-    Form->EditExportPath->setText(QStringLiteral("out"));
-    Form->DoExport(nullptr);
+    Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
+    Enter(Form->Field(TInputField::VoutSecondary), QStringLiteral("18"));
+    Form->Field(TInputField::ExportPath)->setText(QStringLiteral("out"));
+    Form->StartExport(nullptr);
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));
 }
 
 TEST_F(ExportPageTest, AutoDeleteRemovesEarlierExportsOfTheNameOnly)
 {
-    Form->EditExportPath->setText(QStringLiteral("out"));
-    Form->CheckBoxAutoDel->setChecked(true);
+    Form->Field(TInputField::ExportPath)->setText(QStringLiteral("out"));
+    Form->Switch(TWindowSwitch::AutoDelete)->setChecked(true);
     const QString Out = File(QStringLiteral("out/"));
     struct Entry {
         QString Name;
@@ -183,7 +183,7 @@ TEST_F(ExportPageTest, AutoDeleteRemovesEarlierExportsOfTheNameOnly)
     ASSERT_TRUE(Touch(File(QStringLiteral("analysis_3.table"))));  // the folder above
     ASSERT_TRUE(Touch(Out + ExampleName));                        // replaced
 
-    Form->DoExport(nullptr);
+    Form->StartExport(nullptr);
     for (const Entry& e : Entries)
         EXPECT_EQ(QFile::exists(Out + e.Name), e.Kept) << e.Name.toStdString();
     EXPECT_TRUE(QFile::exists(Out + QStringLiteral("analysis_sub/analysis_2.table")));
@@ -197,25 +197,25 @@ TEST_F(ExportPageTest, RefusedExports)
 {
     struct Case {
         const char* Name;
-        QLineEdit* TForm1::*Field;
+        TInputField Field;
         QString Text;
         QString InMessage;
     };
     const Case Cases[] = {
-        {"export name climbing out", &TForm1::EditExportName, QStringLiteral("../analysis"),
+        {"export name climbing out", TInputField::ExportName, QStringLiteral("../analysis"),
          QStringLiteral("../analysis")},
-        {"export name into a subfolder", &TForm1::EditExportName,
+        {"export name into a subfolder", TInputField::ExportName,
          QStringLiteral("analysis_sub/analysis"), QStringLiteral("analysis_sub/analysis")},
-        {"input voltage not a number", &TForm1::EditVin, QStringLiteral("abc"),
+        {"input voltage not a number", TInputField::Vin, QStringLiteral("abc"),
          QStringLiteral("Vin")},
     };
     const QString Out = File(QStringLiteral("out/"));
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<TForm1>();
-        Form->EditExportPath->setText(QStringLiteral("out"));
-        Form->CheckBoxAutoDel->setChecked(true);
+        Form = std::make_unique<MainWindow>();
+        Form->Field(TInputField::ExportPath)->setText(QStringLiteral("out"));
+        Form->Switch(TWindowSwitch::AutoDelete)->setChecked(true);
         ASSERT_TRUE(QDir(Out).mkpath(QStringLiteral("analysis_sub")));
         ASSERT_TRUE(Touch(Out + QStringLiteral("analysis_1.table")));
         ASSERT_TRUE(Touch(File(QStringLiteral("analysis_2.table"))));
@@ -223,30 +223,30 @@ TEST_F(ExportPageTest, RefusedExports)
         const QStringList BeforeOut = QDir(Out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         Reports.clear();
 
-        (Form.get()->*c.Field)->setText(c.Text);
-        Form->ButtonExport->click();
+        Form->Field(c.Field)->setText(c.Text);
+        WindowControl<QPushButton>(*Form, "ButtonExport")->click();
         ASSERT_EQ(Reports.size(), 1u);
         EXPECT_TRUE(Reports[0].Text.contains(c.InMessage)) << Reports[0].Text.toStdString();
         EXPECT_FALSE(Reports[0].Text.contains(QStringLiteral("Nan")));
         EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), Before);
         EXPECT_EQ(QDir(Out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), BeforeOut);
         EXPECT_TRUE(QDir(Out + QStringLiteral("analysis_sub")).entryList(QDir::Files).isEmpty());
-        EXPECT_FALSE(Form->ButtonExport->isEnabled());
-        EXPECT_TRUE(Form->TimerExport->isActive());
+        EXPECT_FALSE(WindowControl<QPushButton>(*Form, "ButtonExport")->isEnabled());
+        EXPECT_TRUE(WindowControl<QTimer>(*Form, "ExportHoldTimer")->isActive());
     }
 }
 
 TEST_F(ExportPageTest, AMissingFolderIsAnErrorNamingTheFile)
 {
-    Form->EditExportPath->setText(QStringLiteral("missing"));
-    Form->ButtonExport->click();
+    Form->Field(TInputField::ExportPath)->setText(QStringLiteral("missing"));
+    WindowControl<QPushButton>(*Form, "ButtonExport")->click();
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
     EXPECT_TRUE(Reports[0].Text.startsWith(File(QStringLiteral("missing/") + ExampleName) +
                                            QStringLiteral(": ")))
         << Reports[0].Text.toStdString();
     EXPECT_FALSE(QDir(File(QStringLiteral("missing"))).exists());
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Form->ButtonExport->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return WindowControl<QPushButton>(*Form, "ButtonExport")->isEnabled(); }, 2000));
 }
 
 }  // namespace

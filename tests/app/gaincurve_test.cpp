@@ -32,7 +32,7 @@ QString FullText(Extended Value)
     return QString::number(static_cast<double>(Value), 'g', 17);
 }
 
-TGainRequest RequestOf(const TForm1& Form, std::vector<Extended> Loads)
+TGainRequest RequestOf(const MainWindow& Form, std::vector<Extended> Loads)
 {
     TGainRequest Request;
     Request.FMin = 100e3;
@@ -50,8 +50,8 @@ TGainRequest RequestOf(const TForm1& Form, std::vector<Extended> Loads)
 // point must not depend on the ones computed before it.
 TEST_F(GainCurveTest, EveryPointIsTheWindowsSteadyStateAtThatOnTimeAndLoad)
 {
-    Form->CheckBoxExactSteady->setChecked(true);
-    Enter(Form->EditVf, QStringLiteral("0.5"));
+    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Enter(Form->Field(TInputField::Vf), QStringLiteral("0.5"));
     const TGainRequest Request = RequestOf(*Form, {0.3L, 1.5L});
     const Extended WindowTon = Form->Sim.Params.Ton;
     const TGainCurves Curves = ComputeGainCurves(Form->Sim, Request);
@@ -64,8 +64,8 @@ TEST_F(GainCurveTest, EveryPointIsTheWindowsSteadyStateAtThatOnTimeAndLoad)
             SCOPED_TRACE(testing::Message() << "load " << l << ", frequency " << k);
             const Extended f = Curves.Frequencies[k];
             EXPECT_NEAR(f, 100e3L + 40e3L * k, 1e-9L);
-            Enter(Form->EditIout, FullText(Curves.Loads[l]));
-            Enter(Form->EditTon, FullText(1 / (2 * f) - 50e-9L));
+            Enter(Form->Field(TInputField::Iout), FullText(Curves.Loads[l]));
+            Enter(Form->Field(TInputField::Ton), FullText(1 / (2 * f) - 50e-9L));
             const TGainPoint& Point = Curves.Points[l][k];
             ASSERT_TRUE(Form->OperatingPoint.Valid) << Form->OperatingPoint.Reason.toStdString();
             EXPECT_NEAR(Point.VoutSecondary, Form->OperatingPoint.VoutSecondary, kSameRun);
@@ -175,8 +175,8 @@ TEST(GainCurve, FirstHarmonicValuesWorkedOutByHand)
 
 TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
 {
-    Form->CheckBoxExactSteady->setChecked(true);
-    Enter(Form->EditVf, QStringLiteral("0.3"));
+    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Enter(Form->Field(TInputField::Vf), QStringLiteral("0.3"));
     TGainRequest Request = RequestOf(*Form, {});
     Request.FMin = SeriesResonance(Form->Sim) / 2;
     Request.FMax = 2 * SeriesResonance(Form->Sim);
@@ -192,9 +192,9 @@ TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
         ASSERT_TRUE(Solve.Point.Valid);
         EXPECT_NEAR(Solve.Point.VoutSecondary, Target, kOnTarget);
         // The window at that Ton shows the target.
-        Enter(Form->EditTon, FullText(Solve.Ton));
+        Enter(Form->Field(TInputField::Ton), FullText(Solve.Ton));
         EXPECT_NEAR(Form->OperatingPoint.VoutSecondary, Target, kOnTarget);
-        Enter(Form->EditTon, QStringLiteral("3u"));
+        Enter(Form->Field(TInputField::Ton), QStringLiteral("3u"));
     }
 
     // Above every steady state this range has.
@@ -220,11 +220,11 @@ TEST_F(GainCurveTest, AFamilyIsTheSameWhateverRanBefore)
     Request.Points = 40;
     Request.Log = true;
     const TGainCurves First = ComputeGainCurves(Form->Sim, Request);
-    Form->RadioButton5->setChecked(true);  // the load sweep runs in between
-    Form->SetValues(nullptr);
+    Form->Option(TWindowOption::LossSweepView)->setChecked(true);  // the load sweep runs in between
+    Form->Recompute(nullptr);
     ComputeGainCurves(Form->Sim, RequestOf(*Form, {0.7L}));
-    Form->RadioButton4->setChecked(true);
-    Form->SetValues(nullptr);
+    Form->Option(TWindowOption::SteadyView)->setChecked(true);
+    Form->Recompute(nullptr);
     const TGainCurves Again = ComputeGainCurves(Form->Sim, Request);
     int Gaps = 0;
     for (std::size_t l = 0; l < First.Points.size(); ++l)
@@ -253,36 +253,36 @@ namespace {
 // or an error report and Ton as it was.
 TEST_F(GainCurveTest, FindTonButtonSetsTonForTheTargetOrSaysWhyNot)
 {
-    Form->CheckBoxExactSteady->setChecked(true);
-    Form->FindTon->EditTarget->setText(Local(QStringLiteral("18.5")));
-    QTest::mouseClick(Form->FindTon->ButtonFind, Qt::LeftButton);
+    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    WindowControl<QLineEdit>(*Form, "FindTonTarget")->setText(Local(QStringLiteral("18.5")));
+    QTest::mouseClick(WindowControl<QPushButton>(*Form, "FindTonButton"), Qt::LeftButton);
     EXPECT_TRUE(Reports.empty());
-    EXPECT_NE(Form->EditTon->text(), QStringLiteral("3u"));
+    EXPECT_NE(Form->Field(TInputField::Ton)->text(), QStringLiteral("3u"));
     ASSERT_TRUE(Form->OperatingPoint.Valid);
     // Ton written with 12 digits: the shown V'out is on target well within 1e-6.
     EXPECT_NEAR(Form->OperatingPoint.VoutSecondary, 18.5L, kOnTarget);
 
-    const QString Before = Form->EditTon->text();
+    const QString Before = Form->Field(TInputField::Ton)->text();
     for (const char* Target : {"40", "x", "-3"}) {
         SCOPED_TRACE(Target);
         Reports.clear();
-        Form->FindTon->EditTarget->setText(QLatin1String(Target));
-        QTest::mouseClick(Form->FindTon->ButtonFind, Qt::LeftButton);
+        WindowControl<QLineEdit>(*Form, "FindTonTarget")->setText(QLatin1String(Target));
+        QTest::mouseClick(WindowControl<QPushButton>(*Form, "FindTonButton"), Qt::LeftButton);
         ASSERT_EQ(Reports.size(), 1u);
         EXPECT_TRUE(Reports[0].Text.startsWith(QStringLiteral("Find Ton: "))) << Reports[0].Text.toStdString();
-        EXPECT_EQ(Form->EditTon->text(), Before);
+        EXPECT_EQ(Form->Field(TInputField::Ton)->text(), Before);
     }
     EXPECT_TRUE(Reports[0].Text.contains(QStringLiteral("not a voltage above 0")));
 
     // With Cres following Ton the tank would move under the solve.
     Reports.clear();
-    Form->FindTon->EditTarget->setText(Local(QStringLiteral("18.5")));
-    Form->CheckBox2->setChecked(true);
-    const QString Coupled = Form->EditTon->text();
-    QTest::mouseClick(Form->FindTon->ButtonFind, Qt::LeftButton);
+    WindowControl<QLineEdit>(*Form, "FindTonTarget")->setText(Local(QStringLiteral("18.5")));
+    Form->Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true);
+    const QString Coupled = Form->Field(TInputField::Ton)->text();
+    QTest::mouseClick(WindowControl<QPushButton>(*Form, "FindTonButton"), Qt::LeftButton);
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_TRUE(Reports[0].Text.contains(QStringLiteral("Cres follows Ton")));
-    EXPECT_EQ(Form->EditTon->text(), Coupled);
+    EXPECT_EQ(Form->Field(TInputField::Ton)->text(), Coupled);
 }
 
 }  // namespace

@@ -27,13 +27,13 @@ TEST_F(LayoutTest, ThirteenControlsAreRegisteredAtTheirDesignPlaces)
         int Top;
     };
     const Entry Expected[] = {
-        {Form->Label1, false, 104, 16},    {Form->Label16, false, 272, 11},
-        {Form->EditCres, false, 129, 144}, {Form->EditCq1, true, 112, 56},
-        {Form->EditCq2, true, 112, 192},   {Form->EditLs1, true, 272, 64},
-        {Form->EditLs2, true, 480, 64},    {Form->EditLh, false, 400, 200},
-        {Form->EditR2, true, 600, 64},     {Form->LabelVout, true, 797, 80},
-        {Form->Label22, false, 432, 163},  {Form->LabelAlert, true, 224, 240},
-        {Form->LabelVf, false, 600, 150},
+        {WindowControl<QLabel>(*Form, "LabelVin"), false, 104, 16},    {WindowControl<QLabel>(*Form, "LabelUnderResonance"), false, 272, 11},
+        {Form->Field(TInputField::Cres), false, 129, 144}, {Form->Field(TInputField::Cq1), true, 112, 56},
+        {Form->Field(TInputField::Cq2), true, 112, 192},   {Form->Field(TInputField::Ls1), true, 272, 64},
+        {Form->Field(TInputField::Ls2), true, 480, 64},    {Form->Field(TInputField::Lh), false, 400, 200},
+        {Form->Field(TInputField::R2), true, 600, 64},     {WindowControl<QLabel>(*Form, "LabelVout"), true, 797, 80},
+        {WindowControl<QLabel>(*Form, "LabelRatio"), false, 432, 163},  {WindowControl<QLabel>(*Form, "LabelAlert"), true, 224, 240},
+        {WindowControl<QLabel>(*Form, "LabelVf"), false, 600, 150},
     };
     EXPECT_EQ(Form->BaseWidth, DesignWidth);
     EXPECT_EQ(Form->BaseHeight, DesignHeight);
@@ -51,7 +51,7 @@ TEST_F(LayoutTest, TwiceTheDesignSizeDoublesEveryPlace)
 {
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    Form->TabSheet1->resize(2 * DesignWidth, 2 * DesignHeight);
+    WindowControl<QWidget>(*Form, "ElementsPage")->resize(2 * DesignWidth, 2 * DesignHeight);
 
     for (const TRelPos& Entry : Form->RelPos) {
         const QWidget& Control = *Entry.Control;
@@ -64,29 +64,29 @@ TEST_F(LayoutTest, TwiceTheDesignSizeDoublesEveryPlace)
     }
 
     // The pictures fill the page.
-    EXPECT_EQ(Form->Circuit->geometry(), Form->TabSheet1->rect());
-    EXPECT_EQ(Form->CircuitU->geometry(), Form->TabSheet1->rect());
+    EXPECT_EQ(WindowControl<QSvgWidget>(*Form, "Circuit")->geometry(), WindowControl<QWidget>(*Form, "ElementsPage")->rect());
+    EXPECT_EQ(WindowControl<QSvgWidget>(*Form, "TransformerCircuit")->geometry(), WindowControl<QWidget>(*Form, "ElementsPage")->rect());
 
     // The followers moved with their controls.
-    const QRect Vin = Form->EditVin->geometry();
-    EXPECT_EQ(Vin.left(), Form->Label1->geometry().right() + 1);
-    EXPECT_EQ(Vin.top(), Form->Label1->y() + (Form->Label1->height() - Vin.height()) / 2);
-    EXPECT_EQ(Form->CheckBox1->geometry().bottom() + 1, Form->EditLs2->y());
-    EXPECT_EQ(Form->CheckBox1->x(), Form->EditLs2->x());
-    EXPECT_EQ(Form->EditIout->geometry().bottom() + 1, Form->EditVout->y());
-    EXPECT_EQ(Form->LabelIout->geometry().right() + 1, Form->EditIout->x());
-    EXPECT_EQ(Form->RadioButton1->geometry().bottom() + 1, Form->RadioButton2->y());
-    EXPECT_LT(Form->RadioButton2->geometry().right(), Form->LabelVout->x());
-    EXPECT_GT(Form->TrackBar1->x(), Form->Label16->geometry().right());
-    EXPECT_GT(Form->Label21->x(), Form->TrackBar1->geometry().right());
-    EXPECT_GT(Form->CheckBoxTransform->x(), Form->EditU->geometry().right());
-    EXPECT_EQ(Form->EditLs2U->geometry(), Form->EditLs2->geometry());
-    EXPECT_EQ(Form->EditR2U->geometry(), Form->EditR2->geometry());
-    EXPECT_EQ(Form->EditIoutU->geometry(), Form->EditIout->geometry());
-    EXPECT_EQ(Form->EditVoutU->geometry(), Form->EditVout->geometry());
+    const QRect Vin = Form->Field(TInputField::Vin)->geometry();
+    EXPECT_EQ(Vin.left(), WindowControl<QLabel>(*Form, "LabelVin")->geometry().right() + 1);
+    EXPECT_EQ(Vin.top(), WindowControl<QLabel>(*Form, "LabelVin")->y() + (WindowControl<QLabel>(*Form, "LabelVin")->height() - Vin.height()) / 2);
+    EXPECT_EQ(Form->Switch(TWindowSwitch::Ls2FollowsLs1)->geometry().bottom() + 1, Form->Field(TInputField::Ls2)->y());
+    EXPECT_EQ(Form->Switch(TWindowSwitch::Ls2FollowsLs1)->x(), Form->Field(TInputField::Ls2)->x());
+    EXPECT_EQ(Form->Field(TInputField::Iout)->geometry().bottom() + 1, Form->Field(TInputField::Vout)->y());
+    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelIout")->geometry().right() + 1, Form->Field(TInputField::Iout)->x());
+    EXPECT_EQ(Form->Option(TWindowOption::IoutGiven)->geometry().bottom() + 1, Form->Option(TWindowOption::VoutGiven)->y());
+    EXPECT_LT(Form->Option(TWindowOption::VoutGiven)->geometry().right(), WindowControl<QLabel>(*Form, "LabelVout")->x());
+    EXPECT_GT(Form->Resonance()->x(), WindowControl<QLabel>(*Form, "LabelUnderResonance")->geometry().right());
+    EXPECT_GT(WindowControl<QLabel>(*Form, "LabelOverResonance")->x(), Form->Resonance()->geometry().right());
+    EXPECT_GT(Form->Switch(TWindowSwitch::ShowTransformed)->x(), Form->Field(TInputField::Ratio)->geometry().right());
+    EXPECT_EQ(Form->Field(TInputField::Ls2Secondary)->geometry(), Form->Field(TInputField::Ls2)->geometry());
+    EXPECT_EQ(Form->Field(TInputField::R2Secondary)->geometry(), Form->Field(TInputField::R2)->geometry());
+    EXPECT_EQ(Form->Field(TInputField::IoutSecondary)->geometry(), Form->Field(TInputField::Iout)->geometry());
+    EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->geometry(), Form->Field(TInputField::Vout)->geometry());
 
     // Back to the design size: back to the design places.
-    Form->TabSheet1->resize(DesignWidth, DesignHeight);
+    WindowControl<QWidget>(*Form, "ElementsPage")->resize(DesignWidth, DesignHeight);
     for (const TRelPos& Entry : Form->RelPos) {
         EXPECT_EQ(Entry.Control->x(), Entry.Left);
         EXPECT_EQ(Entry.Control->y(), Entry.Top);
@@ -96,16 +96,16 @@ TEST_F(LayoutTest, TwiceTheDesignSizeDoublesEveryPlace)
 TEST_F(LayoutTest, UnitLabelsStayRightOfTheirFields)
 {
     const std::pair<QWidget*, QLabel*> Units[] = {
-        {Form->EditVin, Form->LabelVinUnit},   {Form->EditCq1, Form->LabelCq1Unit},
-        {Form->EditCq2, Form->LabelCq2Unit},   {Form->EditCres, Form->LabelCresUnit},
-        {Form->EditLs1, Form->LabelLs1Unit},   {Form->EditLs2, Form->LabelLs2Unit},
-        {Form->EditLh, Form->LabelLhUnit},     {Form->EditR2, Form->LabelR2Unit},
-        {Form->EditIout, Form->LabelIoutUnit}, {Form->EditVout, Form->LabelVoutUnit},
+        {Form->Field(TInputField::Vin), WindowControl<QLabel>(*Form, "LabelVinUnit")},   {Form->Field(TInputField::Cq1), WindowControl<QLabel>(*Form, "LabelCq1Unit")},
+        {Form->Field(TInputField::Cq2), WindowControl<QLabel>(*Form, "LabelCq2Unit")},   {Form->Field(TInputField::Cres), WindowControl<QLabel>(*Form, "LabelCresUnit")},
+        {Form->Field(TInputField::Ls1), WindowControl<QLabel>(*Form, "LabelLs1Unit")},   {Form->Field(TInputField::Ls2), WindowControl<QLabel>(*Form, "LabelLs2Unit")},
+        {Form->Field(TInputField::Lh), WindowControl<QLabel>(*Form, "LabelLhUnit")},     {Form->Field(TInputField::R2), WindowControl<QLabel>(*Form, "LabelR2Unit")},
+        {Form->Field(TInputField::Iout), WindowControl<QLabel>(*Form, "LabelIoutUnit")}, {Form->Field(TInputField::Vout), WindowControl<QLabel>(*Form, "LabelVoutUnit")},
     };
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     for (const QSize Page : {QSize(DesignWidth, DesignHeight), QSize(1500, 400), QSize(700, 250)}) {
-        Form->TabSheet1->resize(Page);
+        WindowControl<QWidget>(*Form, "ElementsPage")->resize(Page);
         for (const auto& [Field, Unit] : Units) {
             SCOPED_TRACE(Unit->text().toStdString());
             EXPECT_GT(Unit->x(), Field->geometry().right());

@@ -56,40 +56,40 @@ TEST_F(LogPageTest, ShowsTheLastHundredLines)
         if (c.Ellipsis)
             Expected << QStringLiteral("[...]");
         Expected += NumberedLines(c.LogLines).mid(c.FirstShown);
-        EXPECT_EQ(MemoLines(*Form->MemoLog), Expected);
+        EXPECT_EQ(MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView")), Expected);
     }
 }
 
 TEST_F(LogPageTest, LoggingStartsOffAndTheMemoIsASnapshot)
 {
-    EXPECT_FALSE(Form->CheckBox4->isChecked());
+    EXPECT_FALSE(Form->Switch(TWindowSwitch::Log)->isChecked());
     EXPECT_FALSE(Form->Sim.LogEnabled);
     EXPECT_TRUE(Form->Sim.Log.empty());
 
     Form->show();
-    Form->PageControl1->setCurrentWidget(Form->TabSheet5);
-    EXPECT_TRUE(MemoLines(*Form->MemoLog).isEmpty());
+    WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(WindowControl<QWidget>(*Form, "LogPage"));
+    EXPECT_TRUE(MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView")).isEmpty());
 
-    Form->CheckBox4->setChecked(true);
+    Form->Switch(TWindowSwitch::Log)->setChecked(true);
     EXPECT_TRUE(Form->Sim.LogEnabled);
-    Form->SetValues(nullptr);
+    Form->Recompute(nullptr);
     ASSERT_FALSE(Form->Sim.Log.empty());
-    EXPECT_TRUE(MemoLines(*Form->MemoLog).isEmpty()) << "refreshed only when the page is shown";
+    EXPECT_TRUE(MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView")).isEmpty()) << "refreshed only when the page is shown";
 
-    Form->PageControl1->setCurrentWidget(Form->TabSheet1);
-    Form->PageControl1->setCurrentWidget(Form->TabSheet5);
-    const QStringList Shown = MemoLines(*Form->MemoLog);
+    WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(WindowControl<QWidget>(*Form, "ElementsPage"));
+    WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(WindowControl<QWidget>(*Form, "LogPage"));
+    const QStringList Shown = MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView"));
     ASSERT_FALSE(Shown.isEmpty());
     EXPECT_EQ(Shown.back(), QString::fromStdString(Form->Sim.Log.back()));
 
-    Form->CheckBox4->setChecked(false);
+    Form->Switch(TWindowSwitch::Log)->setChecked(false);
     EXPECT_FALSE(Form->Sim.LogEnabled);
 }
 
 using ErrorReportTest = WindowTest;
 
 // Texts that a fault must never leave behind in the window.
-void ExpectNoInfinityShown(const TForm1& Form)
+void ExpectNoInfinityShown(const MainWindow& Form)
 {
     for (const QLineEdit* Field : Form.findChildren<QLineEdit*>()) {
         const QString Text = Field->text();
@@ -98,13 +98,13 @@ void ExpectNoInfinityShown(const TForm1& Form)
         EXPECT_FALSE(Text.contains(QStringLiteral("nan"), Qt::CaseInsensitive))
             << Text.toStdString();
     }
-    EXPECT_FALSE(Form.LabelF->text().contains(QStringLiteral("inf"), Qt::CaseInsensitive));
+    EXPECT_FALSE(WindowControl<QLabel>(Form, "LabelSwitchingFrequency")->text().contains(QStringLiteral("inf"), Qt::CaseInsensitive));
 }
 
 TEST_F(ErrorReportTest, ZeroRatioEndsTheRecomputeThroughTheReport)
 {
-    QSignalSpy Fired(Form->Timer1, &QTimer::timeout);
-    Form->EditU->setText(QStringLiteral("0"));
+    QSignalSpy Fired(WindowControl<QTimer>(*Form, "RecomputeTimer"), &QTimer::timeout);
+    Form->Field(TInputField::Ratio)->setText(QStringLiteral("0"));
     ASSERT_TRUE(Fired.wait(5000));
 
     ASSERT_EQ(Reports.size(), 1u);
@@ -115,18 +115,18 @@ TEST_F(ErrorReportTest, ZeroRatioEndsTheRecomputeThroughTheReport)
     EXPECT_EQ(Form->Sim.Params.Ratio, 0);
 
     // The program goes on: the next edit recomputes normally.
-    Form->EditU->setText(QStringLiteral("10"));
+    Form->Field(TInputField::Ratio)->setText(QStringLiteral("10"));
     ASSERT_TRUE(Fired.wait(5000));
     EXPECT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Form->Sim.Params.Ratio, 10);
-    EXPECT_EQ(Form->EditIoutU->text(), QStringLiteral("10"));
+    EXPECT_EQ(Form->Field(TInputField::IoutSecondary)->text(), QStringLiteral("10"));
 }
 
 TEST_F(ErrorReportTest, ZeroRatioOnTheSecondarySide)
 {
-    Form->CheckBoxTransform->setChecked(false);
-    Form->EditU->setText(QStringLiteral("0"));
-    Form->CheckBox3->setChecked(false);  // recomputes at once, from a button
+    Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
+    Form->Field(TInputField::Ratio)->setText(QStringLiteral("0"));
+    Form->Switch(TWindowSwitch::Cq2FollowsCq1)->setChecked(false);  // recomputes at once, from a button
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
     ExpectNoInfinityShown(*Form);
@@ -134,23 +134,23 @@ TEST_F(ErrorReportTest, ZeroRatioOnTheSecondarySide)
 
 TEST_F(ErrorReportTest, ZeroPeriodEndsTheRecomputeThroughTheReport)
 {
-    const QString FrequencyBefore = Form->LabelF->text();
-    QSignalSpy Fired(Form->Timer1, &QTimer::timeout);
-    Form->EditTon->setText(Local(QStringLiteral("0.5u")));
-    Form->EditToff->setText(Local(QStringLiteral("-0.5u")));
+    const QString FrequencyBefore = WindowControl<QLabel>(*Form, "LabelSwitchingFrequency")->text();
+    QSignalSpy Fired(WindowControl<QTimer>(*Form, "RecomputeTimer"), &QTimer::timeout);
+    Form->Field(TInputField::Ton)->setText(Local(QStringLiteral("0.5u")));
+    Form->Field(TInputField::Toff)->setText(Local(QStringLiteral("-0.5u")));
     ASSERT_TRUE(Fired.wait(5000));
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
-    EXPECT_EQ(Form->LabelF->text(), FrequencyBefore);
+    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelSwitchingFrequency")->text(), FrequencyBefore);
     ExpectNoInfinityShown(*Form);
 }
 
 TEST_F(ErrorReportTest, ZeroResonanceInductanceWithAutomaticCres)
 {
-    Form->CheckBox2->setChecked(true);
-    Form->EditLs1->setText(QStringLiteral("5u"));
-    Form->EditLs2->setText(QStringLiteral("-5u"));
-    Form->CheckBox3->setChecked(false);
+    Form->Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true);
+    Form->Field(TInputField::Ls1)->setText(QStringLiteral("5u"));
+    Form->Field(TInputField::Ls2)->setText(QStringLiteral("-5u"));
+    Form->Switch(TWindowSwitch::Cq2FollowsCq1)->setChecked(false);
     ASSERT_EQ(Reports.size(), 1u);
     EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
     ExpectNoInfinityShown(*Form);
@@ -187,13 +187,13 @@ TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
     ASSERT_GT(Intervals, 0u);
     // Per interval seven waveform pieces and one end marker, besides the
     // window's four loss curves.
-    EXPECT_EQ(Form->Plot->RenderObjects.size(), 4 + 8 * Intervals);
+    EXPECT_EQ(Form->PlotWidget()->RenderObjects.size(), 4 + 8 * Intervals);
 
     Form->show();
     EXPECT_TRUE(Form->close());
     EXPECT_TRUE(Form->Sim.States.empty());
     EXPECT_TRUE(Form->Sim.Log.empty());
-    EXPECT_EQ(Form->Plot->RenderObjects.size(), 4u);
+    EXPECT_EQ(Form->PlotWidget()->RenderObjects.size(), 4u);
 
     Form.reset();
 }
@@ -203,9 +203,9 @@ TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 // sanitizer run reports.
 TEST_F(WindowEndTest, DestroyingWithoutClosingReleasesTheIntervalsToo)
 {
-    Form->RadioButton3->setChecked(true);
+    Form->Option(TWindowOption::StartupView)->setChecked(true);
     ASSERT_FALSE(Form->Sim.States.empty());
-    ASSERT_GT(Form->Plot->RenderObjects.size(), 4u);
+    ASSERT_GT(Form->PlotWidget()->RenderObjects.size(), 4u);
     Form.reset();
 }
 

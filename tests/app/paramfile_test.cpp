@@ -176,7 +176,7 @@ protected:
     {
         SettingsPath = Path;
         Form->OpenFile(nullptr);
-        Form->SetValues(nullptr);
+        Form->Recompute(nullptr);
     }
 
     // The next modal dialog is answered by Answer, from inside the event loop
@@ -332,16 +332,16 @@ TEST_F(ParamFileTest, OpeningAFileWithOnlyTheOnTimeSetsEveryOtherControlToItsDef
     TParameterSet Expected;
     Expected.Ton = QStringLiteral("1u");
     EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(Expected));
-    EXPECT_EQ(Form->EditR2->text(), QStringLiteral("100m"));
-    EXPECT_TRUE(Form->CheckBox1->isChecked());
-    EXPECT_FALSE(Form->RadioButton2->isChecked());
-    EXPECT_TRUE(Form->Timer1->isActive()) << "the load's recompute is left to the timer";
+    EXPECT_EQ(Form->Field(TInputField::R2)->text(), QStringLiteral("100m"));
+    EXPECT_TRUE(Form->Switch(TWindowSwitch::Ls2FollowsLs1)->isChecked());
+    EXPECT_FALSE(Form->Option(TWindowOption::VoutGiven)->isChecked());
+    EXPECT_TRUE(WindowControl<QTimer>(*Form, "RecomputeTimer")->isActive()) << "the load's recompute is left to the timer";
 }
 
 TEST_F(ParamFileTest, OpeningAMissingFileAppliesEveryDefault)
 {
-    Form->EditVin->setText(QStringLiteral("400"));
-    Form->CheckBoxAutoDel->setChecked(true);
+    Form->Field(TInputField::Vin)->setText(QStringLiteral("400"));
+    Form->Switch(TWindowSwitch::AutoDelete)->setChecked(true);
     SettingsPath = File("typed-name.ini");
     Form->OpenFile(nullptr);
     EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(TParameterSet{}));
@@ -362,14 +362,14 @@ TEST_F(ParamFileTest, StoredValuesTakeEffectInEitherDisplayMode)
         // A window whose switches all differ from the file's, showing the
         // secondary side with values of its own.
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<TForm1>();
-        Form->CheckBox1->setChecked(true);
-        Form->CheckBox2->setChecked(true);
-        Form->CheckBoxTransform->setChecked(false);
-        Enter(Form->EditR2U, QStringLiteral("7m"));
-        Enter(Form->EditIoutU, QStringLiteral("33"));
-        ASSERT_TRUE(Form->RadioButton1->isChecked());
-        ASSERT_TRUE(Form->CheckBox3->isChecked());
+        Form = std::make_unique<MainWindow>();
+        Form->Switch(TWindowSwitch::Ls2FollowsLs1)->setChecked(true);
+        Form->Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true);
+        Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
+        Enter(Form->Field(TInputField::R2Secondary), QStringLiteral("7m"));
+        Enter(Form->Field(TInputField::IoutSecondary), QStringLiteral("33"));
+        ASSERT_TRUE(Form->Option(TWindowOption::IoutGiven)->isChecked());
+        ASSERT_TRUE(Form->Switch(TWindowSwitch::Cq2FollowsCq1)->isChecked());
 
         TParameterSet Set;
         Set.Cq1Cq2 = false;
@@ -387,7 +387,7 @@ TEST_F(ParamFileTest, StoredValuesTakeEffectInEitherDisplayMode)
         Set.Save(File("set.ini"));
         Open(File("set.ini"));
 
-        EXPECT_EQ(Form->CheckBoxTransform->isChecked(), Transformed);
+        EXPECT_EQ(Form->Switch(TWindowSwitch::ShowTransformed)->isChecked(), Transformed);
         EXPECT_TRUE(Reports.empty());
         EXPECT_FALSE(InputError);
         struct Value {
@@ -414,26 +414,26 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
     struct Case {
         const char* Name;
         bool Transformed;
-        QLineEdit* TForm1::*Field;  // typed into
+        TInputField Field;  // typed into
         const char* Typed;
         const char* StoredR2;       // EditR2 as saved
         Extended R2;                // the engine's value after reopening
     };
     const Case Cases[] = {
-        {"primary-referred fields shown", true, &TForm1::EditR2, "150m", "150m", 0.15L},
-        {"secondary-side fields shown", false, &TForm1::EditR2U, "1.5m", "150m", 0.15L},
+        {"primary-referred fields shown", true, TInputField::R2, "150m", "150m", 0.15L},
+        {"secondary-side fields shown", false, TInputField::R2Secondary, "1.5m", "150m", 0.15L},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<TForm1>();
-        Form->CheckBoxTransform->setChecked(c.Transformed);
-        Enter(Form->EditVin, QStringLiteral("400"));
-        Enter(Form.get()->*c.Field, QString::fromLatin1(c.Typed));
-        Form->TrackBar1->setValue(75);
-        Form->SpinEditExportResolution->setValue(123);
-        Form->EditExportName->setText(QStringLiteral("run"));
-        Form->CheckBoxExactSteady->setChecked(true);
+        Form = std::make_unique<MainWindow>();
+        Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(c.Transformed);
+        Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
+        Enter(Form->Field(c.Field), QString::fromLatin1(c.Typed));
+        Form->Resonance()->setValue(75);
+        Form->ExportResolution()->setValue(123);
+        Form->Field(TInputField::ExportName)->setText(QStringLiteral("run"));
+        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
         const TParameterSet Saved = TParamFile::FromWindow(*Form);
         EXPECT_EQ(Saved.R2, Local(QString::fromLatin1(c.StoredR2)));
 
@@ -443,15 +443,15 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         EXPECT_EQ(Text(TParameterSet::Load(SettingsPath)), Text(Saved));
 
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<TForm1>();
+        Form = std::make_unique<MainWindow>();
         Open(File(QStringLiteral("round.ini")));
-        EXPECT_EQ(Form->CheckBoxTransform->isChecked(), c.Transformed);
+        EXPECT_EQ(Form->Switch(TWindowSwitch::ShowTransformed)->isChecked(), c.Transformed);
         EXPECT_EQ(Form->Sim.Params.Vin, 400);
         EXPECT_NEAR(static_cast<double>(Form->Sim.Params.R2 / c.R2), 1.0, 1e-15);
-        EXPECT_EQ(Form->TrackBar1->value(), 75);
-        EXPECT_EQ(Form->SpinEditExportResolution->value(), 123);
-        EXPECT_EQ(Form->EditExportName->text(), QStringLiteral("run"));
-        EXPECT_TRUE(Form->CheckBoxExactSteady->isChecked());
+        EXPECT_EQ(Form->Resonance()->value(), 75);
+        EXPECT_EQ(Form->ExportResolution()->value(), 123);
+        EXPECT_EQ(Form->Field(TInputField::ExportName)->text(), QStringLiteral("run"));
+        EXPECT_TRUE(Form->Switch(TWindowSwitch::ExactSteady)->isChecked());
         // Saving again right away gives the same file.
         const QByteArray First = ReadAll(SettingsPath);
         Form->SaveFile(nullptr);
@@ -463,13 +463,13 @@ TEST_F(ParamFileTest, SaveRightAfterStartAsksForANameOnceThenWritesThere)
 {
     const QString Path = File(QStringLiteral("first.ini"));
     AnswerNextDialog(Choose(Path));
-    Form->MenuSave->trigger();
+    WindowControl<QAction>(*Form, "MenuSave")->trigger();
     EXPECT_EQ(SettingsPath, Path);
     EXPECT_EQ(Text(TParameterSet::Load(Path)), Text(TParamFile::FromWindow(*Form)));
 
     WatchDialogs();
-    Enter(Form->EditVin, QStringLiteral("410"));
-    Form->MenuSave->trigger();
+    Enter(Form->Field(TInputField::Vin), QStringLiteral("410"));
+    WindowControl<QAction>(*Form, "MenuSave")->trigger();
     EXPECT_EQ(UnexpectedDialogs, 0);
     EXPECT_EQ(TParameterSet::Load(Path).Vin, QStringLiteral("410"));
     EXPECT_TRUE(Reports.empty());
@@ -484,23 +484,23 @@ TEST_F(ParamFileTest, SaveAsOverAnExistingFileAsksFirst)
 
     AnswerNextDialog(Choose(Path));
     AnswerNextDialog(AnswerOverwrite(QMessageBox::Abort));
-    Form->MenuSaveAs->trigger();
+    WindowControl<QAction>(*Form, "MenuSaveAs")->trigger();
     EXPECT_EQ(ReadAll(Path), Before);
     EXPECT_EQ(SettingsPath, File(QStringLiteral("earlier.ini")));
 
     AnswerNextDialog(Choose(Path));
     AnswerNextDialog(AnswerOverwrite(QMessageBox::Yes));
-    Form->MenuSaveAs->trigger();
+    WindowControl<QAction>(*Form, "MenuSaveAs")->trigger();
     EXPECT_EQ(SettingsPath, Path);
     EXPECT_TRUE(ReadAll(Path).startsWith(Before + "\r\n[Elements]\r\nVin=380\r\n"));
 
     // A new name is written without a question; a cancelled dialog writes nothing.
     WatchDialogs();
     AnswerNextDialog(Choose(File(QStringLiteral("new.ini"))));
-    Form->MenuSaveAs->trigger();
+    WindowControl<QAction>(*Form, "MenuSaveAs")->trigger();
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("new.ini"))));
     AnswerNextDialog(Cancel());
-    Form->MenuSaveAs->trigger();
+    WindowControl<QAction>(*Form, "MenuSaveAs")->trigger();
     EXPECT_EQ(SettingsPath, File(QStringLiteral("new.ini")));
     EXPECT_EQ(UnexpectedDialogs, 0);
 }
@@ -512,14 +512,14 @@ TEST_F(ParamFileTest, OpenThroughTheDialog)
     Set.Save(File(QStringLiteral("chosen.ini")));
 
     AnswerNextDialog(Cancel());
-    Form->MenuOpen->trigger();
+    WindowControl<QAction>(*Form, "MenuOpen")->trigger();
     EXPECT_TRUE(SettingsPath.isEmpty());
-    EXPECT_EQ(Form->EditVin->text(), QStringLiteral("380"));
+    EXPECT_EQ(Form->Field(TInputField::Vin)->text(), QStringLiteral("380"));
 
     AnswerNextDialog(Choose(File(QStringLiteral("chosen.ini"))));
-    Form->MenuOpen->trigger();
+    WindowControl<QAction>(*Form, "MenuOpen")->trigger();
     EXPECT_EQ(SettingsPath, File(QStringLiteral("chosen.ini")));
-    EXPECT_EQ(Form->EditVin->text(), QStringLiteral("230"));
+    EXPECT_EQ(Form->Field(TInputField::Vin)->text(), QStringLiteral("230"));
 }
 
 // The open dialog once refused a name that does not exist, although such a
@@ -527,16 +527,16 @@ TEST_F(ParamFileTest, OpenThroughTheDialog)
 // that "save..." writes.
 TEST_F(ParamFileTest, OpenThroughTheDialogAcceptsANewName)
 {
-    Enter(Form->EditVin, QStringLiteral("400"));
+    Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
     const QString Path = File(QStringLiteral("not-yet.ini"));
     AnswerNextDialog(Choose(Path));
-    Form->MenuOpen->trigger();
+    WindowControl<QAction>(*Form, "MenuOpen")->trigger();
     EXPECT_EQ(SettingsPath, Path);
     EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(TParameterSet{}));
     EXPECT_FALSE(QFile::exists(Path));
 
     WatchDialogs();
-    Form->MenuSave->trigger();
+    WindowControl<QAction>(*Form, "MenuSave")->trigger();
     EXPECT_EQ(UnexpectedDialogs, 0);
     EXPECT_EQ(Text(TParameterSet::Load(Path)), Text(TParameterSet{}));
     EXPECT_TRUE(Reports.empty());
@@ -564,7 +564,7 @@ TEST_F(ParamFileTest, AFailedSaveLeavesTheOldFileAndNamesTheFile)
         SCOPED_TRACE(c.Name);
         Reports.clear();
         SettingsPath = c.Path;
-        Form->MenuSave->trigger();
+        WindowControl<QAction>(*Form, "MenuSave")->trigger();
         ASSERT_EQ(Reports.size(), 1u);
         EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
         EXPECT_TRUE(Reports[0].Text.startsWith(c.Path + QStringLiteral(": ")))
@@ -592,7 +592,7 @@ TEST_F(ParamFileTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact)
     rlimit Small = Saved;
     Small.rlim_cur = 64;  // bytes; the parameter set needs several hundred
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-    Form->MenuSave->trigger();
+    WindowControl<QAction>(*Form, "MenuSave")->trigger();
     setrlimit(RLIMIT_FSIZE, &Saved);
     std::signal(SIGXFSZ, PreviousSignal);
 

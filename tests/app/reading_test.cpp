@@ -42,8 +42,8 @@ constexpr Extended DefaultRatio = 10;
 // typed value's bits as they are.
 TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
 {
-    Form->RadioButton2->setChecked(true);
-    Enter(Form->EditVout, QStringLiteral("180"));
+    Form->Option(TWindowOption::VoutGiven)->setChecked(true);
+    Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
     EXPECT_TRUE(SameBits(Form->Sim.Params.Vout, 180));
 
     const struct {
@@ -52,7 +52,7 @@ TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
     } Cases[] = {{"0", 180}, {"0.5", 190}, {"0.7", 180 + DefaultRatio * 2 * 0.7L}, {"1", 200}};
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Vf);
-        Enter(Form->EditVf, QString::fromLatin1(c.Vf));
+        Enter(Form->Field(TInputField::Vf), QString::fromLatin1(c.Vf));
         EXPECT_FALSE(Form->Sim.ParamsInvalid);
         EXPECT_EQ(Form->Sim.Params.Vout, c.Clamp);
         EXPECT_TRUE(Form->OperatingPoint.Valid);
@@ -65,38 +65,38 @@ TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
 // clamp less ü·2·Vf.
 TEST_F(ReadingTest, TheShownOutputIsBehindTheDiodes)
 {
-    ASSERT_TRUE(Form->RadioButton1->isChecked());
-    Enter(Form->EditVf, QStringLiteral("0"));
+    ASSERT_TRUE(Form->Option(TWindowOption::IoutGiven)->isChecked());
+    Enter(Form->Field(TInputField::Vf), QStringLiteral("0"));
     const Extended Clamp = Form->VoutEstimate;
-    EXPECT_EQ(Form->EditVout->text(), TGraph2D::FormatSI(static_cast<double>(Clamp), 4));
+    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), TGraph2D::FormatSI(static_cast<double>(Clamp), 4));
 
-    Enter(Form->EditVf, QStringLiteral("0.5"));
+    Enter(Form->Field(TInputField::Vf), QStringLiteral("0.5"));
     EXPECT_TRUE(SameBits(Form->VoutEstimate, Clamp));
     const Extended Behind = Clamp - DefaultRatio * 2 * 0.5L;
-    EXPECT_EQ(Form->EditVout->text(), TGraph2D::FormatSI(static_cast<double>(Behind), 4));
-    EXPECT_EQ(Form->EditVoutU->text(),
+    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), TGraph2D::FormatSI(static_cast<double>(Behind), 4));
+    EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(),
               TGraph2D::FormatSI(static_cast<double>(Behind / DefaultRatio), 4));
 }
 
 TEST_F(ReadingTest, ANegativeOrUnreadableDropGivesNoRun)
 {
-    Enter(Form->EditVf, QStringLiteral("-0.5"));
-    EXPECT_FALSE(Form->LabelAlert->isHidden());
+    Enter(Form->Field(TInputField::Vf), QStringLiteral("-0.5"));
+    EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
     EXPECT_FALSE(Form->OperatingPoint.Valid);
-    EXPECT_EQ(Form->EditVout->text(), QStringLiteral("NaN")) << "no output voltage to show";
-    Form->RadioButton2->setChecked(true);
-    Enter(Form->EditVout, QStringLiteral("180"));
-    EXPECT_FALSE(Form->LabelAlert->isHidden());
-    EXPECT_FALSE(Form->OperatingPoint.Valid);
-
-    Enter(Form->EditVf, QStringLiteral("half a volt"));
-    EXPECT_EQ(FieldColor(Form->EditVf), FieldColorError);
-    EXPECT_TRUE(Form->LabelAlert->isHidden()) << "the red field marks the fault";
+    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QStringLiteral("NaN")) << "no output voltage to show";
+    Form->Option(TWindowOption::VoutGiven)->setChecked(true);
+    Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
+    EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
     EXPECT_FALSE(Form->OperatingPoint.Valid);
 
-    Enter(Form->EditVf, QStringLiteral("0"));
+    Enter(Form->Field(TInputField::Vf), QStringLiteral("half a volt"));
+    EXPECT_EQ(FieldColor(Form->Field(TInputField::Vf)), FieldColorError);
+    EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden()) << "the red field marks the fault";
+    EXPECT_FALSE(Form->OperatingPoint.Valid);
+
+    Enter(Form->Field(TInputField::Vf), QStringLiteral("0"));
     EXPECT_FALSE(Form->Sim.ParamsInvalid);
-    EXPECT_TRUE(Form->LabelAlert->isHidden());
+    EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
     EXPECT_TRUE(Form->OperatingPoint.Valid);
 }
 
@@ -108,11 +108,11 @@ TEST_F(ReadingFileTest, AFileWithoutTheDropReadsAnIdealRectifier)
     ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
     Old.write("[Elements]\r\nVin=400\r\nVout=180\r\nCalcI=0\r\n");
     Old.close();
-    Form->EditVf->setText(QStringLiteral("0.8"));
+    Form->Field(TInputField::Vf)->setText(QStringLiteral("0.8"));
     SettingsPath = Path;
     Form->OpenFile(nullptr);
-    Form->SetValues(nullptr);
-    EXPECT_EQ(Form->EditVf->text(), QStringLiteral("0"));
+    Form->Recompute(nullptr);
+    EXPECT_EQ(Form->Field(TInputField::Vf)->text(), QStringLiteral("0"));
     EXPECT_EQ(Form->Vf, 0);
     EXPECT_EQ(Form->Sim.Params.Vout, 180);
 }
@@ -121,15 +121,15 @@ TEST_F(ReadingFileTest, AFileWithoutTheDropReadsAnIdealRectifier)
 // open, and gives way to the load sweep, which has no single period.
 TEST_F(ReadingTest, ThePanelShowsTheTimeViewsFigures)
 {
-    for (QRadioButton* View : {Form->RadioButton3, Form->RadioButton4}) {
+    for (QRadioButton* View : {Form->Option(TWindowOption::StartupView), Form->Option(TWindowOption::SteadyView)}) {
         View->setChecked(true);
-        Form->SetValues(nullptr);
-        for (QWidget* Page : {Form->TabSheet1, Form->TabSheet5}) {
-            Form->PageControl1->setCurrentWidget(Page);
-            EXPECT_FALSE(Form->PanelOperatingPoint->isHidden());
+        Form->Recompute(nullptr);
+        for (QWidget* Page : {WindowControl<QWidget>(*Form, "ElementsPage"), WindowControl<QWidget>(*Form, "LogPage")}) {
+            WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(Page);
+            EXPECT_FALSE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->isHidden());
         }
         ASSERT_TRUE(Form->OperatingPoint.Valid) << Form->OperatingPoint.Reason.toStdString();
-        const QString Text = Form->PanelOperatingPoint->TableText();
+        const QString Text = WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText();
         EXPECT_TRUE(Text.contains(TOperatingPanel::WithUnit(Form->OperatingPoint.Frequency,
                                                             QStringLiteral("Hz"))));
         EXPECT_TRUE(Text.contains(
@@ -140,18 +140,18 @@ TEST_F(ReadingTest, ThePanelShowsTheTimeViewsFigures)
     // meets the requested I'out, which the start-up does not.
     EXPECT_NEAR(static_cast<double>(Form->OperatingPoint.IoutPrimary), 1, 2e-3);
 
-    Form->RadioButton5->setChecked(true);
-    EXPECT_TRUE(Form->PanelOperatingPoint->isHidden());
+    Form->Option(TWindowOption::LossSweepView)->setChecked(true);
+    EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->isHidden());
     EXPECT_FALSE(Form->OperatingPoint.Valid);
 }
 
 TEST_F(ReadingTest, ARejectedValueLeavesThePanelWithItsReason)
 {
-    Enter(Form->EditLh, QStringLiteral("-1m"));
+    Enter(Form->Field(TInputField::Lh), QStringLiteral("-1m"));
     ASSERT_TRUE(Form->Sim.ParamsInvalid);
     EXPECT_FALSE(Form->OperatingPoint.Valid);
-    EXPECT_TRUE(Form->PanelOperatingPoint->TableText().contains(QStringLiteral("No figures")));
-    EXPECT_TRUE(Form->PanelOperatingPoint->TableText().contains(QStringLiteral("out of its range")));
+    EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("No figures")));
+    EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("out of its range")));
 }
 
 }  // namespace
@@ -166,7 +166,7 @@ protected:
         FileWindowTest::SetUp();
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Plot = Form->Plot;
+        Plot = Form->PlotWidget();
         ASSERT_GT(Plot->width(), 200);
         ASSERT_GT(Plot->height(), 200);
     }
@@ -392,8 +392,8 @@ TEST_F(PlotReadingTest, ShortcutsOfTheFileMenu)
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
 
     // Ctrl+S saves to the current parameter file without asking.
-    Form->EditVin->setFocus();
-    QTest::keyClick(Form->EditVin, Qt::Key_S, Qt::ControlModifier);
+    Form->Field(TInputField::Vin)->setFocus();
+    QTest::keyClick(Form->Field(TInputField::Vin), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(SettingsPath));
 
     // Ctrl+C over the plot copies the picture, not the (empty) text.
@@ -404,16 +404,16 @@ TEST_F(PlotReadingTest, ShortcutsOfTheFileMenu)
     EXPECT_EQ(Copied.size(), TPlotPicture::SizeWithCaption(*Plot, Form->PictureCaption()));
 
     // Ctrl+O and Ctrl+Shift+S open dialogs; their actions are only counted.
-    for (QAction* Action : {Form->MenuOpen, Form->MenuSaveAs})
+    for (QAction* Action : {WindowControl<QAction>(*Form, "MenuOpen"), WindowControl<QAction>(*Form, "MenuSaveAs")})
         QObject::disconnect(Action, &QAction::triggered, nullptr, nullptr);
-    QSignalSpy Opened(Form->MenuOpen, &QAction::triggered);
-    QSignalSpy SavedAs(Form->MenuSaveAs, &QAction::triggered);
-    QTest::keyClick(Form->EditVin, Qt::Key_O, Qt::ControlModifier);
-    QTest::keyClick(Form->EditVin, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QSignalSpy Opened(WindowControl<QAction>(*Form, "MenuOpen"), &QAction::triggered);
+    QSignalSpy SavedAs(WindowControl<QAction>(*Form, "MenuSaveAs"), &QAction::triggered);
+    QTest::keyClick(Form->Field(TInputField::Vin), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(Form->Field(TInputField::Vin), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Opened.count(), 1);
     EXPECT_EQ(SavedAs.count(), 1);
 
-    QTest::keyClick(Form->EditVin, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(Form->Field(TInputField::Vin), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(Form->isVisible());
 }
 
@@ -426,30 +426,30 @@ using FieldHelpTest = WindowTest;
 // The notice keeps its text and names the fields to fix with their range.
 TEST_F(FieldHelpTest, TheRangeNoticeNamesTheFieldsOutOfRange)
 {
-    const QString Notice = Form->LabelAlert->text();
-    Enter(Form->EditLh, QStringLiteral("-1m"));
-    ASSERT_FALSE(Form->LabelAlert->isHidden());
-    EXPECT_EQ(Form->LabelAlert->text(), Notice);
-    EXPECT_FALSE(Form->LabelAlertFields->isHidden());
-    EXPECT_EQ(Form->LabelAlertFields->text(), QStringLiteral("Lh: must be greater than 0"));
+    const QString Notice = WindowControl<QLabel>(*Form, "LabelAlert")->text();
+    Enter(Form->Field(TInputField::Lh), QStringLiteral("-1m"));
+    ASSERT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
+    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelAlert")->text(), Notice);
+    EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlertFields")->isHidden());
+    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelAlertFields")->text(), QStringLiteral("Lh: must be greater than 0"));
 
-    Enter(Form->EditToff, QStringLiteral("0"));
-    EXPECT_EQ(Form->LabelAlertFields->text(),
+    Enter(Form->Field(TInputField::Toff), QStringLiteral("0"));
+    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelAlertFields")->text(),
               QStringLiteral("Lh: must be greater than 0; Toff: must be greater than 0"));
 
-    Enter(Form->EditLh, QStringLiteral("700u"));
-    Enter(Form->EditToff, QStringLiteral("50n"));
-    EXPECT_TRUE(Form->LabelAlert->isHidden());
-    EXPECT_TRUE(Form->LabelAlertFields->isHidden());
+    Enter(Form->Field(TInputField::Lh), QStringLiteral("700u"));
+    Enter(Form->Field(TInputField::Toff), QStringLiteral("50n"));
+    EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
+    EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlertFields")->isHidden());
 }
 
 // A secondary-side field shown instead of its twin is the one named.
 TEST_F(FieldHelpTest, TheShownTwinIsChecked)
 {
-    Form->CheckBoxTransform->setChecked(false);
-    Enter(Form->EditR2U, QStringLiteral("-1"));
-    ASSERT_FALSE(Form->LabelAlert->isHidden());
-    EXPECT_EQ(Form->LabelAlertFields->text(), QStringLiteral("R2: must be greater than 0"));
+    Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
+    Enter(Form->Field(TInputField::R2Secondary), QStringLiteral("-1"));
+    ASSERT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
+    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelAlertFields")->text(), QStringLiteral("R2: must be greater than 0"));
 }
 
 TEST_F(FieldHelpTest, EveryFieldExplainsItself)
@@ -457,21 +457,21 @@ TEST_F(FieldHelpTest, EveryFieldExplainsItself)
     const struct {
         QLineEdit* Field;
         const char* Unit;
-    } Fields[] = {{Form->EditVin, "V"},   {Form->EditCq1, "F"},  {Form->EditCq2, "F"},
-                  {Form->EditCres, "F"},  {Form->EditLs1, "H"},  {Form->EditLs2, "H"},
-                  {Form->EditLh, "H"},    {Form->EditR2, "\u03A9"}, {Form->EditIout, "A"},
-                  {Form->EditVout, "V"},  {Form->EditLs2U, "H"}, {Form->EditR2U, "\u03A9"},
-                  {Form->EditIoutU, "A"}, {Form->EditVoutU, "V"}, {Form->EditVf, "V"},
-                  {Form->EditTon, "s"},   {Form->EditToff, "s"}};
+    } Fields[] = {{Form->Field(TInputField::Vin), "V"},   {Form->Field(TInputField::Cq1), "F"},  {Form->Field(TInputField::Cq2), "F"},
+                  {Form->Field(TInputField::Cres), "F"},  {Form->Field(TInputField::Ls1), "H"},  {Form->Field(TInputField::Ls2), "H"},
+                  {Form->Field(TInputField::Lh), "H"},    {Form->Field(TInputField::R2), "\u03A9"}, {Form->Field(TInputField::Iout), "A"},
+                  {Form->Field(TInputField::Vout), "V"},  {Form->Field(TInputField::Ls2Secondary), "H"}, {Form->Field(TInputField::R2Secondary), "\u03A9"},
+                  {Form->Field(TInputField::IoutSecondary), "A"}, {Form->Field(TInputField::VoutSecondary), "V"}, {Form->Field(TInputField::Vf), "V"},
+                  {Form->Field(TInputField::Ton), "s"},   {Form->Field(TInputField::Toff), "s"}};
     for (const auto& f : Fields) {
         const QString Tip = f.Field->toolTip();
         EXPECT_TRUE(Tip.contains(QStringLiteral(", in ") + QString::fromUtf8(f.Unit)))
             << Tip.toStdString();
     }
-    EXPECT_TRUE(Form->EditLh->toolTip().contains(QStringLiteral("must be greater than 0")));
-    EXPECT_TRUE(Form->EditVf->toolTip().contains(QStringLiteral("must be 0 or greater")));
-    EXPECT_FALSE(Form->EditU->toolTip().isEmpty());
-    EXPECT_FALSE(Form->EditSteps->toolTip().isEmpty());
+    EXPECT_TRUE(Form->Field(TInputField::Lh)->toolTip().contains(QStringLiteral("must be greater than 0")));
+    EXPECT_TRUE(Form->Field(TInputField::Vf)->toolTip().contains(QStringLiteral("must be 0 or greater")));
+    EXPECT_FALSE(Form->Field(TInputField::Ratio)->toolTip().isEmpty());
+    EXPECT_FALSE(Form->Field(TInputField::Steps)->toolTip().isEmpty());
 }
 
 }  // namespace
@@ -484,20 +484,20 @@ using LoadAxisTest = WindowTest;
 // primary-referred fields shown, Iout = ü·I'out with the secondary ones.
 TEST_F(LoadAxisTest, TheLoadAxisIsInTheTypedCurrent)
 {
-    Enter(Form->EditSteps, QStringLiteral("3"));
-    Form->RadioButton5->setChecked(true);
-    EXPECT_EQ(Form->Plot->XAxes[0]->Max, 1);
+    Enter(Form->Field(TInputField::Steps), QStringLiteral("3"));
+    Form->Option(TWindowOption::LossSweepView)->setChecked(true);
+    EXPECT_EQ(Form->PlotWidget()->XAxes[0]->Max, 1);
     EXPECT_EQ(Form->LineVout->Points.back().X, 1);
-    EXPECT_TRUE(Form->Plot->XAxes[0]->Title.contains(QStringLiteral("I'out")));
+    EXPECT_TRUE(Form->PlotWidget()->XAxes[0]->Title.contains(QStringLiteral("I'out")));
     const Extended PrimaryVout = Form->LineVout->Points.back().Y;
 
-    Form->CheckBoxTransform->setChecked(false);
-    Form->SetValues(nullptr);
-    EXPECT_EQ(Form->Plot->XAxes[0]->Max, 10);
+    Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
+    Form->Recompute(nullptr);
+    EXPECT_EQ(Form->PlotWidget()->XAxes[0]->Max, 10);
     EXPECT_EQ(Form->LineVout->Points.back().X, 10);
     EXPECT_EQ(Form->SweepCurrents.back(), 1);
     EXPECT_TRUE(SameBits(Form->LineVout->Points.back().Y, PrimaryVout));
-    EXPECT_TRUE(Form->Plot->XAxes[0]->Title.contains(QStringLiteral("Iout (secondary")));
+    EXPECT_TRUE(Form->PlotWidget()->XAxes[0]->Title.contains(QStringLiteral("Iout (secondary")));
 }
 
 }  // namespace

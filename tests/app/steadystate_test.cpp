@@ -24,7 +24,7 @@ struct TShown {
     Extended Vout, VOnMax, IOnMax, IOffMax, QOut;
 };
 
-TShown ShownPoint(const TForm1& Form)
+TShown ShownPoint(const MainWindow& Form)
 {
     return {Form.VoutEstimate, Form.Sim.VOnMax, Form.Sim.IOnMax, Form.Sim.IOffMax, Form.Sim.QOut};
 }
@@ -81,7 +81,7 @@ TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
     };
     for (const TCase c : {TCase{"2", false}, TCase{"1.5", true}, TCase{"100m", true}}) {
         SCOPED_TRACE(c.R2);
-        Enter(Form->EditR2, QString::fromLatin1(c.R2));
+        Enter(Form->Field(TInputField::R2), QString::fromLatin1(c.R2));
         const TSteadyFigures& Figures = Form->SteadyFigures;
         ASSERT_TRUE(Form->SteadyShown);
         EXPECT_EQ(Figures.Exact, c.Replaced);
@@ -91,26 +91,26 @@ TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
         if (c.Replaced) {
             EXPECT_LE(Figures.Residual, 1e-12L);
             EXPECT_LE(std::fabs(Figures.ChargeError), 1e-12L);
-            EXPECT_FALSE(Form->EditErr->isHidden());
-            EXPECT_EQ(Form->EditErr->text(), NotSettledNotice());
+            EXPECT_FALSE(Form->ErrorLine()->isHidden());
+            EXPECT_EQ(Form->ErrorLine()->text(), NotSettledNotice());
         } else {
-            EXPECT_TRUE(Form->EditErr->isHidden());
+            EXPECT_TRUE(Form->ErrorLine()->isHidden());
         }
     }
 }
 
 TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
 {
-    Form->CheckBoxExactSteady->setChecked(true);
-    Enter(Form->EditR2, QStringLiteral("2"));
+    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Enter(Form->Field(TInputField::R2), QStringLiteral("2"));
     EXPECT_TRUE(Form->SteadyFigures.Exact);
     EXPECT_LE(Form->SteadyFigures.Residual, 1e-12L);
     EXPECT_LE(std::fabs(Form->SteadyFigures.ChargeError), 1e-12L);
-    EXPECT_TRUE(Form->EditErr->isHidden()) << Form->EditErr->text().toStdString();
+    EXPECT_TRUE(Form->ErrorLine()->isHidden()) << Form->ErrorLine()->text().toStdString();
 
     // The voltage given, too.
-    Form->RadioButton2->setChecked(true);
-    Enter(Form->EditVout, QStringLiteral("180"));
+    Form->Option(TWindowOption::VoutGiven)->setChecked(true);
+    Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
     EXPECT_TRUE(Form->SteadyFigures.Exact);
     EXPECT_TRUE(std::isnan(Form->SteadyFigures.ChargeError));
     EXPECT_EQ(Form->Sim.Params.Vout, 180);
@@ -120,14 +120,14 @@ TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
 // V'out, every switching is soft and nothing damps the tank.
 TEST_F(SteadyStateTest, ExactSwitchRefusesWhereNoStableOrbitExists)
 {
-    Form->CheckBoxExactSteady->setChecked(true);
-    Form->RadioButton2->setChecked(true);
-    Form->EditLh->setText(QStringLiteral("30u"));
-    Form->EditTon->setText(QStringLiteral("9u"));
-    Enter(Form->EditVout, QStringLiteral("3800"));
-    EXPECT_FALSE(Form->EditErr->isHidden());
-    EXPECT_TRUE(Form->EditErr->text().startsWith(QStringLiteral("exact periodic solve: the periodic orbit is not stable")))
-        << Form->EditErr->text().toStdString();
+    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Form->Option(TWindowOption::VoutGiven)->setChecked(true);
+    Form->Field(TInputField::Lh)->setText(QStringLiteral("30u"));
+    Form->Field(TInputField::Ton)->setText(QStringLiteral("9u"));
+    Enter(Form->Field(TInputField::Vout), QStringLiteral("3800"));
+    EXPECT_FALSE(Form->ErrorLine()->isHidden());
+    EXPECT_TRUE(Form->ErrorLine()->text().startsWith(QStringLiteral("exact periodic solve: the periodic orbit is not stable")))
+        << Form->ErrorLine()->text().toStdString();
     // Nothing that could pass for the answer: no waveform, no stresses.
     EXPECT_TRUE(Form->Sim.States.empty());
     EXPECT_TRUE(std::isnan(Form->Sim.VOnMax));
@@ -140,22 +140,22 @@ TEST_F(SteadyStateTest, SameInputsGiveTheSameFiguresWhateverRanBefore)
 {
     for (bool Exact : {false, true}) {
         SCOPED_TRACE(Exact ? "exact steady state" : "search with check");
-        Form->CheckBoxExactSteady->setChecked(Exact);
-        Enter(Form->EditR2, QStringLiteral("1"));
-        Enter(Form->EditIout, QStringLiteral("1"));
+        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(Exact);
+        Enter(Form->Field(TInputField::R2), QStringLiteral("1"));
+        Enter(Form->Field(TInputField::Iout), QStringLiteral("1"));
         const TShown First = ShownPoint(*Form);
 
-        Enter(Form->EditIout, QStringLiteral("3"));
-        Form->RadioButton5->setChecked(true);
-        Enter(Form->EditIout, QStringLiteral("1"));
+        Enter(Form->Field(TInputField::Iout), QStringLiteral("3"));
+        Form->Option(TWindowOption::LossSweepView)->setChecked(true);
+        Enter(Form->Field(TInputField::Iout), QStringLiteral("1"));
         ASSERT_EQ(Form->LineVout->Points.size(), 20u);
         EXPECT_NEAR(Form->LineVout->Points.back().Y, First.Vout, kHistoryAgreement * Form->Sim.Params.Vin);
         EXPECT_NEAR(Form->LineVSwitchOn->Points.back().Y, First.VOnMax, kHistoryAgreement * Form->Sim.Params.Vin);
         EXPECT_NEAR(Form->LineISwitchOn->Points.back().Y, First.IOnMax, kHistoryAgreement * First.IOnMax);
         EXPECT_NEAR(Form->LineISwitchOff->Points.back().Y, First.IOffMax, kHistoryAgreement * First.IOffMax);
 
-        Form->RadioButton4->setChecked(true);
-        Form->SetValues(nullptr);
+        Form->Option(TWindowOption::SteadyView)->setChecked(true);
+        Form->Recompute(nullptr);
         ExpectSamePoint(ShownPoint(*Form), First, Form->Sim.Params.Vin);
     }
 }

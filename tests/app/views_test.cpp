@@ -63,7 +63,7 @@ void ExpectFittedToData(const TGraph2D& Plot)
     }
 }
 
-void ExpectLossCurvesVisible(const TForm1& Form, bool Visible)
+void ExpectLossCurvesVisible(const MainWindow& Form, bool Visible)
 {
     for (const TGraph2D::TLine* Line :
          {Form.LineVout, Form.LineVSwitchOn, Form.LineISwitchOn, Form.LineISwitchOff})
@@ -72,11 +72,11 @@ void ExpectLossCurvesVisible(const TForm1& Form, bool Visible)
 
 TEST_F(ViewsTest, PlotIsSetUpForCurrentsAndVoltages)
 {
-    TGraph2D& Plot = *Form->Plot;
+    TGraph2D& Plot = *Form->PlotWidget();
     ASSERT_NE(Form->IntervalPlot, nullptr);
     EXPECT_EQ(Form->Sim.Observer, Form->IntervalPlot.get());
     EXPECT_EQ(Form->IntervalPlot->Graph, &Plot);
-    EXPECT_EQ(Form->Graph, &Plot);
+    EXPECT_EQ(Form->PlotWidget(), &Plot);
     ASSERT_EQ(Plot.XAxes.size(), 1u);
     ASSERT_EQ(Plot.YAxes.size(), 2u);
     const TGraph2D::TAxis& Voltages = *Plot.YAxes[1];
@@ -107,44 +107,44 @@ TEST_F(ViewsTest, PlotIsSetUpForCurrentsAndVoltages)
 
 TEST_F(ViewsTest, SteadyStateWritesTheOutputVoltage)
 {
-    const Extended V = ParseShown(Form->EditVout);
-    const Extended VU = ParseShown(Form->EditVoutU);
-    EXPECT_NE(Form->EditVout->text(), QStringLiteral("180")) << "not rewritten";
+    const Extended V = ParseShown(Form->Field(TInputField::Vout));
+    const Extended VU = ParseShown(Form->Field(TInputField::VoutSecondary));
+    EXPECT_NE(Form->Field(TInputField::Vout)->text(), QStringLiteral("180")) << "not rewritten";
     EXPECT_GT(V, 0);
     // Both are rounded to 4 digits.
     EXPECT_NEAR(static_cast<double>(VU / (V / 10)), 1.0, 1e-3);
 
-    ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
-    ExpectFittedToData(*Form->Plot);
-    EXPECT_FALSE(Form->Image2->isHidden());
-    EXPECT_TRUE(Form->Image3->isHidden());
+    ExpectTimeAxisEndsAt(*Form->PlotWidget(), DefaultPeriod);
+    ExpectFittedToData(*Form->PlotWidget());
+    EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
+    EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
     ExpectLossCurvesVisible(*Form, false);
-    EXPECT_TRUE(Form->EditErr->isHidden());
+    EXPECT_TRUE(Form->ErrorLine()->isHidden());
     EXPECT_FALSE(Form->Sim.States.empty());
 }
 
 TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
 {
-    Enter(Form->EditVin, QStringLiteral("400"));
-    Form->RadioButton3->setChecked(true);
+    Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
+    Form->Option(TWindowOption::StartupView)->setChecked(true);
     EXPECT_EQ(Form->Sim.Start.I2, 0);
     EXPECT_EQ(Form->Sim.Start.Ih, 0);
     EXPECT_EQ(Form->Sim.Start.Vcres, 200);
     ASSERT_FALSE(Form->Sim.States.empty());
     EXPECT_EQ(Form->Sim.States[0]->Vcres0, 200);
     EXPECT_EQ(Form->Sim.States[0]->Ih0, 0);
-    ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
-    ExpectFittedToData(*Form->Plot);
-    EXPECT_FALSE(Form->Image2->isHidden());
+    ExpectTimeAxisEndsAt(*Form->PlotWidget(), DefaultPeriod);
+    ExpectFittedToData(*Form->PlotWidget());
+    EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
 
     // The view stays selected for the next recompute.
-    Enter(Form->EditVin, QStringLiteral("300"));
+    Enter(Form->Field(TInputField::Vin), QStringLiteral("300"));
     EXPECT_EQ(Form->Sim.Start.Vcres, 150);
 }
 
 TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
 {
-    Form->RadioButton5->setChecked(true);
+    Form->Option(TWindowOption::LossSweepView)->setChecked(true);
     ASSERT_EQ(Form->Steps, 20);
     for (const TGraph2D::TLine* Line :
          {Form->LineVout, Form->LineVSwitchOn, Form->LineISwitchOn, Form->LineISwitchOff}) {
@@ -156,19 +156,19 @@ TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
         }
     }
     ExpectLossCurvesVisible(*Form, true);
-    EXPECT_TRUE(Form->Image2->isHidden());
-    EXPECT_FALSE(Form->Image3->isHidden());
-    EXPECT_EQ(Form->Plot->XAxes[0]->Min, 0);
-    EXPECT_EQ(Form->Plot->XAxes[0]->Max, 1);
-    ExpectFittedToData(*Form->Plot);
+    EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
+    EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
+    EXPECT_EQ(Form->PlotWidget()->XAxes[0]->Min, 0);
+    EXPECT_EQ(Form->PlotWidget()->XAxes[0]->Max, 1);
+    ExpectFittedToData(*Form->PlotWidget());
 
     // Back to a time view: the curves are hidden, not emptied.
-    Form->RadioButton4->setChecked(true);
+    Form->Option(TWindowOption::SteadyView)->setChecked(true);
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_EQ(Form->LineVout->Points.size(), 20u);
-    EXPECT_FALSE(Form->Image2->isHidden());
-    EXPECT_TRUE(Form->Image3->isHidden());
-    ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);
+    EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
+    EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
+    ExpectTimeAxisEndsAt(*Form->PlotWidget(), DefaultPeriod);
 }
 
 // The last sweep point's intervals stayed on the plot, and "auto zoom"
@@ -176,10 +176,10 @@ TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
 // ran from -0.41 A, the voltage axis up to 380 V.
 TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
 {
-    const TGraph2D& Plot = *Form->Plot;
+    const TGraph2D& Plot = *Form->PlotWidget();
     const Extended SteadyCurrentMin = Plot.YAxes[0]->DataMin;
     const Extended SteadyCurrentMax = Plot.YAxes[0]->DataMax;
-    Form->RadioButton5->setChecked(true);
+    Form->Option(TWindowOption::LossSweepView)->setChecked(true);
     const auto Range = [](std::initializer_list<const TGraph2D::TLine*> Lines) {
         std::pair<Extended, Extended> MinMax{INFINITY, -INFINITY};
         for (const TGraph2D::TLine* Line : Lines)
@@ -201,7 +201,7 @@ TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
     // Back in the steady view the waveforms are drawn again, those of
     // intervals reused in place included (the search starts from the
     // sweep's end values, hence the tolerance).
-    Form->RadioButton4->setChecked(true);
+    Form->Option(TWindowOption::SteadyView)->setChecked(true);
     EXPECT_NEAR(static_cast<double>(Plot.YAxes[0]->DataMin / SteadyCurrentMin), 1.0, 1e-2);
     EXPECT_NEAR(static_cast<double>(Plot.YAxes[0]->DataMax / SteadyCurrentMax), 1.0, 1e-2);
 }
@@ -211,7 +211,7 @@ TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
 TEST_F(ViewsTest, TimeLegendHasARowPerWaveform)
 {
     QStringList Names;
-    for (const TGraph2D::TRenderObj* Object : Form->Plot->RenderObjects)
+    for (const TGraph2D::TRenderObj* Object : Form->PlotWidget()->RenderObjects)
         if (const auto* Function = dynamic_cast<const TGraph2D::TFunction*>(Object))
             if (!Names.contains(Function->Name))
                 Names << Function->Name;
@@ -226,8 +226,8 @@ TEST_F(ViewsTest, TimeLegendHasARowPerWaveform)
 
 TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
 {
-    Enter(Form->EditSteps, QStringLiteral("1"));
-    Form->RadioButton5->setChecked(true);
+    Enter(Form->Field(TInputField::Steps), QStringLiteral("1"));
+    Form->Option(TWindowOption::LossSweepView)->setChecked(true);
     ASSERT_EQ(Form->LineVout->Points.size(), 1u);
     EXPECT_EQ(Form->LineVout->Points[0].X, 0);
     EXPECT_EQ(Form->LineISwitchOff->Points[0].X, 0);
@@ -238,34 +238,34 @@ TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
 
 TEST_F(ViewsTest, LossSweepWithoutStepsOnlyReleasesTheIntervals)
 {
-    Enter(Form->EditSteps, QStringLiteral("0"));
+    Enter(Form->Field(TInputField::Steps), QStringLiteral("0"));
     ASSERT_FALSE(Form->Sim.States.empty());
-    Form->EditErr->setText(QStringLiteral("earlier message"));
-    Form->EditErr->show();
-    Form->ParamChange(nullptr);  // a pending recompute stays pending
+    WindowControl<QLineEdit>(*Form, "EditErr")->setText(QStringLiteral("earlier message"));
+    WindowControl<QLineEdit>(*Form, "EditErr")->show();
+    Form->ScheduleRecompute(nullptr);  // a pending recompute stays pending
 
-    Form->RadioButton5->setChecked(true);
+    Form->Option(TWindowOption::LossSweepView)->setChecked(true);
     EXPECT_TRUE(Form->Sim.States.empty());
     ExpectLossCurvesVisible(*Form, false);
-    EXPECT_FALSE(Form->Image2->isHidden());
-    EXPECT_TRUE(Form->Image3->isHidden());
-    ExpectTimeAxisEndsAt(*Form->Plot, DefaultPeriod);  // not zoomed to the sweep
-    EXPECT_FALSE(Form->EditErr->isHidden());
-    EXPECT_EQ(Form->EditErr->text(), QStringLiteral("earlier message"));
-    EXPECT_TRUE(Form->Timer1->isActive());
+    EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
+    EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
+    ExpectTimeAxisEndsAt(*Form->PlotWidget(), DefaultPeriod);  // not zoomed to the sweep
+    EXPECT_FALSE(Form->ErrorLine()->isHidden());
+    EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("earlier message"));
+    EXPECT_TRUE(WindowControl<QTimer>(*Form, "RecomputeTimer")->isActive());
 }
 
 TEST_F(ViewsTest, WithoutAutoZoomTheAxesStayAsTheUserLeftThem)
 {
-    Form->CheckBoxAutoView->setChecked(false);
-    TGraph2D& Plot = *Form->Plot;
+    Form->Switch(TWindowSwitch::AutoZoom)->setChecked(false);
+    TGraph2D& Plot = *Form->PlotWidget();
     Plot.XAxes[0]->Min = 1e-6L;
     Plot.XAxes[0]->Max = 3e-6L;
     Plot.YAxes[0]->Min = -5;
     Plot.YAxes[0]->Max = 5;
     Plot.YAxes[1]->Min = -50;
     Plot.YAxes[1]->Max = 500;
-    for (QRadioButton* View : {Form->RadioButton3, Form->RadioButton5, Form->RadioButton4}) {
+    for (QRadioButton* View : {Form->Option(TWindowOption::StartupView), Form->Option(TWindowOption::LossSweepView), Form->Option(TWindowOption::SteadyView)}) {
         View->setChecked(true);
         EXPECT_EQ(Plot.XAxes[0]->Min, 1e-6L);
         EXPECT_EQ(Plot.XAxes[0]->Max, 3e-6L);
@@ -278,33 +278,33 @@ TEST_F(ViewsTest, WithoutAutoZoomTheAxesStayAsTheUserLeftThem)
 
 TEST_F(ViewsTest, UnreadableTimingIsNotZoomed)
 {
-    Form->Plot->XAxes[0]->Max = 7e-6L;
-    Enter(Form->EditToff, QStringLiteral("?"));
-    EXPECT_EQ(Form->Plot->XAxes[0]->Max, 7e-6L);
+    Form->PlotWidget()->XAxes[0]->Max = 7e-6L;
+    Enter(Form->Field(TInputField::Toff), QStringLiteral("?"));
+    EXPECT_EQ(Form->PlotWidget()->XAxes[0]->Max, 7e-6L);
 }
 
 TEST_F(ViewsTest, EngineErrorsAppearInTheErrorLine)
 {
     // With 1 pF and a shorted output the tank rings so fast that one
     // start-up period needs more than the 101 intervals a run may hold.
-    Form->RadioButton3->setChecked(true);
-    Form->RadioButton2->setChecked(true);
-    Form->EditVout->setText(QStringLiteral("0"));
-    Enter(Form->EditCres, QStringLiteral("1p"));
-    EXPECT_FALSE(Form->EditErr->isHidden());
-    EXPECT_EQ(Form->EditErr->text(), QStringLiteral("Too many states!"));
-    EXPECT_EQ(Form->EditErr->text(), QString::fromStdString(Form->Sim.ErrorText));
+    Form->Option(TWindowOption::StartupView)->setChecked(true);
+    Form->Option(TWindowOption::VoutGiven)->setChecked(true);
+    Form->Field(TInputField::Vout)->setText(QStringLiteral("0"));
+    Enter(Form->Field(TInputField::Cres), QStringLiteral("1p"));
+    EXPECT_FALSE(Form->ErrorLine()->isHidden());
+    EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("Too many states!"));
+    EXPECT_EQ(Form->ErrorLine()->text(), QString::fromStdString(Form->Sim.ErrorText));
 
-    Enter(Form->EditCres, QStringLiteral("100n"));
-    EXPECT_TRUE(Form->EditErr->isHidden());
+    Enter(Form->Field(TInputField::Cres), QStringLiteral("100n"));
+    EXPECT_TRUE(Form->ErrorLine()->isHidden());
 }
 
 TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
 {
-    Form->RadioButton2->setChecked(true);
-    Enter(Form->EditVout, QStringLiteral("150"));
-    EXPECT_EQ(Form->EditVout->text(), QStringLiteral("150"));
-    EXPECT_EQ(Form->EditVoutU->text(), QStringLiteral("15"));
+    Form->Option(TWindowOption::VoutGiven)->setChecked(true);
+    Enter(Form->Field(TInputField::Vout), QStringLiteral("150"));
+    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QStringLiteral("150"));
+    EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QStringLiteral("15"));
     EXPECT_EQ(Form->Sim.Params.Vout, 150) << "the fixed output voltage of the last period";
 }
 
@@ -317,39 +317,39 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
     struct Case {
         const char* Name;
         bool Transformed;
-        QLineEdit* TForm1::*Field;
+        TInputField Field;
         const char* Typed;
         const char* Error;
     };
     const Case Cases[] = {
-        {"primary side", true, &TForm1::EditIout, "1000", "no steady state delivers 1000 A at this timing"},
-        {"secondary side, with a prefix", false, &TForm1::EditIoutU, "10K",
+        {"primary side", true, TInputField::Iout, "1000", "no steady state delivers 1000 A at this timing"},
+        {"secondary side, with a prefix", false, TInputField::IoutSecondary, "10K",
          "no steady state delivers 10 KA at this timing"},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
-        Form->CheckBoxTransform->setChecked(c.Transformed);
-        Enter(Form.get()->*c.Field, QString::fromLatin1(c.Typed));
-        EXPECT_FALSE(Form->EditErr->isHidden());
-        EXPECT_EQ(Form->EditErr->text(), QString::fromLatin1(c.Error));
+        Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(c.Transformed);
+        Enter(Form->Field(c.Field), QString::fromLatin1(c.Typed));
+        EXPECT_FALSE(Form->ErrorLine()->isHidden());
+        EXPECT_EQ(Form->ErrorLine()->text(), QString::fromLatin1(c.Error));
         EXPECT_EQ(Form->Sim.ErrorText, c.Error) << "the batch report's error";
-        EXPECT_EQ(Form->EditVout->text(), QString());
-        EXPECT_EQ(Form->EditVoutU->text(), QString());
+        EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QString());
+        EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QString());
         EXPECT_TRUE(IsNaNValue(Form->VoutEstimate));
 
         // The empty result is no bad input of the next recompute.
-        Form->SetValues(nullptr);
+        Form->Recompute(nullptr);
         EXPECT_FALSE(InputError);
-        EXPECT_EQ(FieldColor(Form->EditVout), FieldColorReadOnly);
-        EXPECT_EQ(FieldColor(Form->EditVoutU), FieldColorReadOnly);
+        EXPECT_EQ(FieldColor(Form->Field(TInputField::Vout)), FieldColorReadOnly);
+        EXPECT_EQ(FieldColor(Form->Field(TInputField::VoutSecondary)), FieldColorReadOnly);
 
         // A load the timing can deliver clears the error (the line may still
         // carry the steady-state check's notice).
-        Enter(Form.get()->*c.Field, QStringLiteral("1"));
+        Enter(Form->Field(c.Field), QStringLiteral("1"));
         EXPECT_TRUE(Form->Sim.ErrorText.empty()) << Form->Sim.ErrorText;
-        EXPECT_TRUE(Form->EditErr->isHidden() || Form->EditErr->text() != QString::fromLatin1(c.Error))
-            << Form->EditErr->isHidden() << " " << Form->EditErr->text().toStdString();
-        EXPECT_GT(ParseShown(Form->EditVout), 0);
+        EXPECT_TRUE(Form->ErrorLine()->isHidden() || Form->ErrorLine()->text() != QString::fromLatin1(c.Error))
+            << Form->ErrorLine()->isHidden() << " " << Form->ErrorLine()->text().toStdString();
+        EXPECT_GT(ParseShown(Form->Field(TInputField::Vout)), 0);
     }
 }
 

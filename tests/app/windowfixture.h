@@ -2,7 +2,7 @@
 // list of the reported texts.
 #pragma once
 
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "enginenames.h"
 #include "messagereport.h"
 #include "numbertext.h"
@@ -30,7 +30,7 @@ protected:
             [this](TMessageReport::TKind Kind, const QString& Text) {
                 Reports.push_back({Kind, Text});
             });
-        Form = std::make_unique<TForm1>();
+        Form = std::make_unique<MainWindow>();
     }
 
     void TearDown() override
@@ -50,10 +50,10 @@ protected:
     void Enter(QLineEdit* Field, const QString& Text)
     {
         Field->setText(Local(Text));
-        Form->SetValues(nullptr);
+        Form->Recompute(nullptr);
     }
 
-    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<MainWindow> Form;
     std::vector<TReport> Reports;
 
 private:

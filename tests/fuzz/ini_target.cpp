@@ -6,7 +6,7 @@
 // that file and saving again gives the same bytes.
 #include "fuzztargets.h"
 
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "messagereport.h"
 
 #include <QDir>
@@ -58,9 +58,9 @@ QString FuzzIni(const std::uint8_t* Data, std::size_t Size)
 
     // One window for all inputs: building one costs far more than a load.
     // It lives until the process ends.
-    static TForm1* const Form = [] {
+    static MainWindow* const Form = [] {
         TMessageReport::SetHandler([](TMessageReport::TKind, const QString&) {});
-        return new TForm1;
+        return new MainWindow;
     }();
     static QTemporaryDir Folder;
     const QString Input = Folder.filePath(QStringLiteral("input.ini"));
@@ -75,10 +75,10 @@ QString FuzzIni(const std::uint8_t* Data, std::size_t Size)
     SettingsPath = Input;
     if (!Handle([] { Form->OpenFile(nullptr); }))
         return QStringLiteral("loading escaped the error report");
-    if (Form->TrackBar1->value() < 0 || Form->TrackBar1->value() > 100)
+    if (Form->Resonance()->value() < 0 || Form->Resonance()->value() > 100)
         return QStringLiteral("track bar out of range");
-    if (Form->SpinEditExportResolution->value() < 10 ||
-        Form->SpinEditExportResolution->value() > 10000)
+    if (Form->ExportResolution()->value() < 10 ||
+        Form->ExportResolution()->value() > 10000)
         return QStringLiteral("export resolution out of range");
 
     SettingsPath = First;

@@ -77,7 +77,7 @@ class FileSystemTest : public FileWindowTest {
 protected:
     // "save..." from the menu, as the user chooses it: SettingsPath is set,
     // so it writes without a dialog.
-    void SaveFromMenu() { Form->MenuSave->trigger(); }
+    void SaveFromMenu() { WindowControl<QAction>(*Form, "MenuSave")->trigger(); }
 
     QTemporaryDir Dir;
 };
@@ -122,7 +122,7 @@ TEST_F(FileSystemTest, ASaveThatCannotBeWrittenKeepsThePreviousFileAndSaysWhy)
             }
         }
 
-        Form->EditVin->setText(QStringLiteral("400"));
+        Form->Field(TInputField::Vin)->setText(QStringLiteral("400"));
         SaveFromMenu();
         ASSERT_EQ(Reports.size(), 1u);
         EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
@@ -137,7 +137,7 @@ TEST_F(FileSystemTest, ASaveThatCannotBeWrittenKeepsThePreviousFileAndSaysWhy)
         EXPECT_EQ(Left, Case.ReadOnly ? QStringList{QStringLiteral("params.ini")}
                                       : QStringList({QStringLiteral("filler"),
                                                      QStringLiteral("params.ini")}));
-        Form->EditVin->setText(QStringLiteral("380"));
+        Form->Field(TInputField::Vin)->setText(QStringLiteral("380"));
     }
 }
 
@@ -174,9 +174,9 @@ TEST_F(FileSystemTest, TheExportsDeletionNeverLeavesItsFolder)
     ASSERT_TRUE(QFile::link(Base + "/secret.table", Out + "/analysis_link.table"));
     SettingsPath = Base + QStringLiteral("/params.ini");
 
-    Form->EditExportPath->setText(QStringLiteral("out"));
-    Form->CheckBoxAutoDel->setChecked(true);
-    Form->SpinEditExportResolution->setValue(10);
+    Form->Field(TInputField::ExportPath)->setText(QStringLiteral("out"));
+    Form->Switch(TWindowSwitch::AutoDelete)->setChecked(true);
+    Form->ExportResolution()->setValue(10);
 
     const QString Names[] = {
         QStringLiteral("../x"), QStringLiteral(".."), QStringLiteral("/"), QString(),
@@ -194,9 +194,9 @@ TEST_F(FileSystemTest, TheExportsDeletionNeverLeavesItsFolder)
         const std::map<QString, QByteArray> Outside = Snapshot(Root, Out);
 
         Reports.clear();
-        Form->EditExportName->setText(Name);
-        Form->ExportFinish(nullptr);   // the button rests for a second after every export
-        Form->ButtonExport->click();
+        Form->Field(TInputField::ExportName)->setText(Name);
+        Form->EndExportHold(nullptr);   // the button rests for a second after every export
+        WindowControl<QPushButton>(*Form, "ButtonExport")->click();
 
         // Nothing outside the folder is deleted, changed or added.
         EXPECT_EQ(Snapshot(Root, Out), Outside);

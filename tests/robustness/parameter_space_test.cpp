@@ -58,44 +58,44 @@ protected:
     // that these make editable.
     void Type(const TParameterSet& Set)
     {
-        TForm1& F = *Form;
+        MainWindow& F = *Form;
         {
-            const QSignalBlocker b1(F.CheckBox1), b2(F.CheckBox2), b3(F.CheckBox3),
-                b4(F.RadioButton1), b5(F.RadioButton2), b6(F.CheckBoxTransform),
-                b7(F.CheckBoxAutoView), b8(F.RadioButton3), b9(F.RadioButton4),
-                b10(F.RadioButton5), b11(F.TrackBar1);
-            F.CheckBox1->setChecked(Set.Ls2FollowsLs1);
-            F.CheckBox2->setChecked(Set.AutoCres);
-            F.CheckBox3->setChecked(Set.Cq2FollowsCq1);
-            (Set.CurrentGiven ? F.RadioButton1 : F.RadioButton2)->setChecked(true);
-            F.CheckBoxTransform->setChecked(Set.Transformed);
-            F.CheckBoxAutoView->setChecked(Set.AutoZoom);
-            QRadioButton* const Views[] = {F.RadioButton3, F.RadioButton4, F.RadioButton5};
+            const QSignalBlocker b1(F.Switch(TWindowSwitch::Ls2FollowsLs1)), b2(F.Switch(TWindowSwitch::CresFollowsTiming)), b3(F.Switch(TWindowSwitch::Cq2FollowsCq1)),
+                b4(F.Option(TWindowOption::IoutGiven)), b5(F.Option(TWindowOption::VoutGiven)), b6(F.Switch(TWindowSwitch::ShowTransformed)),
+                b7(F.Switch(TWindowSwitch::AutoZoom)), b8(F.Option(TWindowOption::StartupView)), b9(F.Option(TWindowOption::SteadyView)),
+                b10(F.Option(TWindowOption::LossSweepView)), b11(F.Resonance());
+            F.Switch(TWindowSwitch::Ls2FollowsLs1)->setChecked(Set.Ls2FollowsLs1);
+            F.Switch(TWindowSwitch::CresFollowsTiming)->setChecked(Set.AutoCres);
+            F.Switch(TWindowSwitch::Cq2FollowsCq1)->setChecked(Set.Cq2FollowsCq1);
+            (Set.CurrentGiven ? F.Option(TWindowOption::IoutGiven) : F.Option(TWindowOption::VoutGiven))->setChecked(true);
+            F.Switch(TWindowSwitch::ShowTransformed)->setChecked(Set.Transformed);
+            F.Switch(TWindowSwitch::AutoZoom)->setChecked(Set.AutoZoom);
+            QRadioButton* const Views[] = {F.Option(TWindowOption::StartupView), F.Option(TWindowOption::SteadyView), F.Option(TWindowOption::LossSweepView)};
             Views[Set.View]->setChecked(true);
-            F.TrackBar1->setValue(Set.TrackBar);
+            F.Resonance()->setValue(Set.TrackBar);
         }
-        F.TransformChange(F.CheckBoxTransform);
+        F.SwitchShownSide(F.Switch(TWindowSwitch::ShowTransformed));
 
         const bool T = Set.Transformed;
-        F.EditVin->setText(Set.Vin);
-        F.EditCq1->setText(Set.Cq1);
+        F.Field(TInputField::Vin)->setText(Set.Vin);
+        F.Field(TInputField::Cq1)->setText(Set.Cq1);
         if (!Set.Cq2FollowsCq1)
-            F.EditCq2->setText(Set.Cq2);
+            F.Field(TInputField::Cq2)->setText(Set.Cq2);
         if (!Set.AutoCres)
-            F.EditCres->setText(Set.Cres);
-        F.EditLs1->setText(Set.Ls1);
+            F.Field(TInputField::Cres)->setText(Set.Cres);
+        F.Field(TInputField::Ls1)->setText(Set.Ls1);
         if (!Set.Ls2FollowsLs1)
-            (T ? F.EditLs2 : F.EditLs2U)->setText(Set.Ls2);
-        F.EditLh->setText(Set.Lh);
-        (T ? F.EditR2 : F.EditR2U)->setText(Set.R2);
-        F.EditU->setText(Set.U);
+            (T ? F.Field(TInputField::Ls2) : F.Field(TInputField::Ls2Secondary))->setText(Set.Ls2);
+        F.Field(TInputField::Lh)->setText(Set.Lh);
+        (T ? F.Field(TInputField::R2) : F.Field(TInputField::R2Secondary))->setText(Set.R2);
+        F.Field(TInputField::Ratio)->setText(Set.U);
         if (Set.CurrentGiven)
-            (T ? F.EditIout : F.EditIoutU)->setText(Set.Iout);
+            (T ? F.Field(TInputField::Iout) : F.Field(TInputField::IoutSecondary))->setText(Set.Iout);
         else
-            (T ? F.EditVout : F.EditVoutU)->setText(Set.Vout);
-        F.EditTon->setText(Set.Ton);
-        F.EditToff->setText(Set.Toff);
-        F.EditSteps->setText(Set.Steps);
+            (T ? F.Field(TInputField::Vout) : F.Field(TInputField::VoutSecondary))->setText(Set.Vout);
+        F.Field(TInputField::Ton)->setText(Set.Ton);
+        F.Field(TInputField::Toff)->setText(Set.Toff);
+        F.Field(TInputField::Steps)->setText(Set.Steps);
     }
 
     // Runs Action as an event handler of the window runs: an exception goes
@@ -129,12 +129,12 @@ protected:
         Watchdog.Arm(kHangSeconds, (Name + QStringLiteral(": ") + Set.Describe()).toStdString());
         QElapsedTimer Clock;
         Clock.start();
-        Outcome.Reported = Handle([&] { Form->CheckBoxChange(Form->CheckBox1); });
+        Outcome.Reported = Handle([&] { Form->ApplyCouplings(Form->Switch(TWindowSwitch::Ls2FollowsLs1)); });
         Outcome.Shown = InspectWindow(*Form, Outcome.Reported);
         ++Outcome.Views[Set.View];
         if (SwitchView) {
-            QRadioButton* const Views[] = {Form->RadioButton3, Form->RadioButton4,
-                                           Form->RadioButton5};
+            QRadioButton* const Views[] = {Form->Option(TWindowOption::StartupView), Form->Option(TWindowOption::SteadyView),
+                                           Form->Option(TWindowOption::LossSweepView)};
             Outcome.Reported = Handle([&] { Views[OtherView]->setChecked(true); }) || Outcome.Reported;
             const TShownNumbers AfterSwitch = InspectWindow(*Form, Outcome.Reported);
             Outcome.Shown.NotFinite += AfterSwitch.NotFinite;
@@ -209,18 +209,18 @@ TEST_F(ParameterSpaceTest, PastFindingsStayFixed)
 // off, the plot kept that range and nothing said why.
 TEST_F(ParameterSpaceTest, AnUnreadableLoadCurrentLeavesTheSweepsAxisAlone)
 {
-    Form->EditSteps->setText(QStringLiteral("3"));
-    Form->RadioButton5->setChecked(true);
-    const TGraph2D::TAxis& Time = *Form->Plot->XAxes[0];
+    Form->Field(TInputField::Steps)->setText(QStringLiteral("3"));
+    Form->Option(TWindowOption::LossSweepView)->setChecked(true);
+    const TGraph2D::TAxis& Time = *Form->PlotWidget()->XAxes[0];
     ASSERT_EQ(Time.Max, 1);   // the sweep's end, I'out = 1 A
 
-    Enter(Form->EditIout, QStringLiteral("abc"));
-    EXPECT_EQ(FieldColor(Form->EditIout), FieldColorError);
+    Enter(Form->Field(TInputField::Iout), QStringLiteral("abc"));
+    EXPECT_EQ(FieldColor(Form->Field(TInputField::Iout)), FieldColorError);
     EXPECT_EQ(Time.Min, 0);
     EXPECT_EQ(Time.Max, 1);
 
-    Form->CheckBoxAutoView->setChecked(false);
-    Enter(Form->EditIout, QStringLiteral("2"));
+    Form->Switch(TWindowSwitch::AutoZoom)->setChecked(false);
+    Enter(Form->Field(TInputField::Iout), QStringLiteral("2"));
     EXPECT_TRUE(InspectWindow(*Form, false).NotFinite.isEmpty());
 }
 
@@ -248,12 +248,12 @@ TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
             ViewCounts[v] += Outcome.Views[v];
         Seconds.push_back(Outcome.Seconds);
         ErrorReports += Outcome.Reported;
-        if (!Form->EditErr->isHidden())
-            ++Messages[QStringLiteral("error line: ") + Form->EditErr->text().left(40)];
+        if (!Form->ErrorLine()->isHidden())
+            ++Messages[QStringLiteral("error line: ") + Form->ErrorLine()->text().left(40)];
         for (const TReport& Report : Reports)
             ++Messages[QStringLiteral("report: ") + Report.Text];
         Reports.clear();
-        if (!Form->LabelAlert->isHidden())
+        if (!WindowControl<QLabel>(*Form, "LabelAlert")->isHidden())
             ++Messages[QStringLiteral("alert")];
 
         EXPECT_LT(Seconds.back(), kMaxSecondsPerSet) << "set " << i << " took too long";

@@ -12,10 +12,10 @@
 struct TParameterSet {
     // Texts as the user types them (decimal separator of the locale).
     QString Vin, Cq1, Cq2, Cres, Ls1, Ls2, Lh, R2, U, Iout, Vout, Ton, Toff, Steps;
-    bool Ls2FollowsLs1 = false;  // CheckBox1
-    bool AutoCres = false;       // CheckBox2
-    bool Cq2FollowsCq1 = true;   // CheckBox3
-    bool CurrentGiven = true;    // RadioButton1, else RadioButton2
+    bool Ls2FollowsLs1 = false;  // Ls2FollowsLs1
+    bool AutoCres = false;       // CresFollowsTiming
+    bool Cq2FollowsCq1 = true;   // Cq2FollowsCq1
+    bool CurrentGiven = true;    // IoutGivenButton, else VoutGivenButton
     bool Transformed = true;     // CheckBoxTransform
     bool AutoZoom = true;        // CheckBoxAutoView
     int TrackBar = 50;           // 0 .. 100

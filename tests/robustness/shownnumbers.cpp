@@ -1,7 +1,7 @@
 #include "shownnumbers.h"
 
 #include "Graph2D.h"
-#include "Unit1.h"
+#include "mainwindow.h"
 #include "inputparse.h"
 
 #include <QCheckBox>
@@ -44,7 +44,7 @@ void CheckValue(QStringList& NotFinite, const QString& Name, Extended v)
         NotFinite << Name + QStringLiteral(": ") + QString::number(static_cast<double>(v));
 }
 
-bool AnyRedField(const TForm1& Form)
+bool AnyRedField(const MainWindow& Form)
 {
     for (const QLineEdit* Field : Form.findChildren<QLineEdit*>()) {
         if (!Field->isHidden() && FieldColor(Field) == FieldColorError)
@@ -55,34 +55,34 @@ bool AnyRedField(const TForm1& Form)
 
 }  // namespace
 
-TShownNumbers InspectWindow(const TForm1& Form, bool ErrorReported)
+TShownNumbers InspectWindow(const MainWindow& Form, bool ErrorReported)
 {
     TShownNumbers Shown;
     QStringList& Bad = Shown.NotFinite;
 
     // Fields the window fills: the hidden side of the transformation, the
     // computed output voltage, the automatic Cres, and the frequency.
-    if (Form.CheckBoxTransform->isChecked()) {
-        CheckField(Bad, "EditLs2U", Form.EditLs2U);
-        CheckField(Bad, "EditR2U", Form.EditR2U);
-        CheckField(Bad, "EditIoutU", Form.EditIoutU);
-        CheckField(Bad, "EditVoutU", Form.EditVoutU);
+    if (Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()) {
+        CheckField(Bad, "EditLs2Secondary", Form.Field(TInputField::Ls2Secondary));
+        CheckField(Bad, "EditR2Secondary", Form.Field(TInputField::R2Secondary));
+        CheckField(Bad, "EditIoutSecondary", Form.Field(TInputField::IoutSecondary));
+        CheckField(Bad, "EditVoutSecondary", Form.Field(TInputField::VoutSecondary));
     } else {
-        if (!Form.CheckBox1->isChecked())
-            CheckField(Bad, "EditLs2", Form.EditLs2);
-        CheckField(Bad, "EditR2", Form.EditR2);
-        CheckField(Bad, "EditIout", Form.EditIout);
-        CheckField(Bad, "EditVout", Form.EditVout);
+        if (!Form.Switch(TWindowSwitch::Ls2FollowsLs1)->isChecked())
+            CheckField(Bad, "EditLs2", Form.Field(TInputField::Ls2));
+        CheckField(Bad, "EditR2", Form.Field(TInputField::R2));
+        CheckField(Bad, "EditIout", Form.Field(TInputField::Iout));
+        CheckField(Bad, "EditVout", Form.Field(TInputField::Vout));
     }
-    if (Form.RadioButton4->isChecked() && Form.RadioButton1->isChecked()) {
-        CheckField(Bad, "EditVout", Form.EditVout);
-        CheckField(Bad, "EditVoutU", Form.EditVoutU);
+    if (Form.Option(TWindowOption::SteadyView)->isChecked() && Form.Option(TWindowOption::IoutGiven)->isChecked()) {
+        CheckField(Bad, "EditVout", Form.Field(TInputField::Vout));
+        CheckField(Bad, "EditVoutSecondary", Form.Field(TInputField::VoutSecondary));
     }
-    if (Form.CheckBox2->isChecked())
-        CheckText(Bad, "EditCres", Form.EditCres->text());
-    CheckText(Bad, "LabelF", Form.LabelF->text());
+    if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked())
+        CheckText(Bad, "EditCres", Form.Field(TInputField::Cres)->text());
+    CheckText(Bad, "LabelSwitchingFrequency", WindowControl<QLabel>(Form, "LabelSwitchingFrequency")->text());
 
-    const TGraph2D& Plot = *Form.Plot;
+    const TGraph2D& Plot = *Form.PlotWidget();
     for (std::size_t i = 0; i < Plot.XAxes.size(); ++i) {
         CheckValue(Bad, QStringLiteral("XAxes[%1].Min").arg(i), Plot.XAxes[i]->Min);
         CheckValue(Bad, QStringLiteral("XAxes[%1].Max").arg(i), Plot.XAxes[i]->Max);
@@ -105,11 +105,11 @@ TShownNumbers InspectWindow(const TForm1& Form, bool ErrorReported)
         }
     }
 
-    if (!Form.EditErr->isHidden() && !Form.EditErr->text().isEmpty())
+    if (!Form.ErrorLine()->isHidden() && !Form.ErrorLine()->text().isEmpty())
         Shown.Reasons << QStringLiteral("error line");
     if (InputError && AnyRedField(Form))
         Shown.Reasons << QStringLiteral("red field");
-    if (!Form.LabelAlert->isHidden())
+    if (!WindowControl<QLabel>(Form, "LabelAlert")->isHidden())
         Shown.Reasons << QStringLiteral("alert");
     if (ErrorReported)
         Shown.Reasons << QStringLiteral("error report");

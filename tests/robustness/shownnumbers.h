@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class TForm1;
+class MainWindow;
 
 struct TShownNumbers {
     // "EditVout: NaN", "YAxes[1].Max: inf", ... for every number shown that
@@ -22,4 +22,4 @@ struct TShownNumbers {
 
 // Inspects Form after a recompute. ErrorReported tells whether the error
 // report showed something during it.
-TShownNumbers InspectWindow(const TForm1& Form, bool ErrorReported);
+TShownNumbers InspectWindow(const MainWindow& Form, bool ErrorReported);

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "mainwindow.h"
 
 #include "arithmetic.h"
 #include "exportpage.h"
@@ -45,6 +45,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <utility>
 
 QString SettingsPath;
 
@@ -116,7 +118,7 @@ QSvgWidget* NewPicture(QWidget* Parent, const QString& Resource)
 // ---------------------------------------------------------------------------
 // Construction: the controls with their captions, defaults and events.
 
-TForm1::TForm1(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("SRC / LLC calculator"));
@@ -127,11 +129,120 @@ TForm1::TForm1(QWidget* parent)
     BuildExportPage();
     BuildLogPage();
     ConnectEvents();
+    NameControls();
     TFieldHelp::SetToolTips(*this);
-    FormCreate(this);
+    CreatePlotAndStart(this);
 }
 
-TForm1::~TForm1()
+// ---------------------------------------------------------------------------
+// What the window offers.
+
+QLineEdit* MainWindow::Field(TInputField Id) const
+{
+    switch (Id) {
+    case TInputField::Vin: return EditVin;
+    case TInputField::Cq1: return EditCq1;
+    case TInputField::Cq2: return EditCq2;
+    case TInputField::Cres: return EditCres;
+    case TInputField::Ls1: return EditLs1;
+    case TInputField::Ls2: return EditLs2;
+    case TInputField::Lh: return EditLh;
+    case TInputField::R2: return EditR2;
+    case TInputField::Ratio: return EditRatio;
+    case TInputField::Iout: return EditIout;
+    case TInputField::Vout: return EditVout;
+    case TInputField::Vf: return EditVf;
+    case TInputField::Ls2Secondary: return EditLs2Secondary;
+    case TInputField::R2Secondary: return EditR2Secondary;
+    case TInputField::IoutSecondary: return EditIoutSecondary;
+    case TInputField::VoutSecondary: return EditVoutSecondary;
+    case TInputField::Ton: return EditTon;
+    case TInputField::Toff: return EditToff;
+    case TInputField::Steps: return EditSteps;
+    case TInputField::ExportPath: return EditExportPath;
+    case TInputField::ExportName: return EditExportName;
+    }
+    throw std::logic_error("no such input field");
+}
+
+QCheckBox* MainWindow::Switch(TWindowSwitch Id) const
+{
+    switch (Id) {
+    case TWindowSwitch::Ls2FollowsLs1: return Ls2FollowsLs1;
+    case TWindowSwitch::Cq2FollowsCq1: return Cq2FollowsCq1;
+    case TWindowSwitch::CresFollowsTiming: return CresFollowsTiming;
+    case TWindowSwitch::ShowTransformed: return CheckBoxTransform;
+    case TWindowSwitch::AutoZoom: return CheckBoxAutoView;
+    case TWindowSwitch::ExactSteady: return CheckBoxExactSteady;
+    case TWindowSwitch::AutoDelete: return CheckBoxAutoDel;
+    case TWindowSwitch::Log: return CheckBoxLog;
+    }
+    throw std::logic_error("no such switch");
+}
+
+QRadioButton* MainWindow::Option(TWindowOption Id) const
+{
+    switch (Id) {
+    case TWindowOption::IoutGiven: return IoutGivenButton;
+    case TWindowOption::VoutGiven: return VoutGivenButton;
+    case TWindowOption::StartupView: return StartupViewButton;
+    case TWindowOption::SteadyView: return SteadyViewButton;
+    case TWindowOption::LossSweepView: return LossSweepViewButton;
+    }
+    throw std::logic_error("no such option");
+}
+
+TSecondaryTwin& MainWindow::Twin(TInputField Secondary) const
+{
+    switch (Secondary) {
+    case TInputField::Ls2Secondary: return *Ls2Twin;
+    case TInputField::R2Secondary: return *R2Twin;
+    case TInputField::IoutSecondary: return *IoutTwin;
+    case TInputField::VoutSecondary: return *VoutTwin;
+    default: break;
+    }
+    throw std::logic_error("only Ls2, R2, Iout and Vout have secondary-side twins");
+}
+
+QString MainWindow::FrequencyText() const
+{
+    return LabelSwitchingFrequency->text();
+}
+
+void MainWindow::NameControls()
+{
+    const std::pair<QObject*, const char*> Controls[] = {
+        {PlotPagesSplitter, "PlotPagesSplitter"}, {PanelPlot, "PanelPlot"}, {EditErr, "EditErr"},
+        {PanelOperatingPoint, "PanelOperatingPoint"}, {Pages, "Pages"},
+        {ElementsPage, "ElementsPage"}, {ClockingPage, "ClockingPage"}, {ShowPage, "ShowPage"},
+        {ExportPage, "ExportPage"}, {LogPage, "LogPage"},
+        {MenuOpen, "MenuOpen"}, {MenuSave, "MenuSave"}, {MenuSaveAs, "MenuSaveAs"},
+        {MenuSavePicture, "MenuSavePicture"}, {MenuCopyPicture, "MenuCopyPicture"},
+        {MenuQuit, "MenuQuit"}, {RecomputeTimer, "RecomputeTimer"},
+        {ExportHoldTimer, "ExportHoldTimer"},
+        {Circuit, "Circuit"}, {TransformerCircuit, "TransformerCircuit"},
+        {LabelVin, "LabelVin"}, {LabelVinUnit, "LabelVinUnit"}, {LabelCq1Unit, "LabelCq1Unit"},
+        {LabelCq2Unit, "LabelCq2Unit"}, {LabelCresUnit, "LabelCresUnit"},
+        {LabelUnderResonance, "LabelUnderResonance"}, {ResonanceSlider, "ResonanceSlider"},
+        {LabelOverResonance, "LabelOverResonance"}, {LabelLs1Unit, "LabelLs1Unit"},
+        {LabelLs2Unit, "LabelLs2Unit"}, {LabelLhUnit, "LabelLhUnit"}, {LabelR2Unit, "LabelR2Unit"},
+        {LabelRatio, "LabelRatio"}, {LabelIout, "LabelIout"}, {LabelIoutUnit, "LabelIoutUnit"},
+        {LabelIoutDelivered, "LabelIoutDelivered"}, {LabelVout, "LabelVout"},
+        {LabelVoutUnit, "LabelVoutUnit"}, {LabelAlert, "LabelAlert"},
+        {LabelAlertFields, "LabelAlertFields"}, {LabelVf, "LabelVf"}, {LabelVfUnit, "LabelVfUnit"},
+        {LabelSwitchingFrequency, "LabelSwitchingFrequency"},
+        {TimeLegend, "TimeLegend"}, {LossSweepLegend, "LossSweepLegend"},
+        {LabelExportPath, "LabelExportPath"}, {LabelExportName, "LabelExportName"},
+        {LabelExportNameSuffix, "LabelExportNameSuffix"},
+        {LabelExportResolution, "LabelExportResolution"},
+        {SpinEditExportResolution, "SpinEditExportResolution"}, {ButtonExport, "ButtonExport"},
+        {FindTon, "FindTon"}, {LogView, "LogView"},
+    };
+    for (const auto& [Control, Name] : Controls)
+        Control->setObjectName(QLatin1String(Name));
+}
+
+MainWindow::~MainWindow()
 {
     // The intervals' waveforms and markers unregister from Plot, which must
     // still exist; the child widgets go after this body.
@@ -139,7 +250,7 @@ TForm1::~TForm1()
     Sim.Observer = nullptr;
 }
 
-void TForm1::BuildFrame()
+void MainWindow::BuildFrame()
 {
     MenuFile = menuBar()->addMenu(QStringLiteral("file"));
     MenuOpen = MenuFile->addAction(QStringLiteral("open"));
@@ -156,13 +267,13 @@ void TForm1::BuildFrame()
     MenuCopyPicture->setShortcut(QKeySequence::Copy);
     MenuQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    Splitter1->setChildrenCollapsible(false);
-    setCentralWidget(Splitter1);
+    PlotPagesSplitter = new QSplitter(Qt::Vertical, this);
+    PlotPagesSplitter->setChildrenCollapsible(false);
+    setCentralWidget(PlotPagesSplitter);
 
-    // The plot joins this pane in FormCreate; the error line lies over its
+    // The plot joins this pane in CreatePlotAndStart; the error line lies over its
     // bottom edge across the whole width.
-    PanelPlot = new QWidget(Splitter1);
+    PanelPlot = new QWidget(PlotPagesSplitter);
     PlotLayout = new QGridLayout(PanelPlot);
     PlotLayout->setContentsMargins(0, 0, 0, 0);
     EditErr = new QLineEdit(PanelPlot);
@@ -176,69 +287,69 @@ void TForm1::BuildFrame()
     PanelOperatingPoint = new TOperatingPanel(PanelPlot);
     PlotLayout->addWidget(PanelOperatingPoint, 0, 1);
 
-    PageControl1 = new QTabWidget(Splitter1);
-    TabSheet1 = new QWidget;
-    TabSheet2 = new QWidget;
-    TabSheet3 = new QWidget;
-    TabSheet6 = new QWidget;
-    TabSheet5 = new QWidget;
-    PageControl1->addTab(TabSheet1, QStringLiteral("Elements"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Clocking"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Show"));
-    PageControl1->addTab(TabSheet6, QStringLiteral("Export"));
-    PageControl1->addTab(TabSheet5, QStringLiteral("Log"));
+    Pages = new QTabWidget(PlotPagesSplitter);
+    ElementsPage = new QWidget;
+    ClockingPage = new QWidget;
+    ShowPage = new QWidget;
+    ExportPage = new QWidget;
+    LogPage = new QWidget;
+    Pages->addTab(ElementsPage, QStringLiteral("Elements"));
+    Pages->addTab(ClockingPage, QStringLiteral("Clocking"));
+    Pages->addTab(ShowPage, QStringLiteral("Show"));
+    Pages->addTab(ExportPage, QStringLiteral("Export"));
+    Pages->addTab(LogPage, QStringLiteral("Log"));
 
     // The window opens with the Elements page at the picture's design size.
-    const int PageFrame = 2 * PageControl1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    const int TabBarHeight = PageControl1->tabBar()->sizeHint().height();
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 0);
-    Splitter1->setSizes({PlotPaneHeight, DesignHeight + TabBarHeight + PageFrame});
+    const int PageFrame = 2 * Pages->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    const int TabBarHeight = Pages->tabBar()->sizeHint().height();
+    PlotPagesSplitter->setStretchFactor(0, 1);
+    PlotPagesSplitter->setStretchFactor(1, 0);
+    PlotPagesSplitter->setSizes({PlotPaneHeight, DesignHeight + TabBarHeight + PageFrame});
     resize(DesignWidth + PageFrame,
-           menuBar()->sizeHint().height() + PlotPaneHeight + Splitter1->handleWidth() +
+           menuBar()->sizeHint().height() + PlotPaneHeight + PlotPagesSplitter->handleWidth() +
                DesignHeight + TabBarHeight + PageFrame);
 
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(RecomputeDelayMs);
-    Timer1->setTimerType(Qt::PreciseTimer);
+    RecomputeTimer = new QTimer(this);
+    RecomputeTimer->setSingleShot(true);
+    RecomputeTimer->setInterval(RecomputeDelayMs);
+    RecomputeTimer->setTimerType(Qt::PreciseTimer);
 
-    TimerExport = new QTimer(this);
-    TimerExport->setSingleShot(true);
-    TimerExport->setInterval(ExportHoldMs);
+    ExportHoldTimer = new QTimer(this);
+    ExportHoldTimer->setSingleShot(true);
+    ExportHoldTimer->setInterval(ExportHoldMs);
 }
 
-QLineEdit* TForm1::NewValueField(int Left, int Top, const QString& Text)
+QLineEdit* MainWindow::NewValueField(int Left, int Top, const QString& Text)
 {
-    auto* Field = new QLineEdit(Text, TabSheet1);
+    auto* Field = new QLineEdit(Text, ElementsPage);
     Field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Field->setGeometry(Left, Top, ValueFieldWidth, Field->sizeHint().height());
     SetFieldColor(Field, FieldColorNormal);
     return Field;
 }
 
-QLabel* TForm1::NewUnitLabel(QLineEdit* Field, const QString& Unit)
+QLabel* MainWindow::NewUnitLabel(QLineEdit* Field, const QString& Unit)
 {
-    QLabel* Label = NewLabel(TabSheet1, Unit);
+    QLabel* Label = NewLabel(ElementsPage, Unit);
     Anchors.Add(Label, TPlacement::RightOf, Field);
     return Label;
 }
 
-void TForm1::BuildElementsPage()
+void MainWindow::BuildElementsPage()
 {
-    TabSheet1->resize(DesignWidth, DesignHeight);
-    Circuit = NewPicture(TabSheet1, QStringLiteral(":/pictures/circuit.svg"));
+    ElementsPage->resize(DesignWidth, DesignHeight);
+    Circuit = NewPicture(ElementsPage, QStringLiteral(":/pictures/circuit.svg"));
     Circuit->setGeometry(0, 0, DesignWidth, DesignHeight);
-    CircuitU = NewPicture(TabSheet1, QStringLiteral(":/pictures/circuitu.svg"));
-    CircuitU->setGeometry(0, 0, DesignWidth, DesignHeight);
-    CircuitU->hide();
+    TransformerCircuit = NewPicture(ElementsPage, QStringLiteral(":/pictures/circuitu.svg"));
+    TransformerCircuit->setGeometry(0, 0, DesignWidth, DesignHeight);
+    TransformerCircuit->hide();
 
     // The controls that follow the picture stand at their design places; the
     // others are anchored to them below.
-    Label1 = NewLabel(TabSheet1, QStringLiteral("Vin = "));
-    Label1->move(104, 16);
+    LabelVin = NewLabel(ElementsPage, QStringLiteral("Vin = "));
+    LabelVin->move(104, 16);
     EditVin = NewValueField(0, 0, QStringLiteral("380"));
-    Anchors.Add(EditVin, TPlacement::RightOf, Label1, 0);
+    Anchors.Add(EditVin, TPlacement::RightOf, LabelVin, 0);
     LabelVinUnit = NewUnitLabel(EditVin, QStringLiteral("V"));
 
     EditCq1 = NewValueField(112, 56, QStringLiteral("40p"));
@@ -248,40 +359,40 @@ void TForm1::BuildElementsPage()
     EditCq2->setReadOnly(true);
     SetFieldColor(EditCq2, FieldColorReadOnly);
     LabelCq2Unit = NewUnitLabel(EditCq2, QStringLiteral("F"));
-    CheckBox3 = new QCheckBox(QStringLiteral("= Cq1"), TabSheet1);
-    CheckBox3->setChecked(true);
-    CheckBox3->adjustSize();
-    Anchors.Add(CheckBox3, TPlacement::RightOf, LabelCq2Unit);
+    Cq2FollowsCq1 = new QCheckBox(QStringLiteral("= Cq1"), ElementsPage);
+    Cq2FollowsCq1->setChecked(true);
+    Cq2FollowsCq1->adjustSize();
+    Anchors.Add(Cq2FollowsCq1, TPlacement::RightOf, LabelCq2Unit);
 
     EditCres = NewValueField(129, 144, QStringLiteral("100n"));
     LabelCresUnit = NewUnitLabel(EditCres, QStringLiteral("F"));
-    CheckBox2 = new QCheckBox(QStringLiteral("auto"), TabSheet1);
-    CheckBox2->adjustSize();
-    Anchors.Add(CheckBox2, TPlacement::RightOf, LabelCresUnit);
+    CresFollowsTiming = new QCheckBox(QStringLiteral("auto"), ElementsPage);
+    CresFollowsTiming->adjustSize();
+    Anchors.Add(CresFollowsTiming, TPlacement::RightOf, LabelCresUnit);
 
-    Label16 = NewLabel(TabSheet1, QStringLiteral("LC-Freq:   [under resonance]"));
-    Label16->move(272, 11);
-    TrackBar1 = new QSlider(Qt::Horizontal, TabSheet1);
-    TrackBar1->setRange(0, 100);
-    TrackBar1->setValue(50);
-    TrackBar1->setTickPosition(QSlider::TicksBelow);
-    TrackBar1->setTickInterval(10);
-    TrackBar1->resize(150, TrackBar1->sizeHint().height());
-    Label21 = NewLabel(TabSheet1, QStringLiteral("[over resonance]"));
-    Anchors.Add(TrackBar1, TPlacement::RightOf, Label16);
-    Anchors.Add(Label21, TPlacement::RightOf, TrackBar1);
-    Label16->hide();
-    TrackBar1->hide();
-    Label21->hide();
+    LabelUnderResonance = NewLabel(ElementsPage, QStringLiteral("LC-Freq:   [under resonance]"));
+    LabelUnderResonance->move(272, 11);
+    ResonanceSlider = new QSlider(Qt::Horizontal, ElementsPage);
+    ResonanceSlider->setRange(0, 100);
+    ResonanceSlider->setValue(50);
+    ResonanceSlider->setTickPosition(QSlider::TicksBelow);
+    ResonanceSlider->setTickInterval(10);
+    ResonanceSlider->resize(150, ResonanceSlider->sizeHint().height());
+    LabelOverResonance = NewLabel(ElementsPage, QStringLiteral("[over resonance]"));
+    Anchors.Add(ResonanceSlider, TPlacement::RightOf, LabelUnderResonance);
+    Anchors.Add(LabelOverResonance, TPlacement::RightOf, ResonanceSlider);
+    LabelUnderResonance->hide();
+    ResonanceSlider->hide();
+    LabelOverResonance->hide();
 
     EditLs1 = NewValueField(272, 64, QStringLiteral("5u"));
     LabelLs1Unit = NewUnitLabel(EditLs1, QStringLiteral("H"));
 
     EditLs2 = NewValueField(480, 64, QStringLiteral("5u"));
     LabelLs2Unit = NewUnitLabel(EditLs2, QStringLiteral("H"));
-    CheckBox1 = new QCheckBox(QStringLiteral("=L\u03C31"), TabSheet1);
-    CheckBox1->adjustSize();
-    Anchors.Add(CheckBox1, TPlacement::Above, EditLs2);
+    Ls2FollowsLs1 = new QCheckBox(QStringLiteral("=L\u03C31"), ElementsPage);
+    Ls2FollowsLs1->adjustSize();
+    Anchors.Add(Ls2FollowsLs1, TPlacement::Above, EditLs2);
 
     EditLh = NewValueField(400, 200, QStringLiteral("700u"));
     LabelLhUnit = NewUnitLabel(EditLh, QStringLiteral("H"));
@@ -289,7 +400,7 @@ void TForm1::BuildElementsPage()
     EditR2 = NewValueField(600, 64, QStringLiteral("2"));
     LabelR2Unit = NewUnitLabel(EditR2, QStringLiteral("\u03A9"));
 
-    LabelVout = NewLabel(TabSheet1, LabelVoutPrimary);
+    LabelVout = NewLabel(ElementsPage, LabelVoutPrimary);
     LabelVout->move(797, 80);
     EditVout = NewValueField(0, 0, QStringLiteral("180"));
     EditVout->setReadOnly(true);
@@ -298,51 +409,51 @@ void TForm1::BuildElementsPage()
     LabelVoutUnit = NewUnitLabel(EditVout, QStringLiteral("V"));
     EditIout = NewValueField(0, 0, QStringLiteral("1"));
     Anchors.Add(EditIout, TPlacement::Above, EditVout);
-    LabelIout = NewLabel(TabSheet1, LabelIoutPrimary);
+    LabelIout = NewLabel(ElementsPage, LabelIoutPrimary);
     Anchors.Add(LabelIout, TPlacement::LeftOf, EditIout, 0);
     LabelIoutUnit = NewUnitLabel(EditIout, QStringLiteral("A"));
-    LabelIoutDelivered = NewLabel(TabSheet1, QString());
+    LabelIoutDelivered = NewLabel(ElementsPage, QString());
     Anchors.Add(LabelIoutDelivered, TPlacement::RightOf, LabelIoutUnit);
     LabelIoutDelivered->hide();
-    RadioButton1 = new QRadioButton(TabSheet1);
-    RadioButton1->setChecked(true);
-    RadioButton1->adjustSize();
-    RadioButton2 = new QRadioButton(TabSheet1);
-    RadioButton2->adjustSize();
-    Anchors.Add(RadioButton2, TPlacement::LeftOf, LabelVout);
-    Anchors.Add(RadioButton1, TPlacement::Above, RadioButton2);
+    IoutGivenButton = new QRadioButton(ElementsPage);
+    IoutGivenButton->setChecked(true);
+    IoutGivenButton->adjustSize();
+    VoutGivenButton = new QRadioButton(ElementsPage);
+    VoutGivenButton->adjustSize();
+    Anchors.Add(VoutGivenButton, TPlacement::LeftOf, LabelVout);
+    Anchors.Add(IoutGivenButton, TPlacement::Above, VoutGivenButton);
 
-    Label22 = NewLabel(TabSheet1, QStringLiteral("\u00FC = "));
-    Label22->move(432, 163);
-    EditU = NewValueField(0, 0, QStringLiteral("10"));
-    EditU->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Anchors.Add(EditU, TPlacement::RightOf, Label22, 0);
-    CheckBoxTransform = new QCheckBox(QStringLiteral("show transformed"), TabSheet1);
+    LabelRatio = NewLabel(ElementsPage, QStringLiteral("\u00FC = "));
+    LabelRatio->move(432, 163);
+    EditRatio = NewValueField(0, 0, QStringLiteral("10"));
+    EditRatio->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Anchors.Add(EditRatio, TPlacement::RightOf, LabelRatio, 0);
+    CheckBoxTransform = new QCheckBox(QStringLiteral("show transformed"), ElementsPage);
     CheckBoxTransform->setChecked(true);
     CheckBoxTransform->adjustSize();
-    Anchors.Add(CheckBoxTransform, TPlacement::RightOf, EditU);
+    Anchors.Add(CheckBoxTransform, TPlacement::RightOf, EditRatio);
 
     // The secondary-side twins lie exactly over their primary-referred fields.
-    EditLs2U = NewValueField(0, 0, QString());
-    EditR2U = NewValueField(0, 0, QString());
-    EditIoutU = NewValueField(0, 0, QString());
-    EditVoutU = NewValueField(0, 0, QString());
-    EditVoutU->setReadOnly(true);
-    SetFieldColor(EditVoutU, FieldColorReadOnly);
-    Anchors.Add(EditLs2U, TPlacement::Over, EditLs2);
-    Anchors.Add(EditR2U, TPlacement::Over, EditR2);
-    Anchors.Add(EditIoutU, TPlacement::Over, EditIout);
-    Anchors.Add(EditVoutU, TPlacement::Over, EditVout);
-    for (QLineEdit* Twin : {EditLs2U, EditR2U, EditIoutU, EditVoutU})
+    EditLs2Secondary = NewValueField(0, 0, QString());
+    EditR2Secondary = NewValueField(0, 0, QString());
+    EditIoutSecondary = NewValueField(0, 0, QString());
+    EditVoutSecondary = NewValueField(0, 0, QString());
+    EditVoutSecondary->setReadOnly(true);
+    SetFieldColor(EditVoutSecondary, FieldColorReadOnly);
+    Anchors.Add(EditLs2Secondary, TPlacement::Over, EditLs2);
+    Anchors.Add(EditR2Secondary, TPlacement::Over, EditR2);
+    Anchors.Add(EditIoutSecondary, TPlacement::Over, EditIout);
+    Anchors.Add(EditVoutSecondary, TPlacement::Over, EditVout);
+    for (QLineEdit* Twin : {EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary})
         Twin->hide();
     // Ls2 and R2 scale with ü², Vout with ü, Iout with 1/ü.
     const auto TimesSquare = [](Extended x, Extended u) { return Multiply(x, Multiply(u, u)); };
-    Ls2Twin = std::make_unique<TSecondaryTwin>(EditLs2U, EditLs2, TimesSquare);
-    R2Twin = std::make_unique<TSecondaryTwin>(EditR2U, EditR2, TimesSquare);
-    VoutTwin = std::make_unique<TSecondaryTwin>(EditVoutU, EditVout, Multiply);
-    IoutTwin = std::make_unique<TSecondaryTwin>(EditIoutU, EditIout, Divide);
+    Ls2Twin = std::make_unique<TSecondaryTwin>(EditLs2Secondary, EditLs2, TimesSquare);
+    R2Twin = std::make_unique<TSecondaryTwin>(EditR2Secondary, EditR2, TimesSquare);
+    VoutTwin = std::make_unique<TSecondaryTwin>(EditVoutSecondary, EditVout, Multiply);
+    IoutTwin = std::make_unique<TSecondaryTwin>(EditIoutSecondary, EditIout, Divide);
 
-    LabelAlert = NewLabel(TabSheet1,
+    LabelAlert = NewLabel(ElementsPage,
                           QStringLiteral("Ein eingegebener Wert liegt nicht im erlaubten Bereich!"));
     QFont AlertFont = LabelAlert->font();
     AlertFont.setBold(true);
@@ -353,13 +464,13 @@ void TForm1::BuildElementsPage()
     LabelAlert->adjustSize();
     LabelAlert->move(224, 240);
     LabelAlert->hide();
-    LabelAlertFields = NewLabel(TabSheet1, QString());
+    LabelAlertFields = NewLabel(ElementsPage, QString());
     LabelAlertFields->setPalette(AlertPalette);
     Anchors.Add(LabelAlertFields, TPlacement::RightOf, LabelAlert);
     LabelAlertFields->hide();
 
     // The rectifier's forward drop sits beside the bridge.
-    LabelVf = NewLabel(TabSheet1, QStringLiteral("Vf = "));
+    LabelVf = NewLabel(ElementsPage, QStringLiteral("Vf = "));
     LabelVf->move(600, 150);
     EditVf = NewValueField(0, 0, QStringLiteral("0"));
     Anchors.Add(EditVf, TPlacement::RightOf, LabelVf, 0);
@@ -368,67 +479,67 @@ void TForm1::BuildElementsPage()
     Anchors.Apply();
 }
 
-void TForm1::BuildClockingPage()
+void MainWindow::BuildClockingPage()
 {
     auto* Row = new QHBoxLayout;
-    Row->addWidget(NewLabel(TabSheet2, QStringLiteral("Ton =")));
-    EditTon = new QLineEdit(QStringLiteral("3u"), TabSheet2);
+    Row->addWidget(NewLabel(ClockingPage, QStringLiteral("Ton =")));
+    EditTon = new QLineEdit(QStringLiteral("3u"), ClockingPage);
     Row->addWidget(EditTon);
-    Row->addWidget(NewLabel(TabSheet2, QStringLiteral("s    Toff=")));
-    EditToff = new QLineEdit(QStringLiteral("50n"), TabSheet2);
+    Row->addWidget(NewLabel(ClockingPage, QStringLiteral("s    Toff=")));
+    EditToff = new QLineEdit(QStringLiteral("50n"), ClockingPage);
     Row->addWidget(EditToff);
-    Row->addWidget(NewLabel(TabSheet2, QStringLiteral("s   } \u2259 ")));
-    LabelF = NewLabel(TabSheet2, QStringLiteral("0"));
-    Row->addWidget(LabelF);
-    Row->addWidget(NewLabel(TabSheet2, QStringLiteral("Hz")));
+    Row->addWidget(NewLabel(ClockingPage, QStringLiteral("s   } \u2259 ")));
+    LabelSwitchingFrequency = NewLabel(ClockingPage, QStringLiteral("0"));
+    Row->addWidget(LabelSwitchingFrequency);
+    Row->addWidget(NewLabel(ClockingPage, QStringLiteral("Hz")));
     Row->addStretch(1);
     for (QLineEdit* Field : {EditTon, EditToff}) {
         Field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Field->setFixedWidth(ValueFieldWidth + 16);
         SetFieldColor(Field, FieldColorNormal);
     }
-    auto* Page = new QVBoxLayout(TabSheet2);
+    auto* Page = new QVBoxLayout(ClockingPage);
     Page->addLayout(Row);
-    FindTon = new TFindTon(*this, TabSheet2);
+    FindTon = new TFindTon(*this, ClockingPage);
     Page->addWidget(FindTon);
     Page->addStretch(1);
 }
 
-void TForm1::BuildShowPage()
+void MainWindow::BuildShowPage()
 {
-    RadioButton3 = new QRadioButton(QStringLiteral("Transient startup"), TabSheet3);
-    RadioButton4 = new QRadioButton(QStringLiteral("Steady state period"), TabSheet3);
-    RadioButton4->setChecked(true);
-    RadioButton5 = new QRadioButton(
-        QStringLiteral("Switching losses       from I = 0 .. Iout in"), TabSheet3);
-    EditSteps = new QLineEdit(QStringLiteral("20"), TabSheet3);
+    StartupViewButton = new QRadioButton(QStringLiteral("Transient startup"), ShowPage);
+    SteadyViewButton = new QRadioButton(QStringLiteral("Steady state period"), ShowPage);
+    SteadyViewButton->setChecked(true);
+    LossSweepViewButton = new QRadioButton(
+        QStringLiteral("Switching losses       from I = 0 .. Iout in"), ShowPage);
+    EditSteps = new QLineEdit(QStringLiteral("20"), ShowPage);
     EditSteps->setAlignment(Qt::AlignCenter);
     EditSteps->setFixedWidth(ValueFieldWidth);
     SetFieldColor(EditSteps, FieldColorNormal);
-    CheckBoxAutoView = new QCheckBox(QStringLiteral("auto zoom"), TabSheet3);
+    CheckBoxAutoView = new QCheckBox(QStringLiteral("auto zoom"), ShowPage);
     CheckBoxAutoView->setChecked(true);
-    CheckBoxExactSteady = new QCheckBox(QStringLiteral("exact steady state"), TabSheet3);
-    Image2 = NewPicture(TabSheet3, QStringLiteral(":/pictures/legendtime.svg"));
-    Image3 = NewPicture(TabSheet3, QStringLiteral(":/pictures/legendloss.svg"));
-    Image3->hide();
-    for (QSvgWidget* Legend : {Image2, Image3}) {
+    CheckBoxExactSteady = new QCheckBox(QStringLiteral("exact steady state"), ShowPage);
+    TimeLegend = NewPicture(ShowPage, QStringLiteral(":/pictures/legendtime.svg"));
+    LossSweepLegend = NewPicture(ShowPage, QStringLiteral(":/pictures/legendloss.svg"));
+    LossSweepLegend->hide();
+    for (QSvgWidget* Legend : {TimeLegend, LossSweepLegend}) {
         Legend->setFixedWidth(140);
         Legend->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
 
     auto* SweepRow = new QHBoxLayout;
-    SweepRow->addWidget(RadioButton5);
+    SweepRow->addWidget(LossSweepViewButton);
     SweepRow->addWidget(EditSteps);
-    SweepRow->addWidget(NewLabel(TabSheet3, QStringLiteral(" steps")));
+    SweepRow->addWidget(NewLabel(ShowPage, QStringLiteral(" steps")));
     SweepRow->addStretch(1);
 
     auto* Views = new QVBoxLayout;
-    Views->addWidget(RadioButton3);
-    Views->addWidget(RadioButton4);
+    Views->addWidget(StartupViewButton);
+    Views->addWidget(SteadyViewButton);
     Views->addLayout(SweepRow);
     Views->addStretch(1);
 
-    auto* Page = new QHBoxLayout(TabSheet3);
+    auto* Page = new QHBoxLayout(ShowPage);
     Page->addLayout(Views, 1);
     auto* Switches = new QVBoxLayout;
     Switches->addWidget(CheckBoxAutoView);
@@ -436,37 +547,37 @@ void TForm1::BuildShowPage()
     Switches->addStretch(1);
     Page->addLayout(Switches);
     Page->addSpacing(12);
-    Page->addWidget(Image2);
-    Page->addWidget(Image3);
+    Page->addWidget(TimeLegend);
+    Page->addWidget(LossSweepLegend);
 }
 
-void TForm1::BuildExportPage()
+void MainWindow::BuildExportPage()
 {
-    Label9 = NewLabel(TabSheet6, QStringLiteral("Export file path (Relative to settings path):"));
-    EditExportPath = new QLineEdit(TabSheet6);
-    Label23 = NewLabel(TabSheet6, QStringLiteral("Export name:"));
-    EditExportName = new QLineEdit(QStringLiteral("analysis"), TabSheet6);
+    LabelExportPath = NewLabel(ExportPage, QStringLiteral("Export file path (Relative to settings path):"));
+    EditExportPath = new QLineEdit(ExportPage);
+    LabelExportName = NewLabel(ExportPage, QStringLiteral("Export name:"));
+    EditExportName = new QLineEdit(QStringLiteral("analysis"), ExportPage);
     EditExportName->setFixedWidth(160);
-    Label24 = NewLabel(TabSheet6, QStringLiteral("_Vin_Iout_Vout_Freq"));
-    Label17 = NewLabel(TabSheet6, QStringLiteral("Resolution: "));
-    SpinEditExportResolution = new QSpinBox(TabSheet6);
+    LabelExportNameSuffix = NewLabel(ExportPage, QStringLiteral("_Vin_Iout_Vout_Freq"));
+    LabelExportResolution = NewLabel(ExportPage, QStringLiteral("Resolution: "));
+    SpinEditExportResolution = new QSpinBox(ExportPage);
     SpinEditExportResolution->setRange(10, 10000);
     SpinEditExportResolution->setValue(4000);
     CheckBoxAutoDel = new QCheckBox(
         QStringLiteral("Automatically delete all other files beginning with the export name in "
                        "this folder"),
-        TabSheet6);
-    ButtonExport = new QPushButton(QStringLiteral("Export"), TabSheet6);
+        ExportPage);
+    ButtonExport = new QPushButton(QStringLiteral("Export"), ExportPage);
     ButtonExport->setMinimumSize(160, 48);
 
-    auto* Grid = new QGridLayout(TabSheet6);
-    Grid->addWidget(Label9, 0, 0);
-    Grid->addWidget(Label23, 0, 1);
+    auto* Grid = new QGridLayout(ExportPage);
+    Grid->addWidget(LabelExportPath, 0, 0);
+    Grid->addWidget(LabelExportName, 0, 1);
     Grid->addWidget(EditExportPath, 1, 0);
     Grid->addWidget(EditExportName, 1, 1);
-    Grid->addWidget(Label24, 1, 2);
+    Grid->addWidget(LabelExportNameSuffix, 1, 2);
     auto* ResolutionRow = new QHBoxLayout;
-    ResolutionRow->addWidget(Label17);
+    ResolutionRow->addWidget(LabelExportResolution);
     ResolutionRow->addWidget(SpinEditExportResolution);
     ResolutionRow->addStretch(1);
     Grid->addLayout(ResolutionRow, 2, 0, 1, 3);
@@ -476,66 +587,66 @@ void TForm1::BuildExportPage()
     Grid->setRowStretch(5, 1);
 }
 
-void TForm1::BuildLogPage()
+void MainWindow::BuildLogPage()
 {
-    CheckBox4 = new QCheckBox(QStringLiteral("Log Enabled"), TabSheet5);
-    MemoLog = new QPlainTextEdit(TabSheet5);
-    MemoLog->setReadOnly(true);
-    MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    MemoLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto* Page = new QVBoxLayout(TabSheet5);
-    Page->addWidget(CheckBox4);
-    Page->addWidget(MemoLog, 1);
+    CheckBoxLog = new QCheckBox(QStringLiteral("Log Enabled"), LogPage);
+    LogView = new QPlainTextEdit(LogPage);
+    LogView->setReadOnly(true);
+    LogView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    LogView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* Page = new QVBoxLayout(LogPage);
+    Page->addWidget(CheckBoxLog);
+    Page->addWidget(LogView, 1);
 }
 
 template <typename TSender, typename TSignal>
-void TForm1::Bind(TSender* Sender, TSignal Signal, void (TForm1::*Handler)(QObject*))
+void MainWindow::Bind(TSender* Sender, TSignal Signal, void (MainWindow::*Handler)(QObject*))
 {
     connect(Sender, Signal, this,
             [this, Sender, Handler] { TMessageReport::Guard([&] { (this->*Handler)(Sender); }); });
 }
 
-void TForm1::ConnectEvents()
+void MainWindow::ConnectEvents()
 {
     for (QLineEdit* Field : {EditVin, EditCq1, EditCq2, EditCres, EditLs1, EditLs2, EditLh, EditR2,
-                             EditU, EditIout, EditVout, EditLs2U, EditR2U, EditIoutU, EditVoutU,
+                             EditRatio, EditIout, EditVout, EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary,
                              EditTon, EditToff, EditSteps, EditVf})
-        Bind(Field, &QLineEdit::textChanged, &TForm1::ParamChange);
-    Bind(TrackBar1, &QSlider::valueChanged, &TForm1::ParamChange);
+        Bind(Field, &QLineEdit::textChanged, &MainWindow::ScheduleRecompute);
+    Bind(ResonanceSlider, &QSlider::valueChanged, &MainWindow::ScheduleRecompute);
 
-    for (QCheckBox* Coupling : {CheckBox1, CheckBox2, CheckBox3})
-        Bind(Coupling, &QCheckBox::toggled, &TForm1::CheckBoxChange);
-    Bind(RadioButton1, &QRadioButton::toggled, &TForm1::CheckBoxChange);
-    Bind(CheckBoxTransform, &QCheckBox::toggled, &TForm1::TransformChange);
-    Bind(CheckBoxAutoView, &QCheckBox::toggled, &TForm1::SetValues);
-    Bind(CheckBoxExactSteady, &QCheckBox::toggled, &TForm1::SetValues);
-    Bind(CheckBox4, &QCheckBox::toggled, &TForm1::LogEnableDisable);
+    for (QCheckBox* Coupling : {Ls2FollowsLs1, CresFollowsTiming, Cq2FollowsCq1})
+        Bind(Coupling, &QCheckBox::toggled, &MainWindow::ApplyCouplings);
+    Bind(IoutGivenButton, &QRadioButton::toggled, &MainWindow::ApplyCouplings);
+    Bind(CheckBoxTransform, &QCheckBox::toggled, &MainWindow::SwitchShownSide);
+    Bind(CheckBoxAutoView, &QCheckBox::toggled, &MainWindow::Recompute);
+    Bind(CheckBoxExactSteady, &QCheckBox::toggled, &MainWindow::Recompute);
+    Bind(CheckBoxLog, &QCheckBox::toggled, &MainWindow::ApplyLogSwitch);
 
     // A view runs once, for the button that became selected, not again for
     // the one that lost the selection.
-    for (QRadioButton* View : {RadioButton3, RadioButton4, RadioButton5})
+    for (QRadioButton* View : {StartupViewButton, SteadyViewButton, LossSweepViewButton})
         connect(View, &QRadioButton::toggled, this, [this, View](bool Selected) {
             if (Selected)
-                TMessageReport::Guard([&] { ShowChange(View); });
+                TMessageReport::Guard([&] { RunView(View); });
         });
 
-    Bind(Timer1, &QTimer::timeout, &TForm1::SetValues);
-    Bind(TimerExport, &QTimer::timeout, &TForm1::ExportFinish);
-    Bind(ButtonExport, &QPushButton::clicked, &TForm1::DoExport);
-    Bind(MenuOpen, &QAction::triggered, &TForm1::OpenFile);
-    Bind(MenuSave, &QAction::triggered, &TForm1::SaveFile);
-    Bind(MenuSaveAs, &QAction::triggered, &TForm1::SaveFileAs);
-    Bind(MenuSavePicture, &QAction::triggered, &TForm1::SavePicture);
-    Bind(MenuCopyPicture, &QAction::triggered, &TForm1::CopyPicture);
+    Bind(RecomputeTimer, &QTimer::timeout, &MainWindow::Recompute);
+    Bind(ExportHoldTimer, &QTimer::timeout, &MainWindow::EndExportHold);
+    Bind(ButtonExport, &QPushButton::clicked, &MainWindow::StartExport);
+    Bind(MenuOpen, &QAction::triggered, &MainWindow::OpenFile);
+    Bind(MenuSave, &QAction::triggered, &MainWindow::SaveFile);
+    Bind(MenuSaveAs, &QAction::triggered, &MainWindow::SaveFileAs);
+    Bind(MenuSavePicture, &QAction::triggered, &MainWindow::SavePicture);
+    Bind(MenuCopyPicture, &QAction::triggered, &MainWindow::CopyPicture);
     connect(MenuQuit, &QAction::triggered, this, &QWidget::close);
 
-    TabSheet5->installEventFilter(this);
+    LogPage->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
 // Start and end.
 
-void TForm1::FormCreate(QObject* Sender)
+void MainWindow::CreatePlotAndStart(QObject* Sender)
 {
     // The plot fills the upper pane; the engine draws its waveforms on it.
     Plot = new TGraph2D(PanelPlot);
@@ -569,7 +680,7 @@ void TForm1::FormCreate(QObject* Sender)
     VoltageAxis->Unit = QStringLiteral("V");
     // The readout names the interval the mouse is over.
     Plot->ReadoutNote = [this](Extended t) {
-        if (RadioButton5->isChecked())
+        if (LossSweepViewButton->isChecked())
             return QString();
         for (const auto& Interval : Sim.States)
             if (Interval && Interval->TStart <= t && t <= Interval->TEnd)
@@ -598,7 +709,7 @@ void TForm1::FormCreate(QObject* Sender)
 
     EditErr->raise();
     SetUpPictureLayout();
-    PageControl1->setCurrentWidget(TabSheet1);
+    Pages->setCurrentWidget(ElementsPage);
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
     const QStringList Arguments = QCoreApplication::arguments();
@@ -607,54 +718,54 @@ void TForm1::FormCreate(QObject* Sender)
         OpenFile(nullptr);
     }
 
-    SetValues(Sender);
+    Recompute(Sender);
 }
 
-void TForm1::FormClose(QObject* /*Sender*/)
+void MainWindow::ReleaseIntervals(QObject* /*Sender*/)
 {
     Sim.ClearStates();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    FormClose(this);
+    ReleaseIntervals(this);
     event->accept();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == TabSheet1 && event->type() == QEvent::Resize)
-        FrameResize(TabSheet1);
-    else if (watched == TabSheet5 && event->type() == QEvent::Show)
-        ShowLog(TabSheet5);
+    if (watched == ElementsPage && event->type() == QEvent::Resize)
+        FollowPicture(ElementsPage);
+    else if (watched == LogPage && event->type() == QEvent::Show)
+        ShowLog(LogPage);
     return QMainWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------
 // Recompute cycle.
 
-void TForm1::ParamChange(QObject* /*Sender*/)
+void MainWindow::ScheduleRecompute(QObject* /*Sender*/)
 {
-    Timer1->stop();
-    Timer1->start();
+    RecomputeTimer->stop();
+    RecomputeTimer->start();
 }
 
-void TForm1::ShowValue(QLineEdit* Field, Extended x)
+void MainWindow::ShowValue(QLineEdit* Field, Extended x)
 {
     Field->setText(TGraph2D::FormatSI(ToDouble(x), 4));
 }
 
-std::array<TGraph2D::TLine*, 4> TForm1::LossLines() const
+std::array<TGraph2D::TLine*, 4> MainWindow::LossLines() const
 {
     return {LineVout, LineVSwitchOn, LineISwitchOn, LineISwitchOff};
 }
 
-Extended TForm1::RectifierDrop() const
+Extended MainWindow::RectifierDrop() const
 {
     return Multiply(Multiply(Sim.Params.Ratio, 2), Vf);
 }
 
-void TForm1::ShowOperatingPoint(bool TimeView)
+void MainWindow::ShowOperatingPoint(bool TimeView)
 {
     OperatingPoint = TOperatingPoint();
     PanelOperatingPoint->setVisible(TimeView);
@@ -671,25 +782,25 @@ void TForm1::ShowOperatingPoint(bool TimeView)
     PanelOperatingPoint->ShowPoint(OperatingPoint);
 }
 
-Extended TForm1::SwitchingPeriod() const
+Extended MainWindow::SwitchingPeriod() const
 {
     return Multiply(2, Add(Sim.Params.Ton, Sim.Params.Toff));
 }
 
-Extended TForm1::ScheduledPeriodEnd() const
+Extended MainWindow::ScheduledPeriodEnd() const
 {
     return Add(Add(Add(Sim.Params.Ton, Sim.Params.Toff), Sim.Params.Ton), Sim.Params.Toff);
 }
 
-void TForm1::SetValues(QObject* Sender)
+void MainWindow::Recompute(QObject* Sender)
 {
-    Timer1->stop();
+    RecomputeTimer->stop();
     InputError = false;
 
     Sim.Params.Vin = Parse(EditVin);
     Sim.Params.Cq1 = Parse(EditCq1);
 
-    if (CheckBox3->isChecked()) {
+    if (Cq2FollowsCq1->isChecked()) {
         Sim.Params.Cq2 = Sim.Params.Cq1;
         EditCq2->setText(EditCq1->text());
     } else {
@@ -698,13 +809,13 @@ void TForm1::SetValues(QObject* Sender)
 
     Sim.Params.Ls1 = Parse(EditLs1);
     Sim.Params.Lh = Parse(EditLh);
-    Sim.Params.Ratio = Parse(EditU);
+    Sim.Params.Ratio = Parse(EditRatio);
     if (IsNaNValue(Sim.Params.Ratio))
         Sim.Params.Ratio = 1;  // the field stays red; the conversions still work
     const Extended u = Sim.Params.Ratio;
 
     // Secondary-side values: Ls2 and R2 scale with ü², Vout with ü, Iout with 1/ü.
-    if (CheckBox1->isChecked()) {
+    if (Ls2FollowsLs1->isChecked()) {
         Sim.Params.Ls2 = Sim.Params.Ls1;
         EditLs2->setText(EditLs1->text());
         Ls2Twin->Show(Divide(Sim.Params.Ls2, Multiply(u, u)), u, ShownDigits);
@@ -712,7 +823,7 @@ void TForm1::SetValues(QObject* Sender)
 
     // Whichever set of fields is shown is read; the other is rewritten.
     if (CheckBoxTransform->isChecked()) {
-        if (!CheckBox1->isChecked())
+        if (!Ls2FollowsLs1->isChecked())
             Sim.Params.Ls2 = Parse(EditLs2);
         Sim.Params.R2 = Parse(EditR2);
         Sim.Params.Vout = ParseResult(EditVout);
@@ -725,7 +836,7 @@ void TForm1::SetValues(QObject* Sender)
     } else {
         // The primary-referred fields, which a file stores, keep what was
         // typed unless the secondary-side field was changed.
-        if (!CheckBox1->isChecked())
+        if (!Ls2FollowsLs1->isChecked())
             Sim.Params.Ls2 = Ls2Twin->Read(u);
         Sim.Params.R2 = R2Twin->Read(u);
         Sim.Params.Vout = VoutTwin->Read(u);
@@ -746,13 +857,13 @@ void TForm1::SetValues(QObject* Sender)
     Sim.Params.Ton = Parse(EditTon);
     Sim.Params.Toff = Parse(EditToff);
 
-    if (CheckBox2->isChecked()) {
+    if (CresFollowsTiming->isChecked()) {
         if (!IsNaNValue(Sim.Params.Ton) && !IsNaNValue(Sim.Params.Toff) && !IsNaNValue(Sim.Params.Ls1) &&
             !IsNaNValue(Sim.Params.Ls2)) {
             // Cres resonates with Ls1 + Ls2 at the k-fold switching period:
             //   Cres = (k·T)² / (4π²·(Ls1 + Ls2)),  T = 2·(Ton + Toff),
             //   k = 0.5 .. 2.0 over the track bar (p = 0 .. 100).
-            const Extended p = TrackBar1->value();
+            const Extended p = ResonanceSlider->value();
             const Extended k = 0.5L + 1.5L * p / 100;
             const Extended kT = Multiply(k, SwitchingPeriod());
             const Extended FourPiSquared = 4 * std::numbers::pi_v<Extended> * std::numbers::pi_v<Extended>;
@@ -761,24 +872,24 @@ void TForm1::SetValues(QObject* Sender)
         } else {
             Sim.Params.Cres = NaNValue();
             EditCres->setText(QString());
-            LabelF->setText(QString());
+            LabelSwitchingFrequency->setText(QString());
         }
     } else {
         Sim.Params.Cres = Parse(EditCres);
     }
 
-    LabelF->setText(TGraph2D::FormatSI(ToDouble(Divide(1, SwitchingPeriod())), 10));
+    LabelSwitchingFrequency->setText(TGraph2D::FormatSI(ToDouble(Divide(1, SwitchingPeriod())), 10));
 
     Steps = ParseInt(EditSteps);
 
     // The fields written above have re-armed the timer through their change events.
-    Timer1->stop();
+    RecomputeTimer->stop();
 
     Sim.ParamsInvalid = false;
     Sim.Start.Ih = RecomputeIhStart;
     Sim.Start.Vcres = RecomputeVcresStart;
 
-    ShowChange(Sender);
+    RunView(Sender);
 
     // A red field already marks its own fault; the notice is for values that
     // parsed but were rejected by the engine.
@@ -792,42 +903,42 @@ void TForm1::SetValues(QObject* Sender)
     Anchors.Apply();
 }
 
-void TForm1::SetFieldEditable(QLineEdit* Field, bool Editable)
+void MainWindow::SetFieldEditable(QLineEdit* Field, bool Editable)
 {
     Field->setReadOnly(!Editable);
     SetFieldColor(Field, Editable ? FieldColorNormal : FieldColorReadOnly);
 }
 
-void TForm1::CheckBoxChange(QObject* Sender)
+void MainWindow::ApplyCouplings(QObject* Sender)
 {
-    SetFieldEditable(EditLs2, !CheckBox1->isChecked());
-    SetFieldEditable(EditLs2U, !CheckBox1->isChecked());
+    SetFieldEditable(EditLs2, !Ls2FollowsLs1->isChecked());
+    SetFieldEditable(EditLs2Secondary, !Ls2FollowsLs1->isChecked());
 
-    const bool AutoCres = CheckBox2->isChecked();
+    const bool AutoCres = CresFollowsTiming->isChecked();
     SetFieldEditable(EditCres, !AutoCres);
-    Label16->setVisible(AutoCres);
-    Label21->setVisible(AutoCres);
-    TrackBar1->setVisible(AutoCres);
+    LabelUnderResonance->setVisible(AutoCres);
+    LabelOverResonance->setVisible(AutoCres);
+    ResonanceSlider->setVisible(AutoCres);
 
-    SetFieldEditable(EditCq2, !CheckBox3->isChecked());
+    SetFieldEditable(EditCq2, !Cq2FollowsCq1->isChecked());
 
-    const bool CurrentGiven = RadioButton1->isChecked();
+    const bool CurrentGiven = IoutGivenButton->isChecked();
     SetFieldEditable(EditIout, CurrentGiven);
-    SetFieldEditable(EditIoutU, CurrentGiven);
+    SetFieldEditable(EditIoutSecondary, CurrentGiven);
     SetFieldEditable(EditVout, !CurrentGiven);
-    SetFieldEditable(EditVoutU, !CurrentGiven);
+    SetFieldEditable(EditVoutSecondary, !CurrentGiven);
 
-    SetValues(Sender);
+    Recompute(Sender);
 }
 
-void TForm1::TransformChange(QObject* /*Sender*/)
+void MainWindow::SwitchShownSide(QObject* /*Sender*/)
 {
-    // Nothing is recomputed: the last SetValues kept the hidden set up to date.
+    // Nothing is recomputed: the last Recompute kept the hidden set up to date.
     const bool Transformed = CheckBoxTransform->isChecked();
-    for (QLineEdit* Twin : {EditLs2U, EditR2U, EditIoutU, EditVoutU})
+    for (QLineEdit* Twin : {EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary})
         Twin->setVisible(!Transformed);
     Circuit->setVisible(Transformed);
-    CircuitU->setVisible(!Transformed);
+    TransformerCircuit->setVisible(!Transformed);
     LabelIout->setText(Transformed ? LabelIoutPrimary : LabelIoutSecondary);
     LabelVout->setText(Transformed ? LabelVoutPrimary : LabelVoutSecondary);
     LabelIout->adjustSize();
@@ -839,17 +950,17 @@ void TForm1::TransformChange(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Views.
 
-void TForm1::ResetStartValues()
+void MainWindow::ResetStartValues()
 {
     Sim.Start.Vcres = RecomputeVcresStart;
     Sim.Start.Ih = RecomputeIhStart;
     Sim.Start.I2 = 0;
 }
 
-TSteadyOutcome TForm1::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
+TSteadyOutcome MainWindow::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
 {
     ResetStartValues();
-    const TSteadyOutcome Outcome = Simulation.Time(
+    const TSteadyOutcome Outcome = SimulationStopwatch.Time(
         [&] { return RunSteadyState(Sim, QTarget, VoutGiven, CheckBoxExactSteady->isChecked()); });
     SteadyFigures = Outcome.Figures;
     SteadyShown = true;
@@ -862,7 +973,7 @@ TSteadyOutcome TForm1::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
     return Outcome;
 }
 
-void TForm1::ShowChange(QObject* Sender)
+void MainWindow::RunView(QObject* Sender)
 {
     // A run replaces a rejected timing by the defaults, so whether the timing
     // was readable is decided before any run.
@@ -870,27 +981,27 @@ void TForm1::ShowChange(QObject* Sender)
 
     for (TGraph2D::TLine* Line : LossLines())
         Line->Visible = false;
-    Image2->show();
-    Image3->hide();
+    TimeLegend->show();
+    LossSweepLegend->hide();
 
     Extended ViewEnd = 0;  // right end of the time or current axis
     VoutEstimate = NaNValue();
     SteadyShown = false;
     SteadyNotice.clear();
     IoutDelivered = NaNValue();
-    Simulation.Reset();
-    Drawing.Reset();
-    if (RadioButton3->isChecked()) {
+    SimulationStopwatch.Reset();
+    DrawingStopwatch.Reset();
+    if (StartupViewButton->isChecked()) {
         // Start-up: no current, Cres charged to half the bus voltage.
         Sim.Start.I2 = 0;
         Sim.Start.Ih = 0;
         Sim.Start.Vcres = Multiply(0.5L, Sim.Params.Vin);
-        Simulation.Time([this] { return Sim.RunPeriod(); });
-        if (!RadioButton1->isChecked())
+        SimulationStopwatch.Time([this] { return Sim.RunPeriod(); });
+        if (!IoutGivenButton->isChecked())
             IoutDelivered = Divide(Sim.QOut, SwitchingPeriod());
         ViewEnd = ScheduledPeriodEnd();
-    } else if (RadioButton4->isChecked()) {
-        if (RadioButton1->isChecked()) {
+    } else if (SteadyViewButton->isChecked()) {
+        if (IoutGivenButton->isChecked()) {
             // The output charge per period is T·I'out.
             const Extended QTarget = Multiply(SwitchingPeriod(), Iout);
             const Extended V = RunSteadyPoint(QTarget, -1).Vout;
@@ -948,20 +1059,20 @@ void TForm1::ShowChange(QObject* Sender)
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;
         ViewEnd = SecondaryLoad ? Multiply(Iout, Sim.Params.Ratio) : Iout;
-        Image2->hide();
-        Image3->show();
+        TimeLegend->hide();
+        LossSweepLegend->show();
     }
 
     // An interval that a time view reuses in place may come from a sweep,
     // which hid it.
-    if (!RadioButton5->isChecked())
+    if (!LossSweepViewButton->isChecked())
         TIntervalPlot::ShowStatesOnPlot(Sim, true);
 
-    // EditVout and EditVoutU re-armed the timer.
-    Timer1->stop();
+    // EditVout and EditVoutSecondary re-armed the timer.
+    RecomputeTimer->stop();
 
     TGraph2D::TAxis& Horizontal = *Plot->XAxes[0];
-    if (RadioButton5->isChecked()) {
+    if (LossSweepViewButton->isChecked()) {
         Horizontal.Title = CheckBoxTransform->isChecked()
                                ? QStringLiteral("load current I'out (primary-referred)")
                                : QStringLiteral("load current Iout (secondary side)");
@@ -975,7 +1086,7 @@ void TForm1::ShowChange(QObject* Sender)
     // An unreadable I'out leaves the sweep without an end, as an unreadable
     // timing does the time views: zooming to it would put a NaN into the axis
     // range, where it stays while "auto zoom" is off.
-    Drawing.Time([&] {
+    DrawingStopwatch.Time([&] {
         if (CheckBoxAutoView->isChecked() && TimingParsed && std::isfinite(ViewEnd)) {
             ZoomToView(Sender, ViewEnd);
         } else {
@@ -983,7 +1094,7 @@ void TForm1::ShowChange(QObject* Sender)
         }
     });
 
-    ShowOperatingPoint(!RadioButton5->isChecked());
+    ShowOperatingPoint(!LossSweepViewButton->isChecked());
     ShowIoutDelivered();
 
     if (!Sim.ErrorText.empty() || !SteadyNotice.isEmpty()) {
@@ -994,7 +1105,7 @@ void TForm1::ShowChange(QObject* Sender)
     }
 }
 
-void TForm1::ZoomToView(QObject* Sender, Extended ViewEnd)
+void MainWindow::ZoomToView(QObject* Sender, Extended ViewEnd)
 {
     Plot->XAxes[0]->Min = 0;
     Plot->XAxes[0]->Max = ViewEnd;
@@ -1004,7 +1115,7 @@ void TForm1::ZoomToView(QObject* Sender, Extended ViewEnd)
     Plot->Redraw(Sender);
 }
 
-void TForm1::ResetView(QObject* /*Sender*/)
+void MainWindow::ResetView(QObject* /*Sender*/)
 {
     // The samples stay valid: only the axes change.
     if (!IsNaNValue(LastViewEnd))
@@ -1014,25 +1125,25 @@ void TForm1::ResetView(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Pictures of the plot.
 
-QString TForm1::PictureCaption() const
+QString MainWindow::PictureCaption() const
 {
-    if (RadioButton5->isChecked())
+    if (LossSweepViewButton->isChecked())
         return QStringLiteral("Load sweep 0 .. I'out in %1 steps").arg(Steps);
     return TOperatingPanel::CaptionLine(OperatingPoint);
 }
 
-QImage TForm1::Picture() const
+QImage MainWindow::Picture() const
 {
     const QString Caption = PictureCaption();
     return TPlotPicture::Render(*Plot, TPlotPicture::SizeWithCaption(*Plot, Caption), Caption);
 }
 
-void TForm1::CopyPicture(QObject* /*Sender*/)
+void MainWindow::CopyPicture(QObject* /*Sender*/)
 {
     QGuiApplication::clipboard()->setImage(Picture());
 }
 
-void TForm1::SavePicture(QObject* /*Sender*/)
+void MainWindow::SavePicture(QObject* /*Sender*/)
 {
     const QString Folder = SettingsPath.isEmpty() ? QDir::currentPath()
                                                   : QFileInfo(SettingsPath).absolutePath();
@@ -1045,7 +1156,7 @@ void TForm1::SavePicture(QObject* /*Sender*/)
     TPlotPicture::Save(*Plot, Name, TPlotPicture::SizeWithCaption(*Plot, Caption), Caption);
 }
 
-void TForm1::ShowIoutDelivered()
+void MainWindow::ShowIoutDelivered()
 {
     // No period shown, or one that failed: nothing delivered to show.
     if (IsNaNValue(IoutDelivered) || !std::isfinite(IoutDelivered) || !Sim.ErrorText.empty()) {
@@ -1062,10 +1173,10 @@ void TForm1::ShowIoutDelivered()
     Anchors.Apply();
 }
 
-QString TForm1::NoSteadyStateText() const
+QString MainWindow::NoSteadyStateText() const
 {
     // The current as the user typed it, on the side the fields show.
-    const QLineEdit* Typed = CheckBoxTransform->isChecked() ? EditIout : EditIoutU;
+    const QLineEdit* Typed = CheckBoxTransform->isChecked() ? EditIout : EditIoutSecondary;
     QString Current = Typed->text().trimmed();
     QString Prefix;
     for (std::size_t i = 0; i < PrefixCount; ++i) {
@@ -1082,7 +1193,7 @@ QString TForm1::NoSteadyStateText() const
 // ---------------------------------------------------------------------------
 // Parameter files and export.
 
-void TForm1::OpenFile(QObject* Sender)
+void MainWindow::OpenFile(QObject* Sender)
 {
     // Without a sender the name is already set (the command line at start).
     if (Sender) {
@@ -1097,7 +1208,7 @@ void TForm1::OpenFile(QObject* Sender)
     TParamFile::Open(*this, SettingsPath);
 }
 
-void TForm1::SaveFile(QObject* Sender)
+void MainWindow::SaveFile(QObject* Sender)
 {
     if (SettingsPath.isEmpty()) {
         SaveFileAs(Sender);
@@ -1106,7 +1217,7 @@ void TForm1::SaveFile(QObject* Sender)
     TParamFile::Save(*this, SettingsPath);
 }
 
-void TForm1::SaveFileAs(QObject* Sender)
+void MainWindow::SaveFileAs(QObject* Sender)
 {
     const QString Name = TParamFile::AskSaveName(this, SettingsPath);
     if (Name.isEmpty())
@@ -1115,27 +1226,27 @@ void TForm1::SaveFileAs(QObject* Sender)
     SaveFile(Sender);
 }
 
-void TForm1::DoExport(QObject* /*Sender*/)
+void MainWindow::StartExport(QObject* /*Sender*/)
 {
     // The timer runs from here, so the button comes back a second after the
     // export whether it succeeded or not.
     ButtonExport->setEnabled(false);
     ButtonExport->setText(QStringLiteral("Exporting..."));
-    TimerExport->start();
+    ExportHoldTimer->start();
     TExportPage::Run(*this);
 }
 
-void TForm1::ExportFinish(QObject* /*Sender*/)
+void MainWindow::EndExportHold(QObject* /*Sender*/)
 {
     ButtonExport->setEnabled(true);
     ButtonExport->setText(QStringLiteral("Export"));
-    TimerExport->stop();
+    ExportHoldTimer->stop();
 }
 
 // ---------------------------------------------------------------------------
 // Log page.
 
-void TForm1::ShowLog(QObject* /*Sender*/)
+void MainWindow::ShowLog(QObject* /*Sender*/)
 {
     const std::vector<std::string>& Log = Sim.Log;
     QStringList Lines;
@@ -1146,18 +1257,18 @@ void TForm1::ShowLog(QObject* /*Sender*/)
         Lines << QStringLiteral("[...]");  // also at exactly 100 lines
     for (auto Line = Log.begin() + First; Line != Log.end(); ++Line)
         Lines << QString::fromStdString(*Line);
-    MemoLog->setPlainText(Lines.join(QLatin1Char('\n')));
+    LogView->setPlainText(Lines.join(QLatin1Char('\n')));
 }
 
-void TForm1::LogEnableDisable(QObject* /*Sender*/)
+void MainWindow::ApplyLogSwitch(QObject* /*Sender*/)
 {
-    Sim.LogEnabled = CheckBox4->isChecked();
+    Sim.LogEnabled = CheckBoxLog->isChecked();
 }
 
 // ---------------------------------------------------------------------------
 // Picture layout.
 
-void TForm1::SetUpPictureLayout()
+void MainWindow::SetUpPictureLayout()
 {
     BaseHeight = Circuit->height();
     BaseWidth = Circuit->width();
@@ -1165,8 +1276,8 @@ void TForm1::SetUpPictureLayout()
     const auto Register = [this](QWidget* Control, bool KeepBottom) {
         RelPos.push_back({Control->y(), Control->x(), KeepBottom, Control});
     };
-    Register(Label1, false);
-    Register(Label16, false);
+    Register(LabelVin, false);
+    Register(LabelUnderResonance, false);
     Register(EditCres, false);
     Register(EditCq1, true);
     Register(EditCq2, true);
@@ -1175,19 +1286,19 @@ void TForm1::SetUpPictureLayout()
     Register(EditLh, false);
     Register(EditR2, true);
     Register(LabelVout, true);
-    Register(Label22, false);
+    Register(LabelRatio, false);
     Register(LabelAlert, true);
     Register(LabelVf, false);
 
     Anchors.Add(Circuit, TPlacement::FillParent, nullptr);
-    Anchors.Add(CircuitU, TPlacement::FillParent, nullptr);
-    TabSheet1->installEventFilter(this);
+    Anchors.Add(TransformerCircuit, TPlacement::FillParent, nullptr);
+    ElementsPage->installEventFilter(this);
 }
 
-void TForm1::FrameResize(QObject* /*Sender*/)
+void MainWindow::FollowPicture(QObject* /*Sender*/)
 {
-    const Extended H = TabSheet1->height();
-    const Extended W = TabSheet1->width();
+    const Extended H = ElementsPage->height();
+    const Extended W = ElementsPage->width();
     for (const TRelPos& Entry : RelPos) {
         const int h = Entry.Control->height();
         const int Top = Entry.KeepBottom

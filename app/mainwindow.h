@@ -1,0 +1,357 @@
+// The calculator window: the input fields on the circuit picture, the timing,
+// the view selection, the export settings and the log, around the one plot
+// widget that shows the engine's waveforms.
+#pragma once
+
+#include "Graph2D.h"
+#include "anchorlayout.h"
+#include "enginenames.h"
+#include "intervalplot.h"
+#include "operatingpoint.h"
+#include "secondarytwin.h"
+#include "numbertype.h"
+#include "steadystate.h"
+#include "stopwatch.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class TFindTon;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QSvgWidget;
+class QTabWidget;
+class QTimer;
+class TOperatingPanel;
+
+// Full name of the parameter file last opened or saved; empty until then.
+extern QString SettingsPath;
+
+// A control that FollowPicture moves with the circuit picture, with its place
+// on the picture at its design size.
+struct TRelPos {
+    std::int32_t Top;
+    std::int32_t Left;
+    bool KeepBottom;     // the bottom edge, not the top edge, follows the picture
+    QWidget* Control;    // not owned
+};
+
+// The window's text fields by what they hold. The secondary-side fields lie
+// over their primary-referred twins; one of each pair is shown.
+enum class TInputField {
+    Vin, Cq1, Cq2, Cres, Ls1, Ls2, Lh, R2, Ratio, Iout, Vout, Vf,
+    Ls2Secondary, R2Secondary, IoutSecondary, VoutSecondary,
+    Ton, Toff, Steps, ExportPath, ExportName
+};
+
+// The window's check boxes by what they switch.
+enum class TWindowSwitch {
+    Ls2FollowsLs1, Cq2FollowsCq1, CresFollowsTiming,
+    ShowTransformed,  // primary-referred fields and picture, not the secondary side
+    AutoZoom, ExactSteady, AutoDelete, Log
+};
+
+// The window's radio buttons: what the load fields give, and the view.
+enum class TWindowOption { IoutGiven, VoutGiven, StartupView, SteadyView, LossSweepView };
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds every control with its default and runs CreatePlotAndStart, which ends
+    // with the first recompute. Shows no dialog.
+    explicit MainWindow(QWidget* parent = nullptr);
+    // Releases the engine's intervals while the plot widget still exists.
+    ~MainWindow() override;
+
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // --- What the window offers: its inputs, switches and views ---
+    QLineEdit* Field(TInputField Id) const;
+    QCheckBox* Switch(TWindowSwitch Id) const;
+    QRadioButton* Option(TWindowOption Id) const;
+    // Cres's resonance with Ls1 + Ls2, 0 .. 100, while Cres follows the timing.
+    QSlider* Resonance() const { return ResonanceSlider; }
+    QSpinBox* ExportResolution() const { return SpinEditExportResolution; }
+    // The secondary-side field of Ls2, R2, Iout or Vout with its stored value.
+    TSecondaryTwin& Twin(TInputField Secondary) const;
+    // The switching frequency as the Clocking page shows it.
+    QString FrequencyText() const;
+    TGraph2D* PlotWidget() const { return Plot; }
+    // The line over the plot's bottom edge with the last recompute's error.
+    const QLineEdit* ErrorLine() const { return EditErr; }
+
+    // --- Window state ---
+    Extended Iout = 0;        // primary-referred output current of the last recompute, A
+    std::int32_t Steps = 0;   // points of the load sweep
+    // The output voltage that the steady view searched for the given current
+    // in the last recompute, V; NaNValue() when the last view searched none.
+    Extended VoutEstimate = NaNValue();
+    // How the steady state of the last steady view (the last point of a
+    // loss sweep) was found, and the first notice of the view about it.
+    TSteadyFigures SteadyFigures;
+    bool SteadyShown = false;
+    QString SteadyNotice;
+    // The primary-referred current q_out/T that the shown period delivered
+    // with the output voltage given; NaNValue() when no such period is shown.
+    Extended IoutDelivered = NaNValue();
+    // Wall time of the last RunView: every engine run of the view, and
+    // the redraws. Zero for what it did not do.
+    TStopwatch SimulationStopwatch;
+    TStopwatch DrawingStopwatch;
+    // Forward drop of one rectifier diode read by the last recompute, V,
+    // secondary side. The engine's Vout is the clamp V'out + ü·2·Vf.
+    Extended Vf = 0;
+    // What the period of the last time view does; not Valid after a sweep.
+    TOperatingPoint OperatingPoint;
+    // The window's simulation, and the plot pieces of its intervals on the plot.
+    srccalc::Simulation Sim;
+    std::unique_ptr<TIntervalPlot> IntervalPlot;
+    // The four curves of the load sweep; registered with, and owned by, Plot.
+    TGraph2D::TLine* LineVout = nullptr;
+    TGraph2D::TLine* LineVSwitchOn = nullptr;
+    TGraph2D::TLine* LineISwitchOn = nullptr;
+    TGraph2D::TLine* LineISwitchOff = nullptr;
+    // The sweep's load currents, primary-referred, A; the curves' X values
+    // are these or, with the secondary-side fields shown, ü times these.
+    std::vector<Extended> SweepCurrents;
+    // Picture layout.
+    std::vector<TRelPos> RelPos;
+    std::int32_t BaseHeight = 0;
+    std::int32_t BaseWidth = 0;
+
+public slots:
+    // Restarts RecomputeTimer: a burst of edits costs one recompute.
+    void ScheduleRecompute(QObject* Sender);
+    // Reads every field, writes the engine parameters and runs the view.
+    void Recompute(QObject* Sender);
+    // Read-only states and colours of the coupled fields, then Recompute.
+    void ApplyCouplings(QObject* Sender);
+    // Shows the primary-referred or the secondary-side fields and picture.
+    void SwitchShownSide(QObject* Sender);
+    // Keeps the registered controls on their picture elements.
+    void FollowPicture(QObject* Sender);
+    // Runs the engine for the selected view and redraws the plot.
+    void RunView(QObject* Sender);
+    void OpenFile(QObject* Sender);
+    void SaveFile(QObject* Sender);
+    void SaveFileAs(QObject* Sender);
+    void StartExport(QObject* Sender);
+    void EndExportHold(QObject* Sender);
+    // The last 100 lines of the engine's log.
+    void ShowLog(QObject* Sender);
+    void ApplyLogSwitch(QObject* Sender);
+    // Releases the engine's intervals; nothing is stored.
+    void ReleaseIntervals(QObject* Sender);
+    // Asks for a PNG or SVG name and saves the plot with its legend and the
+    // operating point's caption line.
+    void SavePicture(QObject* Sender);
+    void CopyPicture(QObject* Sender);
+    // The auto-zoomed view of the last recompute (Home, the plot's menu).
+    void ResetView(QObject* Sender);
+
+public:
+    // The picture of the plot as saved or copied, at the plot's size plus
+    // a caption line: the operating point of a time view.
+    QImage Picture() const;
+    QString PictureCaption() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildFrame();
+    void BuildElementsPage();
+    void BuildClockingPage();
+    void BuildShowPage();
+    void BuildExportPage();
+    void BuildLogPage();
+    void ConnectEvents();
+    void CreatePlotAndStart(QObject* Sender);
+    void SetUpPictureLayout();
+    // Every control's object name is its member's name, for tests and tools
+    // that look at the window as a user does (WindowControl below).
+    void NameControls();
+
+    template <typename TSender, typename TSignal>
+    void Bind(TSender* Sender, TSignal Signal, void (MainWindow::*Handler)(QObject*));
+
+    QLineEdit* NewValueField(int Left, int Top, const QString& Text);
+    QLabel* NewUnitLabel(QLineEdit* Field, const QString& Unit);
+    static void SetFieldEditable(QLineEdit* Field, bool Editable);
+    // The field's text := FormatSI(x, 4).
+    static void ShowValue(QLineEdit* Field, Extended x);
+    // T = 2·(Ton + Toff) of the engine's parameters, s.
+    Extended SwitchingPeriod() const;
+    // The instant the last interval of a run ends: the schedule's own sum
+    // ((Ton + Toff) + Ton) + Toff, which may differ from 2·(Ton + Toff) in
+    // the last place. The time axis ends there so that the exported table's
+    // last row still falls inside the run.
+    Extended ScheduledPeriodEnd() const;
+    std::array<TGraph2D::TLine*, 4> LossLines() const;
+    // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
+    Extended RectifierDrop() const;
+    void ShowOperatingPoint(bool TimeView);
+
+    // Axis range and fit of the view's own zoom: X from 0 to ViewEnd, the
+    // vertical axes fitted to what is drawn.
+    void ZoomToView(QObject* Sender, Extended ViewEnd);
+    Extended LastViewEnd = NaNValue();  // right end of the last view's axis, NaN: none
+    // Every steady-state point starts from the recompute's start values, so
+    // the same inputs give the same point whatever ran before.
+    void ResetStartValues();
+    // One steady-state point of the selected mode; records its figures and notice.
+    TSteadyOutcome RunSteadyPoint(Extended QTarget, Extended VoutGiven);
+    // LabelIoutDelivered from IoutDelivered, on the side the fields show.
+    void ShowIoutDelivered();
+    // "no steady state delivers 100 A at this timing", with the current as
+    // typed in the field shown.
+    QString NoSteadyStateText() const;
+
+    // --- Controls: reached from outside through the accessors above ---
+    TGraph2D* Plot = nullptr; // child widget; shows the pieces of Sim's intervals
+    TGraph2D*& Graph = Plot;
+
+    // --- Frame ---
+    QSplitter* PlotPagesSplitter = nullptr;
+    QWidget* PanelPlot = nullptr;   // upper pane: the plot with the error line over it
+    QLineEdit* EditErr = nullptr;
+    TOperatingPanel* PanelOperatingPoint = nullptr;  // beside the plot in the time views
+    QTabWidget* Pages = nullptr;
+    QWidget* ElementsPage = nullptr;   // "Elements"
+    QWidget* ClockingPage = nullptr;   // "Clocking"
+    QWidget* ShowPage = nullptr;   // "Show"
+    QWidget* ExportPage = nullptr;   // "Export"
+    QWidget* LogPage = nullptr;   // "Log"
+    QMenu* MenuFile = nullptr;
+    QAction* MenuOpen = nullptr;
+    QAction* MenuSave = nullptr;
+    QAction* MenuSaveAs = nullptr;
+    QAction* MenuSavePicture = nullptr;  // "Save plot as image..."
+    QAction* MenuCopyPicture = nullptr;  // Ctrl+C: the plot to the clipboard
+    QAction* MenuQuit = nullptr;
+    QTimer* RecomputeTimer = nullptr;       // 500 ms recompute delay
+    QTimer* ExportHoldTimer = nullptr;  // re-enables the Export button
+
+    // --- Elements page ---
+    QSvgWidget* Circuit = nullptr;   // primary-referred circuit
+    QSvgWidget* TransformerCircuit = nullptr;  // circuit with the ideal transformer
+    QLabel* LabelVin = nullptr;        // "Vin = "
+    QLineEdit* EditVin = nullptr;
+    QLabel* LabelVinUnit = nullptr;
+    QLineEdit* EditCq1 = nullptr;
+    QLabel* LabelCq1Unit = nullptr;
+    QLineEdit* EditCq2 = nullptr;
+    QLabel* LabelCq2Unit = nullptr;
+    QCheckBox* Cq2FollowsCq1 = nullptr;  // "= Cq1"
+    QLineEdit* EditCres = nullptr;
+    QLabel* LabelCresUnit = nullptr;
+    QCheckBox* CresFollowsTiming = nullptr;  // "auto"
+    QLabel* LabelUnderResonance = nullptr;       // "LC-Freq:   [under resonance]"
+    QSlider* ResonanceSlider = nullptr;
+    QLabel* LabelOverResonance = nullptr;       // "[over resonance]"
+    QLineEdit* EditLs1 = nullptr;
+    QLabel* LabelLs1Unit = nullptr;
+    QLineEdit* EditLs2 = nullptr;
+    QLabel* LabelLs2Unit = nullptr;
+    QCheckBox* Ls2FollowsLs1 = nullptr;  // "=Lσ1"
+    QLineEdit* EditLh = nullptr;
+    QLabel* LabelLhUnit = nullptr;
+    QLineEdit* EditR2 = nullptr;
+    QLabel* LabelR2Unit = nullptr;
+    QLabel* LabelRatio = nullptr;       // "ü = "
+    QLineEdit* EditRatio = nullptr;
+    QCheckBox* CheckBoxTransform = nullptr;
+    QRadioButton* IoutGivenButton = nullptr;  // output current given
+    QLabel* LabelIout = nullptr;
+    QLineEdit* EditIout = nullptr;
+    QLabel* LabelIoutUnit = nullptr;
+    // With the output voltage given: the current the shown period delivers,
+    // a result beside the greyed I'out field, whose text stays as typed.
+    QLabel* LabelIoutDelivered = nullptr;
+    QRadioButton* VoutGivenButton = nullptr;  // output voltage given
+    QLabel* LabelVout = nullptr;
+    QLineEdit* EditVout = nullptr;
+    QLabel* LabelVoutUnit = nullptr;
+    QLineEdit* EditLs2Secondary = nullptr;   // secondary-side twins of EditLs2, EditR2,
+    QLineEdit* EditR2Secondary = nullptr;    // EditIout and EditVout
+    QLineEdit* EditIoutSecondary = nullptr;
+    QLineEdit* EditVoutSecondary = nullptr;
+    // Each secondary-side field with its primary-referred twin: what the
+    // secondary field shows, and the stored value behind it.
+    std::unique_ptr<TSecondaryTwin> Ls2Twin;
+    std::unique_ptr<TSecondaryTwin> R2Twin;
+    std::unique_ptr<TSecondaryTwin> IoutTwin;
+    std::unique_ptr<TSecondaryTwin> VoutTwin;
+    QLabel* LabelAlert = nullptr;
+    QLabel* LabelAlertFields = nullptr;  // beside LabelAlert: which fields, what range
+    QLabel* LabelVf = nullptr;       // "Vf = "
+    QLineEdit* EditVf = nullptr;     // forward drop of one rectifier diode
+    QLabel* LabelVfUnit = nullptr;
+
+    // --- Clocking page ---
+    QLineEdit* EditTon = nullptr;
+    QLineEdit* EditToff = nullptr;
+    QLabel* LabelSwitchingFrequency = nullptr;        // switching frequency
+
+    // --- Show page ---
+    QRadioButton* StartupViewButton = nullptr;  // "Transient startup"
+    QRadioButton* SteadyViewButton = nullptr;  // "Steady state period"
+    QRadioButton* LossSweepViewButton = nullptr;  // load sweep
+    QLineEdit* EditSteps = nullptr;
+    QCheckBox* CheckBoxAutoView = nullptr; // "auto zoom"
+    QCheckBox* CheckBoxExactSteady = nullptr; // "exact steady state"
+    QSvgWidget* TimeLegend = nullptr;          // legend of the time views
+    QSvgWidget* LossSweepLegend = nullptr;          // legend of the load sweep
+
+    // --- Export page ---
+    QLabel* LabelExportPath = nullptr;
+    QLineEdit* EditExportPath = nullptr;
+    QLabel* LabelExportName = nullptr;
+    QLineEdit* EditExportName = nullptr;
+    QLabel* LabelExportNameSuffix = nullptr;
+    QLabel* LabelExportResolution = nullptr;
+    QSpinBox* SpinEditExportResolution = nullptr;
+    QCheckBox* CheckBoxAutoDel = nullptr;
+    QPushButton* ButtonExport = nullptr;
+    TFindTon* FindTon = nullptr;  // Clocking page: Ton for a wanted V'out
+
+    // --- Log page ---
+    QCheckBox* CheckBoxLog = nullptr;        // "Log Enabled"
+    QPlainTextEdit* LogView = nullptr;
+
+    QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
+    TAnchorLayout Anchors;
+};
+
+// The window's control of that object name (its member's name), for tests and
+// tools that inspect what the user sees; throws std::logic_error when the
+// window has no such control of type T.
+template <class T>
+T* WindowControl(const MainWindow& Window, const char* Name)
+{
+    T* Control = Window.findChild<T*>(QLatin1String(Name));
+    if (!Control)
+        throw std::logic_error(std::string("the window has no control ") + Name);
+    return Control;
+}
