@@ -210,39 +210,7 @@ void TBatchReport::WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Exte
 
 QStringList TBatchReport::InputErrors(const MainWindow& Form)
 {
-    // The fields the recompute reads: the shown set of the four transformed
-    // values, and no field that follows another one. A field that was read
-    // is light red exactly when its text did not parse.
-    const bool Transformed = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked();
-    const auto Shown = [Transformed](const QLineEdit* Primary, const QLineEdit* Secondary) {
-        return Transformed ? Primary : Secondary;
-    };
-    struct TInput {
-        const char* Name;
-        const QLineEdit* Field;  // null: not read
-    };
-    const TInput Inputs[] = {
-        {"Vin", Form.Field(TInputField::Vin)},
-        {"Cq1", Form.Field(TInputField::Cq1)},
-        {"Cq2", Form.Switch(TWindowSwitch::Cq2FollowsCq1)->isChecked() ? nullptr : Form.Field(TInputField::Cq2)},
-        {"Cres", Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked() ? nullptr : Form.Field(TInputField::Cres)},
-        {"Ls1", Form.Field(TInputField::Ls1)},
-        {"u", Form.Field(TInputField::Ratio)},
-        {"Lh", Form.Field(TInputField::Lh)},
-        {"Ls2", Form.Switch(TWindowSwitch::Ls2FollowsLs1)->isChecked() ? nullptr : Shown(Form.Field(TInputField::Ls2), Form.Field(TInputField::Ls2Secondary))},
-        {"R2", Shown(Form.Field(TInputField::R2), Form.Field(TInputField::R2Secondary))},
-        {"Iout", Shown(Form.Field(TInputField::Iout), Form.Field(TInputField::IoutSecondary))},
-        {"Vout", Shown(Form.Field(TInputField::Vout), Form.Field(TInputField::VoutSecondary))},
-        {"Vf", Form.Field(TInputField::Vf)},
-        {"Ton", Form.Field(TInputField::Ton)},
-        {"Toff", Form.Field(TInputField::Toff)},
-        {"Steps", Form.Field(TInputField::Steps)},
-    };
-    QStringList Names;
-    for (const TInput& Input : Inputs)
-        if (Input.Field && FieldColor(Input.Field) == FieldColorError)
-            Names << QLatin1String(Input.Name);
-    return Names;
+    return Form.LastParams().ErrorNames();
 }
 
 void TBatchReport::WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View)

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "arithmetic.h"
+#include "calculator.h"
 #include "exportpage.h"
 #include "fieldhelp.h"
 #include "findton.h"
@@ -65,10 +66,6 @@ constexpr int RecomputeDelayMs = 500;
 constexpr std::uint8_t ShownDigits = 4;
 constexpr int ExportHoldMs = 1000;
 
-// Start values of every recompute (fixed, not derived from Vin), V and A.
-constexpr Extended RecomputeVcresStart = 190;
-constexpr Extended RecomputeIhStart = 0;
-
 // The log page shows this many of the engine's last log lines.
 constexpr qsizetype LogTailLines = 100;
 
@@ -76,27 +73,6 @@ const QString LabelIoutPrimary = QStringLiteral("I'out = ");
 const QString LabelIoutSecondary = QStringLiteral("Iout = ");
 const QString LabelVoutPrimary = QStringLiteral("V'out = ");
 const QString LabelVoutSecondary = QStringLiteral("Vout = ");
-
-Extended Parse(QLineEdit* Field)
-{
-    return ParseValue(QString(), Field);
-}
-
-// A field the program fills (read-only) holds a result. Empty, it holds
-// none (a load that no steady state delivers): no bad input. A text that
-// does not parse turns it light red like any field; once it parses again it
-// is silver, as a result field is, not white.
-Extended ParseResult(QLineEdit* Field)
-{
-    if (!Field->isReadOnly())
-        return Parse(Field);
-    if (Field->text().trimmed().isEmpty())
-        return NaNValue();
-    const Extended Value = Parse(Field);
-    if (FieldColor(Field) == FieldColorNormal)
-        SetFieldColor(Field, FieldColorReadOnly);
-    return Value;
-}
 
 QLabel* NewLabel(QWidget* Parent, const QString& Caption)
 {
@@ -797,97 +773,88 @@ void MainWindow::Recompute(QObject* Sender)
     RecomputeTimer->stop();
     InputError = false;
 
-    Sim.Params.Vin = Parse(EditVin);
-    Sim.Params.Cq1 = Parse(EditCq1);
-
-    if (Cq2FollowsCq1->isChecked()) {
-        Sim.Params.Cq2 = Sim.Params.Cq1;
-        EditCq2->setText(EditCq1->text());
-    } else {
-        Sim.Params.Cq2 = Parse(EditCq2);
-    }
-
-    Sim.Params.Ls1 = Parse(EditLs1);
-    Sim.Params.Lh = Parse(EditLh);
-    Sim.Params.Ratio = Parse(EditRatio);
-    if (IsNaNValue(Sim.Params.Ratio))
-        Sim.Params.Ratio = 1;  // the field stays red; the conversions still work
-    const Extended u = Sim.Params.Ratio;
-
-    // Secondary-side values: Ls2 and R2 scale with ü², Vout with ü, Iout with 1/ü.
-    if (Ls2FollowsLs1->isChecked()) {
-        Sim.Params.Ls2 = Sim.Params.Ls1;
-        EditLs2->setText(EditLs1->text());
-        Ls2Twin->Show(Divide(Sim.Params.Ls2, Multiply(u, u)), u, ShownDigits);
-    }
-
-    // Whichever set of fields is shown is read; the other is rewritten.
-    if (CheckBoxTransform->isChecked()) {
-        if (!Ls2FollowsLs1->isChecked())
-            Sim.Params.Ls2 = Parse(EditLs2);
-        Sim.Params.R2 = Parse(EditR2);
-        Sim.Params.Vout = ParseResult(EditVout);
-        Iout = ParseResult(EditIout);
-
-        Ls2Twin->Show(Divide(Sim.Params.Ls2, Multiply(u, u)), u, ShownDigits);
-        R2Twin->Show(Divide(Sim.Params.R2, Multiply(u, u)), u, ShownDigits);
-        VoutTwin->Show(Divide(Sim.Params.Vout, u), u, ShownDigits);
-        IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
+    // The fields as the model reads them: whichever set of the four
+    // transformed values is shown is read; the other is rewritten below.
+    const bool Transformed = CheckBoxTransform->isChecked();
+    TCalculatorInputs Inputs;
+    const auto Typed = [](const QLineEdit* Field) {
+        return TTypedValue{Field->text(), false, Field->isReadOnly()};
+    };
+    Inputs.Vin = Typed(EditVin);
+    Inputs.Cq1 = Typed(EditCq1);
+    Inputs.Cq2 = Typed(EditCq2);
+    Inputs.Cres = Typed(EditCres);
+    Inputs.Ls1 = Typed(EditLs1);
+    Inputs.Ratio = Typed(EditRatio);
+    Inputs.Lh = Typed(EditLh);
+    Inputs.Vf = Typed(EditVf);
+    Inputs.Ton = Typed(EditTon);
+    Inputs.Toff = Typed(EditToff);
+    Inputs.Steps = EditSteps->text();
+    Inputs.Cq2FollowsCq1 = Cq2FollowsCq1->isChecked();
+    Inputs.Ls2FollowsLs1 = Ls2FollowsLs1->isChecked();
+    Inputs.CresFollowsTiming = CresFollowsTiming->isChecked();
+    Inputs.Resonance = ResonanceSlider->value();
+    // ü as the model reads it, for the secondary fields' own reading.
+    const Extended RatioTyped = TCalculator::ReadRatio(Inputs.Ratio);
+    if (Transformed) {
+        Inputs.Ls2 = Typed(EditLs2);
+        Inputs.R2 = Typed(EditR2);
+        Inputs.Iout = Typed(EditIout);
+        Inputs.Vout = Typed(EditVout);
     } else {
         // The primary-referred fields, which a file stores, keep what was
         // typed unless the secondary-side field was changed.
-        if (!Ls2FollowsLs1->isChecked())
-            Sim.Params.Ls2 = Ls2Twin->Read(u);
-        Sim.Params.R2 = R2Twin->Read(u);
-        Sim.Params.Vout = VoutTwin->Read(u);
-        Iout = IoutTwin->Read(u);
+        if (!Inputs.Ls2FollowsLs1)
+            Inputs.Ls2 = Ls2Twin->Input(RatioTyped);
+        Inputs.R2 = R2Twin->Input(RatioTyped);
+        Inputs.Vout = VoutTwin->Input(RatioTyped);
+        Inputs.Iout = IoutTwin->Input(RatioTyped);
     }
 
-    // The fields hold the output behind the diodes; the engine clamps the
-    // secondary branch at that plus the bridge's two forward drops. An
-    // unreadable or negative drop leaves the engine no clamp to run with.
-    Vf = Parse(EditVf);
-    if (!IsNaNValue(Vf) && Vf < 0)
-        Vf = NaNValue();
-    if (IsNaNValue(Vf))
-        Sim.Params.Vout = NaNValue();
-    else if (Vf != 0)
-        Sim.Params.Vout = Add(Sim.Params.Vout, RectifierDrop());
+    Params = TCalculator::Read(Inputs);
+    const TCalculatorParams& P = Params;
+    const Extended u = P.Ratio;
+    Iout = P.Iout;
+    Vf = P.Vf;
+    Steps = P.Steps;
+    InputError = InputError || !P.Errors.empty();
+    MarkReadFields(P, Transformed);
+    // The engine holds the parameters before the fields derived from them
+    // are written, which may end the recompute through the error report.
+    TCalculator::ApplyToEngine(Sim, P);
 
-    Sim.Params.Ton = Parse(EditTon);
-    Sim.Params.Toff = Parse(EditToff);
+    if (Inputs.Cq2FollowsCq1)
+        EditCq2->setText(EditCq1->text());
+    if (Inputs.Ls2FollowsLs1) {
+        EditLs2->setText(EditLs1->text());
+        Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
+    }
+    if (Transformed) {
+        Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
+        R2Twin->Show(Divide(P.R2, Multiply(u, u)), u, ShownDigits);
+        VoutTwin->Show(Divide(P.VoutGiven, u), u, ShownDigits);
+        IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
+    } else {
+        if (!Inputs.Ls2FollowsLs1)
+            Ls2Twin->Accept(Inputs.Ls2, P.Ls2, u);
+        R2Twin->Accept(Inputs.R2, P.R2, u);
+        VoutTwin->Accept(Inputs.Vout, P.VoutGiven, u);
+        IoutTwin->Accept(Inputs.Iout, P.Iout, u);
+    }
 
-    if (CresFollowsTiming->isChecked()) {
-        if (!IsNaNValue(Sim.Params.Ton) && !IsNaNValue(Sim.Params.Toff) && !IsNaNValue(Sim.Params.Ls1) &&
-            !IsNaNValue(Sim.Params.Ls2)) {
-            // Cres resonates with Ls1 + Ls2 at the k-fold switching period:
-            //   Cres = (k·T)² / (4π²·(Ls1 + Ls2)),  T = 2·(Ton + Toff),
-            //   k = 0.5 .. 2.0 over the track bar (p = 0 .. 100).
-            const Extended p = ResonanceSlider->value();
-            const Extended k = 0.5L + 1.5L * p / 100;
-            const Extended kT = Multiply(k, SwitchingPeriod());
-            const Extended FourPiSquared = 4 * std::numbers::pi_v<Extended> * std::numbers::pi_v<Extended>;
-            Sim.Params.Cres = Divide(Multiply(kT, kT), Multiply(FourPiSquared, Add(Sim.Params.Ls1, Sim.Params.Ls2)));
-            ShowValue(EditCres, Sim.Params.Cres);
+    if (Inputs.CresFollowsTiming) {
+        if (!IsNaNValue(P.Cres)) {
+            ShowValue(EditCres, P.Cres);
         } else {
-            Sim.Params.Cres = NaNValue();
             EditCres->setText(QString());
             LabelSwitchingFrequency->setText(QString());
         }
-    } else {
-        Sim.Params.Cres = Parse(EditCres);
     }
-
     LabelSwitchingFrequency->setText(TGraph2D::FormatSI(ToDouble(Divide(1, SwitchingPeriod())), 10));
-
-    Steps = ParseInt(EditSteps);
 
     // The fields written above have re-armed the timer through their change events.
     RecomputeTimer->stop();
-
-    Sim.ParamsInvalid = false;
-    Sim.Start.Ih = RecomputeIhStart;
-    Sim.Start.Vcres = RecomputeVcresStart;
 
     RunView(Sender);
 
@@ -907,6 +874,49 @@ void MainWindow::SetFieldEditable(QLineEdit* Field, bool Editable)
 {
     Field->setReadOnly(!Editable);
     SetFieldColor(Field, Editable ? FieldColorNormal : FieldColorReadOnly);
+}
+
+void MainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
+{
+    // A field whose text failed turns light red; a light-red field that
+    // reads again turns white, or silver when it holds a result. A result
+    // field left empty holds no result and keeps its colour.
+    const auto Mark = [&Read](QLineEdit* Field, const char* Name, bool Secondary = false) {
+        const bool Failed = std::any_of(Read.Errors.begin(), Read.Errors.end(), [&](const TInputError& Error) {
+            return Error.Name == QLatin1String(Name) && Error.Secondary == Secondary;
+        });
+        if (Failed) {
+            SetFieldColor(Field, FieldColorError);
+            return;
+        }
+        if (Field->isReadOnly() && Field->text().trimmed().isEmpty())
+            return;
+        if (FieldColor(Field) == FieldColorError)
+            SetFieldColor(Field, FieldColorNormal);
+        if (Field->isReadOnly() && FieldColor(Field) == FieldColorNormal)
+            SetFieldColor(Field, FieldColorReadOnly);
+    };
+    Mark(EditVin, "Vin");
+    Mark(EditCq1, "Cq1");
+    if (!Cq2FollowsCq1->isChecked())
+        Mark(EditCq2, "Cq2");
+    if (!CresFollowsTiming->isChecked())
+        Mark(EditCres, "Cres");
+    Mark(EditLs1, "Ls1");
+    Mark(EditRatio, "u");
+    Mark(EditLh, "Lh");
+    // The secondary-side fields were coloured as they were read.
+    if (Transformed) {
+        if (!Ls2FollowsLs1->isChecked())
+            Mark(EditLs2, "Ls2");
+        Mark(EditR2, "R2");
+        Mark(EditIout, "Iout");
+        Mark(EditVout, "Vout");
+    }
+    Mark(EditVf, "Vf");
+    Mark(EditTon, "Ton");
+    Mark(EditToff, "Toff");
+    Mark(EditSteps, "Steps");
 }
 
 void MainWindow::ApplyCouplings(QObject* Sender)
@@ -950,29 +960,6 @@ void MainWindow::SwitchShownSide(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Views.
 
-void MainWindow::ResetStartValues()
-{
-    Sim.Start.Vcres = RecomputeVcresStart;
-    Sim.Start.Ih = RecomputeIhStart;
-    Sim.Start.I2 = 0;
-}
-
-TSteadyOutcome MainWindow::RunSteadyPoint(Extended QTarget, Extended VoutGiven)
-{
-    ResetStartValues();
-    const TSteadyOutcome Outcome = SimulationStopwatch.Time(
-        [&] { return RunSteadyState(Sim, QTarget, VoutGiven, CheckBoxExactSteady->isChecked()); });
-    SteadyFigures = Outcome.Figures;
-    SteadyShown = true;
-    // A failed point of a sweep is followed by others that clear the error text.
-    const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
-                           : std::isfinite(Outcome.Vout) ? QString()
-                                                         : QString::fromStdString(Sim.ErrorText);
-    if (SteadyNotice.isEmpty())
-        SteadyNotice = Notice;
-    return Outcome;
-}
-
 void MainWindow::RunView(QObject* Sender)
 {
     // A run replaces a rejected timing by the defaults, so whether the timing
@@ -984,73 +971,54 @@ void MainWindow::RunView(QObject* Sender)
     TimeLegend->show();
     LossSweepLegend->hide();
 
-    Extended ViewEnd = 0;  // right end of the time or current axis
-    VoutEstimate = NaNValue();
-    SteadyShown = false;
-    SteadyNotice.clear();
-    IoutDelivered = NaNValue();
-    SimulationStopwatch.Reset();
+    TViewRequest Request;
+    Request.View = StartupViewButton->isChecked() ? TCalculatorView::Startup
+                   : SteadyViewButton->isChecked() ? TCalculatorView::Steady
+                                                   : TCalculatorView::LossSweep;
+    Request.CurrentGiven = IoutGivenButton->isChecked();
+    Request.ExactSteady = CheckBoxExactSteady->isChecked();
+    Request.NoSteadyStateText = NoSteadyStateText();
+
     DrawingStopwatch.Reset();
-    if (StartupViewButton->isChecked()) {
-        // Start-up: no current, Cres charged to half the bus voltage.
-        Sim.Start.I2 = 0;
-        Sim.Start.Ih = 0;
-        Sim.Start.Vcres = Multiply(0.5L, Sim.Params.Vin);
-        SimulationStopwatch.Time([this] { return Sim.RunPeriod(); });
-        if (!IoutGivenButton->isChecked())
-            IoutDelivered = Divide(Sim.QOut, SwitchingPeriod());
-        ViewEnd = ScheduledPeriodEnd();
-    } else if (SteadyViewButton->isChecked()) {
-        if (IoutGivenButton->isChecked()) {
-            // The output charge per period is T·I'out.
-            const Extended QTarget = Multiply(SwitchingPeriod(), Iout);
-            const Extended V = RunSteadyPoint(QTarget, -1).Vout;
-            if (std::isfinite(V) && V >= 0) {
-                VoutEstimate = V;
-                const Extended Behind = Vf != 0 ? Add(V, -RectifierDrop()) : V;
-                ShowValue(EditVout, Behind);
-                VoutTwin->Show(Divide(Behind, Sim.Params.Ratio), Sim.Params.Ratio, ShownDigits);
-            } else {
-                // A refused point, or a search that ran below zero volts: no
-                // output voltage makes this timing deliver the current, and a
-                // negative V'out is no answer.
-                VoutTwin->Clear();
-                Sim.Params.Vout = NaNValue();
-                if (Sim.ErrorText.empty())
-                    Sim.ErrorText = NoSteadyStateText().toStdString();
-            }
+    const TViewResult Result = TCalculator::RunView(Sim, Params, Request);
+    VoutEstimate = Result.VoutEstimate;
+    SteadyFigures = Result.SteadyShown ? Result.SteadyFigures : SteadyFigures;
+    SteadyShown = Result.SteadyShown;
+    SteadyNotice = Result.SteadyNotice;
+    IoutDelivered = Result.IoutDelivered;
+    SimulationStopwatch = Result.Simulation;
+
+    Extended ViewEnd = 0;  // right end of the time or current axis
+    if (Request.View == TCalculatorView::Steady && Request.CurrentGiven) {
+        if (!Result.NoSteadyState) {
+            ShowValue(EditVout, Result.VoutBehind);
+            VoutTwin->Show(Divide(Result.VoutBehind, Sim.Params.Ratio), Sim.Params.Ratio, ShownDigits);
         } else {
-            RunSteadyPoint(-1, Sim.Params.Vout);
-            IoutDelivered = Divide(Sim.QOut, SwitchingPeriod());
+            VoutTwin->Clear();
         }
+    }
+    if (Request.View != TCalculatorView::LossSweep) {
         ViewEnd = ScheduledPeriodEnd();
     } else {
-        Sim.ClearStates();
-        if (Steps < 1) {
+        if (Result.SweepSkipped) {
             ShowOperatingPoint(false);
             return;
         }
+        const auto Steps = static_cast<std::size_t>(Result.Sweep.size());
         for (TGraph2D::TLine* Line : LossLines())
-            Line->Points.resize(static_cast<std::size_t>(Steps));
-        SweepCurrents.resize(static_cast<std::size_t>(Steps));
+            Line->Points.resize(Steps);
+        SweepCurrents.resize(Steps);
         // The load axis in the current the user types: I'out, or Iout =
         // ü·I'out while the secondary-side fields are shown.
         const bool SecondaryLoad = !CheckBoxTransform->isChecked();
-        // Load currents 0 .. I'out in Steps - 1 equal steps; a single step
-        // is the no-load point.
-        for (std::int32_t i = 0; i < Steps; ++i) {
-            const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Iout);
-            const auto k = static_cast<std::size_t>(i);
-            const Extended QTarget = Multiply(SwitchingPeriod(), I);
-            const Extended V = RunSteadyPoint(QTarget, -1).Vout;
-            SweepCurrents[k] = I;
-            const Extended Load = SecondaryLoad ? Multiply(I, Sim.Params.Ratio) : I;
-            // A refused point is a gap in every curve.
-            const bool Given = std::isfinite(V);
-            LineVout->Points[k] = {Load, Given && Vf != 0 ? Add(V, -RectifierDrop()) : V};
-            LineVSwitchOn->Points[k] = {Load, Given ? Sim.VOnMax : NaNValue()};
-            LineISwitchOn->Points[k] = {Load, Given ? Sim.IOnMax : NaNValue()};
-            LineISwitchOff->Points[k] = {Load, Given ? Sim.IOffMax : NaNValue()};
+        for (std::size_t k = 0; k < Steps; ++k) {
+            const TSweepPoint& Point = Result.Sweep[k];
+            SweepCurrents[k] = Point.Iout;
+            const Extended Load = SecondaryLoad ? Multiply(Point.Iout, Sim.Params.Ratio) : Point.Iout;
+            LineVout->Points[k] = {Load, Point.Vout};
+            LineVSwitchOn->Points[k] = {Load, Point.VOnMax};
+            LineISwitchOn->Points[k] = {Load, Point.IOnMax};
+            LineISwitchOff->Points[k] = {Load, Point.IOffMax};
         }
         // The last point's intervals would stay on the plot, and "auto
         // zoom" would fit the axes to their i_1(0) and v_mid(0) instead of

@@ -5,6 +5,7 @@
 
 #include "Graph2D.h"
 #include "anchorlayout.h"
+#include "calculator.h"
 #include "enginenames.h"
 #include "intervalplot.h"
 #include "operatingpoint.h"
@@ -99,6 +100,9 @@ public:
     TGraph2D* PlotWidget() const { return Plot; }
     // The line over the plot's bottom edge with the last recompute's error.
     const QLineEdit* ErrorLine() const { return EditErr; }
+
+    // What the last recompute read from the fields, with the unreadable ones.
+    const TCalculatorParams& LastParams() const { return Params; }
 
     // --- Window state ---
     Extended Iout = 0;        // primary-referred output current of the last recompute, A
@@ -217,11 +221,9 @@ private:
     // vertical axes fitted to what is drawn.
     void ZoomToView(QObject* Sender, Extended ViewEnd);
     Extended LastViewEnd = NaNValue();  // right end of the last view's axis, NaN: none
-    // Every steady-state point starts from the recompute's start values, so
-    // the same inputs give the same point whatever ran before.
-    void ResetStartValues();
-    // One steady-state point of the selected mode; records its figures and notice.
-    TSteadyOutcome RunSteadyPoint(Extended QTarget, Extended VoutGiven);
+    // The colours the last read leaves on the fields it read.
+    void MarkReadFields(const TCalculatorParams& Read, bool Transformed);
+    TCalculatorParams Params;
     // LabelIoutDelivered from IoutDelivered, on the side the fields show.
     void ShowIoutDelivered();
     // "no steady state delivers 100 A at this timing", with the current as

@@ -67,3 +67,30 @@ Extended TSecondaryTwin::Read(Extended Ratio)
     Remember(Ratio);
     return Value;
 }
+
+TTypedValue TSecondaryTwin::Input(Extended Ratio)
+{
+    const bool IsResult = Secondary->isReadOnly();
+    if (IsResult && Secondary->text().trimmed().isEmpty())
+        return {Secondary->text(), true, true};
+    ParseValue(QString(), Secondary);
+    if (IsResult && FieldColor(Secondary) == FieldColorNormal)
+        SetFieldColor(Secondary, FieldColorReadOnly);   // parsed again after a fault
+
+    if (Shown && Secondary->text() == ShownText && Primary->text() == PrimaryText &&
+        SameBits(Ratio, ShownRatio)) {
+        // Nothing typed since: the primary field's own text, which the
+        // secondary field only rounds.
+        return {Primary->text(), false, IsResult};
+    }
+    return {Secondary->text(), true, IsResult};
+}
+
+void TSecondaryTwin::Accept(const TTypedValue& Read, Extended PrimaryValue, Extended Ratio)
+{
+    // Nothing typed on this side, or a result field without a result.
+    if (!Read.Secondary || (Read.Result && Read.Text.trimmed().isEmpty()))
+        return;
+    Primary->setText(TGraph2D::FormatSI(ToDouble(PrimaryValue), FullDigits));
+    Remember(Ratio);
+}

@@ -5,6 +5,7 @@
 // switched back and forth must not turn 1 µH into 999.9 nH.
 #pragma once
 
+#include "calculator.h"
 #include "numbertype.h"
 
 #include <QString>
@@ -33,6 +34,14 @@ public:
     // with every digit a double holds. A read-only (result) field that is
     // empty holds no result: NaNValue(), no input error, nothing written.
     Extended Read(Extended Ratio);
+
+    // Read split for the calculator model, which parses: Input parses and
+    // colours the secondary field as Read does and gives what the model
+    // reads (the primary field's text while nothing was typed since Show,
+    // else the secondary text as typed there); Accept then writes a typed
+    // secondary value, referred to the primary, into the primary field.
+    TTypedValue Input(Extended Ratio);
+    void Accept(const TTypedValue& Read, Extended PrimaryValue, Extended Ratio);
 
     // Both fields empty: a result that cannot be given.
     void Clear();

@@ -13,6 +13,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/plotpicture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fieldhelp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/steadystate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/calculator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secondarytwin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gaincurve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/findton.cpp

@@ -1,0 +1,315 @@
+#include "calculator.h"
+
+#include "arithmetic.h"
+#include "enginenames.h"
+#include "inputparse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Start values of every recompute (fixed, not derived from Vin), V and A.
+constexpr Extended RecomputeVcresStart = 190;
+constexpr Extended RecomputeIhStart = 0;
+
+// ü of an unreadable turns-ratio field.
+constexpr Extended UnreadRatio = 1;
+
+// Cres's resonance setting spans k = 0.5 .. 2.0 of the switching period.
+constexpr Extended ResonanceShareMin = 0.5L;
+constexpr Extended ResonanceShareSpan = 1.5L;
+constexpr Extended ResonanceSettingMax = 100;
+
+// The parameter file's order of the fields, which the errors keep.
+const char* const FileOrder[] = {"Vin", "Cq1", "Cq2", "Cres", "Ls1", "u",   "Lh",   "Ls2",
+                                 "R2",  "Iout", "Vout", "Vf",  "Ton", "Toff", "Steps"};
+
+int FileRank(const QString& Name)
+{
+    const auto* Found = std::find_if(std::begin(FileOrder), std::end(FileOrder),
+                                     [&Name](const char* Entry) { return Name == QLatin1String(Entry); });
+    return static_cast<int>(Found - std::begin(FileOrder));
+}
+
+class TReader {
+public:
+    explicit TReader(std::vector<TInputError>& Errors) : Errors(Errors) {}
+
+    // The value of Typed as typed, NaNValue() for a result field left
+    // empty or a text that is no number.
+    Extended Number(const char* Name, const TTypedValue& Typed)
+    {
+        if (Typed.Result && Typed.Text.trimmed().isEmpty())
+            return NaNValue();
+        const Extended Value = ParseValue(Typed.Text, nullptr);
+        if (IsNaNValue(Value))
+            Fail(Name, Typed.Secondary,
+                 Typed.Text.trimmed().isEmpty()
+                     ? QStringLiteral("is empty")
+                     : QStringLiteral("\"%1\" is not a number").arg(Typed.Text));
+        return Value;
+    }
+
+    // Number, referred to the primary with ToPrimary(value, ü) when typed on
+    // the secondary side.
+    template <class TToPrimary>
+    Extended Referred(const char* Name, const TTypedValue& Typed, Extended Ratio, TToPrimary ToPrimary)
+    {
+        const Extended Value = Number(Name, Typed);
+        if (!Typed.Secondary || IsNaNValue(Value))
+            return Value;
+        return ToPrimary(Value, Ratio);
+    }
+
+    // A decimal 32-bit integer without prefix letters; 0 when unreadable.
+    std::int32_t Count(const char* Name, const QString& Text)
+    {
+        bool Ok = false;
+        const int Value = Text.toInt(&Ok, 10);
+        if (!Ok) {
+            Fail(Name, false, QStringLiteral("\"%1\" is not a whole number").arg(Text));
+            return 0;
+        }
+        return Value;
+    }
+
+private:
+    void Fail(const char* Name, bool Secondary, const QString& Reason)
+    {
+        Errors.push_back({QLatin1String(Name), Secondary, Reason});
+    }
+
+    std::vector<TInputError>& Errors;
+};
+
+}  // namespace
+
+QStringList TCalculatorParams::ErrorNames() const
+{
+    QStringList Names;
+    for (const TInputError& Error : Errors)
+        Names << Error.Name;
+    return Names;
+}
+
+bool TCalculatorParams::HasError(const QString& Name) const
+{
+    return std::any_of(Errors.begin(), Errors.end(),
+                       [&Name](const TInputError& Error) { return Error.Name == Name; });
+}
+
+Extended TCalculator::RectifierDrop(Extended Ratio, Extended Vf)
+{
+    return Multiply(Multiply(Ratio, 2), Vf);
+}
+
+Extended TCalculator::SwitchingPeriod(Extended Ton, Extended Toff)
+{
+    return Multiply(2, Add(Ton, Toff));
+}
+
+TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
+{
+    // Reading here is no input of the window's recompute: the global flag
+    // stays as it was; the errors are the result.
+    const bool SavedInputError = InputError;
+    TCalculatorParams P;
+    TReader Reader(P.Errors);
+
+    P.Vin = Reader.Number("Vin", Inputs.Vin);
+    P.Cq1 = Reader.Number("Cq1", Inputs.Cq1);
+    P.Cq2 = Inputs.Cq2FollowsCq1 ? P.Cq1 : Reader.Number("Cq2", Inputs.Cq2);
+    const Extended CresTyped = Inputs.CresFollowsTiming ? NaNValue() : Reader.Number("Cres", Inputs.Cres);
+    P.Ls1 = Reader.Number("Ls1", Inputs.Ls1);
+    P.Ratio = Reader.Number("u", Inputs.Ratio);
+    if (IsNaNValue(P.Ratio))
+        P.Ratio = UnreadRatio;  // the field stays marked; the conversions still work
+    const Extended u = P.Ratio;
+    P.Lh = Reader.Number("Lh", Inputs.Lh);
+
+    // Secondary-side values: Ls2 and R2 scale with ü², Vout with ü, Iout with 1/ü.
+    const auto TimesSquare = [](Extended x, Extended Ratio) { return Multiply(x, Multiply(Ratio, Ratio)); };
+    P.Ls2 = Inputs.Ls2FollowsLs1 ? P.Ls1 : Reader.Referred("Ls2", Inputs.Ls2, u, TimesSquare);
+    P.R2 = Reader.Referred("R2", Inputs.R2, u, TimesSquare);
+    P.Iout = Reader.Referred("Iout", Inputs.Iout, u, Divide);
+    P.VoutGiven = Reader.Referred("Vout", Inputs.Vout, u, Multiply);
+
+    // The fields hold the output behind the diodes; the engine clamps the
+    // secondary branch at that plus the bridge's two forward drops. An
+    // unreadable or negative drop leaves the engine no clamp to run with.
+    P.Vf = Reader.Number("Vf", Inputs.Vf);
+    if (!IsNaNValue(P.Vf) && P.Vf < 0)
+        P.Vf = NaNValue();
+    if (IsNaNValue(P.Vf))
+        P.VoutClamp = NaNValue();
+    else if (P.Vf != 0)
+        P.VoutClamp = Add(P.VoutGiven, RectifierDrop(u, P.Vf));
+    else
+        P.VoutClamp = P.VoutGiven;
+
+    P.Ton = Reader.Number("Ton", Inputs.Ton);
+    P.Toff = Reader.Number("Toff", Inputs.Toff);
+
+    if (!Inputs.CresFollowsTiming) {
+        P.Cres = CresTyped;
+    } else if (!IsNaNValue(P.Ton) && !IsNaNValue(P.Toff) && !IsNaNValue(P.Ls1) && !IsNaNValue(P.Ls2)) {
+        // Cres resonates with Ls1 + Ls2 at the k-fold switching period:
+        //   Cres = (k·T)² / (4π²·(Ls1 + Ls2)),  T = 2·(Ton + Toff),
+        //   k = 0.5 .. 2.0 over the resonance setting (p = 0 .. 100).
+        const Extended p = Inputs.Resonance;
+        const Extended k = ResonanceShareMin + ResonanceShareSpan * p / ResonanceSettingMax;
+        const Extended kT = Multiply(k, SwitchingPeriod(P.Ton, P.Toff));
+        const Extended FourPiSquared = 4 * std::numbers::pi_v<Extended> * std::numbers::pi_v<Extended>;
+        P.Cres = Divide(Multiply(kT, kT), Multiply(FourPiSquared, Add(P.Ls1, P.Ls2)));
+    } else {
+        P.Cres = NaNValue();
+    }
+
+    P.Steps = Reader.Count("Steps", Inputs.Steps);
+
+    std::stable_sort(P.Errors.begin(), P.Errors.end(), [](const TInputError& a, const TInputError& b) {
+        return FileRank(a.Name) < FileRank(b.Name);
+    });
+    InputError = SavedInputError;
+    return P;
+}
+
+Extended TCalculator::ReadRatio(const TTypedValue& Ratio)
+{
+    const bool SavedInputError = InputError;
+    const Extended u = ParseValue(Ratio.Text, nullptr);
+    InputError = SavedInputError;
+    return IsNaNValue(u) ? UnreadRatio : u;
+}
+
+TStartValues TCalculator::RecomputeStart()
+{
+    return {RecomputeVcresStart, RecomputeIhStart, 0};
+}
+
+TStartValues TCalculator::StartupStart(Extended Vin)
+{
+    return {Multiply(0.5L, Vin), 0, 0};
+}
+
+void TCalculator::ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParams& Params)
+{
+    Sim.Params.Vin = Params.Vin;
+    Sim.Params.Cq1 = Params.Cq1;
+    Sim.Params.Cq2 = Params.Cq2;
+    Sim.Params.Ls1 = Params.Ls1;
+    Sim.Params.Lh = Params.Lh;
+    Sim.Params.Ratio = Params.Ratio;
+    Sim.Params.Ls2 = Params.Ls2;
+    Sim.Params.R2 = Params.R2;
+    Sim.Params.Vout = Params.VoutClamp;
+    Sim.Params.Ton = Params.Ton;
+    Sim.Params.Toff = Params.Toff;
+    Sim.Params.Cres = Params.Cres;
+    Sim.ParamsInvalid = false;
+    const TStartValues Start = RecomputeStart();
+    Sim.Start.Ih = Start.Ih;
+    Sim.Start.Vcres = Start.Vcres;
+}
+
+void TCalculator::ApplyStartValues(srccalc::Simulation& Sim, const TStartValues& Start)
+{
+    Sim.Start.Vcres = Start.Vcres;
+    Sim.Start.Ih = Start.Ih;
+    Sim.Start.I2 = Start.I2;
+}
+
+void TCalculator::RunStartup(srccalc::Simulation& Sim, const TStartValues& Start)
+{
+    ApplyStartValues(Sim, Start);
+    Sim.RunPeriod();
+}
+
+TSteadyOutcome TCalculator::RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
+                                           Extended VoutGiven, bool Exact)
+{
+    ApplyStartValues(Sim, Start);
+    return RunSteadyState(Sim, QTarget, VoutGiven, Exact);
+}
+
+TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
+                                             Extended VoutGiven, bool Exact)
+{
+    // Every steady-state point starts from the recompute's start values, so
+    // the same inputs give the same point whatever ran before.
+    const TSteadyOutcome Outcome = Result.Simulation.Time(
+        [&] { return RunSteadyPoint(Sim, RecomputeStart(), QTarget, VoutGiven, Exact); });
+    Result.SteadyFigures = Outcome.Figures;
+    Result.SteadyShown = true;
+    // A failed point of a sweep is followed by others that clear the error text.
+    const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
+                           : std::isfinite(Outcome.Vout) ? QString()
+                                                         : QString::fromStdString(Sim.ErrorText);
+    if (Result.SteadyNotice.isEmpty())
+        Result.SteadyNotice = Notice;
+    return Outcome;
+}
+
+TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request)
+{
+    TViewResult Result;
+    const Extended Vf = Params.Vf;
+    const Extended Period = SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff);
+    switch (Request.View) {
+    case TCalculatorView::Startup:
+        Result.Simulation.Time([&] { RunStartup(Sim, StartupStart(Sim.Params.Vin)); });
+        if (!Request.CurrentGiven)
+            Result.IoutDelivered = Divide(Sim.QOut, SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff));
+        break;
+    case TCalculatorView::Steady:
+        if (Request.CurrentGiven) {
+            // The output charge per period is T·I'out.
+            const Extended QTarget = Multiply(Period, Params.Iout);
+            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
+            if (std::isfinite(V) && V >= 0) {
+                Result.VoutEstimate = V;
+                Result.VoutBehind = Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
+            } else {
+                // A refused point, or a search that ran below zero volts: no
+                // output voltage makes this timing deliver the current, and a
+                // negative V'out is no answer.
+                Result.NoSteadyState = true;
+                Sim.Params.Vout = NaNValue();
+                if (Sim.ErrorText.empty())
+                    Sim.ErrorText = Request.NoSteadyStateText.toStdString();
+            }
+        } else {
+            RunSteadyFigures(Sim, Result, -1, Sim.Params.Vout, Request.ExactSteady);
+            Result.IoutDelivered = Divide(Sim.QOut, SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff));
+        }
+        break;
+    case TCalculatorView::LossSweep: {
+        Sim.ClearStates();
+        const std::int32_t Steps = Params.Steps;
+        if (Steps < 1) {
+            Result.SweepSkipped = true;
+            break;
+        }
+        Result.Sweep.resize(static_cast<std::size_t>(Steps));
+        // Load currents 0 .. I'out in Steps - 1 equal steps; a single step
+        // is the no-load point.
+        for (std::int32_t i = 0; i < Steps; ++i) {
+            const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Params.Iout);
+            const Extended QTarget = Multiply(SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff), I);
+            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
+            // A refused point is a gap in every curve.
+            const bool Given = std::isfinite(V);
+            TSweepPoint& Point = Result.Sweep[static_cast<std::size_t>(i)];
+            Point.Iout = I;
+            Point.Vout = Given && Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
+            Point.VOnMax = Given ? Sim.VOnMax : NaNValue();
+            Point.IOnMax = Given ? Sim.IOnMax : NaNValue();
+            Point.IOffMax = Given ? Sim.IOffMax : NaNValue();
+        }
+        break;
+    }
+    }
+    return Result;
+}

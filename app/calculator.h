@@ -1,0 +1,159 @@
+// The calculator without its window: the inputs as typed, their reading
+// into the circuit's parameters with the errors named by field, the derived
+// parameters, and the runs of the views from explicit start values. It knows
+// no widget; the window and the batch mode both sit on it.
+#pragma once
+
+#include "numbertype.h"
+#include "steadystate.h"
+#include "stopwatch.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+// One quantity as the user typed it.
+struct TTypedValue {
+    QString Text;
+    // Typed on the secondary side: read with ü to the primary-referred value
+    // (Ls2 and R2 times ü², Vout times ü, Iout over ü).
+    bool Secondary = false;
+    // A field the program fills: empty, it holds no result, which is no error.
+    bool Result = false;
+};
+
+// The inputs as the fields and the parameter file hold them: texts as typed
+// and the switches that couple them.
+struct TCalculatorInputs {
+    TTypedValue Vin, Cq1, Cq2, Cres, Ls1, Ratio, Lh, Ls2, R2, Iout, Vout, Vf, Ton, Toff;
+    QString Steps;
+    bool Cq2FollowsCq1 = true;
+    bool Ls2FollowsLs1 = false;
+    bool CresFollowsTiming = false;
+    std::int32_t Resonance = 50;  // Cres's resonance setting, 0 .. 100
+};
+
+// An input that cannot be read: the field by its name in the parameter file
+// ("Vin", "u", "Ls2", ...), the side it was typed on, and why.
+struct TInputError {
+    QString Name;
+    bool Secondary = false;
+    QString Reason;
+};
+
+// What the inputs give, primary-referred, SI units. An unreadable value is
+// NaNValue(); Steps is 0 then.
+struct TCalculatorParams {
+    Extended Vin = 0, Cq1 = 0, Cq2 = 0, Cres = 0, Ls1 = 0, Ls2 = 0, Lh = 0, R2 = 0;
+    // ü; 1 when unreadable, so that the conversions still work.
+    Extended Ratio = 1;
+    Extended Iout = 0;       // I'out, A
+    Extended VoutGiven = 0;  // V'out behind the rectifier as given, V
+    // Forward drop of one rectifier diode, V, secondary side; NaNValue() also
+    // for a negative drop, which is no diode's.
+    Extended Vf = 0;
+    // The engine's clamp of the secondary branch: V'out + ü·2·Vf, V;
+    // NaNValue() without a usable Vf.
+    Extended VoutClamp = 0;
+    Extended Ton = 0, Toff = 0;
+    std::int32_t Steps = 0;
+    // In the parameter file's order of the fields.
+    std::vector<TInputError> Errors;
+
+    // The names of the unreadable inputs, in the parameter file's order.
+    QStringList ErrorNames() const;
+    bool HasError(const QString& Name) const;
+};
+
+// The start of the engine's first interval: Cres's voltage, V, and the
+// magnetising and secondary currents, A.
+struct TStartValues {
+    Extended Vcres = 0;
+    Extended Ih = 0;
+    Extended I2 = 0;
+};
+
+// What a view runs: one period from the start-up state, the steady state,
+// or the steady states of a load sweep.
+enum class TCalculatorView { Startup, Steady, LossSweep };
+
+struct TViewRequest {
+    TCalculatorView View = TCalculatorView::Steady;
+    bool CurrentGiven = true;  // I'out given, V'out searched; else V'out given
+    bool ExactSteady = false;  // the exact periodic orbit in place of the period runs
+    // The error of a load that no steady state delivers, in the user's words.
+    QString NoSteadyStateText;
+};
+
+// One load point of the sweep; NaNValue() for the figures of a refused point.
+struct TSweepPoint {
+    Extended Iout = 0;        // I'out, A
+    Extended Vout = 0;        // V'out behind the rectifier, V
+    Extended VOnMax = 0;      // largest switch voltage at turn-on, V
+    Extended IOnMax = 0;      // largest switch current at turn-on, A
+    Extended IOffMax = 0;     // largest switch current at turn-off, A
+};
+
+// What a view's runs give besides the engine's intervals and results.
+struct TViewResult {
+    // The output voltage that the steady view searched for the given current,
+    // V (the engine's clamp); NaNValue() when the view searched none or found
+    // no steady state, which NoSteadyState tells.
+    Extended VoutEstimate = NaNValue();
+    Extended VoutBehind = NaNValue();  // the same behind the rectifier, V
+    bool NoSteadyState = false;
+    // q_out/T of the period shown with the output voltage given, A.
+    Extended IoutDelivered = NaNValue();
+    // How the steady state of the steady view (the last point of a sweep)
+    // was found, and the view's first notice about it.
+    TSteadyFigures SteadyFigures;
+    bool SteadyShown = false;
+    QString SteadyNotice;
+    std::vector<TSweepPoint> Sweep;
+    bool SweepSkipped = false;  // fewer than one step: nothing ran
+    TStopwatch Simulation;      // wall time of the engine runs
+};
+
+class TCalculator {
+public:
+    // Reads the inputs. Throws TArithmeticFault where the resonance setting's
+    // Cres cannot be formed.
+    static TCalculatorParams Read(const TCalculatorInputs& Inputs);
+    // ü as Read reads it: 1 when unreadable, so that the conversions still work.
+    static Extended ReadRatio(const TTypedValue& Ratio);
+
+    // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
+    static Extended RectifierDrop(Extended Ratio, Extended Vf);
+    // T = 2·(Ton + Toff), s.
+    static Extended SwitchingPeriod(Extended Ton, Extended Toff);
+
+    // Start values of every recompute and of every steady-state point, so
+    // that the same inputs give the same point whatever ran before.
+    static TStartValues RecomputeStart();
+    // Start-up: no current, Cres charged to half the bus voltage.
+    static TStartValues StartupStart(Extended Vin);
+
+    // Hands the parameters to the simulation, with RecomputeStart(), and
+    // clears its range flag.
+    static void ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParams& Params);
+    static void ApplyStartValues(srccalc::Simulation& Sim, const TStartValues& Start);
+
+    // One period of the start-up view from Start.
+    static void RunStartup(srccalc::Simulation& Sim, const TStartValues& Start);
+    // One steady state from Start: for the output charge QTarget per period
+    // (VoutGiven < 0), or at the output voltage VoutGiven (QTarget < 0).
+    static TSteadyOutcome RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
+                                         Extended VoutGiven, bool Exact);
+
+    // The runs of a view at the engine's parameters (ApplyToEngine), each
+    // from its explicit start values: the start-up view from StartupStart,
+    // every steady state from RecomputeStart. Params gives I'out, Vf and
+    // the sweep's steps.
+    static TViewResult RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request);
+
+private:
+    static TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
+                                           Extended VoutGiven, bool Exact);
+};
