@@ -2,10 +2,14 @@
 
 #include "mainwindow.h"
 #include "application.h"
+#include "arithmetic.h"
+#include "calculator.h"
 #include "batchreport.h"
 #include "atomicwrite.h"
 #include "enginenames.h"
 #include "inifile.h"
+#include "inputparse.h"
+#include "numbertext.h"
 #include "jsonwriter.h"
 #include "paramfile.h"
 #include "messagereport.h"
@@ -27,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -79,6 +84,147 @@ QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
                                 Form.PictureCaption());
 }
 
+
+// The view a batch view runs; the gain view recomputes the steady state.
+TCalculatorView CalculatorView(TBatchView View)
+{
+    switch (View) {
+    case TBatchView::Startup: return TCalculatorView::Startup;
+    case TBatchView::Losses: return TCalculatorView::LossSweep;
+    case TBatchView::Steady:
+    case TBatchView::Gain: return TCalculatorView::Steady;
+    }
+    return TCalculatorView::Steady;
+}
+
+// The values the window forms to show them, formed as it forms them there:
+// one it could not show ends the run through the error report as it would
+// in the window.
+void FormShownInputs(const srccalc::Simulation& Sim, const TCalculatorParams& P, bool CresFollowsTiming)
+{
+    const Extended u = P.Ratio;
+    ToDouble(Divide(P.Ls2, Multiply(u, u)));
+    ToDouble(Divide(P.R2, Multiply(u, u)));
+    ToDouble(Divide(P.VoutGiven, u));
+    ToDouble(Multiply(u, P.Iout));
+    if (CresFollowsTiming && !IsNaNValue(P.Cres))
+        ToDouble(P.Cres);
+    ToDouble(Divide(1, TCalculator::SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff)));
+}
+
+void FormShownResults(const srccalc::Simulation& Sim, const TViewResult& View,
+                      const TViewRequest& Request)
+{
+    if (Request.View == TCalculatorView::Steady && Request.CurrentGiven && !View.NoSteadyState) {
+        ToDouble(View.VoutBehind);
+        ToDouble(Divide(View.VoutBehind, Sim.Params.Ratio));
+    }
+    if (!IsNaNValue(View.IoutDelivered) && std::isfinite(View.IoutDelivered) && Sim.ErrorText.empty())
+        ToDouble(View.IoutDelivered);
+}
+
+// The view's runs at the parameters of State, as the window's recompute
+// does them, and what the result reports of them.
+void RecomputeModel(srccalc::Simulation& Sim, TBatchState& State, const TViewRequest& Request,
+                    bool CresFollowsTiming)
+{
+    State.Sim = &Sim;
+    TCalculator::ApplyToEngine(Sim, State.Params);
+    FormShownInputs(Sim, State.Params, CresFollowsTiming);
+    State.View = TCalculator::RunView(Sim, State.Params, Request);
+    FormShownResults(Sim, State.View, Request);
+    State.OperatingPoint = TCalculator::OperatingPoint(Sim, 
+        Request.View != TCalculatorView::LossSweep && !State.View.SweepSkipped, State.Params.Vf);
+}
+
+TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
+{
+    TViewRequest Request;
+    Request.View = CalculatorView(Options.View);
+    Request.CurrentGiven = Set.CalcI;
+    Request.ExactSteady = Set.ExactSteadyState;
+    Request.NoSteadyStateText = TCalculator::NoSteadyStateText(Set.Iout);
+    return Request;
+}
+
+// The gain curves and the Ton solve at the parameters read; Recompute puts
+// the engine back to what the run shows.
+TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params, bool CresFollowsTiming,
+                      const TBatchOptions& Options, const std::function<void()>& Recompute)
+{
+    TBatchDesign Design;
+    if (Options.View != TBatchView::Gain && !Options.SolveTonTarget)
+        return Design;
+    // Curves of a parameter set the engine refused would be those of its
+    // defaults.
+    const QStringList Unread = Params.ErrorNames();
+    if (!Unread.isEmpty())
+        throw std::runtime_error(
+            ("the design curves need every input readable; unreadable: " + Unread.join(QStringLiteral(", ")))
+                .toStdString());
+    if (Sim.ParamsInvalid || IsNaNValue(Params.Vf))
+        throw std::runtime_error("the design curves need a parameter set in range");
+
+    QElapsedTimer Clock;
+    Clock.start();
+    TGainRequest Request;
+    Request.Ratio = Sim.Params.Ratio;
+    Request.Vf = Params.Vf;
+    const Extended Resonance = SeriesResonance(Sim);
+    Request.FMin = Options.FMin.value_or(Resonance / 2);
+    Request.FMax = Options.FMax.value_or(2 * Resonance);
+    if (Request.FMin >= Request.FMax)
+        throw std::runtime_error(
+            QStringLiteral("the frequency range %1 Hz .. %2 Hz is empty")
+                .arg(static_cast<double>(Request.FMin))
+                .arg(static_cast<double>(Request.FMax))
+                .toStdString());
+    Request.Points = Options.GainPoints;
+    Request.Log = Options.GainLog;
+    Request.Loads = Options.Loads.empty() ? DefaultLoads(Params.Iout) : Options.Loads;
+
+    if (Options.View == TBatchView::Gain)
+        Design.Gain = ComputeGainCurves(Sim, Request);
+    if (Options.SolveTonTarget) {
+        // The file would compute another Cres at the Ton found.
+        if (CresFollowsTiming)
+            throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
+        Design.SolveTarget = *Options.SolveTonTarget;
+        Design.Solve = SolveTon(Sim, *Options.SolveTonTarget, Params.Iout, Request);
+    }
+    // The engine again as the run shows it: intervals, results, error.
+    Recompute();
+    Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
+    return Design;
+}
+
+QByteArray ResultText(const TBatchState& State, const TBatchOptions& Options,
+                      const TBatchDesign& Design, double SimulateMs, double DrawMs)
+{
+    TJsonWriter Json;
+    Json.BeginObject();
+    TBatchReport::WriteMembers(Json, State, Options.View);
+    if (Design.Gain)
+        TBatchReport::WriteGain(Json, *Design.Gain);
+    if (Design.Solve)
+        TBatchReport::WriteTonSolve(Json, *Design.Solve, Design.SolveTarget);
+    // Wall time of the recompute in this process: its engine runs and its
+    // redraws, ms.
+    Json.Key(QStringLiteral("timing"));
+    Json.BeginObject();
+    Json.Key(QStringLiteral("simulate_ms"));
+    Json.Number(SimulateMs);
+    Json.Key(QStringLiteral("draw_ms"));
+    Json.Number(DrawMs);
+    if (Design.Gain || Design.Solve) {
+        Json.Key(QStringLiteral("design_ms"));
+        Json.Number(Design.Milliseconds);
+    }
+    Json.EndObject();
+    Json.EndObject();
+    return Json.Text();
+}
+
 }  // namespace
 
 bool TBatchRun::Requested(int argc, char** argv)
@@ -121,17 +267,41 @@ int TBatchRun::Main(int argc, char** argv)
     TMessageReport::SetHandler(
         [](TMessageReport::TKind, const QString& Text) { PrintError(Text); });
 
-    MainWindow Form;
-    TBatchDesign Design;
+    TParameterSet Set;
     try {
-        Run(Form, Options);
-        Design = RunDesign(Form, Options);
+        Set = LoadSet(Options);
     } catch (...) {
         TMessageReport::ShowException(std::current_exception());
         return ExitFailed;
     }
-    const QByteArray Json = Result(Form, Options, Design);
-    bool Written = WriteOutputs(Form, Options, Design);
+    TBatchDesign Design;
+    QByteArray Json;
+    bool Written = true;
+    if (!NeedsWindow(Options, Set)) {
+        // Only numbers asked for: the calculator model alone, no widget.
+        srccalc::Simulation Sim;
+        TBatchState State;
+        try {
+            State = RunModel(Sim, Options, Set);
+            Design = RunDesign(Sim, State, Set, Options);
+        } catch (...) {
+            TMessageReport::ShowException(std::current_exception());
+            return ExitFailed;
+        }
+        Json = Result(State, Options, Design);
+        Written = WriteOutputs(Sim, Options, Design);
+    } else {
+        MainWindow Form;
+        try {
+            Run(Form, Options);
+            Design = RunDesign(Form, Options);
+        } catch (...) {
+            TMessageReport::ShowException(std::current_exception());
+            return ExitFailed;
+        }
+        Json = Result(Form, Options, Design);
+        Written = WriteOutputs(Form, Options, Design);
+    }
     std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), stdout);
     std::fflush(stdout);
     // A target out of reach is the answer a script must not take for a Ton.
@@ -177,50 +347,62 @@ void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
 
 TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
 {
-    TBatchDesign Design;
-    if (Options.View != TBatchView::Gain && !Options.SolveTonTarget)
-        return Design;
-    // Curves of a parameter set the engine refused would be those of its
-    // defaults.
-    const QStringList Unread = TBatchReport::InputErrors(Form);
-    if (!Unread.isEmpty())
-        throw std::runtime_error(
-            ("the design curves need every input readable; unreadable: " + Unread.join(QStringLiteral(", ")))
-                .toStdString());
-    if (Form.Sim.ParamsInvalid || IsNaNValue(Form.Vf))
-        throw std::runtime_error("the design curves need a parameter set in range");
+    return DesignAt(Form.Sim, Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
+                    Options, [&Form] { Form.Recompute(nullptr); });
+}
 
-    QElapsedTimer Clock;
-    Clock.start();
-    TGainRequest Request;
-    Request.Ratio = Form.Sim.Params.Ratio;
-    Request.Vf = Form.Vf;
-    const Extended Resonance = SeriesResonance(Form.Sim);
-    Request.FMin = Options.FMin.value_or(Resonance / 2);
-    Request.FMax = Options.FMax.value_or(2 * Resonance);
-    if (Request.FMin >= Request.FMax)
-        throw std::runtime_error(
-            QStringLiteral("the frequency range %1 Hz .. %2 Hz is empty")
-                .arg(static_cast<double>(Request.FMin))
-                .arg(static_cast<double>(Request.FMax))
-                .toStdString());
-    Request.Points = Options.GainPoints;
-    Request.Log = Options.GainLog;
-    Request.Loads = Options.Loads.empty() ? DefaultLoads(Form.Iout) : Options.Loads;
+TBatchDesign TBatchRun::RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
+                                  const TBatchOptions& Options)
+{
+    return DesignAt(Sim, State.Params, Set.CresAuto, Options,
+                    [&] { RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto); });
+}
 
-    if (Options.View == TBatchView::Gain)
-        Design.Gain = ComputeGainCurves(Form.Sim, Request);
-    if (Options.SolveTonTarget) {
-        // The file would compute another Cres at the Ton found.
-        if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked())
-            throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
-        Design.SolveTarget = *Options.SolveTonTarget;
-        Design.Solve = SolveTon(Form.Sim, *Options.SolveTonTarget, Form.Iout, Request);
+TParameterSet TBatchRun::LoadSet(const TBatchOptions& Options)
+{
+    const QString Path = QFileInfo(Options.File).absoluteFilePath();
+    if (Options.Settings.empty())
+        return TParameterSet::Load(Path);
+    TIniFile Ini(Path);
+    for (const TBatchSetting& Setting : Options.Settings)
+        Ini.WriteString(Setting.Section, Setting.Key, Setting.Value);
+    return TParameterSet::Read(Ini);
+}
+
+bool TBatchRun::NeedsWindow(const TBatchOptions& Options, const TParameterSet& Set)
+{
+    return !Options.ExportPath.isEmpty() || !Options.PngPath.isEmpty() ||
+           !Options.SavePath.isEmpty() || Options.ExportConfigured || !Set.ShowTransformed;
+}
+
+TBatchState TBatchRun::RunModel(srccalc::Simulation& Sim, const TBatchOptions& Options,
+                                const TParameterSet& Set)
+{
+    SettingsPath = QFileInfo(Options.File).absoluteFilePath();
+    // The engine's log lines and messages write numbers with the user's
+    // separator, which the core learns here (as the window does).
+    DecimalSeparator();
+    Sim.EngineInit();
+    Sim.ShowMessage = [](const std::string& Text) {
+        TMessageReport::ShowMessage(QString::fromStdString(Text));
+    };
+    if (!Options.LogPath.isEmpty()) {
+        Sim.LogEnabled = true;
+        Sim.Log.clear();  // the log covers this run only
     }
-    // The engine again as the window shows it: intervals, results, error.
-    Form.Recompute(nullptr);
-    Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
-    return Design;
+    TCalculatorInputs Inputs = TCalculator::FromParameterSet(Set);
+    if (Options.Steps)
+        Inputs.Steps = QString::number(*Options.Steps);
+
+    TBatchState State;
+    State.Params = TCalculator::Read(Inputs);
+    State.CurrentGiven = Set.CalcI;
+    RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto);
+    // The given output voltage as the secondary-side field would show it.
+    const bool SavedInputError = InputError;
+    State.VoutSecondaryGiven = ParseValue(Set.Vout, nullptr) / Sim.Params.Ratio;
+    InputError = SavedInputError;
+    return State;
 }
 
 QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
@@ -252,28 +434,13 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
 
 QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
-    TJsonWriter Json;
-    Json.BeginObject();
-    TBatchReport::WriteMembers(Json, Form, Options.View);
-    if (Design.Gain)
-        TBatchReport::WriteGain(Json, *Design.Gain);
-    if (Design.Solve)
-        TBatchReport::WriteTonSolve(Json, *Design.Solve, Design.SolveTarget);
-    // Wall time of the recompute in this process: its engine runs and its
-    // redraws, ms.
-    Json.Key(QStringLiteral("timing"));
-    Json.BeginObject();
-    Json.Key(QStringLiteral("simulate_ms"));
-    Json.Number(Form.SimulationStopwatch.Milliseconds());
-    Json.Key(QStringLiteral("draw_ms"));
-    Json.Number(Form.DrawingStopwatch.Milliseconds());
-    if (Design.Gain || Design.Solve) {
-        Json.Key(QStringLiteral("design_ms"));
-        Json.Number(Design.Milliseconds);
-    }
-    Json.EndObject();
-    Json.EndObject();
-    return Json.Text();
+    return ResultText(TBatchReport::StateOf(Form), Options, Design,
+                      Form.SimulationStopwatch.Milliseconds(), Form.DrawingStopwatch.Milliseconds());
+}
+
+QByteArray TBatchRun::Result(const TBatchState& State, const TBatchOptions& Options, const TBatchDesign& Design)
+{
+    return ResultText(State, Options, Design, State.View.Simulation.Milliseconds(), 0);
 }
 
 bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
@@ -310,5 +477,24 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
             SettingsPath = Options.SavePath;
             Form.SaveFile(nullptr);
         });
+    return AllWritten;
+}
+
+bool TBatchRun::WriteOutputs(const srccalc::Simulation& Sim, const TBatchOptions& Options,
+                             const TBatchDesign& Design)
+{
+    bool AllWritten = true;
+    const auto Attempt = [&AllWritten](auto&& Output) {
+        try {
+            Output();
+        } catch (...) {
+            TMessageReport::ShowException(std::current_exception());
+            AllWritten = false;
+        }
+    };
+    if (!Options.TablePath.isEmpty() && Design.Gain)
+        Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
+    if (!Options.LogPath.isEmpty())
+        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Sim)); });
     return AllWritten;
 }

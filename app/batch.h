@@ -1,10 +1,14 @@
 // The batch mode: the window's own load, recompute and export, run without a
-// display for scripts. The result goes to stdout as one JSON object, messages
-// go to stderr, and no dialog is ever shown.
+// display for scripts; on the calculator model alone when only numbers are
+// asked for, in an off-screen window when the plot or the fields are needed.
+// The result goes to stdout as one JSON object, messages go to stderr, and no
+// dialog is ever shown.
 #pragma once
 
 #include "batchoptions.h"
+#include "batchreport.h"
 #include "gaincurve.h"
+#include "paramset.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,13 +45,31 @@ public:
     // recompute throws. The gain view recomputes the steady state.
     static void Run(MainWindow& Form, const TBatchOptions& Options);
 
+    // The parameter set a run loads: the file as "open" reads it, with the
+    // --set values in place of the file's. Throws what the load throws.
+    static TParameterSet LoadSet(const TBatchOptions& Options);
+    // Whether the outputs asked for need the window: the export table and
+    // the picture come from the plot, the parameter file from the fields,
+    // and the secondary-side fields read what the window derived for them.
+    static bool NeedsWindow(const TBatchOptions& Options, const TParameterSet& Set);
+    // Run without a window, on the calculator model: Set read with --steps,
+    // the view run, and what the result reports of it. Creates no widget.
+    static TBatchState RunModel(srccalc::Simulation& Sim, const TBatchOptions& Options,
+                                const TParameterSet& Set);
+
     // After Run: the gain curves (--view gain) and the Ton solve
     // (--solve-ton) at the window's parameters, then the recompute once more
     // so that the engine holds what the window shows again.
     static TBatchDesign RunDesign(MainWindow& Form, const TBatchOptions& Options);
+    // The same after RunModel; State is the model's state again afterwards.
+    static TBatchDesign RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
+                                  const TBatchOptions& Options);
 
     // The JSON result of the last Run, ending in a line feed.
     static QByteArray Result(const MainWindow& Form, const TBatchOptions& Options,
+                             const TBatchDesign& Design = {});
+    // The same of RunModel's state; nothing was drawn.
+    static QByteArray Result(const TBatchState& State, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
 
     // The gain curves as CSV: one row per frequency, per load the exact and
@@ -59,4 +81,7 @@ public:
     // the others are still written. Returns false when one failed.
     static bool WriteOutputs(MainWindow& Form, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
+    // The outputs that need no window (gain table, log), after RunModel.
+    static bool WriteOutputs(const srccalc::Simulation& Sim, const TBatchOptions& Options,
+                             const TBatchDesign& Design);
 };

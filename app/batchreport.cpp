@@ -19,23 +19,23 @@ void Member(TJsonWriter& Json, const char* Name, Extended Value)
     Json.Number(Value);
 }
 
-void WriteParams(TJsonWriter& Json, const MainWindow& Form)
+void WriteParams(TJsonWriter& Json, const srccalc::Simulation& Sim, const TCalculatorParams& Params)
 {
     Json.Key(QStringLiteral("params"));
     Json.BeginObject();
-    Member(Json, "Vin", Form.Sim.Params.Vin);
-    Member(Json, "Cq1", Form.Sim.Params.Cq1);
-    Member(Json, "Cq2", Form.Sim.Params.Cq2);
-    Member(Json, "Cres", Form.Sim.Params.Cres);
-    Member(Json, "Ls1", Form.Sim.Params.Ls1);
-    Member(Json, "Ls2", Form.Sim.Params.Ls2);
-    Member(Json, "Lh", Form.Sim.Params.Lh);
-    Member(Json, "R2", Form.Sim.Params.R2);
-    Member(Json, "Ratio", Form.Sim.Params.Ratio);
-    Member(Json, "Ton", Form.Sim.Params.Ton);
-    Member(Json, "Toff", Form.Sim.Params.Toff);
-    Member(Json, "Iout", Form.Iout);
-    Member(Json, "Vf", Form.Vf);
+    Member(Json, "Vin", Sim.Params.Vin);
+    Member(Json, "Cq1", Sim.Params.Cq1);
+    Member(Json, "Cq2", Sim.Params.Cq2);
+    Member(Json, "Cres", Sim.Params.Cres);
+    Member(Json, "Ls1", Sim.Params.Ls1);
+    Member(Json, "Ls2", Sim.Params.Ls2);
+    Member(Json, "Lh", Sim.Params.Lh);
+    Member(Json, "R2", Sim.Params.R2);
+    Member(Json, "Ratio", Sim.Params.Ratio);
+    Member(Json, "Ton", Sim.Params.Ton);
+    Member(Json, "Toff", Sim.Params.Toff);
+    Member(Json, "Iout", Params.Iout);
+    Member(Json, "Vf", Params.Vf);
     Json.EndObject();
 }
 
@@ -87,14 +87,14 @@ void WriteOperatingPoint(TJsonWriter& Json, const TOperatingPoint& Point)
 }
 
 // How the steady state shown was found; null for the start-up view.
-void WriteSteady(TJsonWriter& Json, const MainWindow& Form)
+void WriteSteady(TJsonWriter& Json, const TViewResult& View)
 {
     Json.Key(QStringLiteral("steady"));
-    if (!Form.SteadyShown) {
+    if (!View.SteadyShown) {
         Json.Null();
         return;
     }
-    const TSteadyFigures& Figures = Form.SteadyFigures;
+    const TSteadyFigures& Figures = View.SteadyFigures;
     Json.BeginObject();
     Json.Key(QStringLiteral("method"));
     Json.String(Figures.Exact ? QStringLiteral("exact") : QStringLiteral("periods"));
@@ -103,7 +103,7 @@ void WriteSteady(TJsonWriter& Json, const MainWindow& Form)
     Member(Json, "contraction", Figures.Contraction);
     Member(Json, "periods", static_cast<Extended>(Figures.Periods));
     Json.Key(QStringLiteral("notice"));
-    Json.String(Form.SteadyNotice);
+    Json.String(View.SteadyNotice);
     Json.EndObject();
 }
 
@@ -130,18 +130,17 @@ void WriteIntervals(TJsonWriter& Json, const srccalc::Simulation& Sim)
 
 // The four loss curves share their x values, the load currents; "i" is
 // primary-referred whichever current the plot's axis shows.
-void WriteSweep(TJsonWriter& Json, const MainWindow& Form)
+void WriteSweep(TJsonWriter& Json, const TViewResult& View)
 {
     Json.Key(QStringLiteral("sweep"));
     Json.BeginArray();
-    const TFunctionBuff& Vout = Form.LineVout->Points;
-    for (std::size_t k = 0; k < Vout.size(); ++k) {
+    for (const TSweepPoint& Point : View.Sweep) {
         Json.BeginObject();
-        Member(Json, "i", k < Form.SweepCurrents.size() ? Form.SweepCurrents[k] : Vout[k].X);
-        Member(Json, "vout", Vout[k].Y);
-        Member(Json, "von_max", Form.LineVSwitchOn->Points[k].Y);
-        Member(Json, "ion_max", Form.LineISwitchOn->Points[k].Y);
-        Member(Json, "ioff_max", Form.LineISwitchOff->Points[k].Y);
+        Member(Json, "i", Point.Iout);
+        Member(Json, "vout", Point.Vout);
+        Member(Json, "von_max", Point.VOnMax);
+        Member(Json, "ion_max", Point.IOnMax);
+        Member(Json, "ioff_max", Point.IOffMax);
         Json.EndObject();
     }
     Json.EndArray();
@@ -213,54 +212,66 @@ QStringList TBatchReport::InputErrors(const MainWindow& Form)
     return Form.LastParams().ErrorNames();
 }
 
-void TBatchReport::WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View)
+TBatchState TBatchReport::StateOf(const MainWindow& Form)
+{
+    TBatchState State;
+    State.Sim = &Form.Sim;
+    State.Params = Form.LastParams();
+    State.View = Form.LastView();
+    State.OperatingPoint = Form.OperatingPoint;
+    State.CurrentGiven = Form.Option(TWindowOption::IoutGiven)->isChecked();
+    // Reading a field is no input of a recompute, so the recompute's
+    // input-error flag stays.
+    const bool SavedInputError = InputError;
+    State.VoutSecondaryGiven = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
+                                   ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / Form.Sim.Params.Ratio
+                                   : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
+    InputError = SavedInputError;
+    return State;
+}
+
+void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBatchView View)
 {
     Json.Key(QStringLiteral("view"));
     Json.String(TBatchOptions::ViewName(View));
-    WriteParams(Json, Form);
+    const srccalc::Simulation& Sim = *State.Sim;
+    WriteParams(Json, Sim, State.Params);
 
-    Member(Json, "vout", Form.Sim.Params.Vout);
+    Member(Json, "vout", Sim.Params.Vout);
+    const Extended VoutEstimate = State.View.VoutEstimate;
     // Only the steady view with the current given searches the voltage.
     Member(Json, "vout_estimate",
-           View == TBatchView::Steady && Form.Option(TWindowOption::IoutGiven)->isChecked() ? Form.VoutEstimate
-                                                                        : NaNValue());
+           View == TBatchView::Steady && State.CurrentGiven ? VoutEstimate : NaNValue());
     // What the secondary-side field shows, at full precision: the found
     // voltage behind the diodes, or the given one as read from the field
-    // the user types in. Reading a field is no input of a recompute, so the
-    // recompute's input-error flag stays.
-    const bool Searched = (View == TBatchView::Steady || View == TBatchView::Gain) &&
-                          Form.Option(TWindowOption::IoutGiven)->isChecked();
-    const bool SavedInputError = InputError;
-    const Extended Given = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
-                               ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / Form.Sim.Params.Ratio
-                               : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
-    InputError = SavedInputError;
+    // the user types in.
+    const bool Searched = (View == TBatchView::Steady || View == TBatchView::Gain) && State.CurrentGiven;
     Member(Json, "vout_secondary",
-           Searched ? (std::isfinite(Form.VoutEstimate)
-                           ? (Form.VoutEstimate - Form.Sim.Params.Ratio * 2 * Form.Vf) / Form.Sim.Params.Ratio
+           Searched ? (std::isfinite(VoutEstimate)
+                           ? (VoutEstimate - Sim.Params.Ratio * 2 * State.Params.Vf) / Sim.Params.Ratio
                            : NaNValue())
-                    : Given);
+                    : State.VoutSecondaryGiven);
 
-    Member(Json, "von_max", Form.Sim.VOnMax);
-    Member(Json, "ion_max", Form.Sim.IOnMax);
-    Member(Json, "ioff_max", Form.Sim.IOffMax);
-    Member(Json, "q_out", Form.Sim.QOut);
-    Member(Json, "q_res", Form.Sim.QRes);
+    Member(Json, "von_max", Sim.VOnMax);
+    Member(Json, "ion_max", Sim.IOnMax);
+    Member(Json, "ioff_max", Sim.IOffMax);
+    Member(Json, "q_out", Sim.QOut);
+    Member(Json, "q_res", Sim.QRes);
     // The output current the period shown really carries, q_out/T.
-    Member(Json, "iout", Form.Sim.QOut / ((Form.Sim.Params.Toff + Form.Sim.Params.Ton) * 2.0L));
-    WriteSteady(Json, Form);
+    Member(Json, "iout", Sim.QOut / ((Sim.Params.Toff + Sim.Params.Ton) * 2.0L));
+    WriteSteady(Json, State.View);
     Json.Key(QStringLiteral("error"));
-    Json.String(QString::fromStdString(Form.Sim.ErrorText));
+    Json.String(QString::fromStdString(Sim.ErrorText));
     Json.Key(QStringLiteral("params_invalid"));
-    Json.Bool(Form.Sim.ParamsInvalid);
+    Json.Bool(Sim.ParamsInvalid);
     Json.Key(QStringLiteral("input_errors"));
     Json.BeginArray();
-    for (const QString& Name : InputErrors(Form))
+    for (const QString& Name : State.Params.ErrorNames())
         Json.String(Name);
     Json.EndArray();
 
-    WriteOperatingPoint(Json, Form.OperatingPoint);
-    WriteIntervals(Json, Form.Sim);
+    WriteOperatingPoint(Json, State.OperatingPoint);
+    WriteIntervals(Json, Sim);
     if (View == TBatchView::Losses)
-        WriteSweep(Json, Form);
+        WriteSweep(Json, State.View);
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "batchoptions.h"
+#include "calculator.h"
 #include "gaincurve.h"
+#include "operatingpoint.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,15 +13,36 @@
 class MainWindow;
 class TJsonWriter;
 
+// What the result reports of one recompute besides the engine's own state,
+// from the window or from the calculator model alone.
+struct TBatchState {
+    // The simulation whose last run this is: the batch's own, or the window's.
+    const srccalc::Simulation* Sim = nullptr;
+    TCalculatorParams Params;
+    TViewResult View;
+    TOperatingPoint OperatingPoint;
+    bool CurrentGiven = true;
+    // The given output voltage behind the rectifier, secondary side, as read
+    // from the field the user types in, V.
+    Extended VoutSecondaryGiven = NaNValue();
+};
+
 class TBatchReport {
 public:
+    // The state of the window's last recompute.
+    static TBatchState StateOf(const MainWindow& Form);
+
     // Writes the members of the result into the open object of Json:
     // "view", "params", "vout", "vout_estimate", "vout_secondary",
     // "von_max", "ion_max", "ioff_max", "q_out", "q_res", "error",
     // "params_invalid", "input_errors", "operating_point" (null with
     // "operating_point_reason" when there is none), "intervals" and, for the load sweep
     // only, "sweep". Reads the engine's state and Form after a recompute.
-    static void WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View);
+    static void WriteMembers(TJsonWriter& Json, const TBatchState& State, TBatchView View);
+    static void WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View)
+    {
+        WriteMembers(Json, StateOf(Form), View);
+    }
 
     // "gain": frequencies, loads, the series resonance, and per load the
     // exact and FHA V'out, the ZVS flags, the larger turn-on voltage and

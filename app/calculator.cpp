@@ -3,6 +3,8 @@
 #include "arithmetic.h"
 #include "enginenames.h"
 #include "inputparse.h"
+#include "paramset.h"
+#include "Prefixes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +178,32 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
     return P;
 }
 
+TCalculatorInputs TCalculator::FromParameterSet(const TParameterSet& Set)
+{
+    TCalculatorInputs In;
+    In.Vin.Text = Set.Vin;
+    In.Cq1.Text = Set.Cq1;
+    In.Cq2.Text = Set.Cq2;
+    In.Cres.Text = Set.Cres;
+    In.Ls1.Text = Set.Ls1;
+    In.Ratio.Text = Set.u;
+    In.Lh.Text = Set.Lh;
+    In.Ls2.Text = Set.Ls2;
+    In.R2.Text = Set.R2;
+    // The current given, the voltage is the result field, and the other way round.
+    In.Iout = {Set.Iout, false, !Set.CalcI};
+    In.Vout = {Set.Vout, false, Set.CalcI};
+    In.Vf.Text = Set.Vf;
+    In.Ton.Text = Set.Ton;
+    In.Toff.Text = Set.Toff;
+    In.Steps = Set.Steps;
+    In.Cq2FollowsCq1 = Set.Cq1Cq2;
+    In.Ls2FollowsLs1 = Set.Ls1Ls2;
+    In.CresFollowsTiming = Set.CresAuto;
+    In.Resonance = std::clamp(Set.Resonance, 0, static_cast<int>(ResonanceSettingMax));
+    return In;
+}
+
 Extended TCalculator::ReadRatio(const TTypedValue& Ratio)
 {
     const bool SavedInputError = InputError;
@@ -312,4 +340,34 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
     }
     }
     return Result;
+}
+
+TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf)
+{
+    TOperatingPoint Point;
+    if (!TimeView) {
+        Point.Reason = QStringLiteral("the load sweep shows no single period");
+        return Point;
+    }
+    TOperatingInputs Inputs = EngineOperatingInputs(Sim, Vf);
+    if (Sim.ParamsInvalid)
+        Inputs.ErrorText = QStringLiteral("an input value is out of its range");
+    else if (IsNaNValue(Vf))
+        Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
+    return ComputeOperatingPoint(Sim.States, Inputs);
+}
+
+QString TCalculator::NoSteadyStateText(const QString& TypedCurrent)
+{
+    QString Current = TypedCurrent.trimmed();
+    QString Prefix;
+    for (std::size_t i = 0; i < PrefixCount; ++i) {
+        if (i != NoPrefixIndex && Current.endsWith(PrefixChars[i])) {
+            Prefix = Current.right(1);
+            Current.chop(1);
+            break;
+        }
+    }
+    return QStringLiteral("no steady state delivers ") + Current + QLatin1Char(' ') + Prefix +
+           QStringLiteral("A at this timing");
 }

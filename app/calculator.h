@@ -4,6 +4,7 @@
 // no widget; the window and the batch mode both sit on it.
 #pragma once
 
+#include "operatingpoint.h"
 #include "numbertype.h"
 #include "steadystate.h"
 #include "stopwatch.h"
@@ -13,6 +14,8 @@
 
 #include <cstdint>
 #include <vector>
+
+struct TParameterSet;
 
 // One quantity as the user typed it.
 struct TTypedValue {
@@ -121,6 +124,11 @@ public:
     // Reads the inputs. Throws TArithmeticFault where the resonance setting's
     // Cres cannot be formed.
     static TCalculatorParams Read(const TCalculatorInputs& Inputs);
+    // The inputs a parameter file holds, primary-referred as it stores them:
+    // what the window reads after loading it with the primary-referred
+    // fields shown. The resonance setting is held to 0 .. 100 as the
+    // window's slider holds it.
+    static TCalculatorInputs FromParameterSet(const TParameterSet& Set);
     // ü as Read reads it: 1 when unreadable, so that the conversions still work.
     static Extended ReadRatio(const TTypedValue& Ratio);
 
@@ -152,6 +160,15 @@ public:
     // every steady state from RecomputeStart. Params gives I'out, Vf and
     // the sweep's steps.
     static TViewResult RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request);
+
+    // What the period of the last run does, with the reason when it has no
+    // figures: none for the load sweep (TimeView false), none for a parameter
+    // set the engine refused or a Vf that is no forward drop.
+    static TOperatingPoint OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf);
+
+    // "no steady state delivers 100 A at this timing", with the current as
+    // typed (its prefix letter set apart).
+    static QString NoSteadyStateText(const QString& TypedCurrent);
 
 private:
     static TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,

@@ -12,7 +12,6 @@
 #include "operatingpanel.h"
 #include "plotpicture.h"
 #include "paramfile.h"
-#include "Prefixes.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -743,19 +742,10 @@ Extended MainWindow::RectifierDrop() const
 
 void MainWindow::ShowOperatingPoint(bool TimeView)
 {
-    OperatingPoint = TOperatingPoint();
     PanelOperatingPoint->setVisible(TimeView);
-    if (!TimeView) {
-        OperatingPoint.Reason = QStringLiteral("the load sweep shows no single period");
-        return;
-    }
-    TOperatingInputs Inputs = EngineOperatingInputs(Sim, Vf);
-    if (Sim.ParamsInvalid)
-        Inputs.ErrorText = QStringLiteral("an input value is out of its range");
-    else if (IsNaNValue(Vf))
-        Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
-    OperatingPoint = ComputeOperatingPoint(Sim.States, Inputs);
-    PanelOperatingPoint->ShowPoint(OperatingPoint);
+    OperatingPoint = TCalculator::OperatingPoint(Sim, TimeView, Vf);
+    if (TimeView)
+        PanelOperatingPoint->ShowPoint(OperatingPoint);
 }
 
 Extended MainWindow::SwitchingPeriod() const
@@ -980,7 +970,8 @@ void MainWindow::RunView(QObject* Sender)
     Request.NoSteadyStateText = NoSteadyStateText();
 
     DrawingStopwatch.Reset();
-    const TViewResult Result = TCalculator::RunView(Sim, Params, Request);
+    ViewResult = TCalculator::RunView(Sim, Params, Request);
+    const TViewResult& Result = ViewResult;
     VoutEstimate = Result.VoutEstimate;
     SteadyFigures = Result.SteadyShown ? Result.SteadyFigures : SteadyFigures;
     SteadyShown = Result.SteadyShown;
@@ -1145,17 +1136,7 @@ QString MainWindow::NoSteadyStateText() const
 {
     // The current as the user typed it, on the side the fields show.
     const QLineEdit* Typed = CheckBoxTransform->isChecked() ? EditIout : EditIoutSecondary;
-    QString Current = Typed->text().trimmed();
-    QString Prefix;
-    for (std::size_t i = 0; i < PrefixCount; ++i) {
-        if (i != NoPrefixIndex && Current.endsWith(PrefixChars[i])) {
-            Prefix = Current.right(1);
-            Current.chop(1);
-            break;
-        }
-    }
-    return QStringLiteral("no steady state delivers ") + Current + QLatin1Char(' ') + Prefix +
-           QStringLiteral("A at this timing");
+    return TCalculator::NoSteadyStateText(Typed->text());
 }
 
 // ---------------------------------------------------------------------------

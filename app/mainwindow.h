@@ -103,6 +103,8 @@ public:
 
     // What the last recompute read from the fields, with the unreadable ones.
     const TCalculatorParams& LastParams() const { return Params; }
+    // What the view's runs of the last recompute gave.
+    const TViewResult& LastView() const { return ViewResult; }
 
     // --- Window state ---
     Extended Iout = 0;        // primary-referred output current of the last recompute, A
@@ -224,6 +226,7 @@ private:
     // The colours the last read leaves on the fields it read.
     void MarkReadFields(const TCalculatorParams& Read, bool Transformed);
     TCalculatorParams Params;
+    TViewResult ViewResult;
     // LabelIoutDelivered from IoutDelivered, on the side the fields show.
     void ShowIoutDelivered();
     // "no steady state delivers 100 A at this timing", with the current as

@@ -3,11 +3,13 @@
 #include "windowfixture.h"
 
 #include "Graph2D.h"
+#include "batch.h"
 #include "batchoptions.h"
 #include "jsonwriter.h"
 #include "inifile.h"
 #include "paramset.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #ifndef SRCCALC_BINARY
@@ -818,3 +821,113 @@ TEST(BatchOptions, OptionNumbersTakeAPointWhateverTheLocale)
 }
 
 }  // namespace
+
+namespace {
+
+// The batch result without its timing members, which differ from run to run.
+QByteArray WithoutTiming(const QByteArray& Json)
+{
+    QByteArray Kept;
+    for (const QByteArray& Line : Json.split('\n'))
+        if (!Line.contains("\"simulate_ms\"") && !Line.contains("\"draw_ms\"") &&
+            !Line.contains("\"design_ms\""))
+            Kept += Line + '\n';
+    return Kept;
+}
+
+}  // namespace
+
+// A run that asks only for numbers runs on the calculator model and builds
+// no widget; its result is byte for byte the window's for the same file and
+// view, whatever ran before it in the process.
+TEST_F(BatchRunTest, TheModelAloneGivesTheWindowsResult)
+{
+    struct Set {
+        const char* Name;
+        std::function<void(TParameterSet&)> Change;
+    };
+    const Set Sets[] = {
+        {"defaults", [](TParameterSet&) {}},
+        {"voltage given, forward drop", [](TParameterSet& p) {
+             p.CalcI = false;
+             p.Vout = QStringLiteral("150");
+             p.Vf = QStringLiteral("0.7");
+         }},
+        {"Cres from the timing, Ls2 apart", [](TParameterSet& p) {
+             p.CresAuto = true;
+             p.Resonance = 70;
+             p.Ls1Ls2 = false;
+             p.Ls2 = QStringLiteral("3u");
+         }},
+        {"unreadable inputs", [](TParameterSet& p) {
+             p.Lh = QStringLiteral("abc");
+             p.Steps = QStringLiteral("x");
+         }},
+        {"a load no steady state delivers", [](TParameterSet& p) { p.Iout = QStringLiteral("1000"); }},
+    };
+    const TBatchView Views[] = {TBatchView::Startup, TBatchView::Steady, TBatchView::Losses};
+    for (const Set& s : Sets) {
+        TParameterSet Parameters;
+        s.Change(Parameters);
+        const QString Path = File(QStringLiteral("model.ini"));
+        Parameters.Save(Path);
+        for (const TBatchView View : Views) {
+            SCOPED_TRACE(std::string(s.Name) + ", " + TBatchOptions::ViewName(View).toStdString());
+            TBatchOptions Options;
+            Options.File = Path;
+            Options.View = View;
+            Options.Steps = 5;
+            const TParameterSet Loaded = TBatchRun::LoadSet(Options);
+            ASSERT_FALSE(TBatchRun::NeedsWindow(Options, Loaded));
+
+            Form.reset();  // the window of the fixture, and of the last case
+            const qsizetype WidgetsBefore = QApplication::allWidgets().size();
+            srccalc::Simulation Sim;  // the batch's own
+            const QByteArray Alone = WithoutTiming(
+                TBatchRun::Result(TBatchRun::RunModel(Sim, Options, Loaded), Options));
+            EXPECT_EQ(QApplication::allWidgets().size(), WidgetsBefore) << "the model built widgets";
+
+            Form = std::make_unique<MainWindow>();
+            TBatchRun::Run(*Form, Options);
+            const QByteArray Window = WithoutTiming(TBatchRun::Result(*Form, Options));
+            EXPECT_EQ(Alone, Window);
+
+            // Again on the same simulation after the window's runs: the same bytes.
+            EXPECT_EQ(WithoutTiming(TBatchRun::Result(TBatchRun::RunModel(Sim, Options, Loaded), Options)),
+                      Alone);
+        }
+    }
+}
+
+// The outputs that come from the plot, the fields or the secondary-side
+// display keep the window.
+TEST_F(BatchRunTest, OutputsOfThePlotOrTheFieldsNeedTheWindow)
+{
+    const TParameterSet Defaults;
+    TParameterSet Secondary;
+    Secondary.ShowTransformed = false;
+    struct Case {
+        const char* Name;
+        std::function<void(TBatchOptions&)> Ask;
+        const TParameterSet* Set;
+        bool Window;
+    };
+    const Case Cases[] = {
+        {"numbers only", [](TBatchOptions&) {}, &Defaults, false},
+        {"gain table and log", [](TBatchOptions& o) {
+             o.TablePath = QStringLiteral("t.csv");
+             o.LogPath = QStringLiteral("l.txt");
+         }, &Defaults, false},
+        {"export table", [](TBatchOptions& o) { o.ExportPath = QStringLiteral("x.txt"); }, &Defaults, true},
+        {"picture", [](TBatchOptions& o) { o.PngPath = QStringLiteral("p.png"); }, &Defaults, true},
+        {"parameter file", [](TBatchOptions& o) { o.SavePath = QStringLiteral("s.ini"); }, &Defaults, true},
+        {"configured export", [](TBatchOptions& o) { o.ExportConfigured = true; }, &Defaults, true},
+        {"secondary side shown", [](TBatchOptions&) {}, &Secondary, true},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        TBatchOptions Options;
+        c.Ask(Options);
+        EXPECT_EQ(TBatchRun::NeedsWindow(Options, *c.Set), c.Window);
+    }
+}
