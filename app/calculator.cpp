@@ -244,9 +244,7 @@ void TCalculator::ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParam
 
 void TCalculator::ApplyStartValues(srccalc::Simulation& Sim, const TStartValues& Start)
 {
-    Sim.Start.Vcres = Start.Vcres;
-    Sim.Start.Ih = Start.Ih;
-    Sim.Start.I2 = Start.I2;
+    Sim.Start = Start;
 }
 
 void TCalculator::RunStartup(srccalc::Simulation& Sim, const TStartValues& Start)

@@ -72,11 +72,7 @@ struct TCalculatorParams {
 
 // The start of the engine's first interval: Cres's voltage, V, and the
 // magnetising and secondary currents, A.
-struct TStartValues {
-    Extended Vcres = 0;
-    Extended Ih = 0;
-    Extended I2 = 0;
-};
+using TStartValues = srccalc::StartValues;
 
 // What a view runs: one period from the start-up state, the steady state,
 // or the steady states of a load sweep.
