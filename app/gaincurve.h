@@ -48,7 +48,7 @@ struct TGainCurves {
 // rectifier conducts and Lh is taken as open (the window's resonance setting
 // uses the same inductance). With Lh in parallel with Ls2 it would be lower
 // by about Ls2/(2·Lh) relative, 0.4 % at the default tank.
-Extended SeriesResonance();
+Extended SeriesResonance(const srccalc::Simulation& Sim);
 
 // The default loads: five from 10 % to 100 % of FullLoad, equally spaced.
 std::vector<Extended> DefaultLoads(Extended FullLoad);
@@ -58,19 +58,19 @@ std::vector<Extended> GainFrequencies(const TGainRequest& Request);
 
 // On-time for a switching frequency at the engine's dead time:
 // Ton = 1/(2·f) − Toff, s (not positive when f ≥ 1/(2·Toff)).
-Extended TonAt(Extended Frequency);
+Extended TonAt(srccalc::Simulation& Sim, Extended Frequency);
 
 // One exact point: Ton from Frequency, the start values reset (v_Cres = Vin/2,
 // i_h = i_2* = 0), the exact periodic solve at the charge T·Load. The engine
 // then holds its period.
-TGainPoint ExactGainPoint(Extended Frequency, Extended Load, const TGainRequest& Request);
+TGainPoint ExactGainPoint(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request);
 
 // First-harmonic approximation of V'out at a constant output current Load
 // (formula in gaincurve.cpp); NaN when the tank cannot carry it.
-Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest& Request);
+Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request);
 
 // Every point of the request; Ton is restored afterwards.
-TGainCurves ComputeGainCurves(const TGainRequest& Request);
+TGainCurves ComputeGainCurves(srccalc::Simulation& Sim, const TGainRequest& Request);
 
 // The on-time at the engine's dead time that gives V'out = Target at Load.
 struct TTonSolve {
@@ -85,6 +85,6 @@ struct TTonSolve {
 // one nearest the engine's present Ton chosen, then the Illinois variant of
 // regula falsi on Ton. Leaves the engine at the found Ton (or at the one it
 // had before when none is found).
-TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request);
+TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request);
 
 }  // namespace srccalc

@@ -6,9 +6,11 @@
 #include "Graph2D.h"
 #include "anchorlayout.h"
 #include "calculator.h"
+#include "enginenames.h"
+#include "intervalplot.h"
 #include "operatingpoint.h"
 #include "secondarytwin.h"
-#include "settings.h"
+#include "numbertype.h"
 #include "steadystate.h"
 #include "stopwatch.h"
 
@@ -130,6 +132,9 @@ public:
     Extended Vf = 0;
     // What the period of the last time view does; not Valid after a sweep.
     TOperatingPoint OperatingPoint;
+    // The window's simulation, and the plot pieces of its intervals on the plot.
+    srccalc::Simulation Sim;
+    std::unique_ptr<TIntervalPlot> IntervalPlot;
     // The four curves of the load sweep; registered with, and owned by, Plot.
     TGraph2D::TLine* LineVout = nullptr;
     TGraph2D::TLine* LineVSwitchOn = nullptr;
@@ -206,12 +211,12 @@ private:
     // The field's text := FormatSI(x, 4).
     static void ShowValue(QLineEdit* Field, Extended x);
     // T = 2·(Ton + Toff) of the engine's parameters, s.
-    static Extended SwitchingPeriod();
+    Extended SwitchingPeriod() const;
     // The instant the last interval of a run ends: the schedule's own sum
     // ((Ton + Toff) + Ton) + Toff, which may differ from 2·(Ton + Toff) in
     // the last place. The time axis ends there so that the exported table's
     // last row still falls inside the run.
-    static Extended ScheduledPeriodEnd();
+    Extended ScheduledPeriodEnd() const;
     std::array<TGraph2D::TLine*, 4> LossLines() const;
     // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
     Extended RectifierDrop() const;
@@ -232,7 +237,7 @@ private:
     QString NoSteadyStateText() const;
 
     // --- Controls: reached from outside through the accessors above ---
-    TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
+    TGraph2D* Plot = nullptr; // child widget; shows the pieces of Sim's intervals
     TGraph2D*& Graph = Plot;
 
     // --- Frame ---

@@ -17,6 +17,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/secondarytwin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gaincurve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/findton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/intervalplot.cpp
 )
 add_library(srccalc::window ALIAS srccalc_window)
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})

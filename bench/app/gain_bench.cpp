@@ -2,7 +2,7 @@
 // (one exact periodic solve, one operating point and one first-harmonic
 // solve per point) and one Ton solve, at the default tank, on one core.
 #include "mainwindow.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "gaincurve.h"
 
 #include <benchmark/benchmark.h>
@@ -14,11 +14,11 @@ namespace {
 TGainRequest DefaultFamily(const MainWindow& Form, int Points)
 {
     TGainRequest Request;
-    Request.FMin = SeriesResonance() / 2;
-    Request.FMax = 2 * SeriesResonance();
+    Request.FMin = SeriesResonance(Form.Sim) / 2;
+    Request.FMax = 2 * SeriesResonance(Form.Sim);
     Request.Points = Points;
     Request.Loads = DefaultLoads(Form.Iout);
-    Request.Ratio = TSRCValues::Ratio;
+    Request.Ratio = Form.Sim.Params.Ratio;
     Request.Vf = Form.Vf;
     return Request;
 }
@@ -31,7 +31,7 @@ void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
     const TGainRequest Request = DefaultFamily(Form, 200);
     std::size_t Gaps = 0;
     for (auto _ : State) {
-        const TGainCurves Curves = ComputeGainCurves(Request);
+        const TGainCurves Curves = ComputeGainCurves(Form.Sim, Request);
         Gaps = 0;
         for (const auto& Curve : Curves.Points)
             for (const TGainPoint& Point : Curve)
@@ -50,7 +50,7 @@ void BM_SolveTon(benchmark::State& State)
     Form.Recompute(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 20);
     for (auto _ : State) {
-        const TTonSolve Solve = SolveTon(18.5L, Form.Iout, Request);
+        const TTonSolve Solve = SolveTon(Form.Sim, 18.5L, Form.Iout, Request);
         if (!Solve.Found) {
             State.SkipWithError(Solve.Error.toStdString().c_str());
             return;
