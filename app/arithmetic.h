@@ -5,7 +5,7 @@
 // unreadable input) passes through quietly, as a quiet NaN does on the FPU.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <stdexcept>
 

@@ -7,9 +7,10 @@
 #include "designview.h"
 #include "batchreport.h"
 #include "atomicwrite.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "inifile.h"
 #include "inputparse.h"
+#include "numbertext.h"
 #include "jsonwriter.h"
 #include "paramfile.h"
 #include "messagereport.h"
@@ -38,8 +39,6 @@
 namespace srccalc {
 
 namespace {
-
-using E = TSRCValues;
 
 void PrintError(const QString& Text)
 {
@@ -74,11 +73,11 @@ QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
     return Form.Option(TWindowOption::SteadyView);
 }
 
-QByteArray LogText()
+QByteArray LogText(const srccalc::Simulation& Sim)
 {
     QByteArray Text;
-    for (const QString& Line : E::Log)
-        Text += Line.toUtf8() + '\n';
+    for (const std::string& Line : Sim.Log)
+        Text += QByteArray::fromStdString(Line) + '\n';
     return Text;
 }
 
@@ -144,7 +143,7 @@ TCalculatorView CalculatorView(TBatchView View)
 // The values the window forms to show them, formed as it forms them there:
 // one it could not show ends the run through the error report as it would
 // in the window.
-void FormShownInputs(const TCalculatorParams& P, bool CresFollowsTiming)
+void FormShownInputs(const srccalc::Simulation& Sim, const TCalculatorParams& P, bool CresFollowsTiming)
 {
     const Extended u = P.Ratio;
     ToDouble(Divide(P.Ls2, Multiply(u, u)));
@@ -153,28 +152,31 @@ void FormShownInputs(const TCalculatorParams& P, bool CresFollowsTiming)
     ToDouble(Multiply(u, P.Iout));
     if (CresFollowsTiming && !IsNaNValue(P.Cres))
         ToDouble(P.Cres);
-    ToDouble(Divide(1, TCalculator::SwitchingPeriod(E::Ton, E::Toff)));
+    ToDouble(Divide(1, TCalculator::SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff)));
 }
 
-void FormShownResults(const TViewResult& View, const TViewRequest& Request)
+void FormShownResults(const srccalc::Simulation& Sim, const TViewResult& View,
+                      const TViewRequest& Request)
 {
     if (Request.View == TCalculatorView::Steady && Request.CurrentGiven && !View.NoSteadyState) {
         ToDouble(View.VoutBehind);
-        ToDouble(Divide(View.VoutBehind, E::Ratio));
+        ToDouble(Divide(View.VoutBehind, Sim.Params.Ratio));
     }
-    if (!IsNaNValue(View.IoutDelivered) && std::isfinite(View.IoutDelivered) && E::ErrorText.isEmpty())
+    if (!IsNaNValue(View.IoutDelivered) && std::isfinite(View.IoutDelivered) && Sim.ErrorText.empty())
         ToDouble(View.IoutDelivered);
 }
 
 // The view's runs at the parameters of State, as the window's recompute
 // does them, and what the result reports of them.
-void RecomputeModel(TBatchState& State, const TViewRequest& Request, bool CresFollowsTiming)
+void RecomputeModel(srccalc::Simulation& Sim, TBatchState& State, const TViewRequest& Request,
+                    bool CresFollowsTiming)
 {
-    TCalculator::ApplyToEngine(State.Params);
-    FormShownInputs(State.Params, CresFollowsTiming);
-    State.View = TCalculator::RunView(State.Params, Request);
-    FormShownResults(State.View, Request);
-    State.OperatingPoint = TCalculator::OperatingPoint(
+    State.Sim = &Sim;
+    TCalculator::ApplyToEngine(Sim, State.Params);
+    FormShownInputs(Sim, State.Params, CresFollowsTiming);
+    State.View = TCalculator::RunView(Sim, State.Params, Request);
+    FormShownResults(Sim, State.View, Request);
+    State.OperatingPoint = TCalculator::OperatingPoint(Sim, 
         Request.View != TCalculatorView::LossSweep && !State.View.SweepSkipped, State.Params.Vf);
 }
 
@@ -190,7 +192,7 @@ TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
 
 // The gain curves and the Ton solve at the parameters read; Recompute puts
 // the engine back to what the run shows.
-TBatchDesign DesignAt(const TCalculatorParams& Params, bool CresFollowsTiming,
+TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params, bool CresFollowsTiming,
                       const TBatchOptions& Options, const std::function<void()>& Recompute)
 {
     TBatchDesign Design;
@@ -204,15 +206,15 @@ TBatchDesign DesignAt(const TCalculatorParams& Params, bool CresFollowsTiming,
         throw std::runtime_error(
             ("the design curves need every input readable; unreadable: " + Unread.join(QStringLiteral(", ")))
                 .toStdString());
-    if (E::ParamsInvalid || IsNaNValue(Params.Vf))
+    if (Sim.ParamsInvalid || IsNaNValue(Params.Vf))
         throw std::runtime_error("the design curves need a parameter set in range");
 
     QElapsedTimer Clock;
     Clock.start();
     TGainRequest Request;
-    Request.Ratio = E::Ratio;
+    Request.Ratio = Sim.Params.Ratio;
     Request.Vf = Params.Vf;
-    const Extended Resonance = SeriesResonance();
+    const Extended Resonance = SeriesResonance(Sim);
     Request.FMin = Options.FMin.value_or(Resonance / 2);
     Request.FMax = Options.FMax.value_or(2 * Resonance);
     if (Request.FMin >= Request.FMax)
@@ -230,15 +232,15 @@ TBatchDesign DesignAt(const TCalculatorParams& Params, bool CresFollowsTiming,
     TPointRun Workers;
     Workers.Threads = Options.Threads.value_or(DefaultThreadCount());
     if (Options.View == TBatchView::Gain)
-        Design.Gain = ComputeGainCurves(Request, Workers);
+        Design.Gain = ComputeGainCurves(Sim, Request, Workers);
     if (Options.View == TBatchView::Zvs)
-        Design.Zvs = ComputeZvsMap(Request, Workers);
+        Design.Zvs = ComputeZvsMap(Sim, Request, Workers);
     if (Options.SolveTonTarget) {
         // The file would compute another Cres at the Ton found.
         if (CresFollowsTiming)
             throw std::runtime_error("--solve-ton needs a fixed Cres; CresAuto=1 makes it follow Ton");
         Design.SolveTarget = *Options.SolveTonTarget;
-        Design.Solve = SolveTon(*Options.SolveTonTarget, Params.Iout, Request);
+        Design.Solve = SolveTon(Sim, *Options.SolveTonTarget, Params.Iout, Request);
     }
     // The engine again as the run shows it: intervals, results, error.
     Recompute();
@@ -329,16 +331,17 @@ int TBatchRun::Main(int argc, char** argv)
     bool Written = true;
     if (!NeedsWindow(Options, Set)) {
         // Only numbers asked for: the calculator model alone, no widget.
+        srccalc::Simulation Sim;
         TBatchState State;
         try {
-            State = RunModel(Options, Set);
-            Design = RunDesign(State, Set, Options);
+            State = RunModel(Sim, Options, Set);
+            Design = RunDesign(Sim, State, Set, Options);
         } catch (...) {
             TMessageReport::ShowException(std::current_exception());
             return ExitFailed;
         }
         Json = Result(State, Options, Design);
-        Written = WriteOutputs(Options, Design);
+        Written = WriteOutputs(Sim, Options, Design);
     } else {
         MainWindow Form;
         try {
@@ -389,22 +392,22 @@ void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
         Form.PlotWidget()->resize(Options.PngSize);
     if (!Options.LogPath.isEmpty()) {
         Form.Switch(TWindowSwitch::Log)->setChecked(true);
-        E::Log.clear();  // the log covers this run only
+        Form.Sim.Log.clear();  // the log covers this run only
     }
     Form.Recompute(nullptr);
 }
 
 TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
 {
-    return DesignAt(Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
+    return DesignAt(Form.Sim, Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
                     Options, [&Form] { Form.Recompute(nullptr); });
 }
 
-TBatchDesign TBatchRun::RunDesign(TBatchState& State, const TParameterSet& Set,
+TBatchDesign TBatchRun::RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
                                   const TBatchOptions& Options)
 {
-    return DesignAt(State.Params, Set.CresAuto, Options,
-                    [&] { RecomputeModel(State, RequestOf(Options, Set), Set.CresAuto); });
+    return DesignAt(Sim, State.Params, Set.CresAuto, Options,
+                    [&] { RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto); });
 }
 
 TParameterSet TBatchRun::LoadSet(const TBatchOptions& Options)
@@ -424,14 +427,20 @@ bool TBatchRun::NeedsWindow(const TBatchOptions& Options, const TParameterSet& S
            !Options.SavePath.isEmpty() || Options.ExportConfigured || !Set.ShowTransformed;
 }
 
-TBatchState TBatchRun::RunModel(const TBatchOptions& Options, const TParameterSet& Set)
+TBatchState TBatchRun::RunModel(srccalc::Simulation& Sim, const TBatchOptions& Options,
+                                const TParameterSet& Set)
 {
     SettingsPath = QFileInfo(Options.File).absoluteFilePath();
-    E::EngineInit();
-    E::ShowMessage = [](const QString& Text) { TMessageReport::ShowMessage(Text); };
+    // The engine's log lines and messages write numbers with the user's
+    // separator, which the core learns here (as the window does).
+    DecimalSeparator();
+    Sim.EngineInit();
+    Sim.ShowMessage = [](const std::string& Text) {
+        TMessageReport::ShowMessage(QString::fromStdString(Text));
+    };
     if (!Options.LogPath.isEmpty()) {
-        E::LogEnabled = true;
-        E::Log.clear();  // the log covers this run only
+        Sim.LogEnabled = true;
+        Sim.Log.clear();  // the log covers this run only
     }
     TCalculatorInputs Inputs = TCalculator::FromParameterSet(Set);
     if (Options.Steps)
@@ -440,10 +449,10 @@ TBatchState TBatchRun::RunModel(const TBatchOptions& Options, const TParameterSe
     TBatchState State;
     State.Params = TCalculator::Read(Inputs);
     State.CurrentGiven = Set.CalcI;
-    RecomputeModel(State, RequestOf(Options, Set), Set.CresAuto);
+    RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto);
     // The given output voltage as the secondary-side field would show it.
     const bool SavedInputError = InputError;
-    State.VoutSecondaryGiven = ParseValue(Set.Vout, nullptr) / E::Ratio;
+    State.VoutSecondaryGiven = ParseValue(Set.Vout, nullptr) / Sim.Params.Ratio;
     InputError = SavedInputError;
     return State;
 }
@@ -524,7 +533,7 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
     if (Options.ExportConfigured)
         Attempt([&] { Form.StartExport(nullptr); });
     if (!Options.LogPath.isEmpty())
-        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
+        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Form.Sim)); });
     if (!Options.PngPath.isEmpty())
         Attempt([&] {
             WriteFileAtomically(Options.PngPath, Design.Gain || Design.Zvs ? DesignPngOf(Design, Options)
@@ -539,7 +548,8 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
     return Attempt.AllWritten;
 }
 
-bool TBatchRun::WriteOutputs(const TBatchOptions& Options, const TBatchDesign& Design)
+bool TBatchRun::WriteOutputs(const srccalc::Simulation& Sim, const TBatchOptions& Options,
+                             const TBatchDesign& Design)
 {
     TOutputAttempts Attempt;
     if (!Options.TablePath.isEmpty() && Design.Gain)
@@ -547,7 +557,7 @@ bool TBatchRun::WriteOutputs(const TBatchOptions& Options, const TBatchDesign& D
     if (!Options.TablePath.isEmpty() && Design.Zvs)
         Attempt([&] { WriteFileAtomically(Options.TablePath, ZvsTable(*Design.Zvs)); });
     if (!Options.LogPath.isEmpty())
-        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText()); });
+        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Sim)); });
     return Attempt.AllWritten;
 }
 

@@ -58,14 +58,15 @@ public:
     static bool NeedsWindow(const TBatchOptions& Options, const TParameterSet& Set);
     // Run without a window, on the calculator model: Set read with --steps,
     // the view run, and what the result reports of it. Creates no widget.
-    static TBatchState RunModel(const TBatchOptions& Options, const TParameterSet& Set);
+    static TBatchState RunModel(srccalc::Simulation& Sim, const TBatchOptions& Options,
+                                const TParameterSet& Set);
 
     // After Run: the gain curves (--view gain) and the Ton solve
     // (--solve-ton) at the window's parameters, then the recompute once more
     // so that the engine holds what the window shows again.
     static TBatchDesign RunDesign(MainWindow& Form, const TBatchOptions& Options);
     // The same after RunModel; State is the model's state again afterwards.
-    static TBatchDesign RunDesign(TBatchState& State, const TParameterSet& Set,
+    static TBatchDesign RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
                                   const TBatchOptions& Options);
 
     // The JSON result of the last Run, ending in a line feed.
@@ -89,7 +90,8 @@ public:
     static bool WriteOutputs(MainWindow& Form, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
     // The outputs that need no window (gain table, log), after RunModel.
-    static bool WriteOutputs(const TBatchOptions& Options, const TBatchDesign& Design);
+    static bool WriteOutputs(const srccalc::Simulation& Sim, const TBatchOptions& Options,
+                             const TBatchDesign& Design);
 };
 
 }  // namespace srccalc

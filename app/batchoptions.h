@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <optional>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "batchreport.h"
 
 #include "mainwindow.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "inputparse.h"
 #include "jsonwriter.h"
 
@@ -15,29 +15,27 @@ namespace srccalc {
 
 namespace {
 
-using E = TSRCValues;
-
 void Member(TJsonWriter& Json, const char* Name, Extended Value)
 {
     Json.Key(QLatin1String(Name));
     Json.Number(Value);
 }
 
-void WriteParams(TJsonWriter& Json, const TCalculatorParams& Params)
+void WriteParams(TJsonWriter& Json, const srccalc::Simulation& Sim, const TCalculatorParams& Params)
 {
     Json.Key(QStringLiteral("params"));
     Json.BeginObject();
-    Member(Json, "Vin", E::Vin);
-    Member(Json, "Cq1", E::Cq1);
-    Member(Json, "Cq2", E::Cq2);
-    Member(Json, "Cres", E::Cres);
-    Member(Json, "Ls1", E::Ls1);
-    Member(Json, "Ls2", E::Ls2);
-    Member(Json, "Lh", E::Lh);
-    Member(Json, "R2", E::R2);
-    Member(Json, "Ratio", E::Ratio);
-    Member(Json, "Ton", E::Ton);
-    Member(Json, "Toff", E::Toff);
+    Member(Json, "Vin", Sim.Params.Vin);
+    Member(Json, "Cq1", Sim.Params.Cq1);
+    Member(Json, "Cq2", Sim.Params.Cq2);
+    Member(Json, "Cres", Sim.Params.Cres);
+    Member(Json, "Ls1", Sim.Params.Ls1);
+    Member(Json, "Ls2", Sim.Params.Ls2);
+    Member(Json, "Lh", Sim.Params.Lh);
+    Member(Json, "R2", Sim.Params.R2);
+    Member(Json, "Ratio", Sim.Params.Ratio);
+    Member(Json, "Ton", Sim.Params.Ton);
+    Member(Json, "Toff", Sim.Params.Toff);
     Member(Json, "Iout", Params.Iout);
     Member(Json, "Vf", Params.Vf);
     Json.EndObject();
@@ -111,14 +109,14 @@ void WriteSteady(TJsonWriter& Json, const TViewResult& View)
     Json.EndObject();
 }
 
-void WriteIntervals(TJsonWriter& Json)
+void WriteIntervals(TJsonWriter& Json, const srccalc::Simulation& Sim)
 {
     Json.Key(QStringLiteral("intervals"));
     Json.BeginArray();
-    for (const auto& Interval : E::States) {
+    for (const auto& Interval : Sim.States) {
         Json.BeginObject();
         Json.Key(QStringLiteral("state"));
-        Json.String(E::StateName(Interval->State));
+        Json.String(QString::fromStdString(srccalc::Simulation::StateName(Interval->State)));
         Member(Json, "t_start", Interval->TStart);
         Member(Json, "t_end", Interval->TEnd);
         Member(Json, "vcres0", Interval->Vcres0);
@@ -259,6 +257,7 @@ QStringList TBatchReport::InputErrors(const MainWindow& Form)
 TBatchState TBatchReport::StateOf(const MainWindow& Form)
 {
     TBatchState State;
+    State.Sim = &Form.Sim;
     State.Params = Form.LastParams();
     State.View = Form.LastView();
     State.OperatingPoint = Form.OperatingPoint;
@@ -267,7 +266,7 @@ TBatchState TBatchReport::StateOf(const MainWindow& Form)
     // input-error flag stays.
     const bool SavedInputError = InputError;
     State.VoutSecondaryGiven = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
-                                   ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / E::Ratio
+                                   ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / Form.Sim.Params.Ratio
                                    : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
     InputError = SavedInputError;
     return State;
@@ -277,9 +276,10 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
 {
     Json.Key(QStringLiteral("view"));
     Json.String(TBatchOptions::ViewName(View));
-    WriteParams(Json, State.Params);
+    const srccalc::Simulation& Sim = *State.Sim;
+    WriteParams(Json, Sim, State.Params);
 
-    Member(Json, "vout", E::Vout);
+    Member(Json, "vout", Sim.Params.Vout);
     const Extended VoutEstimate = State.View.VoutEstimate;
     // Only the steady view with the current given searches the voltage.
     Member(Json, "vout_estimate",
@@ -292,22 +292,22 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
                           State.CurrentGiven;
     Member(Json, "vout_secondary",
            Searched ? (std::isfinite(VoutEstimate)
-                           ? (VoutEstimate - E::Ratio * 2 * State.Params.Vf) / E::Ratio
+                           ? (VoutEstimate - Sim.Params.Ratio * 2 * State.Params.Vf) / Sim.Params.Ratio
                            : NaNValue())
                     : State.VoutSecondaryGiven);
 
-    Member(Json, "von_max", E::VOnMax);
-    Member(Json, "ion_max", E::IOnMax);
-    Member(Json, "ioff_max", E::IOffMax);
-    Member(Json, "q_out", E::QOut);
-    Member(Json, "q_res", E::QRes);
+    Member(Json, "von_max", Sim.VOnMax);
+    Member(Json, "ion_max", Sim.IOnMax);
+    Member(Json, "ioff_max", Sim.IOffMax);
+    Member(Json, "q_out", Sim.QOut);
+    Member(Json, "q_res", Sim.QRes);
     // The output current the period shown really carries, q_out/T.
-    Member(Json, "iout", E::QOut / ((E::Toff + E::Ton) * 2.0L));
+    Member(Json, "iout", Sim.QOut / ((Sim.Params.Toff + Sim.Params.Ton) * 2.0L));
     WriteSteady(Json, State.View);
     Json.Key(QStringLiteral("error"));
-    Json.String(E::ErrorText);
+    Json.String(QString::fromStdString(Sim.ErrorText));
     Json.Key(QStringLiteral("params_invalid"));
-    Json.Bool(E::ParamsInvalid);
+    Json.Bool(Sim.ParamsInvalid);
     Json.Key(QStringLiteral("input_errors"));
     Json.BeginArray();
     for (const QString& Name : State.Params.ErrorNames())
@@ -315,7 +315,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
     Json.EndArray();
 
     WriteOperatingPoint(Json, State.OperatingPoint);
-    WriteIntervals(Json);
+    WriteIntervals(Json, Sim);
     if (View == TBatchView::Losses)
         WriteSweep(Json, State.View);
 }

@@ -19,6 +19,8 @@ class TJsonWriter;
 // What the result reports of one recompute besides the engine's own state,
 // from the window or from the calculator model alone.
 struct TBatchState {
+    // The simulation whose last run this is: the batch's own, or the window's.
+    const srccalc::Simulation* Sim = nullptr;
     TCalculatorParams Params;
     TViewResult View;
     TOperatingPoint OperatingPoint;

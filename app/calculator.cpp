@@ -1,7 +1,7 @@
 #include "calculator.h"
 
 #include "arithmetic.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "inputparse.h"
 #include "paramset.h"
 #include "Prefixes.h"
@@ -13,8 +13,6 @@
 namespace srccalc {
 
 namespace {
-
-using E = TSRCValues;
 
 // Start values of every recompute (fixed, not derived from Vin), V and A.
 constexpr Extended RecomputeVcresStart = 190;
@@ -226,99 +224,97 @@ TStartValues TCalculator::StartupStart(Extended Vin)
     return {Multiply(0.5L, Vin), 0, 0};
 }
 
-void TCalculator::ApplyToEngine(const TCalculatorParams& Params)
+void TCalculator::ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParams& Params)
 {
-    E::Vin = Params.Vin;
-    E::Cq1 = Params.Cq1;
-    E::Cq2 = Params.Cq2;
-    E::Ls1 = Params.Ls1;
-    E::Lh = Params.Lh;
-    E::Ratio = Params.Ratio;
-    E::Ls2 = Params.Ls2;
-    E::R2 = Params.R2;
-    E::Vout = Params.VoutClamp;
-    E::Ton = Params.Ton;
-    E::Toff = Params.Toff;
-    E::Cres = Params.Cres;
-    E::ParamsInvalid = false;
+    Sim.Params.Vin = Params.Vin;
+    Sim.Params.Cq1 = Params.Cq1;
+    Sim.Params.Cq2 = Params.Cq2;
+    Sim.Params.Ls1 = Params.Ls1;
+    Sim.Params.Lh = Params.Lh;
+    Sim.Params.Ratio = Params.Ratio;
+    Sim.Params.Ls2 = Params.Ls2;
+    Sim.Params.R2 = Params.R2;
+    Sim.Params.Vout = Params.VoutClamp;
+    Sim.Params.Ton = Params.Ton;
+    Sim.Params.Toff = Params.Toff;
+    Sim.Params.Cres = Params.Cres;
+    Sim.ParamsInvalid = false;
     const TStartValues Start = RecomputeStart();
-    E::IhStart = Start.Ih;
-    E::VcresStart = Start.Vcres;
+    Sim.Start.Ih = Start.Ih;
+    Sim.Start.Vcres = Start.Vcres;
 }
 
-void TCalculator::ApplyStartValues(const TStartValues& Start)
+void TCalculator::ApplyStartValues(srccalc::Simulation& Sim, const TStartValues& Start)
 {
-    E::VcresStart = Start.Vcres;
-    E::IhStart = Start.Ih;
-    E::I2Start = Start.I2;
+    Sim.Start = Start;
 }
 
-void TCalculator::RunStartup(const TStartValues& Start)
+void TCalculator::RunStartup(srccalc::Simulation& Sim, const TStartValues& Start)
 {
-    ApplyStartValues(Start);
-    E::RunPeriod();
+    ApplyStartValues(Sim, Start);
+    Sim.RunPeriod();
 }
 
-TSteadyOutcome TCalculator::RunSteadyPoint(const TStartValues& Start, Extended QTarget,
+TSteadyOutcome TCalculator::RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
                                            Extended VoutGiven, bool Exact)
 {
-    ApplyStartValues(Start);
-    return RunSteadyState(QTarget, VoutGiven, Exact);
+    ApplyStartValues(Sim, Start);
+    return RunSteadyState(Sim, QTarget, VoutGiven, Exact);
 }
 
-TSteadyOutcome TCalculator::RunSteadyFigures(TViewResult& Result, Extended QTarget,
+TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
                                              Extended VoutGiven, bool Exact)
 {
     // Every steady-state point starts from the recompute's start values, so
     // the same inputs give the same point whatever ran before.
     const TSteadyOutcome Outcome = Result.Simulation.Time(
-        [&] { return RunSteadyPoint(RecomputeStart(), QTarget, VoutGiven, Exact); });
+        [&] { return RunSteadyPoint(Sim, RecomputeStart(), QTarget, VoutGiven, Exact); });
     Result.SteadyFigures = Outcome.Figures;
     Result.SteadyShown = true;
     // A failed point of a sweep is followed by others that clear the error text.
     const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
                            : std::isfinite(Outcome.Vout) ? QString()
-                                                         : E::ErrorText;
+                                                         : QString::fromStdString(Sim.ErrorText);
     if (Result.SteadyNotice.isEmpty())
         Result.SteadyNotice = Notice;
     return Outcome;
 }
 
-TViewResult TCalculator::RunView(const TCalculatorParams& Params, const TViewRequest& Request)
+TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request)
 {
     TViewResult Result;
     const Extended Vf = Params.Vf;
-    const Extended Period = SwitchingPeriod(E::Ton, E::Toff);
+    const Extended Period = SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff);
     switch (Request.View) {
     case TCalculatorView::Startup:
-        Result.Simulation.Time([] { RunStartup(StartupStart(E::Vin)); });
+        Result.Simulation.Time([&] { RunStartup(Sim, StartupStart(Sim.Params.Vin)); });
         if (!Request.CurrentGiven)
-            Result.IoutDelivered = Divide(E::QOut, SwitchingPeriod(E::Ton, E::Toff));
+            Result.IoutDelivered = Divide(Sim.QOut, SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff));
         break;
     case TCalculatorView::Steady:
         if (Request.CurrentGiven) {
             // The output charge per period is T·I'out.
             const Extended QTarget = Multiply(Period, Params.Iout);
-            const Extended V = RunSteadyFigures(Result, QTarget, -1, Request.ExactSteady).Vout;
+            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
             if (std::isfinite(V) && V >= 0) {
                 Result.VoutEstimate = V;
-                Result.VoutBehind = Vf != 0 ? Add(V, -RectifierDrop(E::Ratio, Vf)) : V;
+                Result.VoutBehind = Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
             } else {
                 // A refused point, or a search that ran below zero volts: no
                 // output voltage makes this timing deliver the current, and a
                 // negative V'out is no answer.
                 Result.NoSteadyState = true;
-                E::Vout = NaNValue();
-                if (E::ErrorText.isEmpty())
-                    E::ErrorText = Request.NoSteadyStateText;
+                Sim.Params.Vout = NaNValue();
+                if (Sim.ErrorText.empty())
+                    Sim.ErrorText = Request.NoSteadyStateText.toStdString();
             }
         } else {
-            RunSteadyFigures(Result, -1, E::Vout, Request.ExactSteady);
-            Result.IoutDelivered = Divide(E::QOut, SwitchingPeriod(E::Ton, E::Toff));
+            RunSteadyFigures(Sim, Result, -1, Sim.Params.Vout, Request.ExactSteady);
+            Result.IoutDelivered = Divide(Sim.QOut, SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff));
         }
         break;
     case TCalculatorView::LossSweep: {
-        E::ClearStates();
+        Sim.ClearStates();
         const std::int32_t Steps = Params.Steps;
         if (Steps < 1) {
             Result.SweepSkipped = true;
@@ -329,16 +325,16 @@ TViewResult TCalculator::RunView(const TCalculatorParams& Params, const TViewReq
         // is the no-load point.
         for (std::int32_t i = 0; i < Steps; ++i) {
             const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Params.Iout);
-            const Extended QTarget = Multiply(SwitchingPeriod(E::Ton, E::Toff), I);
-            const Extended V = RunSteadyFigures(Result, QTarget, -1, Request.ExactSteady).Vout;
+            const Extended QTarget = Multiply(SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff), I);
+            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
             // A refused point is a gap in every curve.
             const bool Given = std::isfinite(V);
             TSweepPoint& Point = Result.Sweep[static_cast<std::size_t>(i)];
             Point.Iout = I;
-            Point.Vout = Given && Vf != 0 ? Add(V, -RectifierDrop(E::Ratio, Vf)) : V;
-            Point.VOnMax = Given ? E::VOnMax : NaNValue();
-            Point.IOnMax = Given ? E::IOnMax : NaNValue();
-            Point.IOffMax = Given ? E::IOffMax : NaNValue();
+            Point.Vout = Given && Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
+            Point.VOnMax = Given ? Sim.VOnMax : NaNValue();
+            Point.IOnMax = Given ? Sim.IOnMax : NaNValue();
+            Point.IOffMax = Given ? Sim.IOffMax : NaNValue();
         }
         break;
     }
@@ -346,19 +342,19 @@ TViewResult TCalculator::RunView(const TCalculatorParams& Params, const TViewReq
     return Result;
 }
 
-TOperatingPoint TCalculator::OperatingPoint(bool TimeView, Extended Vf)
+TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf)
 {
     TOperatingPoint Point;
     if (!TimeView) {
         Point.Reason = QStringLiteral("the load sweep shows no single period");
         return Point;
     }
-    TOperatingInputs Inputs = EngineOperatingInputs(Vf);
-    if (E::ParamsInvalid)
+    TOperatingInputs Inputs = EngineOperatingInputs(Sim, Vf);
+    if (Sim.ParamsInvalid)
         Inputs.ErrorText = QStringLiteral("an input value is out of its range");
     else if (IsNaNValue(Vf))
         Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
-    return ComputeOperatingPoint(E::States, Inputs);
+    return ComputeOperatingPoint(Sim.States, Inputs);
 }
 
 QString TCalculator::NoSteadyStateText(const QString& TypedCurrent)

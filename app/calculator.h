@@ -5,7 +5,7 @@
 #pragma once
 
 #include "operatingpoint.h"
-#include "settings.h"
+#include "numbertype.h"
 #include "steadystate.h"
 #include "stopwatch.h"
 
@@ -74,11 +74,7 @@ struct TCalculatorParams {
 
 // The start of the engine's first interval: Cres's voltage, V, and the
 // magnetising and secondary currents, A.
-struct TStartValues {
-    Extended Vcres = 0;
-    Extended Ih = 0;
-    Extended I2 = 0;
-};
+using TStartValues = srccalc::StartValues;
 
 // What a view runs: one period from the start-up state, the steady state,
 // or the steady states of a load sweep.
@@ -145,35 +141,35 @@ public:
     // Start-up: no current, Cres charged to half the bus voltage.
     static TStartValues StartupStart(Extended Vin);
 
-    // Hands the parameters to the engine, with RecomputeStart(), and clears
-    // its range flag.
-    static void ApplyToEngine(const TCalculatorParams& Params);
-    static void ApplyStartValues(const TStartValues& Start);
+    // Hands the parameters to the simulation, with RecomputeStart(), and
+    // clears its range flag.
+    static void ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParams& Params);
+    static void ApplyStartValues(srccalc::Simulation& Sim, const TStartValues& Start);
 
     // One period of the start-up view from Start.
-    static void RunStartup(const TStartValues& Start);
+    static void RunStartup(srccalc::Simulation& Sim, const TStartValues& Start);
     // One steady state from Start: for the output charge QTarget per period
     // (VoutGiven < 0), or at the output voltage VoutGiven (QTarget < 0).
-    static TSteadyOutcome RunSteadyPoint(const TStartValues& Start, Extended QTarget,
+    static TSteadyOutcome RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
                                          Extended VoutGiven, bool Exact);
 
     // The runs of a view at the engine's parameters (ApplyToEngine), each
     // from its explicit start values: the start-up view from StartupStart,
     // every steady state from RecomputeStart. Params gives I'out, Vf and
     // the sweep's steps.
-    static TViewResult RunView(const TCalculatorParams& Params, const TViewRequest& Request);
+    static TViewResult RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request);
 
     // What the period of the last run does, with the reason when it has no
     // figures: none for the load sweep (TimeView false), none for a parameter
     // set the engine refused or a Vf that is no forward drop.
-    static TOperatingPoint OperatingPoint(bool TimeView, Extended Vf);
+    static TOperatingPoint OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf);
 
     // "no steady state delivers 100 A at this timing", with the current as
     // typed (its prefix letter set apart).
     static QString NoSteadyStateText(const QString& TypedCurrent);
 
 private:
-    static TSteadyOutcome RunSteadyFigures(TViewResult& Result, Extended QTarget,
+    static TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
                                            Extended VoutGiven, bool Exact);
 };
 

@@ -162,12 +162,12 @@ TDesignView::TRequestOrError TDesignView::ReadRequest(TDesignKind Kind, const TD
 {
     TRequestOrError Result;
     TGainRequest& Request = Result.Request;
-    Request.Ratio = Inputs.Ratio;
+    Request.Ratio = Inputs.Engine.Params.Ratio;
     Request.Vf = Inputs.Vf;
     Request.Points = SpinPoints->value();
     Request.Log = RadioLog->isChecked();
 
-    const Extended Resonance = SeriesResonance();
+    const Extended Resonance = SeriesResonance(Inputs.Engine.Params);
     const auto Frequency = [&](QLineEdit* Field, const QString& Name, Extended Default, Extended& Value) {
         if (Field->text().trimmed().isEmpty()) {
             SetFieldColor(Field, FieldColorNormal);
@@ -241,14 +241,14 @@ void TDesignView::Start(TDesignKind Kind, const TDesignInputs& Inputs)
         return;
     }
     if (Busy()) {
-        Pending = TPending{Kind, Read.Request};
         Cancel();
+        Pending = TPending{Kind, Read.Request, Inputs.Engine};
         return;
     }
-    Launch(Kind, Read.Request);
+    Launch(Kind, Read.Request, Inputs.Engine);
 }
 
-void TDesignView::Launch(TDesignKind Kind, const TGainRequest& Request)
+void TDesignView::Launch(TDesignKind Kind, const TGainRequest& Request, const TSimulationInputs& Engine)
 {
     EndIgnored = false;
     ClearChart();
@@ -258,13 +258,13 @@ void TDesignView::Launch(TDesignKind Kind, const TGainRequest& Request)
     Running = true;
     JobClock.start();
     LabelStatus->setText(QStringLiteral("Computing %1 points\u2026").arg(Request.Loads.size() * Request.Points));
-    Watcher.setFuture(QtConcurrent::run([Kind, Request, Run]() {
+    Watcher.setFuture(QtConcurrent::run([Kind, Request, Run, Engine]() {
         TJobResult Result;
         try {
             if (Kind == TDesignKind::Gain)
-                Result.Gain = ComputeGainCurves(Request, Run);
+                Result.Gain = ComputeGainCurves(Engine, Request, Run);
             else
-                Result.Map = ComputeZvsMap(Request, Run);
+                Result.Map = ComputeZvsMap(Engine, Request, Run);
         } catch (const std::exception& Error) {
             Result.Error = QString::fromUtf8(Error.what());
         } catch (...) {
@@ -277,6 +277,7 @@ void TDesignView::Launch(TDesignKind Kind, const TGainRequest& Request)
 
 void TDesignView::Cancel()
 {
+    Pending.reset();
     if (JobProgress)
         JobProgress->Cancel();
 }
@@ -335,7 +336,7 @@ void TDesignView::JobEnded()
     if (Pending) {
         const TPending Next = *Pending;
         Pending.reset();
-        Launch(Next.Kind, Next.Request);
+        Launch(Next.Kind, Next.Request, Next.Engine);
         return;
     }
     if (!EndMessage.isEmpty())

@@ -37,11 +37,12 @@ namespace srccalc {
 
 enum class TDesignKind { Gain, ZvsMap };
 
-// What the window hands over with each computation: the parameters that the
-// engine does not hold, as the last recompute read them.
+// What the window hands over with each computation, as the last recompute
+// read it: its simulation's parameters (copied; every worker makes its own
+// simulation of them) and what the simulation does not hold.
 struct TDesignInputs {
+    TSimulationInputs Engine;
     Extended Iout = 0;   // primary-referred output current of the fields, A (default loads)
-    Extended Ratio = 1;  // turns ratio ü
     Extended Vf = 0;     // forward drop of one rectifier diode, V
 };
 
@@ -94,13 +95,14 @@ public:
     TDesignSettings Settings() const;
     void SetSettings(const TDesignSettings& Settings);
 
-    // Starts computing Kind for the engine's present parameters. A running
+    // Starts computing Kind for Inputs. A running
     // computation is cancelled first; the new one starts when it has ended.
     // Fields that do not read, or a range that is empty, show an error on
     // the status line instead (the field named and why).
     void Start(TDesignKind Kind, const TDesignInputs& Inputs);
     bool Busy() const;
-    // Asks the running computation to stop after the points in hand.
+    // Asks the running computation to stop after the points in hand, and
+    // drops the one asked for next.
     void Cancel();
     // Blocks until no computation runs and its end has been handled
     // (processes events; for tests and the screenshots).
@@ -143,7 +145,7 @@ private:
         std::optional<TZvsMap> Map;
         QString Error;
     };
-    void Launch(TDesignKind Kind, const TGainRequest& Request);
+    void Launch(TDesignKind Kind, const TGainRequest& Request, const TSimulationInputs& Engine);
     void JobEnded();
     void PollProgress();
     void ClearChart();
@@ -157,6 +159,7 @@ private:
     struct TPending {
         TDesignKind Kind;
         TGainRequest Request;
+        TSimulationInputs Engine;
     };
     std::optional<TPending> Pending;
     bool Running = false;  // launched, and its end not yet handled

@@ -2,7 +2,7 @@
 
 #include "Graph2D.h"
 #include "mainwindow.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "gaincurve.h"
 #include "inputparse.h"
 #include "messagereport.h"
@@ -16,8 +16,6 @@
 namespace srccalc {
 
 namespace {
-
-using E = TSRCValues;
 
 // Frequencies the search scans for a bracket; the range is half to twice
 // the series resonance.
@@ -56,7 +54,7 @@ void TFindTon::Find()
 {
     // The fields as they stand, the last edit included.
     Form.Recompute(nullptr);
-    if (InputError || E::ParamsInvalid || IsNaNValue(Form.Vf)) {
+    if (InputError || Form.Sim.ParamsInvalid || IsNaNValue(Form.Vf)) {
         TMessageReport::ShowError(
             QStringLiteral("Find Ton: an input field cannot be read or is out of range"));
         return;
@@ -76,12 +74,12 @@ void TFindTon::Find()
     }
 
     TGainRequest Request;
-    Request.FMin = SeriesResonance() / 2;
-    Request.FMax = 2 * SeriesResonance();
+    Request.FMin = SeriesResonance(Form.Sim) / 2;
+    Request.FMax = 2 * SeriesResonance(Form.Sim);
     Request.Points = ScanPoints;
-    Request.Ratio = E::Ratio;
+    Request.Ratio = Form.Sim.Params.Ratio;
     Request.Vf = Form.Vf;
-    const TTonSolve Solve = SolveTon(Target, Form.Iout, Request);
+    const TTonSolve Solve = SolveTon(Form.Sim, Target, Form.Iout, Request);
     if (!Solve.Found) {
         Form.Recompute(nullptr);  // the engine as the window shows it again
         TMessageReport::ShowError(QStringLiteral("Find Ton: ") + Solve.Error);

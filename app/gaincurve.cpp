@@ -13,7 +13,6 @@ namespace srccalc {
 
 namespace {
 
-using S = TSRCValues;
 using Complex = std::complex<Extended>;
 
 constexpr Extended Pi = std::numbers::pi_v<Extended>;
@@ -26,23 +25,30 @@ Extended SecondaryOf(Extended Clamp, const TGainRequest& Request)
 
 // Engine state a curve changes; put back once it is done.
 struct TSavedEngine {
-    Extended Ton = S::Ton, Vout = S::Vout, VcresStart = S::VcresStart, IhStart = S::IhStart,
-             I2Start = S::I2Start;
+    explicit TSavedEngine(srccalc::Simulation& Sim) : Sim(Sim) {}
+    srccalc::Simulation& Sim;
+    Extended Ton = Sim.Params.Ton, Vout = Sim.Params.Vout, VcresStart = Sim.Start.Vcres, IhStart = Sim.Start.Ih,
+             I2Start = Sim.Start.I2;
     void Restore() const
     {
-        S::Ton = Ton;
-        S::Vout = Vout;
-        S::VcresStart = VcresStart;
-        S::IhStart = IhStart;
-        S::I2Start = I2Start;
+        Sim.Params.Ton = Ton;
+        Sim.Params.Vout = Vout;
+        Sim.Start.Vcres = VcresStart;
+        Sim.Start.Ih = IhStart;
+        Sim.Start.I2 = I2Start;
     }
 };
 
 }  // namespace
 
-Extended SeriesResonance()
+Extended SeriesResonance(const srccalc::CircuitParameters& Params)
 {
-    return 1 / (2 * Pi * std::sqrt((S::Ls1 + S::Ls2) * S::Cres));
+    return 1 / (2 * Pi * std::sqrt((Params.Ls1 + Params.Ls2) * Params.Cres));
+}
+
+Extended SeriesResonance(const srccalc::Simulation& Sim)
+{
+    return SeriesResonance(Sim.Params);
 }
 
 std::vector<Extended> DefaultLoads(Extended FullLoad)
@@ -70,14 +76,14 @@ std::vector<Extended> GainFrequencies(const TGainRequest& Request)
     return Frequencies;
 }
 
-Extended TonAt(Extended Frequency)
+Extended TonAt(srccalc::Simulation& Sim, Extended Frequency)
 {
-    return 1 / (2 * Frequency) - S::Toff;
+    return 1 / (2 * Frequency) - Sim.Params.Toff;
 }
 
 namespace {
 
-TGainPoint ExactPointAtTon(Extended Ton, Extended Load, const TGainRequest& Request)
+TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load, const TGainRequest& Request)
 {
     TGainPoint Point;
     Point.VoutSecondary = Point.VTurnOnMax = Point.ZvsTimeMargin = NaNValue();
@@ -85,27 +91,27 @@ TGainPoint ExactPointAtTon(Extended Ton, Extended Load, const TGainRequest& Requ
         Point.Reason = QStringLiteral("Ton = 1/(2f) - Toff is not positive");
         return Point;
     }
-    S::Ton = Ton;
+    Sim.Params.Ton = Ton;
     // Every point from the same start, so that none depends on the one before.
-    const auto ResetStart = [] {
-        S::VcresStart = S::Vin / 2;
-        S::IhStart = 0;
-        S::I2Start = 0;
+    const auto ResetStart = [&Sim] {
+        Sim.Start.Vcres = Sim.Params.Vin / 2;
+        Sim.Start.Ih = 0;
+        Sim.Start.I2 = 0;
     };
     ResetStart();
-    const Extended QTarget = 2 * (Ton + S::Toff) * Load;
-    TSteadyOutcome Outcome = RunSteadyState(QTarget, -1, true);
+    const Extended QTarget = 2 * (Ton + Sim.Params.Toff) * Load;
+    TSteadyOutcome Outcome = RunSteadyState(Sim, QTarget, -1, true);
     if (!std::isfinite(Outcome.Vout)) {
         // Newton from a cold start can miss an orbit that the steady view's
         // own way finds: the period-by-period search, checked by the exact
         // solve from where it ended (or replaced by the orbit found there).
         // Unchecked, its result is no steady state.
         const QString ExactError =
-            S::ErrorText.isEmpty() ? QStringLiteral("no stable steady state") : S::ErrorText;
+            Sim.ErrorText.empty() ? QStringLiteral("no stable steady state") : QString::fromStdString(Sim.ErrorText);
         ResetStart();
-        Outcome = RunSteadyState(QTarget, -1, false);
+        Outcome = RunSteadyState(Sim, QTarget, -1, false);
         const bool Checked = Outcome.Notice.isEmpty() || Outcome.Notice == NotSettledNotice();
-        if (!std::isfinite(Outcome.Vout) || !S::ErrorText.isEmpty() || !Checked) {
+        if (!std::isfinite(Outcome.Vout) || !Sim.ErrorText.empty() || !Checked) {
             Point.Reason = ExactError;
             return Point;
         }
@@ -114,7 +120,7 @@ TGainPoint ExactPointAtTon(Extended Ton, Extended Load, const TGainRequest& Requ
 
     // ZVS as the operating point decides it, without its integrals.
     TSwitchFigures Q1, Q2;
-    if (ComputeSwitchFigures(S::States, S::Vin, S::Toff, Q1, Q2)) {
+    if (ComputeSwitchFigures(Sim.States, Sim.Params.Vin, Sim.Params.Toff, Q1, Q2)) {
         Point.Zvs = Q1.ZeroVoltageTurnOn && Q2.ZeroVoltageTurnOn;
         Point.VTurnOnMax = std::max(Q1.VoltageAtTurnOn, Q2.VoltageAtTurnOn);
         Point.ZvsTimeMargin = std::isfinite(Q1.ZvsMargin) && std::isfinite(Q2.ZvsMargin)
@@ -126,9 +132,9 @@ TGainPoint ExactPointAtTon(Extended Ton, Extended Load, const TGainRequest& Requ
 
 }  // namespace
 
-TGainPoint ExactGainPoint(Extended Frequency, Extended Load, const TGainRequest& Request)
+TGainPoint ExactGainPoint(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request)
 {
-    return ExactPointAtTon(TonAt(Frequency), Load, Request);
+    return ExactPointAtTon(Sim, TonAt(Sim, Frequency), Load, Request);
 }
 
 // First-harmonic approximation (FHA) at a constant output current.
@@ -146,22 +152,22 @@ TGainPoint ExactGainPoint(Extended Frequency, Extended Load, const TGainRequest&
 // depends on Vc: Vc is the largest root of  g(Vc) = |H(Rac(Vc))|·Vin/2 − Vc
 // (Vc = 0 is always one). At no load Rac → ∞ and H → Zh/(Zs + Zh).
 // V'out = Vc/ü − 2·Vf as for the exact curve.
-Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest& Request)
+Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request)
 {
     const Extended Omega = 2 * Pi * Frequency;
     const Complex j(0, 1);
-    const Complex Zs = j * Omega * S::Ls1 + Extended(1) / (j * Omega * S::Cres);
-    const Complex Zh = j * Omega * S::Lh;
+    const Complex Zs = j * Omega * Sim.Params.Ls1 + Extended(1) / (j * Omega * Sim.Params.Cres);
+    const Complex Zh = j * Omega * Sim.Params.Lh;
     if (Load == 0)
-        return SecondaryOf(std::abs(Zh / (Zs + Zh)) * S::Vin / 2, Request);
+        return SecondaryOf(std::abs(Zh / (Zs + Zh)) * Sim.Params.Vin / 2, Request);
 
     // The sign of g(Vc), from |H|²·Vin²/4 − Vc² (both sides positive).
     const auto AboveRoot = [&](Extended Vc) {
         const Extended Rac = 8 / (Pi * Pi) * Vc / Load;
-        const Complex Zo = j * Omega * S::Ls2 + S::R2 + Rac;
+        const Complex Zo = j * Omega * Sim.Params.Ls2 + Sim.Params.R2 + Rac;
         const Complex Zp = Zh * Zo / (Zh + Zo);
         const Complex H = Zp / (Zs + Zp) * Rac / Zo;
-        return std::norm(H) * S::Vin * S::Vin / 4 > Vc * Vc;
+        return std::norm(H) * Sim.Params.Vin * Sim.Params.Vin / 4 > Vc * Vc;
     };
 
     // Scan down from far above any gain the tank can have to the first
@@ -169,7 +175,7 @@ Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest&
     constexpr int ScanPoints = 60;
     constexpr Extended Top = 1e4L, Bottom = 1e-8L;  // relative to Vin
     const Extended Shrink = std::pow(Bottom / Top, Extended(1) / ScanPoints);
-    Extended High = Top * S::Vin;
+    Extended High = Top * Sim.Params.Vin;
     Extended Low = 0;
     bool Bracketed = false;
     for (int k = 1; k <= ScanPoints && !Bracketed; ++k) {
@@ -199,47 +205,37 @@ QString CancelledReason()
     return QStringLiteral("not computed: cancelled");
 }
 
+TSimulationInputs InputsOf(const srccalc::Simulation& Sim)
+{
+    return {Sim.Params, Sim.Start};
+}
+
 namespace {
 
-// The engine one worker runs its points on: its on-time, output voltage and
-// start values are put back, and the runs in between have no plot (the
-// window's intervals are parked and come back as they were). The engine is
-// one process-wide state, so there is one such context at a time and the
-// runner gets one worker.
-class TWorkerEngine {
-public:
-    TWorkerEngine() : Parked(S::ParkRuns()) {}
-    ~TWorkerEngine()
-    {
-        Saved.Restore();
-        S::UnparkRuns(Parked);
-    }
-    TWorkerEngine(const TWorkerEngine&) = delete;
-    TWorkerEngine& operator=(const TWorkerEngine&) = delete;
-
-private:
-    const TSavedEngine Saved;
-    S::TParkedRuns Parked;
-};
-
-constexpr int EngineWorkers = 1;
+// A worker's own simulation: no plot, no log, the caller's parameters.
+std::unique_ptr<srccalc::Simulation> WorkerSimulation(const TSimulationInputs& Engine)
+{
+    auto Sim = std::make_unique<srccalc::Simulation>();
+    Sim->EngineInit();
+    Sim->Params = Engine.Params;
+    Sim->Start = Engine.Start;
+    return Sim;
+}
 
 }  // namespace
 
-bool ComputeGainPoints(const TGainRequest& Request, const std::vector<Extended>& Frequencies,
-                       bool WithFha, const TPointRun& Run, std::vector<TGainPoint>& Points,
-                       std::vector<char>& Done)
+bool ComputeGainPoints(const TSimulationInputs& Engine, const TGainRequest& Request,
+                       const std::vector<Extended>& Frequencies, bool WithFha, const TPointRun& Run,
+                       std::vector<TGainPoint>& Points, std::vector<char>& Done)
 {
     const std::size_t Count = Request.Loads.size() * Frequencies.size();
-    TPointRun EngineRun = Run;
-    EngineRun.Threads = std::min(Run.Threads, EngineWorkers);
     const bool Complete = RunPoints(
-        Count, EngineRun, [] { return std::make_unique<TWorkerEngine>(); },
-        [&](std::unique_ptr<TWorkerEngine>&, std::size_t Index) {
+        Count, Run, [&Engine] { return WorkerSimulation(Engine); },
+        [&](std::unique_ptr<srccalc::Simulation>& Sim, std::size_t Index) {
             const Extended Load = Request.Loads[Index / Frequencies.size()];
             const Extended Frequency = Frequencies[Index % Frequencies.size()];
-            TGainPoint Point = ExactGainPoint(Frequency, Load, Request);
-            Point.FhaSecondary = WithFha ? FhaVoutSecondary(Frequency, Load, Request) : NaNValue();
+            TGainPoint Point = ExactGainPoint(*Sim, Frequency, Load, Request);
+            Point.FhaSecondary = WithFha ? FhaVoutSecondary(*Sim, Frequency, Load, Request) : NaNValue();
             return Point;
         },
         Points, Done);
@@ -252,20 +248,27 @@ bool ComputeGainPoints(const TGainRequest& Request, const std::vector<Extended>&
     return Complete;
 }
 
-TGainCurves ComputeGainCurves(const TGainRequest& Request, const TPointRun& Run)
+TGainCurves ComputeGainCurves(const TSimulationInputs& Engine, const TGainRequest& Request,
+                              const TPointRun& Run)
 {
     TGainCurves Curves;
     Curves.Frequencies = GainFrequencies(Request);
     Curves.Loads = Request.Loads;
-    Curves.SeriesResonance = SeriesResonance();
+    Curves.SeriesResonance = SeriesResonance(Engine.Params);
     std::vector<TGainPoint> Points;
     std::vector<char> Done;
-    Curves.Complete = ComputeGainPoints(Request, Curves.Frequencies, true, Run, Points, Done);
+    Curves.Complete = ComputeGainPoints(Engine, Request, Curves.Frequencies, true, Run, Points, Done);
     const std::size_t Width = Curves.Frequencies.size();
     for (std::size_t l = 0; l < Request.Loads.size(); ++l)
         Curves.Points.emplace_back(Points.begin() + static_cast<std::ptrdiff_t>(l * Width),
                                    Points.begin() + static_cast<std::ptrdiff_t>((l + 1) * Width));
     return Curves;
+}
+
+TGainCurves ComputeGainCurves(const srccalc::Simulation& Sim, const TGainRequest& Request,
+                              const TPointRun& Run)
+{
+    return ComputeGainCurves(InputsOf(Sim), Request, Run);
 }
 
 namespace {
@@ -278,22 +281,22 @@ QString Number(Extended Value)
 
 }  // namespace
 
-TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request)
+TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request)
 {
-    const TSavedEngine Saved;
+    const TSavedEngine Saved(Sim);
     TTonSolve Result;
-    const Extended StartTon = S::Ton;
+    const Extended StartTon = Sim.Params.Ton;
 
     // V'out − Target at an on-time; NaN where there is no steady state.
     const auto Miss = [&](Extended Ton) {
-        return ExactPointAtTon(Ton, Load, Request).VoutSecondary - Target;
+        return ExactPointAtTon(Sim, Ton, Load, Request).VoutSecondary - Target;
     };
 
     // The scan, in on-time (descending frequency is ascending Ton).
     std::vector<Extended> Tons, Misses;
     Extended Lowest = NaNValue(), Highest = NaNValue();
     for (const Extended Frequency : GainFrequencies(Request)) {
-        const Extended Ton = TonAt(Frequency);
+        const Extended Ton = TonAt(Sim, Frequency);
         if (!(Ton > 0))
             continue;
         const Extended m = Miss(Ton);
@@ -325,11 +328,11 @@ TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request)
             std::isfinite(Lowest)
                 ? QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
                                  "the exact steady state gives V'out from %5 V to %6 V")
-                      .arg(Number(Target), Number(S::Toff), Number(Request.FMin),
+                      .arg(Number(Target), Number(Sim.Params.Toff), Number(Request.FMin),
                            Number(Request.FMax), Number(Lowest), Number(Highest))
                 : QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
                                  "there is no stable steady state")
-                      .arg(Number(Target), Number(S::Toff), Number(Request.FMin), Number(Request.FMax));
+                      .arg(Number(Target), Number(Sim.Params.Toff), Number(Request.FMin), Number(Request.FMax));
         return Result;
     }
 
@@ -376,16 +379,16 @@ TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request)
     // The engine holds the period at Ton (Miss ran it last).
     Result.Found = true;
     Result.Ton = Ton;
-    Result.Frequency = 1 / (2 * (Ton + S::Toff));
+    Result.Frequency = 1 / (2 * (Ton + Sim.Params.Toff));
     Result.VoutSecondary = Fx + Target;
     TOperatingInputs Inputs;
-    Inputs.Vin = S::Vin;
-    Inputs.Toff = S::Toff;
-    Inputs.Clamp = S::Vout;
+    Inputs.Vin = Sim.Params.Vin;
+    Inputs.Toff = Sim.Params.Toff;
+    Inputs.Clamp = Sim.Params.Vout;
     Inputs.Ratio = Request.Ratio;
     Inputs.Vf = Request.Vf;
-    Inputs.ErrorText = S::ErrorText;
-    Result.Point = ComputeOperatingPoint(S::States, Inputs);
+    Inputs.ErrorText = QString::fromStdString(Sim.ErrorText);
+    Result.Point = ComputeOperatingPoint(Sim.States, Inputs);
     return Result;
 }
 

@@ -3,15 +3,17 @@
 // dead time held, beside the first-harmonic approximation of the same tank;
 // and the on-time that gives a wanted output voltage.
 //
-// Everything here runs the engine with its current parameter set (Vin, the
-// tank, Toff) and changes only Ton; the caller restores what it shows. Cres
-// stays as it is even where the window computes it from Ton. The points of a
-// family are independent steady states and run on the point runner's
-// workers; the engine holds one simulation at a time, so that is one worker.
+// Everything here runs a simulation with the caller's parameter set (Vin,
+// the tank, Toff) and changes only Ton. Cres stays as it is even where the
+// window computes it from Ton. The points of a family are independent steady
+// states: they run on the point runner's workers, each on a simulation of
+// its own made from the caller's parameters, so the caller's simulation is
+// not touched; the Ton solve runs on the caller's and puts its Ton back.
 #pragma once
 
 #include "operatingpoint.h"
 #include "pointrunner.h"
+#include "simulation.h"
 
 #include <QString>
 
@@ -60,7 +62,8 @@ QString CancelledReason();
 // rectifier conducts and Lh is taken as open (the window's resonance setting
 // uses the same inductance). With Lh in parallel with Ls2 it would be lower
 // by about Ls2/(2·Lh) relative, 0.4 % at the default tank.
-Extended SeriesResonance();
+Extended SeriesResonance(const srccalc::Simulation& Sim);
+Extended SeriesResonance(const srccalc::CircuitParameters& Params);
 
 // The default loads: five from 10 % to 100 % of FullLoad, equally spaced.
 std::vector<Extended> DefaultLoads(Extended FullLoad);
@@ -70,28 +73,40 @@ std::vector<Extended> GainFrequencies(const TGainRequest& Request);
 
 // On-time for a switching frequency at the engine's dead time:
 // Ton = 1/(2·f) − Toff, s (not positive when f ≥ 1/(2·Toff)).
-Extended TonAt(Extended Frequency);
+Extended TonAt(srccalc::Simulation& Sim, Extended Frequency);
 
 // One exact point: Ton from Frequency, the start values reset (v_Cres = Vin/2,
 // i_h = i_2* = 0), the exact periodic solve at the charge T·Load. The engine
 // then holds its period.
-TGainPoint ExactGainPoint(Extended Frequency, Extended Load, const TGainRequest& Request);
+TGainPoint ExactGainPoint(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request);
 
 // First-harmonic approximation of V'out at a constant output current Load
 // (formula in gaincurve.cpp); NaN when the tank cannot carry it.
-Extended FhaVoutSecondary(Extended Frequency, Extended Load, const TGainRequest& Request);
+Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request);
 
-// Every point of the request, on Run's workers (progress and cancel through
-// Run.Progress); Ton is restored afterwards.
-TGainCurves ComputeGainCurves(const TGainRequest& Request, const TPointRun& Run = {});
+// What every worker's own simulation is made from: the caller's parameters
+// and start values, copied on the caller's thread.
+struct TSimulationInputs {
+    srccalc::CircuitParameters Params;
+    srccalc::StartValues Start;
+};
+TSimulationInputs InputsOf(const srccalc::Simulation& Sim);
+
+// Every point of the request, each worker on a simulation of its own made
+// from Engine (progress and cancel through Run.Progress). Sim itself is not
+// run.
+TGainCurves ComputeGainCurves(const TSimulationInputs& Engine, const TGainRequest& Request,
+                              const TPointRun& Run = {});
+TGainCurves ComputeGainCurves(const srccalc::Simulation& Sim, const TGainRequest& Request,
+                              const TPointRun& Run = {});
 
 // The points of every load at every frequency of Request, index
 // load·(frequencies) + frequency, as ExactGainPoint gives them, with the FHA
 // value when WithFha, on Run's workers. False when cancelled; Done says
 // which points hold a value, the others have the reason CancelledReason().
-bool ComputeGainPoints(const TGainRequest& Request, const std::vector<Extended>& Frequencies,
-                       bool WithFha, const TPointRun& Run, std::vector<TGainPoint>& Points,
-                       std::vector<char>& Done);
+bool ComputeGainPoints(const TSimulationInputs& Engine, const TGainRequest& Request,
+                       const std::vector<Extended>& Frequencies, bool WithFha, const TPointRun& Run,
+                       std::vector<TGainPoint>& Points, std::vector<char>& Done);
 
 // The on-time at the engine's dead time that gives V'out = Target at Load.
 struct TTonSolve {
@@ -106,6 +121,6 @@ struct TTonSolve {
 // one nearest the engine's present Ton chosen, then the Illinois variant of
 // regula falsi on Ton. Leaves the engine at the found Ton (or at the one it
 // had before when none is found).
-TTonSolve SolveTon(Extended Target, Extended Load, const TGainRequest& Request);
+TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request);
 
 }  // namespace srccalc

@@ -3,7 +3,7 @@
 // text cannot be read.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QString>
 

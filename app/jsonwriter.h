@@ -2,7 +2,7 @@
 // they are written, two-space indentation, and numbers in one fixed form.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QByteArray>
 #include <QString>

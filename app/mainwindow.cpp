@@ -6,9 +6,10 @@
 #include "exportpage.h"
 #include "fieldhelp.h"
 #include "findton.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "inputparse.h"
 #include "messagereport.h"
+#include "numbertext.h"
 #include "operatingpanel.h"
 #include "plotpicture.h"
 #include "paramfile.h"
@@ -54,7 +55,6 @@ QString SettingsPath;
 
 namespace {
 
-using E = TSRCValues;
 using TPlacement = TAnchorLayout::TPlacement;
 
 // Size of the circuit picture the field positions refer to, px.
@@ -231,8 +231,8 @@ MainWindow::~MainWindow()
         Design->Stop();
     // The intervals' waveforms and markers unregister from Plot, which must
     // still exist; the child widgets go after this body.
-    E::ClearStates();
-    E::Graph = nullptr;
+    Sim.ClearStates();
+    Sim.Observer = nullptr;
 }
 
 void MainWindow::BuildFrame()
@@ -638,7 +638,8 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     // The plot fills the upper pane; the engine draws its waveforms on it.
     Plot = new TGraph2D(PanelPlot);
     PlotLayout->addWidget(Plot, 0, 0);
-    E::Graph = Plot;
+    IntervalPlot = std::make_unique<TIntervalPlot>(Plot);
+    Sim.Observer = IntervalPlot.get();
 
     Plot->XAxes[0]->Min = 0;
     Plot->XAxes[0]->Max = 1e-5L;
@@ -668,9 +669,10 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     Plot->ReadoutNote = [this](Extended t) {
         if (LossSweepViewButton->isChecked())
             return QString();
-        for (const auto& Interval : E::States)
+        for (const auto& Interval : Sim.States)
             if (Interval && Interval->TStart <= t && t <= Interval->TEnd)
-                return QStringLiteral("state ") + E::StateName(Interval->State);
+                return QStringLiteral("state ") +
+                       QString::fromStdString(srccalc::Simulation::StateName(Interval->State));
         return QString();
     };
     connect(Plot, &TGraph2D::ResetViewRequested, this,
@@ -684,8 +686,13 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     for (TGraph2D::TLine* Line : LossLines())
         Line->AutoRange = true;
 
-    E::ShowMessage = [](const QString& Text) { TMessageReport::ShowMessage(Text); };
-    E::EngineInit();
+    Sim.ShowMessage = [](const std::string& Text) {
+        TMessageReport::ShowMessage(QString::fromStdString(Text));
+    };
+    // The engine's log lines and messages write numbers with the user's
+    // separator, which the core learns here.
+    DecimalSeparator();
+    Sim.EngineInit();
 
     EditErr->raise();
     SetUpPictureLayout();
@@ -705,7 +712,7 @@ void MainWindow::ReleaseIntervals(QObject* /*Sender*/)
 {
     if (Design)
         Design->Stop();
-    E::ClearStates();
+    Sim.ClearStates();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -744,32 +751,30 @@ std::array<TGraph2D::TLine*, 4> MainWindow::LossLines() const
 
 Extended MainWindow::RectifierDrop() const
 {
-    return Multiply(Multiply(E::Ratio, 2), Vf);
+    return Multiply(Multiply(Sim.Params.Ratio, 2), Vf);
 }
 
 void MainWindow::ShowOperatingPoint(bool TimeView)
 {
     PanelOperatingPoint->setVisible(TimeView);
-    OperatingPoint = TCalculator::OperatingPoint(TimeView, Vf);
+    OperatingPoint = TCalculator::OperatingPoint(Sim, TimeView, Vf);
     if (TimeView)
         PanelOperatingPoint->ShowPoint(OperatingPoint);
 }
 
-Extended MainWindow::SwitchingPeriod()
+Extended MainWindow::SwitchingPeriod() const
 {
-    return Multiply(2, Add(E::Ton, E::Toff));
+    return Multiply(2, Add(Sim.Params.Ton, Sim.Params.Toff));
 }
 
-Extended MainWindow::ScheduledPeriodEnd()
+Extended MainWindow::ScheduledPeriodEnd() const
 {
-    return Add(Add(Add(E::Ton, E::Toff), E::Ton), E::Toff);
+    return Add(Add(Add(Sim.Params.Ton, Sim.Params.Toff), Sim.Params.Ton), Sim.Params.Toff);
 }
 
 void MainWindow::Recompute(QObject* Sender)
 {
     RecomputeTimer->stop();
-    if (DeferWhileDesignRuns())
-        return;
     InputError = false;
 
     // The fields as the model reads them: whichever set of the four
@@ -821,7 +826,7 @@ void MainWindow::Recompute(QObject* Sender)
     MarkReadFields(P, Transformed);
     // The engine holds the parameters before the fields derived from them
     // are written, which may end the recompute through the error report.
-    TCalculator::ApplyToEngine(P);
+    TCalculator::ApplyToEngine(Sim, P);
 
     if (Inputs.Cq2FollowsCq1)
         EditCq2->setText(EditCq1->text());
@@ -860,7 +865,7 @@ void MainWindow::Recompute(QObject* Sender)
     // A red field already marks its own fault; the notice is for values that
     // parsed but were rejected by the engine.
     // A negative Vf parses but is no diode drop.
-    LabelAlert->setVisible((E::ParamsInvalid || IsNaNValue(Vf)) && !InputError);
+    LabelAlert->setVisible((Sim.ParamsInvalid || IsNaNValue(Vf)) && !InputError);
     LabelAlertFields->setText(LabelAlert->isHidden()
                                   ? QString()
                                   : TFieldHelp::OutOfRange(*this).join(QStringLiteral("; ")));
@@ -961,8 +966,6 @@ void MainWindow::SwitchShownSide(QObject* /*Sender*/)
 
 void MainWindow::RunView(QObject* Sender)
 {
-    if (DeferWhileDesignRuns())
-        return;
     if (DesignViewSelected()) {
         RunDesignView();
         return;
@@ -971,7 +974,7 @@ void MainWindow::RunView(QObject* Sender)
 
     // A run replaces a rejected timing by the defaults, so whether the timing
     // was readable is decided before any run.
-    const bool TimingParsed = !IsNaNValue(E::Ton) && !IsNaNValue(E::Toff);
+    const bool TimingParsed = !IsNaNValue(Sim.Params.Ton) && !IsNaNValue(Sim.Params.Toff);
 
     for (TGraph2D::TLine* Line : LossLines())
         Line->Visible = false;
@@ -987,7 +990,7 @@ void MainWindow::RunView(QObject* Sender)
     Request.NoSteadyStateText = NoSteadyStateText();
 
     DrawingStopwatch.Reset();
-    ViewResult = TCalculator::RunView(Params, Request);
+    ViewResult = TCalculator::RunView(Sim, Params, Request);
     const TViewResult& Result = ViewResult;
     VoutEstimate = Result.VoutEstimate;
     SteadyFigures = Result.SteadyShown ? Result.SteadyFigures : SteadyFigures;
@@ -1000,7 +1003,7 @@ void MainWindow::RunView(QObject* Sender)
     if (Request.View == TCalculatorView::Steady && Request.CurrentGiven) {
         if (!Result.NoSteadyState) {
             ShowValue(EditVout, Result.VoutBehind);
-            VoutTwin->Show(Divide(Result.VoutBehind, E::Ratio), E::Ratio, ShownDigits);
+            VoutTwin->Show(Divide(Result.VoutBehind, Sim.Params.Ratio), Sim.Params.Ratio, ShownDigits);
         } else {
             VoutTwin->Clear();
         }
@@ -1022,7 +1025,7 @@ void MainWindow::RunView(QObject* Sender)
         for (std::size_t k = 0; k < Steps; ++k) {
             const TSweepPoint& Point = Result.Sweep[k];
             SweepCurrents[k] = Point.Iout;
-            const Extended Load = SecondaryLoad ? Multiply(Point.Iout, E::Ratio) : Point.Iout;
+            const Extended Load = SecondaryLoad ? Multiply(Point.Iout, Sim.Params.Ratio) : Point.Iout;
             LineVout->Points[k] = {Load, Point.Vout};
             LineVSwitchOn->Points[k] = {Load, Point.VOnMax};
             LineISwitchOn->Points[k] = {Load, Point.IOnMax};
@@ -1031,10 +1034,10 @@ void MainWindow::RunView(QObject* Sender)
         // The last point's intervals would stay on the plot, and "auto
         // zoom" would fit the axes to their i_1(0) and v_mid(0) instead of
         // to the curves.
-        E::ShowStatesOnPlot(false);
+        TIntervalPlot::ShowStatesOnPlot(Sim, false);
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;
-        ViewEnd = SecondaryLoad ? Multiply(Iout, E::Ratio) : Iout;
+        ViewEnd = SecondaryLoad ? Multiply(Iout, Sim.Params.Ratio) : Iout;
         TimeLegend->hide();
         LossSweepLegend->show();
     }
@@ -1042,7 +1045,7 @@ void MainWindow::RunView(QObject* Sender)
     // An interval that a time view reuses in place may come from a sweep,
     // which hid it.
     if (!LossSweepViewButton->isChecked())
-        E::ShowStatesOnPlot(true);
+        TIntervalPlot::ShowStatesOnPlot(Sim, true);
 
     // EditVout and EditVoutSecondary re-armed the timer.
     RecomputeTimer->stop();
@@ -1073,8 +1076,8 @@ void MainWindow::RunView(QObject* Sender)
     ShowOperatingPoint(!LossSweepViewButton->isChecked());
     ShowIoutDelivered();
 
-    if (!E::ErrorText.isEmpty() || !SteadyNotice.isEmpty()) {
-        EditErr->setText(!E::ErrorText.isEmpty() ? E::ErrorText : SteadyNotice);
+    if (!Sim.ErrorText.empty() || !SteadyNotice.isEmpty()) {
+        EditErr->setText(!Sim.ErrorText.empty() ? QString::fromStdString(Sim.ErrorText) : SteadyNotice);
         EditErr->show();
     } else {
         EditErr->hide();
@@ -1139,12 +1142,12 @@ void MainWindow::SavePicture(QObject* /*Sender*/)
 void MainWindow::ShowIoutDelivered()
 {
     // No period shown, or one that failed: nothing delivered to show.
-    if (IsNaNValue(IoutDelivered) || !std::isfinite(IoutDelivered) || !E::ErrorText.isEmpty()) {
+    if (IsNaNValue(IoutDelivered) || !std::isfinite(IoutDelivered) || !Sim.ErrorText.empty()) {
         LabelIoutDelivered->hide();
         return;
     }
     const bool Transformed = CheckBoxTransform->isChecked();
-    const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, E::Ratio);
+    const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, Sim.Params.Ratio);
     LabelIoutDelivered->setText(QStringLiteral("delivers ") +
                                 TGraph2D::FormatSI(ToDouble(Shown), ShownDigits) +
                                 QStringLiteral(" A"));
@@ -1218,20 +1221,21 @@ void MainWindow::EndExportHold(QObject* /*Sender*/)
 
 void MainWindow::ShowLog(QObject* /*Sender*/)
 {
-    const QStringList& Log = E::Log;
+    const std::vector<std::string>& Log = Sim.Log;
     QStringList Lines;
-    qsizetype First = Log.size() - LogTailLines;
+    qsizetype First = static_cast<qsizetype>(Log.size()) - LogTailLines;
     if (First < 0)
         First = 0;
     else
         Lines << QStringLiteral("[...]");  // also at exactly 100 lines
-    Lines += Log.mid(First);
+    for (auto Line = Log.begin() + First; Line != Log.end(); ++Line)
+        Lines << QString::fromStdString(*Line);
     LogView->setPlainText(Lines.join(QLatin1Char('\n')));
 }
 
 void MainWindow::ApplyLogSwitch(QObject* /*Sender*/)
 {
-    E::LogEnabled = CheckBoxLog->isChecked();
+    Sim.LogEnabled = CheckBoxLog->isChecked();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,9 +6,11 @@
 #include "Graph2D.h"
 #include "anchorlayout.h"
 #include "calculator.h"
+#include "enginenames.h"
+#include "intervalplot.h"
 #include "operatingpoint.h"
 #include "secondarytwin.h"
-#include "settings.h"
+#include "numbertype.h"
 #include "steadystate.h"
 #include "stopwatch.h"
 
@@ -138,6 +140,9 @@ public:
     Extended Vf = 0;
     // What the period of the last time view does; not Valid after a sweep.
     TOperatingPoint OperatingPoint;
+    // The window's simulation, and the plot pieces of its intervals on the plot.
+    srccalc::Simulation Sim;
+    std::unique_ptr<TIntervalPlot> IntervalPlot;
     // The four curves of the load sweep; registered with, and owned by, Plot.
     TGraph2D::TLine* LineVout = nullptr;
     TGraph2D::TLine* LineVSwitchOn = nullptr;
@@ -214,12 +219,12 @@ private:
     // The field's text := FormatSI(x, 4).
     static void ShowValue(QLineEdit* Field, Extended x);
     // T = 2·(Ton + Toff) of the engine's parameters, s.
-    static Extended SwitchingPeriod();
+    Extended SwitchingPeriod() const;
     // The instant the last interval of a run ends: the schedule's own sum
     // ((Ton + Toff) + Ton) + Toff, which may differ from 2·(Ton + Toff) in
     // the last place. The time axis ends there so that the exported table's
     // last row still falls inside the run.
-    static Extended ScheduledPeriodEnd();
+    Extended ScheduledPeriodEnd() const;
     std::array<TGraph2D::TLine*, 4> LossLines() const;
     // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
     Extended RectifierDrop() const;
@@ -248,16 +253,12 @@ private:
     // Starts the selected design view's computation for the parameters the
     // recompute has just read.
     void RunDesignView();
-    // The chart in the plot's place, or the plot back.
+    // The chart in the plot's place, or the plot back (a computation for the
+    // chart is then cancelled).
     void ShowDesignPane(bool Shown);
-    // While the design view computes on the engine, a recompute would change
-    // the parameters under it: the computation is cancelled and the
-    // recompute runs when it has ended. True when the recompute must wait.
-    bool DeferWhileDesignRuns();
-    bool RecomputeAfterDesign = false;
 
     // --- Controls: reached from outside through the accessors above ---
-    TGraph2D* Plot = nullptr; // child widget; also the engine's Graph
+    TGraph2D* Plot = nullptr; // child widget; shows the pieces of Sim's intervals
     TGraph2D*& Graph = Plot;
 
     // --- Frame ---

@@ -3,10 +3,7 @@
 #include "mainwindow.h"
 
 #include "designview.h"
-#include "findton.h"
-#include "functions.h"
 #include "inputparse.h"
-#include "messagereport.h"
 #include "operatingpanel.h"
 
 #include <QGridLayout>
@@ -18,9 +15,6 @@
 
 namespace srccalc {
 
-namespace {
-using E = TSRCValues;
-}  // namespace
 
 void MainWindow::BuildDesignViews(QVBoxLayout* Views)
 {
@@ -45,13 +39,6 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
     connect(Design->SpinPoints, &QSpinBox::valueChanged, this, Changed);
     connect(Design->RadioLog, &QRadioButton::toggled, this, Changed);
 
-    connect(Design, &TDesignView::Finished, this, [this] {
-        FindTon->setEnabled(true);
-        if (RecomputeAfterDesign) {
-            RecomputeAfterDesign = false;
-            TMessageReport::Guard([&] { Recompute(Design); });
-        }
-    });
 }
 
 bool MainWindow::DesignViewSelected() const
@@ -64,19 +51,12 @@ TGraph2D& MainWindow::ShownChart() const
     return DesignViewSelected() ? *Design->Chart : *Plot;
 }
 
-bool MainWindow::DeferWhileDesignRuns()
-{
-    if (!Design || !Design->Busy())
-        return false;
-    RecomputeAfterDesign = true;
-    Design->Cancel();
-    return true;
-}
-
 void MainWindow::ShowDesignPane(bool Shown)
 {
     Design->setVisible(Shown);
     Plot->setVisible(!Shown);
+    if (!Shown)
+        Design->Cancel();
     if (Shown) {
         // The waveforms' error line, operating point and legends belong to
         // the plot.
@@ -92,17 +72,15 @@ void MainWindow::RunDesignView()
     ShowDesignPane(true);
     // Curves of a parameter set that did not read, or that the engine
     // refused, would be those of its defaults.
-    if (InputError || E::ParamsInvalid || IsNaNValue(Vf) || IsNaNValue(Iout)) {
+    if (InputError || Sim.ParamsInvalid || IsNaNValue(Vf) || IsNaNValue(Iout)) {
         Design->ShowMessage(QStringLiteral(
             "The design views need every input readable and in range; see the marked fields."));
         return;
     }
-    // The Ton solve uses the engine too.
-    FindTon->setEnabled(false);
+    // The workers copy the window's simulation's parameters here and run
+    // simulations of their own: the window may recompute meanwhile.
     Design->Start(GainViewButton->isChecked() ? TDesignKind::Gain : TDesignKind::ZvsMap,
-                  {Iout, E::Ratio, Vf});
-    if (!Design->Busy())
-        FindTon->setEnabled(true);
+                  {InputsOf(Sim), Iout, Vf});
 }
 
 }  // namespace srccalc

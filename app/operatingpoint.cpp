@@ -1,6 +1,6 @@
 #include "operatingpoint.h"
 
-#include "functions.h"
+#include "enginenames.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,7 @@ namespace srccalc {
 
 namespace {
 
-using E = TSRCValues;
-using TWaveform = Extended (TSRCValues::*)(Extended) const;
+using TWaveform = Extended (srccalc::Interval::*)(Extended) const;
 
 // Each interval's waveforms are analytic inside it (sinusoids, exponentials
 // and damped oscillations, at most a fraction of a period of their own
@@ -40,7 +39,7 @@ struct TIntegrals {
 };
 
 // Adds one interval's integrals, i_sec = |i_2*|·ü split by the sign of i_2*.
-void Integrate(const TSRCValues& Interval, Extended u, TIntegrals& Sums)
+void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
 {
     const Extended Duration = Interval.Duration();
     if (!(Duration > 0))
@@ -103,7 +102,7 @@ using TPeaks = std::array<Extended, kPeakWaveforms>;  // |i_1|, i_sec, |v_Cres|,
 // of zero length (the rectifier changing polarity at one instant) holds no
 // value for any time: its v_Lh, for one, is the closed form's value at a
 // state the circuit passes through without staying, and is left out.
-void RaisePeaks(const TSRCValues& Interval, TPeaks& Peaks)
+void RaisePeaks(const srccalc::Interval& Interval, TPeaks& Peaks)
 {
     const Extended Duration = Interval.Duration();
     if (!(Duration > 0))
@@ -134,19 +133,19 @@ void RaisePeaks(const TSRCValues& Interval, TPeaks& Peaks)
     }
 }
 
-bool Q1Closed(const TSRCValues& I) { return I.State.Q1 == smClosed; }
-bool Q2Closed(const TSRCValues& I) { return I.State.Q2 == smClosed; }
+bool Q1Closed(const srccalc::Interval& I) { return I.State.Q1 == smClosed; }
+bool Q2Closed(const srccalc::Interval& I) { return I.State.Q2 == smClosed; }
 
 // The dead time after OffSwitch opens: how long the midpoint took to reach
 // the rail of the other switch (that switch's diode or channel conducts
 // first), and whether it got there on its own (diode) before the gate.
-void Transition(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, std::size_t Opened,
+void Transition(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals, std::size_t Opened,
                 TSwitchMode TSwitchState::*Arriving, Extended Toff, TSwitchFigures& Figures)
 {
     Figures.TransitionTime = NaNValue();
     Figures.ZvsMargin = NaNValue();
     for (std::size_t j = Opened; j < Intervals.size(); ++j) {
-        const TSRCValues& I = *Intervals[j];
+        const srccalc::Interval& I = *Intervals[j];
         const TSwitchMode Mode = I.State.*Arriving;
         if (Mode == smOff)
             continue;
@@ -159,52 +158,52 @@ void Transition(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, std::
 }
 
 // Switch edges of a complete period (no interval missing, at least one).
-void SwitchEdges(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, Extended Vin,
+void SwitchEdges(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals, Extended Vin,
                  Extended Toff, TSwitchFigures& Q1, TSwitchFigures& Q2)
 {
     // Switch edges, found from the conduction states: a gate opens where a
     // closed interval is followed by one that is not, and closes where the
     // reverse happens. Q1 closes at the end of the period (t = T, the next
     // period's start), so its turn-on is read at the last interval's end.
-    const auto End = [](const TSRCValues& I, TWaveform Wave) { return (I.*Wave)(I.Duration()); };
-    const TSRCValues& Last = *Intervals.back();
+    const auto End = [](const srccalc::Interval& I, TWaveform Wave) { return (I.*Wave)(I.Duration()); };
+    const srccalc::Interval& Last = *Intervals.back();
     for (std::size_t j = 1; j < Intervals.size(); ++j) {
-        const TSRCValues& Prev = *Intervals[j - 1];
-        const TSRCValues& I = *Intervals[j];
+        const srccalc::Interval& Prev = *Intervals[j - 1];
+        const srccalc::Interval& I = *Intervals[j];
         if (Q1Closed(Prev) && !Q1Closed(I)) {
-            Q1.CurrentAtTurnOff = End(Prev, &TSRCValues::I1);
+            Q1.CurrentAtTurnOff = End(Prev, &srccalc::Interval::I1);
             Transition(Intervals, j, &TSwitchState::Q2, Toff, Q2);
         }
         if (!Q2Closed(Prev) && Q2Closed(I)) {
-            Q2.VoltageAtTurnOn = End(Prev, &TSRCValues::VMid);
-            Q2.CurrentAtTurnOn = -End(Prev, &TSRCValues::I1);
+            Q2.VoltageAtTurnOn = End(Prev, &srccalc::Interval::VMid);
+            Q2.CurrentAtTurnOn = -End(Prev, &srccalc::Interval::I1);
             Q2.ZeroVoltageTurnOn = Prev.State.Q2 == smDiode;
         }
         if (Q2Closed(Prev) && !Q2Closed(I)) {
-            Q2.CurrentAtTurnOff = -End(Prev, &TSRCValues::I1);
+            Q2.CurrentAtTurnOff = -End(Prev, &srccalc::Interval::I1);
             Transition(Intervals, j, &TSwitchState::Q1, Toff, Q1);
         }
     }
-    Q1.VoltageAtTurnOn = Vin - End(Last, &TSRCValues::VMid);
-    Q1.CurrentAtTurnOn = End(Last, &TSRCValues::I1);
+    Q1.VoltageAtTurnOn = Vin - End(Last, &srccalc::Interval::VMid);
+    Q1.CurrentAtTurnOn = End(Last, &srccalc::Interval::I1);
     Q1.ZeroVoltageTurnOn = Last.State.Q1 == smDiode;
 }
 
 }  // namespace
 
-TOperatingInputs EngineOperatingInputs(Extended Vf)
+TOperatingInputs EngineOperatingInputs(const srccalc::Simulation& Sim, Extended Vf)
 {
     TOperatingInputs Inputs;
-    Inputs.Vin = E::Vin;
-    Inputs.Toff = E::Toff;
-    Inputs.Clamp = E::Vout;
-    Inputs.Ratio = E::Ratio;
+    Inputs.Vin = Sim.Params.Vin;
+    Inputs.Toff = Sim.Params.Toff;
+    Inputs.Clamp = Sim.Params.Vout;
+    Inputs.Ratio = Sim.Params.Ratio;
     Inputs.Vf = Vf;
-    Inputs.ErrorText = E::ErrorText;
+    Inputs.ErrorText = QString::fromStdString(Sim.ErrorText);
     return Inputs;
 }
 
-TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValues>>& Intervals,
+TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals,
                                       const TOperatingInputs& Inputs)
 {
     TOperatingPoint Point;
@@ -218,8 +217,8 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValu
         Point.Reason = QStringLiteral("no period was simulated");
         return Point;
     }
-    const TSRCValues& First = *Intervals.front();
-    const TSRCValues& Last = *Intervals.back();
+    const srccalc::Interval& First = *Intervals.front();
+    const srccalc::Interval& Last = *Intervals.back();
     Point.Period = Last.TEnd - First.TStart;
     if (!(Point.Period > 0) || !std::isfinite(Point.Period)) {
         Point.Reason = QStringLiteral("the simulated period has no length");
@@ -264,7 +263,7 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValu
     return Point;
 }
 
-bool ComputeSwitchFigures(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, Extended Vin,
+bool ComputeSwitchFigures(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals, Extended Vin,
                           Extended Toff, TSwitchFigures& Q1, TSwitchFigures& Q2)
 {
     const bool Missing = std::any_of(Intervals.begin(), Intervals.end(),

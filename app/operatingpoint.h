@@ -3,14 +3,17 @@
 // peak values, the rectifier's currents and the dead-time transitions.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QString>
 
 #include <memory>
 #include <vector>
 
-class TSRCValues;
+namespace srccalc {
+class Interval;
+class Simulation;
+}  // namespace srccalc
 
 namespace srccalc {
 
@@ -73,17 +76,17 @@ struct TOperatingInputs {
 
 // The inputs as the engine's last run had them (Vin, Toff, the clamp, the
 // turns ratio, its error text), with the given diode drop.
-TOperatingInputs EngineOperatingInputs(Extended Vf);
+TOperatingInputs EngineOperatingInputs(const srccalc::Simulation& Sim, Extended Vf);
 
 // Reads the intervals of the last run (the engine's States: one period from
 // t = 0, each interval's closed forms).
-TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<TSRCValues>>& Intervals,
+TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals,
                                       const TOperatingInputs& Inputs);
 
 // The switch figures alone, without the integrals and peaks: what a map of
 // ZVS over many points needs, at a fraction of the cost; the same values as
 // ComputeOperatingPoint's Q1 and Q2. False when no complete period was run.
-bool ComputeSwitchFigures(const std::vector<std::unique_ptr<TSRCValues>>& Intervals, Extended Vin,
+bool ComputeSwitchFigures(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals, Extended Vin,
                           Extended Toff, TSwitchFigures& Q1, TSwitchFigures& Q2);
 
 }  // namespace srccalc

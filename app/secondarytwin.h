@@ -6,7 +6,7 @@
 #pragma once
 
 #include "calculator.h"
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QString>
 

@@ -3,33 +3,36 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace srccalc {
 
 namespace {
 
-using S = TSRCValues;
+using srccalc::Simulation;
+using srccalc::TPeriodicSolve;
 
-Extended Period()
+Extended Period(const Simulation& Sim)
 {
-    return (S::Toff + S::Ton) * 2.0L;
+    return (Sim.Params.Toff + Sim.Params.Ton) * 2.0L;
 }
 
-TSteadyPoint PointOfLastRun(Extended Vout)
+TSteadyPoint PointOfLastRun(const Simulation& Sim, Extended Vout)
 {
-    return {Vout, S::RunVcresStart, S::RunIhStart, S::RunI2Start, S::VOnMax, S::IOnMax, S::IOffMax};
+    return {Vout, Sim.RunStart.Vcres, Sim.RunStart.Ih, Sim.RunStart.I2, Sim.VOnMax, Sim.IOnMax, Sim.IOffMax};
 }
 
 // QTarget > 0: the charge error is defined; otherwise it is NaN.
-TSteadyFigures FiguresOfLastRun(Extended QTarget, bool Exact)
+TSteadyFigures FiguresOfLastRun(const Simulation& Sim, Extended QTarget, bool Exact)
 {
     TSteadyFigures Figures;
     Figures.Exact = Exact;
-    Figures.Residual = TPeriodicSolve::ShownResidual();
-    Figures.ChargeError = QTarget > 0 ? (S::QOut - QTarget) / QTarget : NaNValue();
-    Figures.Contraction = TPeriodicSolve::Contraction;
-    Figures.Periods = S::PeriodCount;
-    Figures.Iout = S::QOut / Period();
+    Figures.Residual = TPeriodicSolve::ShownResidual(Sim);
+    Figures.ChargeError = QTarget > 0 ? (Sim.QOut - QTarget) / QTarget : NaNValue();
+    Figures.Contraction = Sim.OrbitContraction;
+    Figures.Periods = Sim.PeriodCount;
+    Figures.Iout = Sim.QOut / Period(Sim);
     return Figures;
 }
 
@@ -66,84 +69,84 @@ struct TOrbit {
     TSteadyPoint Point{};       // its figures
     Extended Contraction = 0;   // NaN when not computed
     long Periods = 0;           // runs it took
-    QString Error;
+    std::string Error;
 };
 
 // The exact solve off the plot: the engine's intervals, plot, results and
 // start values are as they were afterwards, so that a check leaves what the
 // search shows untouched, bit for bit.
 // VoutStart >= 0: the start values are where a search ended, at that V'out.
-TOrbit SolveOffPlot(Extended QTarget, Extended VoutGiven, Extended VoutStart)
+TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart)
 {
-    const Extended Saved[] = {S::Vout,  S::VcresStart, S::IhStart, S::I2Start,     S::QRes,
-                              S::QOut,  S::VOnMax,     S::IOnMax,  S::IOffMax,     S::RunVcresStart,
-                              S::RunIhStart, S::RunI2Start};
-    const QString SavedError = S::ErrorText;
-    const long SavedPeriods = S::PeriodCount;
-    const bool Logging = S::LogEnabled;
-    S::LogEnabled = false;
-    S::TParkedRuns Parked = S::ParkRuns();
+    const Extended Saved[] = {Sim.Params.Vout,  Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2,     Sim.QRes,
+                              Sim.QOut,  Sim.VOnMax,     Sim.IOnMax,  Sim.IOffMax,     Sim.RunStart.Vcres,
+                              Sim.RunStart.Ih, Sim.RunStart.I2};
+    const std::string SavedError = Sim.ErrorText;
+    const long SavedPeriods = Sim.PeriodCount;
+    const bool Logging = Sim.LogEnabled;
+    Sim.LogEnabled = false;
+    Simulation::TParkedRuns Parked = Sim.ParkRuns();
 
     TOrbit Orbit;
     const bool AfterSearch = VoutStart >= 0;
-    Orbit.Found = QTarget >= 0 ? TPeriodicSolve::SolveAtCharge(QTarget, VoutStart, !AfterSearch)
-                               : TPeriodicSolve::SolveAtVout(VoutGiven, !AfterSearch);
-    Orbit.Vout = QTarget >= 0 ? S::Vout : VoutGiven;
-    Orbit.VcresStart = S::VcresStart;
-    Orbit.IhStart = S::IhStart;
-    Orbit.I2Start = S::I2Start;
-    Orbit.Point = PointOfLastRun(Orbit.Vout);
-    Orbit.Contraction = TPeriodicSolve::Contraction;
-    Orbit.Periods = S::PeriodCount - SavedPeriods;
-    Orbit.Error = S::ErrorText;
+    Orbit.Found = QTarget >= 0 ? TPeriodicSolve::SolveAtCharge(Sim, QTarget, VoutStart, !AfterSearch)
+                               : TPeriodicSolve::SolveAtVout(Sim, VoutGiven, !AfterSearch);
+    Orbit.Vout = QTarget >= 0 ? Sim.Params.Vout : VoutGiven;
+    Orbit.VcresStart = Sim.Start.Vcres;
+    Orbit.IhStart = Sim.Start.Ih;
+    Orbit.I2Start = Sim.Start.I2;
+    Orbit.Point = PointOfLastRun(Sim, Orbit.Vout);
+    Orbit.Contraction = Sim.OrbitContraction;
+    Orbit.Periods = Sim.PeriodCount - SavedPeriods;
+    Orbit.Error = Sim.ErrorText;
 
-    S::UnparkRuns(Parked);
-    Extended* const Restored[] = {&S::Vout,  &S::VcresStart, &S::IhStart, &S::I2Start,     &S::QRes,
-                                  &S::QOut,  &S::VOnMax,     &S::IOnMax,  &S::IOffMax,     &S::RunVcresStart,
-                                  &S::RunIhStart, &S::RunI2Start};
+    Sim.UnparkRuns(Parked);
+    Extended* const Restored[] = {&Sim.Params.Vout,  &Sim.Start.Vcres, &Sim.Start.Ih, &Sim.Start.I2,     &Sim.QRes,
+                                  &Sim.QOut,  &Sim.VOnMax,     &Sim.IOnMax,  &Sim.IOffMax,     &Sim.RunStart.Vcres,
+                                  &Sim.RunStart.Ih, &Sim.RunStart.I2};
     for (std::size_t i = 0; i < std::size(Saved); ++i)
         *Restored[i] = Saved[i];
-    S::ErrorText = SavedError;
-    S::PeriodCount = SavedPeriods;
-    S::LogEnabled = Logging;
-    TPeriodicSolve::Contraction = Orbit.Contraction;
+    Sim.ErrorText = SavedError;
+    Sim.PeriodCount = SavedPeriods;
+    Sim.LogEnabled = Logging;
+    Sim.OrbitContraction = Orbit.Contraction;
     return Orbit;
 }
 
 // One period of the orbit on the plot.
-void ShowOrbit(const TOrbit& Orbit)
+void ShowOrbit(Simulation& Sim, const TOrbit& Orbit)
 {
-    S::AddLog(QStringLiteral("exact periodic solve"));
-    S::VcresStart = Orbit.VcresStart;
-    S::IhStart = Orbit.IhStart;
-    S::I2Start = Orbit.I2Start;
-    S::Vout = Orbit.Vout;
-    S::RunPeriod();
+    Sim.AddLog("exact periodic solve");
+    Sim.Start.Vcres = Orbit.VcresStart;
+    Sim.Start.Ih = Orbit.IhStart;
+    Sim.Start.I2 = Orbit.I2Start;
+    Sim.Params.Vout = Orbit.Vout;
+    Sim.RunPeriod();
 }
 
 }  // namespace
 
-TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
+TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact)
 {
     TSteadyOutcome Outcome;
-    S::PeriodCount = 0;
-    TPeriodicSolve::Contraction = NaNValue();
+    Sim.PeriodCount = 0;
+    Sim.OrbitContraction = NaNValue();
     const bool ChargeGiven = QTarget >= 0;
-    const Extended Start[] = {S::VcresStart, S::IhStart, S::I2Start};
+    const Extended Start[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
 
     // At no load the output voltage is any value above the tank's peak
     // magnetising voltage; the search's limit of it is the one the loss
     // curves have always shown, so that point stays with the search.
     const bool NoLoad = ChargeGiven && QTarget == 0;
     if (Exact && !NoLoad) {
-        const TOrbit Orbit = SolveOffPlot(QTarget, VoutGiven, -1);
+        const TOrbit Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
         if (!Orbit.Found) {
             // No waveform that could pass for the answer; the log stays.
-            const QStringList Log = S::Log;
-            S::ClearStates();
-            S::Log = Log;
-            S::ErrorText = Orbit.Error;
-            S::QRes = S::QOut = S::VOnMax = S::IOnMax = S::IOffMax = NaNValue();
+            const std::vector<std::string> Log = Sim.Log;
+            Sim.ClearStates();
+            Sim.Log = Log;
+            Sim.ErrorText = Orbit.Error;
+            Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
             Outcome.Vout = NaNValue();
             Outcome.Figures.Exact = true;
             Outcome.Figures.Residual = Outcome.Figures.ChargeError = Outcome.Figures.Iout = NaNValue();
@@ -151,51 +154,51 @@ TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact)
             Outcome.Figures.Periods = Orbit.Periods;
             return Outcome;
         }
-        ShowOrbit(Orbit);
+        ShowOrbit(Sim, Orbit);
         Outcome.Vout = Orbit.Vout;
-        Outcome.Figures = FiguresOfLastRun(QTarget, true);
+        Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
         Outcome.Figures.Periods = Orbit.Periods + 1;
         return Outcome;
     }
 
-    const Extended Estimate = ChargeGiven ? S::FindSteadyState(QTarget, -1) : S::FindSteadyState(-1, VoutGiven);
+    const Extended Estimate = ChargeGiven ? Sim.FindSteadyState(QTarget, -1) : Sim.FindSteadyState(-1, VoutGiven);
     Outcome.Vout = ChargeGiven ? Estimate : VoutGiven;
-    Outcome.Figures = FiguresOfLastRun(QTarget, false);
-    if (!S::ErrorText.isEmpty() || NoLoad || S::States.empty())
+    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, false);
+    if (!Sim.ErrorText.empty() || NoLoad || Sim.States.empty())
         return Outcome;
 
     // The check: the exact orbit, started from where the search ended.
-    const TSteadyPoint Shown = PointOfLastRun(Outcome.Vout);
-    TOrbit Orbit = SolveOffPlot(QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
+    const TSteadyPoint Shown = PointOfLastRun(Sim, Outcome.Vout);
+    TOrbit Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
     if (!Orbit.Found) {
         // Where the search ended far from the orbit, Newton may do better
         // from the start values with its own warm-up.
-        const Extended Carried[] = {S::VcresStart, S::IhStart, S::I2Start};
-        S::VcresStart = Start[0];
-        S::IhStart = Start[1];
-        S::I2Start = Start[2];
+        const Extended Carried[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
+        Sim.Start.Vcres = Start[0];
+        Sim.Start.Ih = Start[1];
+        Sim.Start.I2 = Start[2];
         const long Periods = Orbit.Periods;
-        Orbit = SolveOffPlot(QTarget, VoutGiven, -1);
+        Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
         Orbit.Periods += Periods;
         if (!Orbit.Found) {
-            S::VcresStart = Carried[0];
-            S::IhStart = Carried[1];
-            S::I2Start = Carried[2];
+            Sim.Start.Vcres = Carried[0];
+            Sim.Start.Ih = Carried[1];
+            Sim.Start.I2 = Carried[2];
         }
     }
     Outcome.Figures.Contraction = Orbit.Contraction;
     if (!Orbit.Found) {
-        Outcome.Notice = Orbit.Error + QStringLiteral("; the period-by-period result is shown unchecked");
+        Outcome.Notice = QString::fromStdString(Orbit.Error) + QStringLiteral("; the period-by-period result is shown unchecked");
         return Outcome;
     }
     const bool ChargeSettled = !ChargeGiven || std::fabs(Outcome.Figures.ChargeError) <= SettledTolerance;
-    if (ChargeSettled && SameSteadyPoint(Shown, Orbit.Point, S::Vin, SettledTolerance))
+    if (ChargeSettled && SameSteadyPoint(Shown, Orbit.Point, Sim.Params.Vin, SettledTolerance))
         return Outcome;
 
     const long SearchPeriods = Outcome.Figures.Periods;
-    ShowOrbit(Orbit);
+    ShowOrbit(Sim, Orbit);
     Outcome.Vout = Orbit.Vout;
-    Outcome.Figures = FiguresOfLastRun(QTarget, true);
+    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
     Outcome.Figures.Periods = SearchPeriods + Orbit.Periods + 1;
     Outcome.Notice = NotSettledNotice();
     return Outcome;

@@ -3,7 +3,7 @@
 // not; or the exact solve directly.
 #pragma once
 
-#include "periodicsolve.h"
+#include "enginenames.h"
 
 #include <QString>
 
@@ -35,8 +35,8 @@ QString NotSettledNotice();
 
 // QTarget >= 0: the output charge per period is given (the output voltage
 // is searched); QTarget < 0: the output voltage VoutGiven is. Runs from the
-// engine's start values; Exact runs the exact solve directly. The engine
+// simulation's start values; Exact runs the exact solve directly. Sim
 // holds the shown period afterwards; ErrorText says why a point failed.
-TSteadyOutcome RunSteadyState(Extended QTarget, Extended VoutGiven, bool Exact);
+TSteadyOutcome RunSteadyState(srccalc::Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact);
 
 }  // namespace srccalc

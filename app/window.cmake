@@ -17,6 +17,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/secondarytwin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gaincurve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/findton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/intervalplot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pointrunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zvsmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/designview.cpp

@@ -31,15 +31,16 @@ TZvsPoint ZvsPointOf(const TGainPoint& Point)
     return Map;
 }
 
-TZvsMap ComputeZvsMap(const TGainRequest& Request, const TPointRun& Run)
+TZvsMap ComputeZvsMap(const TSimulationInputs& Engine, const TGainRequest& Request,
+                      const TPointRun& Run)
 {
     TZvsMap Map;
     Map.Frequencies = GainFrequencies(Request);
     Map.Loads = Request.Loads;
-    Map.SeriesResonance = SeriesResonance();
+    Map.SeriesResonance = SeriesResonance(Engine.Params);
     std::vector<TGainPoint> Points;
     std::vector<char> Done;
-    Map.Complete = ComputeGainPoints(Request, Map.Frequencies, false, Run, Points, Done);
+    Map.Complete = ComputeGainPoints(Engine, Request, Map.Frequencies, false, Run, Points, Done);
     const std::size_t Width = Map.Frequencies.size();
     for (std::size_t l = 0; l < Map.Loads.size(); ++l) {
         std::vector<TZvsPoint>& Row = Map.Points.emplace_back();
@@ -47,6 +48,11 @@ TZvsMap ComputeZvsMap(const TGainRequest& Request, const TPointRun& Run)
             Row.push_back(ZvsPointOf(Points[l * Width + k]));
     }
     return Map;
+}
+
+TZvsMap ComputeZvsMap(const srccalc::Simulation& Sim, const TGainRequest& Request, const TPointRun& Run)
+{
+    return ComputeZvsMap(InputsOf(Sim), Request, Run);
 }
 
 }  // namespace srccalc

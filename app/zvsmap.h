@@ -47,8 +47,11 @@ std::vector<Extended> DefaultZvsLoads(Extended FullLoad);
 // The map point of one exact gain point.
 TZvsPoint ZvsPointOf(const TGainPoint& Point);
 
-// Every point of Request's loads × frequencies on Run's workers; the engine's
-// on-time is restored afterwards.
-TZvsMap ComputeZvsMap(const TGainRequest& Request, const TPointRun& Run = {});
+// Every point of Request's loads × frequencies on Run's workers, each on a
+// simulation of its own made from Engine (or Sim, which is not run).
+TZvsMap ComputeZvsMap(const TSimulationInputs& Engine, const TGainRequest& Request,
+                      const TPointRun& Run = {});
+TZvsMap ComputeZvsMap(const srccalc::Simulation& Sim, const TGainRequest& Request,
+                      const TPointRun& Run = {});
 
 }  // namespace srccalc

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace srccalc {
+
 namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
 
@@ -346,3 +348,5 @@ Extended TEventSearch::Polish(const TWave& h, Extended a, Extended b, Extended h
     }
     return x;
 }
+
+}  // namespace srccalc

@@ -2,10 +2,12 @@
 // ends the interval, found for sure over the whole interval.
 #pragma once
 
-#include "settings.h"
+#include "extended.h"
 
 #include <array>
 #include <cstddef>
+
+namespace srccalc {
 
 // h(t) = Offset + E*exp(Alpha*t) + exp(Sigma*t)*(S*sin(Omega*t) + C*cos(Omega*t))
 // with the Alpha, Sigma, Omega of a TEventSearch. The event is h reaching 0
@@ -108,3 +110,5 @@ private:
     std::size_t endCount_ = 0;
     std::size_t nextEnd_ = 0;
 };
+
+}  // namespace srccalc

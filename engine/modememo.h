@@ -1,12 +1,14 @@
 // Mode values of one interval solution, remembered per instant.
 #pragma once
 
-#include "settings.h"
+#include "extended.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
+
+namespace srccalc {
 
 // The exponentials and the sine and cosine of an interval's modes at the
 // instants asked for once its solution is final. The plot asks for all seven
@@ -92,3 +94,5 @@ private:
     std::vector<TModes> entries_;
     std::size_t next_ = 0;  // where the next instant asked for most likely is
 };
+
+}  // namespace srccalc

@@ -7,15 +7,16 @@
 // forward-difference Jacobian, damped by step halving while far away.
 #include "periodicsolve.h"
 
-#include "numbertext.h"
+#include "floattext.h"
+#include "simulation.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace {
+namespace srccalc {
 
-using S = TSRCValues;
+namespace {
 
 constexpr Extended kTolerance = 1e-12L;       // relative, state and output charge
 constexpr Extended kDifferenceStep = 1e-8L;   // forward-difference step, relative to the unknown's scale
@@ -37,44 +38,44 @@ constexpr int kMaxUnknowns = 4;
 using TVector = std::array<Extended, kMaxUnknowns>;  // v_Cres, i_h, i_2*, V'out
 using TMatrix = std::array<TVector, kMaxUnknowns>;
 
-Extended Period() { return (S::Toff + S::Ton) * 2.0L; }
+Extended Period(const Simulation& Sim) { return (Sim.Params.Toff + Sim.Params.Ton) * 2.0L; }
 
 // One period (or its first half) from the state z[0..2] at the output
 // voltage z[3]: the end state in end[0..2] and the output charge. False when
 // the run broke or did not reach its end; ErrorText then says why.
-bool RunFrom(const TVector& z, TVector& end, Extended& charge, bool half = false)
+bool RunFrom(Simulation& Sim, const TVector& z, TVector& end, Extended& charge, bool half = false)
 {
     // The run's parameter test would reset the whole parameter set for a
     // start value that is no number, or a negative output voltage.
     if (!std::all_of(z.begin(), z.end(), [](Extended v) { return std::isfinite(v); }) || z[3] < 0) {
-        S::ErrorText = QStringLiteral("Newton's method left the range of numbers");
+        Sim.ErrorText = "Newton's method left the range of numbers";
         return false;
     }
-    S::VcresStart = z[0];
-    S::IhStart = z[1];
-    S::I2Start = z[2];
-    S::Vout = z[3];
-    S::HalfPeriod = half;
-    const bool ran = S::RunPeriod();
-    S::HalfPeriod = false;
-    if (!ran || !S::ErrorText.isEmpty())
+    Sim.Start.Vcres = z[0];
+    Sim.Start.Ih = z[1];
+    Sim.Start.I2 = z[2];
+    Sim.Params.Vout = z[3];
+    Sim.HalfPeriod = half;
+    const bool ran = Sim.RunPeriod();
+    Sim.HalfPeriod = false;
+    if (!ran || !Sim.ErrorText.empty())
         return false;
-    const TSRCValues& last = *S::States.back();
+    const Interval& last = *Sim.States.back();
     const Extended d = last.Duration();
     end = {last.VCres(d), last.Ih(d), last.I2(d), 0};
-    charge = S::QOut;
+    charge = Sim.QOut;
     return true;
 }
 
 // The procedure's carry-over from one period to the next: the end state
 // with the magnetising current lowered by its mean over the period, which
 // removes the slowest part of the start-up transient at once.
-void CarryOver(TVector& z)
+void CarryOver(Simulation& Sim, TVector& z)
 {
-    const TSRCValues& last = *S::States.back();
+    const Interval& last = *Sim.States.back();
     const Extended d = last.Duration();
     z[0] = last.VCres(d);
-    z[1] = last.Ih(d) - S::QRes / Period();
+    z[1] = last.Ih(d) - Sim.QRes / Period(Sim);
     z[2] = last.I2(d);
 }
 
@@ -146,28 +147,26 @@ Extended SpectralRadius3(const TMatrix& j)
     return radius;
 }
 
-QString Refusal(const QString& Reason)
+std::string Refusal(const std::string& Reason)
 {
-    return QStringLiteral("exact periodic solve: ") + Reason;
+    return "exact periodic solve: " + Reason;
 }
 
 }  // namespace
 
-Extended TPeriodicSolve::Contraction = NaNValue();
-
-Extended TPeriodicSolve::ShownResidual()
+Extended TPeriodicSolve::ShownResidual(const Simulation& Sim)
 {
-    if (S::States.empty() || !S::States.back())
+    if (Sim.States.empty() || !Sim.States.back())
         return NaNValue();
-    const TSRCValues& last = *S::States.back();
+    const Interval& last = *Sim.States.back();
     const Extended d = last.Duration();
-    const Extended voltageScale = std::max(S::Vin, std::fabs(S::RunVcresStart));
+    const Extended voltageScale = std::max(Sim.Params.Vin, std::fabs(Sim.RunStart.Vcres));
     const Extended currentScale =
-        std::max({std::fabs(S::RunIhStart), std::fabs(S::RunI2Start), S::IOnMax, S::IOffMax});
+        std::max({std::fabs(Sim.RunStart.Ih), std::fabs(Sim.RunStart.I2), Sim.IOnMax, Sim.IOffMax});
     const Extended changes[] = {
-        std::fabs(last.VCres(d) - S::RunVcresStart) / voltageScale,
-        std::fabs(last.Ih(d) - S::RunIhStart) / currentScale,
-        std::fabs(last.I2(d) - S::RunI2Start) / currentScale,
+        std::fabs(last.VCres(d) - Sim.RunStart.Vcres) / voltageScale,
+        std::fabs(last.Ih(d) - Sim.RunStart.Ih) / currentScale,
+        std::fabs(last.I2(d) - Sim.RunStart.I2) / currentScale,
     };
     Extended residual = 0;
     for (Extended change : changes) {
@@ -190,9 +189,9 @@ namespace {
 // The second costs half a period per evaluation and has the same orbit.
 class TShooting {
 public:
-    TShooting(Extended QTarget, const TVector& Start, const TVector& UnknownScale,
-              const TVector& EquationScale)
-        : QTarget(QTarget), ChargeGiven(QTarget > 0), N(QTarget > 0 ? 4 : 3), Z(Start),
+    TShooting(Simulation& Sim, Extended QTarget, const TVector& Start,
+              const TVector& UnknownScale, const TVector& EquationScale)
+        : Sim(Sim), QTarget(QTarget), ChargeGiven(QTarget > 0), N(QTarget > 0 ? 4 : 3), Z(Start),
           UnknownScale(UnknownScale), EquationScale(EquationScale)
     {
     }
@@ -212,7 +211,7 @@ public:
 private:
     bool Evaluate(const TVector& At, TVector& End, Extended& Charge) const
     {
-        return RunFrom(At, End, Charge, Half);
+        return RunFrom(Sim, At, End, Charge, Half);
     }
     TVector Residuals(const TVector& At, const TVector& End, Extended Charge) const;
     Extended SizeOf(const TVector& R) const;
@@ -220,6 +219,7 @@ private:
     bool TakeJacobian();
     bool Relax();
 
+    Simulation& Sim;
     const Extended QTarget;
     const bool ChargeGiven;
     const int N;
@@ -238,7 +238,7 @@ private:
 
 TVector TShooting::Residuals(const TVector& At, const TVector& End, Extended Charge) const
 {
-    const TVector target = Half ? TVector{S::Vin - At[0], -At[1], -At[2], 0} : At;
+    const TVector target = Half ? TVector{Sim.Params.Vin - At[0], -At[1], -At[2], 0} : At;
     TVector r{};
     for (int i = 0; i < 3; ++i)
         r[i] = End[i] - target[i];
@@ -291,9 +291,9 @@ bool TShooting::Relax()
     TVector end{};
     Extended charge = 0;
     for (int i = 0; i < kRelaxationPeriods; ++i) {
-        if (!RunFrom(Z, end, charge))
+        if (!RunFrom(Sim, Z, end, charge))
             return false;
-        CarryOver(Z);
+        CarryOver(Sim, Z);
     }
     if (!SetPoint(Z))
         return false;
@@ -408,22 +408,22 @@ bool TShooting::Contraction(Extended& Radius)
 
 }  // namespace
 
-bool TPeriodicSolve::SolveAtVout(Extended VoutGiven, bool WarmUp)
+bool TPeriodicSolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
 {
-    return Solve(-1, VoutGiven, -1, WarmUp);
+    return Solve(Sim, -1, VoutGiven, -1, WarmUp);
 }
 
-bool TPeriodicSolve::SolveAtCharge(Extended QTarget, Extended VoutStart, bool WarmUp)
+bool TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
 {
-    return Solve(QTarget, -1, VoutStart, WarmUp);
+    return Solve(Sim, QTarget, -1, VoutStart, WarmUp);
 }
 
 // QTarget > 0: the output voltage is an unknown, started at VoutStart when
 // that is >= 0 (else searched during the warm-up); otherwise it is VoutGiven.
-bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp)
+bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp)
 {
-    Contraction = NaNValue();
-    S::AddLog(QStringLiteral("exact periodic solve"));
+    Sim.OrbitContraction = NaNValue();
+    Sim.AddLog("exact periodic solve");
     const bool chargeGiven = QTarget > 0;
 
     // Warm-up from the start values: a few ordinary periods, with the output
@@ -431,8 +431,8 @@ bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutSt
     // Newton started cold can land on an unstable orbit in which the
     // rectifier never conducts.
     const bool searchWarmUp = chargeGiven && !(VoutStart >= 0);
-    TVector z{S::VcresStart, S::IhStart, S::I2Start,
-              !chargeGiven ? VoutGiven : searchWarmUp ? S::Vin * 0.5L : VoutStart};
+    TVector z{Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2,
+              !chargeGiven ? VoutGiven : searchWarmUp ? Sim.Params.Vin * 0.5L : VoutStart};
     TVector end{};
     Extended charge = 0;
     {
@@ -440,16 +440,16 @@ bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutSt
         int count = 0;
         const int periods = searchWarmUp ? kSearchWarmUpPeriods : WarmUp ? kWarmUpPeriods : 0;
         for (int i = 0; i < periods; ++i) {
-            if (!RunFrom(z, end, charge)) {
-                S::ErrorText = Refusal(S::ErrorText);
+            if (!RunFrom(Sim, z, end, charge)) {
+                Sim.ErrorText = Refusal(Sim.ErrorText);
                 return false;
             }
-            CarryOver(z);
+            CarryOver(Sim, z);
             if (searchWarmUp) {
                 if (charge == 0) {
                     step = -std::fabs(step) * 0.5L;
                 } else {
-                    step = (charge > QTarget ? 1 : -1) * S::Vin * kFirstStepShare *
+                    step = (charge > QTarget ? 1 : -1) * Sim.Params.Vin * kFirstStepShare *
                            std::pow(kStepShrink, static_cast<Extended>(count));
                     ++count;
                 }
@@ -462,60 +462,60 @@ bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutSt
     // The output charge has no slope in V'out while the rectifier blocks;
     // lower V'out until it conducts. (The scales below take the currents of
     // the last warm-up period.)
-    if (chargeGiven && !RunFrom(z, end, charge)) {
-        S::ErrorText = Refusal(S::ErrorText);
+    if (chargeGiven && !RunFrom(Sim, z, end, charge)) {
+        Sim.ErrorText = Refusal(Sim.ErrorText);
         return false;
     }
     for (int i = 0; chargeGiven && charge == 0; ++i) {
         if (i == kMaxVoltageHalvings) {
-            S::ErrorText = Refusal(QStringLiteral(
+            Sim.ErrorText = Refusal(
                 "the rectifier conducts at no output voltage tried, so no periodic orbit carries "
-                "the output current"));
+                "the output current");
             return false;
         }
         z[3] *= 0.5L;
-        if (!RunFrom(z, end, charge)) {
-            S::ErrorText = Refusal(S::ErrorText);
+        if (!RunFrom(Sim, z, end, charge)) {
+            Sim.ErrorText = Refusal(Sim.ErrorText);
             return false;
         }
     }
 
     // Scales that make the unknowns and the equations comparable: volts
     // against the input voltage, amperes against the currents of the period.
-    const Extended voltageScale = std::max(S::Vin, std::fabs(z[0]));
-    Extended currentScale = std::max({std::fabs(z[1]), std::fabs(z[2]), S::IOnMax, S::IOffMax,
-                                      chargeGiven ? QTarget / Period() : Extended(0)});
+    const Extended voltageScale = std::max(Sim.Params.Vin, std::fabs(z[0]));
+    Extended currentScale = std::max({std::fabs(z[1]), std::fabs(z[2]), Sim.IOnMax, Sim.IOffMax,
+                                      chargeGiven ? QTarget / Period(Sim) : Extended(0)});
     if (!(currentScale > 0))
         currentScale = 1;
-    const TVector unknownScale{voltageScale, currentScale, currentScale, S::Vin > 0 ? S::Vin : 1};
+    const TVector unknownScale{voltageScale, currentScale, currentScale, Sim.Params.Vin > 0 ? Sim.Params.Vin : 1};
     const TVector equationScale{voltageScale, currentScale, currentScale, chargeGiven ? QTarget : 1};
 
     // The half-period form where the bridge is symmetric; the whole period
     // must then be periodic too, else the whole-period form goes on from there.
-    TShooting shooting(QTarget, z, unknownScale, equationScale);
-    const bool symmetric = S::Cq1 == S::Cq2;
+    TShooting shooting(Sim, QTarget, z, unknownScale, equationScale);
+    const bool symmetric = Sim.Params.Cq1 == Sim.Params.Cq2;
     if (symmetric && !shooting.Run(true)) {
-        S::ErrorText = Refusal(S::ErrorText);
+        Sim.ErrorText = Refusal(Sim.ErrorText);
         return false;
     }
     if (!symmetric || !shooting.Converged()) {
         if (!shooting.Run(false)) {
-            S::ErrorText = Refusal(S::ErrorText);
+            Sim.ErrorText = Refusal(Sim.ErrorText);
             return false;
         }
     }
 
     Extended contraction = NaNValue();
     if (shooting.Converged() && !shooting.Contraction(contraction)) {
-        S::ErrorText = Refusal(S::ErrorText);
+        Sim.ErrorText = Refusal(Sim.ErrorText);
         return false;
     }
 
     // Put the orbit into the engine: a whole period from it (the last run
     // may have been a forward difference or a half period).
     z = shooting.Point();
-    if (!RunFrom(z, end, charge)) {
-        S::ErrorText = Refusal(S::ErrorText);
+    if (!RunFrom(Sim, z, end, charge)) {
+        Sim.ErrorText = Refusal(Sim.ErrorText);
         return false;
     }
     Extended size = 0;
@@ -526,8 +526,8 @@ bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutSt
     if (!(size <= kTolerance) && symmetric && shooting.Converged()) {
         // Periodic over half the period but not over the whole: finish there.
         if (!shooting.Run(false) || !shooting.Contraction(contraction) ||
-            !RunFrom(z = shooting.Point(), end, charge)) {
-            S::ErrorText = Refusal(S::ErrorText);
+            !RunFrom(Sim, z = shooting.Point(), end, charge)) {
+            Sim.ErrorText = Refusal(Sim.ErrorText);
             return false;
         }
         size = 0;
@@ -537,23 +537,25 @@ bool TPeriodicSolve::Solve(Extended QTarget, Extended VoutGiven, Extended VoutSt
             size = std::max(size, std::fabs(charge - QTarget) / QTarget);
     }
     if (!(size <= kTolerance)) {
-        S::ErrorText = Refusal(QStringLiteral("Newton's method found no periodic orbit (residual ") +
-                               FloatToText(size) + QStringLiteral(")"));
+        Sim.ErrorText = Refusal("Newton's method found no periodic orbit (residual " +
+                               FloatToString(size) + ")");
         return false;
     }
-    Contraction = contraction;
-    if (!(Contraction < kStableBelow)) {
-        S::ErrorText = Refusal(QStringLiteral("the periodic orbit is not stable (contraction ") +
-                               FloatToText(Contraction) +
-                               QStringLiteral(" of the period map is not below 1), so no steady state exists"));
+    Sim.OrbitContraction = contraction;
+    if (!(Sim.OrbitContraction < kStableBelow)) {
+        Sim.ErrorText = Refusal("the periodic orbit is not stable (contraction " +
+                               FloatToString(Sim.OrbitContraction) +
+                               " of the period map is not below 1), so no steady state exists");
         return false;
     }
     if (chargeGiven && !(charge > 0)) {
-        S::ErrorText = Refusal(QStringLiteral("the periodic orbit found carries no output current"));
+        Sim.ErrorText = Refusal("the periodic orbit found carries no output current");
         return false;
     }
-    S::VcresStart = z[0];
-    S::IhStart = z[1];
-    S::I2Start = z[2];
+    Sim.Start.Vcres = z[0];
+    Sim.Start.Ih = z[1];
+    Sim.Start.I2 = z[2];
     return true;
 }
+
+}  // namespace srccalc

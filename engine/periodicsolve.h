@@ -6,11 +6,11 @@
 // stability before it is given.
 #pragma once
 
-#include "srcvalues.h"
+#include "simulation.h"
 
-#include <QString>
+namespace srccalc {
 
-// How well the period the engine holds (the last RunPeriod) is periodic, and
+// How well the period the simulation holds (the last RunPeriod) is periodic, and
 // how it was found.
 struct TSteadyFigures {
     bool Exact = false;           // found by the periodic solve, not by repeated periods
@@ -23,32 +23,28 @@ struct TSteadyFigures {
 
 class TPeriodicSolve {
 public:
-    using S = TSRCValues;
-
     // Periodic orbit at the output voltage VoutGiven (V, >= 0), started from
-    // the engine's start values after a few ordinary periods. True when a
-    // stable orbit was found: the engine then holds its period (intervals,
+    // the simulation's start values after a few ordinary periods. True when a
+    // stable orbit was found: the simulation then holds its period (intervals,
     // QOut, stresses) and its start values hold the orbit's state. False
     // with ErrorText saying why.
     // WarmUp false skips the ordinary periods: the start values are already
     // the end of a settling search.
-    static bool SolveAtVout(Extended VoutGiven, bool WarmUp = true);
+    static bool SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp = true);
 
     // Periodic orbit and output voltage together, such that the output charge
     // of one period is QTarget (C, > 0); the orbit must be stable and conduct.
     // On success Vout is the output voltage found. VoutStart >= 0 starts the
     // output voltage there (a known estimate); otherwise the warm-up
     // searches it with the procedure's shrinking steps from Vin/2.
-    static bool SolveAtCharge(Extended QTarget, Extended VoutStart = -1, bool WarmUp = true);
-
-    // Spectral radius of the period map's Jacobian at the last orbit solved;
-    // NaN before the first solve or after a failed one.
-    static Extended Contraction;
+    static bool SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart = -1, bool WarmUp = true);
 
     // Largest relative change of the state (v_Cres, i_h, i_2*) over the
-    // period the engine holds, from RunVcresStart.. to the last interval's end.
-    static Extended ShownResidual();
+    // period the simulation holds, from RunStart to the last interval's end.
+    static Extended ShownResidual(const Simulation& Sim);
 
 private:
-    static bool Solve(Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp);
+    static bool Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp);
 };
+
+}  // namespace srccalc

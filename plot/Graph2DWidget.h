@@ -3,7 +3,7 @@
 #pragma once
 
 #include "PixelRounding.h"
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QImage>
 #include <QRgb>
@@ -208,5 +208,5 @@ inline std::int32_t TGraph2D::RoundClamp(Extended V)
         return 2147483647;
     if (V < -kIntLimit)
         return -2147483647;
-    return static_cast<std::int32_t>(RoundToNearest(V));
+    return static_cast<std::int32_t>(srccalc::RoundToNearest(V));
 }

@@ -1,7 +1,7 @@
 // A function object with values on one closed interval only.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 // Yields NaNValue for every x outside [Lo, Hi] as ValueRange reports them at
 // the time of the call (no x at all when Lo or Hi is a NaN). A curve then

@@ -1,7 +1,7 @@
 // The SI prefix letters shared by number input and number output.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QChar>
 

@@ -3,7 +3,7 @@
 // per point) and the ZVS map of 10 loads × 100 frequencies, each on 1 and 2
 // workers (the argument), and one Ton solve, at the default tank.
 #include "mainwindow.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "designview.h"
 #include "gaincurve.h"
 #include "zvsmap.h"
@@ -21,11 +21,11 @@ namespace {
 TGainRequest DefaultFamily(const MainWindow& Form, int Points)
 {
     TGainRequest Request;
-    Request.FMin = SeriesResonance() / 2;
-    Request.FMax = 2 * SeriesResonance();
+    Request.FMin = SeriesResonance(Form.Sim) / 2;
+    Request.FMax = 2 * SeriesResonance(Form.Sim);
     Request.Points = Points;
     Request.Loads = DefaultLoads(Form.Iout);
-    Request.Ratio = TSRCValues::Ratio;
+    Request.Ratio = Form.Sim.Params.Ratio;
     Request.Vf = Form.Vf;
     return Request;
 }
@@ -39,7 +39,7 @@ void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
     const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
     std::size_t Gaps = 0;
     for (auto _ : State) {
-        const TGainCurves Curves = ComputeGainCurves(Request, Workers);
+        const TGainCurves Curves = ComputeGainCurves(Form.Sim, Request, Workers);
         Gaps = 0;
         for (const auto& Curve : Curves.Points)
             for (const TGainPoint& Point : Curve)
@@ -59,7 +59,7 @@ void BM_ZvsMap10Loads100Frequencies(benchmark::State& State)
     Request.Loads = DefaultZvsLoads(Form.Iout);
     const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
     for (auto _ : State) {
-        const TZvsMap Map = ComputeZvsMap(Request, Workers);
+        const TZvsMap Map = ComputeZvsMap(Form.Sim, Request, Workers);
         benchmark::DoNotOptimize(Map.Points.data());
     }
     State.counters["points"] = 10 * 100;
@@ -91,7 +91,7 @@ void BM_WindowWhileGainFamilyRuns(benchmark::State& State)
         });
         Clock.start();
         Tick.start();
-        View.Start(TDesignKind::Gain, {Form.Iout, TSRCValues::Ratio, Form.Vf});
+        View.Start(TDesignKind::Gain, {InputsOf(Form.Sim), Form.Iout, Form.Vf});
         while (View.Busy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         Tick.stop();
@@ -110,7 +110,7 @@ void BM_SolveTon(benchmark::State& State)
     Form.Recompute(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 20);
     for (auto _ : State) {
-        const TTonSolve Solve = SolveTon(18.5L, Form.Iout, Request);
+        const TTonSolve Solve = SolveTon(Form.Sim, 18.5L, Form.Iout, Request);
         if (!Solve.Found) {
             State.SkipWithError(Solve.Error.toStdString().c_str());
             return;

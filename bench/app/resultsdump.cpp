@@ -12,7 +12,8 @@
 #include "mainwindow.h"
 #include "application.h"
 #include "fitplot.h"
-#include "functions.h"
+#include "enginenames.h"
+#include "intervalplot.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -31,7 +32,6 @@ using namespace srccalc;
 
 namespace {
 
-using E = TSRCValues;
 
 const QSize kPlotSize(1200, 700);
 constexpr int kExportSteps = 4000;
@@ -66,7 +66,7 @@ void Value(const char* name, Extended v)
 
 std::string Key(TSwitchState k)
 {
-    return E::StateName(k).toStdString() + "[" + std::to_string(k.Q1) + std::to_string(k.Q2) +
+    return srccalc::Simulation::StateName(k) + "[" + std::to_string(k.Q1) + std::to_string(k.Q2) +
            std::to_string(k.Rectifier) + "]";
 }
 
@@ -83,30 +83,30 @@ private:
     QCryptographicHash hash_{QCryptographicHash::Sha256};
 };
 
-void DumpEngine()
+void DumpEngine(const srccalc::Simulation& Sim)
 {
     Line(" parameters");
     const std::pair<const char*, Extended> parameters[] = {
-        {"Vin", E::Vin},       {"Vout", E::Vout}, {"VcresStart", E::VcresStart},
-        {"IhStart", E::IhStart}, {"I2Start", E::I2Start}, {"Cq1", E::Cq1},
-        {"Cq2", E::Cq2},       {"Cres", E::Cres}, {"Ls1", E::Ls1},
-        {"Lh", E::Lh},         {"Ls2", E::Ls2},   {"R2", E::R2},
-        {"Ton", E::Ton},       {"Toff", E::Toff}, {"Ratio", E::Ratio},
+        {"Vin", Sim.Params.Vin},       {"Vout", Sim.Params.Vout}, {"VcresStart", Sim.Start.Vcres},
+        {"IhStart", Sim.Start.Ih}, {"I2Start", Sim.Start.I2}, {"Cq1", Sim.Params.Cq1},
+        {"Cq2", Sim.Params.Cq2},       {"Cres", Sim.Params.Cres}, {"Ls1", Sim.Params.Ls1},
+        {"Lh", Sim.Params.Lh},         {"Ls2", Sim.Params.Ls2},   {"R2", Sim.Params.R2},
+        {"Ton", Sim.Params.Ton},       {"Toff", Sim.Params.Toff}, {"Ratio", Sim.Params.Ratio},
     };
     for (const auto& [name, v] : parameters)
         Value(name, v);
     Line(" results");
-    Value("QRes", E::QRes);
-    Value("QOut", E::QOut);
-    Value("VOnMax", E::VOnMax);
-    Value("IOnMax", E::IOnMax);
-    Value("IOffMax", E::IOffMax);
-    Line(std::string("  ParamsInvalid ") + (E::ParamsInvalid ? "true" : "false"));
-    Line("  ErrorText \"" + E::ErrorText.toStdString() + "\"");
+    Value("QRes", Sim.QRes);
+    Value("QOut", Sim.QOut);
+    Value("VOnMax", Sim.VOnMax);
+    Value("IOnMax", Sim.IOnMax);
+    Value("IOffMax", Sim.IOffMax);
+    Line(std::string("  ParamsInvalid ") + (Sim.ParamsInvalid ? "true" : "false"));
+    Line("  ErrorText \"" + Sim.ErrorText + "\"");
 
-    Line(" intervals " + std::to_string(E::States.size()));
-    for (std::size_t i = 0; i < E::States.size(); ++i) {
-        const TSRCValues* s = E::States[i].get();
+    Line(" intervals " + std::to_string(Sim.States.size()));
+    for (std::size_t i = 0; i < Sim.States.size(); ++i) {
+        const Interval* s = Sim.States[i].get();
         if (!s) {
             Line("  #" + std::to_string(i) + " none");
             continue;
@@ -119,12 +119,12 @@ void DumpEngine()
         Value("Vq2_0", s->Vq2_0);
         Value("Ih0", s->Ih0);
         Value("I2_0", s->I2_0);
-        if (const auto* o = dynamic_cast<const TDOpen*>(s)) {
+        if (const auto* o = dynamic_cast<const OpenRectifierInterval*>(s)) {
             Value("ISin", o->ISin);
             Value("ICos", o->ICos);
             Value("Omega", o->Omega);
         }
-        if (const auto* d = dynamic_cast<const TDShort*>(s)) {
+        if (const auto* d = dynamic_cast<const ConductingRectifierInterval*>(s)) {
             for (Extended v : {d->A3, d->A2, d->A1, d->A0, d->P, d->Q, d->U, d->V, d->Omega,
                                d->Alpha, d->Sigma})
                 Value("root", v);
@@ -135,14 +135,16 @@ void DumpEngine()
                 Value("KDc", d->KDc[k]);
             }
         }
-        if (s->EndMarker)
-            Value("marker", s->EndMarker->Position);
+        if (const TIntervalPieces* pieces = TIntervalPlot::PiecesOf(*s))
+            Value("marker", pieces->EndMarker->Position);
     }
 
     THash log;
-    for (const QString& l : E::Log)
+    for (const std::string& line : Sim.Log) {
+        const QString l = QString::fromStdString(line);
         log.Add(l.constData(), static_cast<std::size_t>(l.size()) * sizeof(QChar));
-    Line(" log " + std::to_string(E::Log.size()) + " lines " + log.Hex());
+    }
+    Line(" log " + std::to_string(Sim.Log.size()) + " lines " + log.Hex());
 }
 
 void DumpPlot(TGraph2D& Plot)
@@ -215,7 +217,7 @@ void DumpWindow(const char* title, MainWindow& Form)
     Line(std::string("== window: ") + title);
     Line(" Vout field \"" + Form.Field(TInputField::Vout)->text().toStdString() + "\" error \"" +
          Form.ErrorLine()->text().toStdString() + "\"");
-    DumpEngine();
+    DumpEngine(Form.Sim);
     DumpPlot(*Form.PlotWidget());
 }
 
@@ -289,31 +291,32 @@ void EngineScenarios()
         {"output voltage given", 380, 40e-12L, 100e-9L, 5e-6L, 5e-6L, 700e-6L, 2, 3e-6L, 50e-9L, 0, 170},
         {"long dead time", 400, 200e-12L, 47e-9L, 20e-6L, 2e-6L, 300e-6L, 0.5L, 4e-6L, 400e-9L, 2, -1},
     };
+    srccalc::Simulation Sim;
     for (const TPoint& p : points) {
-        E::ClearStates();
-        E::EngineInit();
-        E::Vin = p.Vin;
-        E::Cq1 = E::Cq2 = p.Cq;
-        E::Cres = p.Cres;
-        E::Ls1 = p.Ls1;
-        E::Ls2 = p.Ls2;
-        E::Lh = p.Lh;
-        E::R2 = p.R2;
-        E::Ratio = 10;
-        E::Ton = p.Ton;
-        E::Toff = p.Toff;
-        E::ParamsInvalid = false;
-        E::IhStart = 0;
-        E::VcresStart = p.Vin / 2;
-        E::I2Start = 0;
+        Sim.ClearStates();
+        Sim.EngineInit();
+        Sim.Params.Vin = p.Vin;
+        Sim.Params.Cq1 = Sim.Params.Cq2 = p.Cq;
+        Sim.Params.Cres = p.Cres;
+        Sim.Params.Ls1 = p.Ls1;
+        Sim.Params.Ls2 = p.Ls2;
+        Sim.Params.Lh = p.Lh;
+        Sim.Params.R2 = p.R2;
+        Sim.Params.Ratio = 10;
+        Sim.Params.Ton = p.Ton;
+        Sim.Params.Toff = p.Toff;
+        Sim.ParamsInvalid = false;
+        Sim.Start.Ih = 0;
+        Sim.Start.Vcres = p.Vin / 2;
+        Sim.Start.I2 = 0;
         const Extended Q = 2 * (p.Ton + p.Toff) * p.Iout;
-        const Extended V = p.VoutFixed >= 0 ? E::FindSteadyState(-1, p.VoutFixed)
-                                            : E::FindSteadyState(Q, -1);
+        const Extended V = p.VoutFixed >= 0 ? Sim.FindSteadyState(-1, p.VoutFixed)
+                                            : Sim.FindSteadyState(Q, -1);
         Line(std::string("== engine: ") + p.Name);
         Value("returned", V);
-        DumpEngine();
+        DumpEngine(Sim);
     }
-    E::ClearStates();
+    Sim.ClearStates();
 }
 
 }  // namespace

@@ -4,124 +4,131 @@
 // search under 5 ms, the 20-step load sweep under 100 ms; the exact periodic
 // solve under 0.5 ms for a given V'out, under 1 ms for a given I'out, and
 // the 20-step load sweep with it under 20 ms.
-#include "functions.h"
+#include "engine.h"
 #include "periodicsolve.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-using S = TSRCValues;
+using srccalc::Extended;
+using srccalc::Simulation;
+using srccalc::TPeriodicSolve;
 
 constexpr Extended kIout = 1.0L;  // A, primary-referred
 constexpr int kSweepSteps = 20;
 
-void SetDefaultPoint()
+void SetDefaultPoint(Simulation& sim)
 {
-    S::Vin = 380;
-    S::Cq1 = S::Cq2 = 40e-12L;
-    S::Cres = 100e-9L;
-    S::Ls1 = S::Ls2 = 5e-6L;
-    S::Lh = 700e-6L;
-    S::R2 = 2;
-    S::Ton = 3e-6L;
-    S::Toff = 50e-9L;
+    sim.Params.Vin = 380;
+    sim.Params.Cq1 = sim.Params.Cq2 = 40e-12L;
+    sim.Params.Cres = 100e-9L;
+    sim.Params.Ls1 = sim.Params.Ls2 = 5e-6L;
+    sim.Params.Lh = 700e-6L;
+    sim.Params.R2 = 2;
+    sim.Params.Ton = 3e-6L;
+    sim.Params.Toff = 50e-9L;
 }
 
 // What the window does before each recompute; I2Start stays as left.
-void WindowStartValues()
+void WindowStartValues(Simulation& sim)
 {
-    S::ParamsInvalid = false;
-    S::IhStart = 0;
-    S::VcresStart = 190;
+    sim.ParamsInvalid = false;
+    sim.Start.Ih = 0;
+    sim.Start.Vcres = 190;
 }
 
-Extended ChargeTarget(Extended Iout)
+Extended ChargeTarget(const Simulation& sim, Extended Iout)
 {
-    return (S::Toff + S::Ton) * (Iout * 2);
+    return (sim.Params.Toff + sim.Params.Ton) * (Iout * 2);
 }
 
 void BM_RunPeriodSteadyState(benchmark::State& state)
 {
-    S::EngineInit();
-    SetDefaultPoint();
-    WindowStartValues();
-    S::Vout = S::FindSteadyState(ChargeTarget(kIout), -1.0L);
+    Simulation sim;
+    sim.EngineInit();
+    SetDefaultPoint(sim);
+    WindowStartValues(sim);
+    sim.Params.Vout = sim.FindSteadyState(ChargeTarget(sim, kIout), -1.0L);
     for (auto _ : state) {
-        const bool ok = S::RunPeriod();
+        const bool ok = sim.RunPeriod();
         benchmark::DoNotOptimize(ok);
     }
-    S::ClearStates();
+    sim.ClearStates();
 }
 BENCHMARK(BM_RunPeriodSteadyState)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_FindSteadyState(benchmark::State& state)
 {
-    S::EngineInit();
-    SetDefaultPoint();
+    Simulation sim;
+    sim.EngineInit();
+    SetDefaultPoint(sim);
     for (auto _ : state) {
-        WindowStartValues();
-        const Extended Vout = S::FindSteadyState(ChargeTarget(kIout), -1.0L);
+        WindowStartValues(sim);
+        const Extended Vout = sim.FindSteadyState(ChargeTarget(sim, kIout), -1.0L);
         benchmark::DoNotOptimize(Vout);
     }
-    S::ClearStates();
+    sim.ClearStates();
 }
 BENCHMARK(BM_FindSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The losses view: a cleared cache, then one search per load step from 0 to I'out.
 void BM_LossSweep20(benchmark::State& state)
 {
-    S::EngineInit();
-    SetDefaultPoint();
+    Simulation sim;
+    sim.EngineInit();
+    SetDefaultPoint(sim);
     for (auto _ : state) {
-        WindowStartValues();
-        S::ClearStates();
+        WindowStartValues(sim);
+        sim.ClearStates();
         for (int i = 0; i < kSweepSteps; ++i) {
             const Extended I = static_cast<Extended>(i) / (kSweepSteps - 1) * kIout;
-            const Extended Vout = S::FindSteadyState(ChargeTarget(I), -1.0L);
+            const Extended Vout = sim.FindSteadyState(ChargeTarget(sim, I), -1.0L);
             benchmark::DoNotOptimize(Vout);
         }
     }
-    S::ClearStates();
+    sim.ClearStates();
 }
 BENCHMARK(BM_LossSweep20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Every exact solve starts from the recompute's start values, as the window's do.
-void ResetStartValues()
+void ResetStartValues(Simulation& sim)
 {
-    WindowStartValues();
-    S::I2Start = 0;
+    WindowStartValues(sim);
+    sim.Start.I2 = 0;
 }
 
 constexpr Extended kVoutGiven = 180;  // V, the window's default V'out
 
 void BM_ExactSolveGivenVout(benchmark::State& state)
 {
-    S::EngineInit();
-    SetDefaultPoint();
-    S::PeriodCount = 0;
+    Simulation sim;
+    sim.EngineInit();
+    SetDefaultPoint(sim);
+    sim.PeriodCount = 0;
     for (auto _ : state) {
-        ResetStartValues();
-        const bool ok = TPeriodicSolve::SolveAtVout(kVoutGiven);
+        ResetStartValues(sim);
+        const bool ok = TPeriodicSolve::SolveAtVout(sim, kVoutGiven);
         benchmark::DoNotOptimize(ok);
     }
-    state.counters["periods"] = static_cast<double>(S::PeriodCount) / static_cast<double>(state.iterations());
-    S::ClearStates();
+    state.counters["periods"] = static_cast<double>(sim.PeriodCount) / static_cast<double>(state.iterations());
+    sim.ClearStates();
 }
 BENCHMARK(BM_ExactSolveGivenVout)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ExactSolveGivenIout(benchmark::State& state)
 {
-    S::EngineInit();
-    SetDefaultPoint();
-    S::PeriodCount = 0;
+    Simulation sim;
+    sim.EngineInit();
+    SetDefaultPoint(sim);
+    sim.PeriodCount = 0;
     for (auto _ : state) {
-        ResetStartValues();
-        const bool ok = TPeriodicSolve::SolveAtCharge(ChargeTarget(kIout));
+        ResetStartValues(sim);
+        const bool ok = TPeriodicSolve::SolveAtCharge(sim, ChargeTarget(sim, kIout));
         benchmark::DoNotOptimize(ok);
     }
-    state.counters["periods"] = static_cast<double>(S::PeriodCount) / static_cast<double>(state.iterations());
-    S::ClearStates();
+    state.counters["periods"] = static_cast<double>(sim.PeriodCount) / static_cast<double>(state.iterations());
+    sim.ClearStates();
 }
 BENCHMARK(BM_ExactSolveGivenIout)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -129,20 +136,21 @@ BENCHMARK(BM_ExactSolveGivenIout)->Unit(benchmark::kMicrosecond)->Repetitions(5)
 // search's (its output voltage is not unique), every other one exact.
 void BM_LossSweep20Exact(benchmark::State& state)
 {
-    S::EngineInit();
-    SetDefaultPoint();
+    Simulation sim;
+    sim.EngineInit();
+    SetDefaultPoint(sim);
     for (auto _ : state) {
-        S::ClearStates();
+        sim.ClearStates();
         for (int i = 0; i < kSweepSteps; ++i) {
-            ResetStartValues();
+            ResetStartValues(sim);
             const Extended I = static_cast<Extended>(i) / (kSweepSteps - 1) * kIout;
             if (i == 0)
-                benchmark::DoNotOptimize(S::FindSteadyState(ChargeTarget(I), -1.0L));
+                benchmark::DoNotOptimize(sim.FindSteadyState(ChargeTarget(sim, I), -1.0L));
             else
-                benchmark::DoNotOptimize(TPeriodicSolve::SolveAtCharge(ChargeTarget(I)));
+                benchmark::DoNotOptimize(TPeriodicSolve::SolveAtCharge(sim, ChargeTarget(sim, I)));
         }
     }
-    S::ClearStates();
+    sim.ClearStates();
 }
 BENCHMARK(BM_LossSweep20Exact)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -378,16 +378,16 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
 
         // The same run in this process's window gives the same numbers.
         RunWindow(File(QStringLiteral("default.ini")), c.Button);
-        ExpectNumber(J["vout"], E::Vout, "vout");
+        ExpectNumber(J["vout"], Form->Sim.Params.Vout, "vout");
         ExpectNumber(J["vout_estimate"], View == QStringLiteral("steady") ? Form->VoutEstimate
                                                                            : NaNValue(),
                      "vout_estimate");
-        ExpectNumber(J["von_max"], E::VOnMax, "von_max");
-        ExpectNumber(J["ion_max"], E::IOnMax, "ion_max");
-        ExpectNumber(J["ioff_max"], E::IOffMax, "ioff_max");
-        ExpectNumber(J["q_out"], E::QOut, "q_out");
-        ExpectNumber(J["q_res"], E::QRes, "q_res");
-        ExpectNumber(J["iout"], E::QOut / Period, "iout");
+        ExpectNumber(J["von_max"], Form->Sim.VOnMax, "von_max");
+        ExpectNumber(J["ion_max"], Form->Sim.IOnMax, "ion_max");
+        ExpectNumber(J["ioff_max"], Form->Sim.IOffMax, "ioff_max");
+        ExpectNumber(J["q_out"], Form->Sim.QOut, "q_out");
+        ExpectNumber(J["q_res"], Form->Sim.QRes, "q_res");
+        ExpectNumber(J["iout"], Form->Sim.QOut / Period, "iout");
         if (View == QStringLiteral("startup")) {
             EXPECT_TRUE(J["steady"].isNull());
         } else {
@@ -409,12 +409,12 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
             EXPECT_NEAR(J["iout"].toDouble(), 1.0, 1e-12);
             EXPECT_LE(J["steady"]["residual"].toDouble(1), 1e-12);
         }
-        ASSERT_EQ(Intervals.size(), static_cast<qsizetype>(E::States.size()));
-        for (std::size_t k = 0; k < E::States.size(); ++k) {
+        ASSERT_EQ(Intervals.size(), static_cast<qsizetype>(Form->Sim.States.size()));
+        for (std::size_t k = 0; k < Form->Sim.States.size(); ++k) {
             SCOPED_TRACE(k);
-            const TSRCValues& Own = *E::States[k];
+            const Interval& Own = *Form->Sim.States[k];
             const QJsonObject Printed = Intervals[static_cast<qsizetype>(k)].toObject();
-            EXPECT_EQ(Printed["state"].toString(), E::StateName(Own.State));
+            EXPECT_EQ(Printed["state"].toString(), QString::fromStdString(Form->Sim.StateName(Own.State)));
             ExpectNumber(Printed["t_start"], Own.TStart, "t_start");
             ExpectNumber(Printed["t_end"], Own.TEnd, "t_end");
             ExpectNumber(Printed["vcres0"], Own.Vcres0, "vcres0");
@@ -966,8 +966,9 @@ TEST_F(BatchRunTest, TheModelAloneGivesTheWindowsResult)
 
             Form.reset();  // the window of the fixture, and of the last case
             const qsizetype WidgetsBefore = QApplication::allWidgets().size();
+            srccalc::Simulation Sim;  // the batch's own
             const QByteArray Alone = WithoutTiming(
-                TBatchRun::Result(TBatchRun::RunModel(Options, Loaded), Options));
+                TBatchRun::Result(TBatchRun::RunModel(Sim, Options, Loaded), Options));
             EXPECT_EQ(QApplication::allWidgets().size(), WidgetsBefore) << "the model built widgets";
 
             Form = std::make_unique<MainWindow>();
@@ -975,8 +976,8 @@ TEST_F(BatchRunTest, TheModelAloneGivesTheWindowsResult)
             const QByteArray Window = WithoutTiming(TBatchRun::Result(*Form, Options));
             EXPECT_EQ(Alone, Window);
 
-            // Again after the window's runs: the same bytes.
-            EXPECT_EQ(WithoutTiming(TBatchRun::Result(TBatchRun::RunModel(Options, Loaded), Options)),
+            // Again on the same simulation after the window's runs: the same bytes.
+            EXPECT_EQ(WithoutTiming(TBatchRun::Result(TBatchRun::RunModel(Sim, Options, Loaded), Options)),
                       Alone);
         }
     }

@@ -15,8 +15,6 @@ using namespace srccalc;
 
 namespace {
 
-using E = TSRCValues;
-
 // A number text in the user's decimal separator: "0.7" -> "0,7".
 QString Local(const char* Text)
 {
@@ -211,12 +209,12 @@ TEST_F(CalculatorRunTest, SameInputsAndStartValuesGiveTheSamePoint)
     ASSERT_TRUE(P.Errors.empty());
     const Extended Period = TCalculator::SwitchingPeriod(P.Ton, P.Toff);
     const auto Run = [&](Extended Current) {
-        TCalculator::ApplyToEngine(P);
-        return TCalculator::RunSteadyPoint(TCalculator::RecomputeStart(), Period * Current, -1, false);
+        TCalculator::ApplyToEngine(Form->Sim, P);
+        return TCalculator::RunSteadyPoint(Form->Sim, TCalculator::RecomputeStart(), Period * Current, -1, false);
     };
 
     const TSteadyOutcome Fresh = Run(P.Iout);
-    ASSERT_TRUE(std::isfinite(Fresh.Vout)) << E::ErrorText.toStdString();
+    ASSERT_TRUE(std::isfinite(Fresh.Vout)) << Form->Sim.ErrorText;
     const TSteadyOutcome Heavy = Run(10);
     ASSERT_TRUE(std::isfinite(Heavy.Vout));
     ASSERT_NE(Heavy.Vout, Fresh.Vout) << "the run in between must leave other end values";
@@ -231,7 +229,7 @@ TEST_F(CalculatorRunTest, TheWindowShowsTheSamePointAfterAnotherLoad)
 {
     Enter(Form->Field(TInputField::Ton), QStringLiteral("1.4u"));
     const Extended Fresh = Form->VoutEstimate;
-    ASSERT_TRUE(std::isfinite(Fresh)) << E::ErrorText.toStdString();
+    ASSERT_TRUE(std::isfinite(Fresh)) << Form->Sim.ErrorText;
     Enter(Form->Field(TInputField::Iout), QStringLiteral("10"));
     ASSERT_NE(Form->VoutEstimate, Fresh);
     Enter(Form->Field(TInputField::Iout), QStringLiteral("1"));

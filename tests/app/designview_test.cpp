@@ -22,7 +22,6 @@
 
 namespace {
 
-using S = TSRCValues;
 
 class DesignViewTest : public WindowTest {
 protected:
@@ -39,7 +38,7 @@ protected:
         WindowTest::TearDown();
     }
 
-    TDesignInputs Inputs() const { return {Form->Iout, S::Ratio, Form->Vf}; }
+    TDesignInputs Inputs() const { return {InputsOf(Form->Sim), Form->Iout, Form->Vf}; }
 
     // The settings, and the request the computation runs with.
     // Numbers with "." are written in the user's separator.
@@ -80,7 +79,7 @@ TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
     View->Start(TDesignKind::Gain, Inputs());
     View->WaitForIdle();
     ASSERT_TRUE(View->ShownGain().has_value()) << View->LabelStatus->text().toStdString();
-    const TGainCurves Expected = ComputeGainCurves(Request);
+    const TGainCurves Expected = ComputeGainCurves(Form->Sim, Request);
 
     const std::vector<TGraph2D::TLine*> Lines = Drawn<TGraph2D::TLine>();
     const std::vector<TGraph2D::TMarkers*> Marks = Drawn<TGraph2D::TMarkers>();
@@ -113,7 +112,7 @@ TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
 
     const std::vector<TGraph2D::TBar*> Bars = Drawn<TGraph2D::TBar>();
     ASSERT_EQ(Bars.size(), 1u);
-    EXPECT_EQ(Bars[0]->Position, SeriesResonance());
+    EXPECT_EQ(Bars[0]->Position, SeriesResonance(Form->Sim));
     EXPECT_TRUE(Bars[0]->Caption.startsWith(QStringLiteral("fr = "))) << Bars[0]->Caption.toStdString();
     EXPECT_EQ(View->Chart->XAxes[0]->Unit, QStringLiteral("Hz"));
     EXPECT_EQ(View->Chart->YAxes[0]->Caption, QStringLiteral("V'out [V]"));
@@ -154,7 +153,7 @@ TEST_F(DesignViewTest, ZvsMapShowsTheTurnOnVoltageOfEveryPoint)
     View->Start(TDesignKind::ZvsMap, Inputs());
     View->WaitForIdle();
     ASSERT_TRUE(View->ShownMap().has_value()) << View->LabelStatus->text().toStdString();
-    const TZvsMap Expected = ComputeZvsMap(Request);
+    const TZvsMap Expected = ComputeZvsMap(Form->Sim, Request);
     const std::vector<TGraph2D::TColorMap*> Maps = Drawn<TGraph2D::TColorMap>();
     ASSERT_EQ(Maps.size(), 1u);
     const TGraph2D::TColorMap& Cells = *Maps[0];
@@ -251,8 +250,8 @@ TEST_F(DesignViewTest, FieldsThatDoNotReadAreNamedAndNothingIsShown)
     View->SetSettings({});
     const TDesignView::TRequestOrError Read = View->ReadRequest(TDesignKind::Gain, Inputs());
     EXPECT_TRUE(Read.Error.isEmpty());
-    EXPECT_EQ(Read.Request.FMin, SeriesResonance() / 2);
-    EXPECT_EQ(Read.Request.FMax, 2 * SeriesResonance());
+    EXPECT_EQ(Read.Request.FMin, SeriesResonance(Form->Sim) / 2);
+    EXPECT_EQ(Read.Request.FMax, 2 * SeriesResonance(Form->Sim));
     EXPECT_EQ(Read.Request.Loads, DefaultLoads(Form->Iout));
     EXPECT_EQ(View->ReadRequest(TDesignKind::ZvsMap, Inputs()).Request.Loads, DefaultZvsLoads(Form->Iout));
     EXPECT_EQ(FieldColor(View->EditLoads), FieldColorNormal);
@@ -315,10 +314,10 @@ TEST_F(WindowDesignTest, AnEditDuringTheComputationRestartsItWithTheNewValue)
     Design().WaitForIdle();
     ASSERT_TRUE(Design().ShownGain().has_value()) << Design().LabelStatus->text().toStdString();
     EXPECT_EQ(Design().ShownGain()->Frequencies.size(), 4u);
-    EXPECT_EQ(E::Vin, 400);
+    EXPECT_EQ(Form->Sim.Params.Vin, 400);
     // The family shown is that of Vin = 400 V.
-    TGainRequest Request = Design().ReadRequest(TDesignKind::Gain, {Form->Iout, E::Ratio, Form->Vf}).Request;
-    const TGainCurves Expected = ComputeGainCurves(Request);
+    TGainRequest Request = Design().ReadRequest(TDesignKind::Gain, {InputsOf(Form->Sim), Form->Iout, Form->Vf}).Request;
+    const TGainCurves Expected = ComputeGainCurves(Form->Sim, Request);
     for (std::size_t k = 0; k < 4; ++k)
         EXPECT_TRUE(SameBits(Design().ShownGain()->Points[0][k].VoutSecondary, Expected.Points[0][k].VoutSecondary));
 }

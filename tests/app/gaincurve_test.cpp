@@ -22,7 +22,7 @@ using namespace srccalc;
 namespace {
 
 using GainCurveTest = WindowTest;
-using S = TSRCValues;
+
 
 // A gain point and the window's own steady run agree within this, V.
 constexpr Extended kSameRun = 1e-9L;
@@ -42,7 +42,7 @@ TGainRequest RequestOf(const MainWindow& Form, std::vector<Extended> Loads)
     Request.Points = 5;
     Request.Log = false;
     Request.Loads = std::move(Loads);
-    Request.Ratio = S::Ratio;
+    Request.Ratio = Form.Sim.Params.Ratio;
     Request.Vf = Form.Vf;
     return Request;
 }
@@ -55,10 +55,10 @@ TEST_F(GainCurveTest, EveryPointIsTheWindowsSteadyStateAtThatOnTimeAndLoad)
     Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0.5"));
     const TGainRequest Request = RequestOf(*Form, {0.3L, 1.5L});
-    const Extended WindowTon = S::Ton;
-    const TGainCurves Curves = ComputeGainCurves(Request);
+    const Extended WindowTon = Form->Sim.Params.Ton;
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Request);
     ASSERT_EQ(Curves.Points.size(), 2u);
-    EXPECT_EQ(S::Ton, WindowTon) << "the window's Ton is restored";
+    EXPECT_EQ(Form->Sim.Params.Ton, WindowTon) << "the window's Ton is restored";
 
     int Zvs = 0;
     for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
@@ -91,7 +91,7 @@ TEST_F(GainCurveTest, PointsWithoutAnOnTimeOrASteadyStateAreGapsWithAReason)
     Request.FMin = 1e6;
     Request.FMax = 1 / (2 * 50e-9L);
     Request.Points = 2;
-    const TGainCurves Curves = ComputeGainCurves(Request);
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Request);
     const TGainPoint& Last = Curves.Points[0][1];
     EXPECT_TRUE(std::isnan(Last.VoutSecondary));
     EXPECT_TRUE(std::isnan(Last.VTurnOnMax));
@@ -102,7 +102,7 @@ TEST_F(GainCurveTest, PointsWithoutAnOnTimeOrASteadyStateAreGapsWithAReason)
     Request.Loads = {1000};
     Request.FMin = 100e3;
     Request.FMax = 200e3;
-    const TGainCurves Overload = ComputeGainCurves(Request);
+    const TGainCurves Overload = ComputeGainCurves(Form->Sim, Request);
     for (const TGainPoint& Point : Overload.Points[0]) {
         EXPECT_TRUE(std::isnan(Point.VoutSecondary));
         EXPECT_FALSE(Point.Reason.isEmpty());
@@ -138,12 +138,13 @@ TEST(GainCurve, DefaultLoadsAndFrequencies)
 // Cres = 100 nF, R2 = 100 mΩ, ü = 10. Tolerance 1e-9 relative.
 TEST(GainCurve, FirstHarmonicValuesWorkedOutByHand)
 {
-    S::Vin = 380;
-    S::Ls1 = 5e-6L;
-    S::Ls2 = 5e-6L;
-    S::Lh = 700e-6L;
-    S::Cres = 100e-9L;
-    S::R2 = 0.1L;
+    srccalc::Simulation Sim;
+    Sim.Params.Vin = 380;
+    Sim.Params.Ls1 = 5e-6L;
+    Sim.Params.Ls2 = 5e-6L;
+    Sim.Params.Lh = 700e-6L;
+    Sim.Params.Cres = 100e-9L;
+    Sim.Params.R2 = 0.1L;
     struct TCase {
         Extended Frequency, Load, Vf, VoutSecondary;
     };
@@ -158,7 +159,7 @@ TEST(GainCurve, FirstHarmonicValuesWorkedOutByHand)
     for (const TCase& c : Cases) {
         SCOPED_TRACE(static_cast<double>(c.Frequency));
         Request.Vf = c.Vf;
-        const Extended V = FhaVoutSecondary(c.Frequency, c.Load, Request);
+        const Extended V = FhaVoutSecondary(Sim, c.Frequency, c.Load, Request);
         EXPECT_NEAR(V, c.VoutSecondary, 1e-9L * c.VoutSecondary);
     }
 
@@ -167,11 +168,11 @@ TEST(GainCurve, FirstHarmonicValuesWorkedOutByHand)
     const Extended Omega = 2 * std::numbers::pi_v<Extended> * 200e3L;
     const Extended OpenRatio = 700e-6L / (705e-6L - 1 / (Omega * Omega * 100e-9L));
     Request.Vf = 0;
-    EXPECT_NEAR(FhaVoutSecondary(200e3L, 0, Request), 190 * OpenRatio / 10, 1e-12L);
+    EXPECT_NEAR(FhaVoutSecondary(Sim, 200e3L, 0, Request), 190 * OpenRatio / 10, 1e-12L);
 
     // A load the tank cannot carry at any voltage: no value.
-    S::R2 = 1e3L;
-    EXPECT_TRUE(std::isnan(FhaVoutSecondary(159e3L, 10, Request)));
+    Sim.Params.R2 = 1e3L;
+    EXPECT_TRUE(std::isnan(FhaVoutSecondary(Sim, 159e3L, 10, Request)));
 }
 
 TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
@@ -179,14 +180,14 @@ TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
     Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0.3"));
     TGainRequest Request = RequestOf(*Form, {});
-    Request.FMin = SeriesResonance() / 2;
-    Request.FMax = 2 * SeriesResonance();
+    Request.FMin = SeriesResonance(Form->Sim) / 2;
+    Request.FMax = 2 * SeriesResonance(Form->Sim);
     Request.Points = 20;
     Request.Log = true;
 
     for (const Extended Target : {17.6L, 18.6L}) {
         SCOPED_TRACE(static_cast<double>(Target));
-        const TTonSolve Solve = SolveTon(Target, 1, Request);
+        const TTonSolve Solve = SolveTon(Form->Sim, Target, 1, Request);
         ASSERT_TRUE(Solve.Found) << Solve.Error.toStdString();
         EXPECT_NEAR(Solve.VoutSecondary, Target, kOnTarget);
         EXPECT_NEAR(Solve.Frequency, 1 / (2 * (Solve.Ton + 50e-9L)), 1e-9L);
@@ -199,12 +200,12 @@ TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
     }
 
     // Above every steady state this range has.
-    const Extended WindowTon = S::Ton;
-    const TTonSolve Far = SolveTon(40, 1, Request);
+    const Extended WindowTon = Form->Sim.Params.Ton;
+    const TTonSolve Far = SolveTon(Form->Sim, 40, 1, Request);
     EXPECT_FALSE(Far.Found);
     EXPECT_TRUE(Far.Error.startsWith(Local(QStringLiteral("V'out = 40 V is out of reach at Toff = 5E-8 s: from 79577.4715459477 Hz"))))
         << Far.Error.toStdString();
-    EXPECT_EQ(S::Ton, WindowTon) << "the on-time is put back";
+    EXPECT_EQ(Form->Sim.Params.Ton, WindowTon) << "the on-time is put back";
 }
 
 }  // namespace
@@ -216,17 +217,17 @@ namespace {
 TEST_F(GainCurveTest, AFamilyIsTheSameWhateverRanBefore)
 {
     TGainRequest Request = RequestOf(*Form, DefaultLoads(1));
-    Request.FMin = SeriesResonance() / 2;
-    Request.FMax = 2 * SeriesResonance();
+    Request.FMin = SeriesResonance(Form->Sim) / 2;
+    Request.FMax = 2 * SeriesResonance(Form->Sim);
     Request.Points = 40;
     Request.Log = true;
-    const TGainCurves First = ComputeGainCurves(Request);
+    const TGainCurves First = ComputeGainCurves(Form->Sim, Request);
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);  // the load sweep runs in between
     Form->Recompute(nullptr);
-    ComputeGainCurves(RequestOf(*Form, {0.7L}));
+    ComputeGainCurves(Form->Sim, RequestOf(*Form, {0.7L}));
     Form->Option(TWindowOption::SteadyView)->setChecked(true);
     Form->Recompute(nullptr);
-    const TGainCurves Again = ComputeGainCurves(Request);
+    const TGainCurves Again = ComputeGainCurves(Form->Sim, Request);
     int Gaps = 0;
     for (std::size_t l = 0; l < First.Points.size(); ++l)
         for (std::size_t k = 0; k < First.Points[l].size(); ++k) {

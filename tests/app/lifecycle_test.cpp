@@ -49,7 +49,10 @@ TEST_F(LogPageTest, ShowsTheLastHundredLines)
     const Case Cases[] = {{0, false, 0}, {99, false, 0}, {100, true, 0}, {250, true, 150}};
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.LogLines);
-        E::Log = NumberedLines(c.LogLines);
+        const QStringList Lines = NumberedLines(c.LogLines);
+        Form->Sim.Log.clear();
+        for (const QString& Line : Lines)
+            Form->Sim.Log.push_back(Line.toStdString());
         Form->ShowLog(nullptr);
         QStringList Expected;
         if (c.Ellipsis)
@@ -62,27 +65,27 @@ TEST_F(LogPageTest, ShowsTheLastHundredLines)
 TEST_F(LogPageTest, LoggingStartsOffAndTheMemoIsASnapshot)
 {
     EXPECT_FALSE(Form->Switch(TWindowSwitch::Log)->isChecked());
-    EXPECT_FALSE(E::LogEnabled);
-    EXPECT_TRUE(E::Log.isEmpty());
+    EXPECT_FALSE(Form->Sim.LogEnabled);
+    EXPECT_TRUE(Form->Sim.Log.empty());
 
     Form->show();
     WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(WindowControl<QWidget>(*Form, "LogPage"));
     EXPECT_TRUE(MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView")).isEmpty());
 
     Form->Switch(TWindowSwitch::Log)->setChecked(true);
-    EXPECT_TRUE(E::LogEnabled);
+    EXPECT_TRUE(Form->Sim.LogEnabled);
     Form->Recompute(nullptr);
-    ASSERT_FALSE(E::Log.isEmpty());
+    ASSERT_FALSE(Form->Sim.Log.empty());
     EXPECT_TRUE(MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView")).isEmpty()) << "refreshed only when the page is shown";
 
     WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(WindowControl<QWidget>(*Form, "ElementsPage"));
     WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(WindowControl<QWidget>(*Form, "LogPage"));
     const QStringList Shown = MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView"));
     ASSERT_FALSE(Shown.isEmpty());
-    EXPECT_EQ(Shown.back(), E::Log.back());
+    EXPECT_EQ(Shown.back(), QString::fromStdString(Form->Sim.Log.back()));
 
     Form->Switch(TWindowSwitch::Log)->setChecked(false);
-    EXPECT_FALSE(E::LogEnabled);
+    EXPECT_FALSE(Form->Sim.LogEnabled);
 }
 
 using ErrorReportTest = WindowTest;
@@ -111,13 +114,13 @@ TEST_F(ErrorReportTest, ZeroRatioEndsTheRecomputeThroughTheReport)
     EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
     ExpectNoInfinityShown(*Form);
     // What was written before the fault keeps its new value.
-    EXPECT_EQ(E::Ratio, 0);
+    EXPECT_EQ(Form->Sim.Params.Ratio, 0);
 
     // The program goes on: the next edit recomputes normally.
     Form->Field(TInputField::Ratio)->setText(QStringLiteral("10"));
     ASSERT_TRUE(Fired.wait(5000));
     EXPECT_EQ(Reports.size(), 1u);
-    EXPECT_EQ(E::Ratio, 10);
+    EXPECT_EQ(Form->Sim.Params.Ratio, 10);
     EXPECT_EQ(Form->Field(TInputField::IoutSecondary)->text(), QStringLiteral("10"));
 }
 
@@ -172,7 +175,7 @@ TEST_F(ErrorReportTest, ApplicationReportsExceptionsFromEventHandlers)
 TEST_F(ErrorReportTest, EngineMessageBecomesAMessage)
 {
     // A charge target together with a fixed voltage is not implemented.
-    E::FindSteadyState(1e-6L, 100);
+    Form->Sim.FindSteadyState(1e-6L, 100);
     ASSERT_FALSE(Reports.empty());
     EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Information);
     EXPECT_EQ(Reports[0].Text, QStringLiteral("Not Implemented"));
@@ -182,7 +185,7 @@ using WindowEndTest = WindowTest;
 
 TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 {
-    const std::size_t Intervals = E::States.size();
+    const std::size_t Intervals = Form->Sim.States.size();
     ASSERT_GT(Intervals, 0u);
     // Per interval seven waveform pieces and one end marker, besides the
     // window's four loss curves.
@@ -190,21 +193,22 @@ TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 
     Form->show();
     EXPECT_TRUE(Form->close());
-    EXPECT_TRUE(E::States.empty());
-    EXPECT_TRUE(E::Log.isEmpty());
+    EXPECT_TRUE(Form->Sim.States.empty());
+    EXPECT_TRUE(Form->Sim.Log.empty());
     EXPECT_EQ(Form->PlotWidget()->RenderObjects.size(), 4u);
 
     Form.reset();
-    EXPECT_EQ(E::Graph, nullptr);
 }
 
+// The window's simulation and its intervals go with the window, before the
+// plot: the other order would free the plot pieces twice, which the
+// sanitizer run reports.
 TEST_F(WindowEndTest, DestroyingWithoutClosingReleasesTheIntervalsToo)
 {
     Form->Option(TWindowOption::StartupView)->setChecked(true);
-    ASSERT_FALSE(E::States.empty());
+    ASSERT_FALSE(Form->Sim.States.empty());
+    ASSERT_GT(Form->PlotWidget()->RenderObjects.size(), 4u);
     Form.reset();
-    EXPECT_TRUE(E::States.empty());
-    EXPECT_EQ(E::Graph, nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "operatingpoint.h"
 
 #include "Graph2D.h"
-#include "functions.h"
+#include "enginenames.h"
+#include "intervalplot.h"
 #include "numbertext.h"
 
 #include <QBuffer>
@@ -26,7 +27,6 @@ using namespace srccalc;
 
 namespace {
 
-using E = TSRCValues;
 
 // Rows of the reference table per period. The trapezoidal rule and the
 // sampled maxima err by O(h²) relative to the smooth waveforms' scale (h =
@@ -120,38 +120,40 @@ class OperatingPointTest : public ::testing::TestWithParam<TCase> {
 protected:
     void SetUp() override
     {
-        E::ClearStates();
-        E::EngineInit();
+        Sim.ClearStates();
+        Sim.EngineInit();
         SetDecimalSeparator(QLatin1Char('.'));
         Plot = std::make_unique<TGraph2D>(nullptr);
         Plot->resize(800, 400);
         new TGraph2D::TAxis(1, Plot.get());  // the voltages' axis, owned by Plot
-        E::Graph = Plot.get();
+        IntervalPlot = std::make_unique<TIntervalPlot>(Plot.get());
+        Sim.Observer = IntervalPlot.get();
 
         const TCase& c = GetParam();
-        E::Vin = 380;
-        E::Cq1 = E::Cq2 = c.Cq;
-        E::Cres = 100e-9L;
-        E::Ls1 = E::Ls2 = 5e-6L;
-        E::Lh = 700e-6L;
-        E::R2 = 2;
-        E::Ratio = c.Ratio;
-        E::Ton = c.Ton;
-        E::Toff = c.Toff;
-        E::IhStart = 0;
-        E::VcresStart = 190;
-        E::I2Start = 0;
-        E::ParamsInvalid = false;
+        Sim.Params.Vin = 380;
+        Sim.Params.Cq1 = Sim.Params.Cq2 = c.Cq;
+        Sim.Params.Cres = 100e-9L;
+        Sim.Params.Ls1 = Sim.Params.Ls2 = 5e-6L;
+        Sim.Params.Lh = 700e-6L;
+        Sim.Params.R2 = 2;
+        Sim.Params.Ratio = c.Ratio;
+        Sim.Params.Ton = c.Ton;
+        Sim.Params.Toff = c.Toff;
+        Sim.Start.Ih = 0;
+        Sim.Start.Vcres = 190;
+        Sim.Start.I2 = 0;
+        Sim.ParamsInvalid = false;
         const Extended T = 2 * (c.Ton + c.Toff);
-        E::FindSteadyState(T * c.IoutPrimary, -1);
-        ASSERT_TRUE(E::ErrorText.isEmpty()) << E::ErrorText.toStdString();
-        ASSERT_FALSE(E::ParamsInvalid);
+        Sim.FindSteadyState(T * c.IoutPrimary, -1);
+        ASSERT_TRUE(Sim.ErrorText.empty()) << Sim.ErrorText;
+        ASSERT_FALSE(Sim.ParamsInvalid);
     }
 
     void TearDown() override
     {
-        E::ClearStates();
-        E::Graph = nullptr;
+        Sim.ClearStates();
+        Sim.Observer = nullptr;
+        IntervalPlot.reset();
         Plot.reset();
     }
 
@@ -163,7 +165,7 @@ protected:
         if (Known != Exported.end())
             return Known->second;
         Plot->XAxes[0]->Min = 0;
-        Plot->XAxes[0]->Max = E::States.back()->TEnd;
+        Plot->XAxes[0]->Max = Sim.States.back()->TEnd;
         QBuffer Buffer;
         Buffer.open(QIODevice::WriteOnly);
         Plot->ExportTable(Buffer, Rows);
@@ -182,10 +184,12 @@ protected:
 
     TOperatingPoint Figures(Extended Vf = 0) const
     {
-        return ComputeOperatingPoint(E::States, EngineOperatingInputs(Vf));
+        return ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, Vf));
     }
 
     std::unique_ptr<TGraph2D> Plot;
+    std::unique_ptr<TIntervalPlot> IntervalPlot;
+    srccalc::Simulation Sim;
 };
 
 void ExpectRelative(double Actual, double Reference, double Scale, const char* What)
@@ -199,10 +203,10 @@ TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
     const TOperatingPoint Point = Figures();
     ASSERT_TRUE(Point.Valid) << Point.Reason.toStdString();
     const double T = Table.t.back();
-    const double u = static_cast<double>(E::Ratio);
+    const double u = static_cast<double>(Sim.Params.Ratio);
 
     EXPECT_DOUBLE_EQ(static_cast<double>(Point.Frequency), 1 / T);
-    EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), static_cast<double>(E::Vout));
+    EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), static_cast<double>(Sim.Params.Vout));
 
     const auto ExpectPeak = [&](Extended Actual, const char* Column) {
         const TTable::TPeak Peak = Table.Peak(Column);
@@ -221,7 +225,7 @@ TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
     const double Iout = Table.Integral("i_2*", [](double v) { return std::fabs(v); }) / T;
     ExpectRelative(Point.IoutPrimary, Iout, ISecPeak / u, "I'out");
     ExpectRelative(Point.IoutSecondary, u * Iout, ISecPeak, "Iout");
-    ExpectRelative(Point.IoutPrimary, E::QOut / T, ISecPeak / u, "I'out against q_out/T");
+    ExpectRelative(Point.IoutPrimary, Sim.QOut / T, ISecPeak / u, "I'out against q_out/T");
 
     // Each diode pair carries i_sec while i_2* has its sign; together they
     // carry the whole output current.
@@ -236,8 +240,8 @@ TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
     ExpectRelative(Point.DiodeRms[0], RmsPlus, ISecPeak, "rms of the + pair");
 
     // Switch edges at the scheduled gate instants, i_1 continuous there.
-    const double Ton = static_cast<double>(E::Ton);
-    const double Toff = static_cast<double>(E::Toff);
+    const double Ton = static_cast<double>(Sim.Params.Ton);
+    const double Toff = static_cast<double>(Sim.Params.Toff);
     const auto ExpectCurrentAt = [&](Extended Actual, double x, double Sign, const char* What) {
         const TTable::TPeak Before = Table.LeftLimit("i_1", x);
         EXPECT_NEAR(Actual, Sign * Before.Value, Tolerance * I1Peak + Before.Slack) << What;
@@ -256,9 +260,9 @@ TEST_P(OperatingPointTest, ZeroVoltageDecisionAgreesWithTheTable)
     const TTable& Table = ExportedTable();
     const TOperatingPoint Point = Figures();
     ASSERT_TRUE(Point.Valid);
-    const double Vin = static_cast<double>(E::Vin);
-    const double Ton = static_cast<double>(E::Ton);
-    const double Toff = static_cast<double>(E::Toff);
+    const double Vin = static_cast<double>(Sim.Params.Vin);
+    const double Ton = static_cast<double>(Sim.Params.Ton);
+    const double Toff = static_cast<double>(Sim.Params.Toff);
     const double T = Table.t.back();
     const double h = T / Rows;
     // The engine ends a swing within its crossing tolerance of the rail.
@@ -299,44 +303,43 @@ INSTANTIATE_TEST_SUITE_P(Points, OperatingPointTest, ::testing::ValuesIn(Cases),
 // The bridge's forward drops come off the clamp: ü·2·Vf on the primary.
 TEST(OperatingPointOutput, ForwardDropsComeOffTheClamp)
 {
-    E::ClearStates();
-    E::EngineInit();
-    E::Graph = nullptr;
-    E::Vin = 380;
-    E::Cq1 = E::Cq2 = 40e-12L;
-    E::Cres = 100e-9L;
-    E::Ls1 = E::Ls2 = 5e-6L;
-    E::Lh = 700e-6L;
-    E::R2 = 2;
-    E::Ratio = 10;
-    E::Ton = 3e-6L;
-    E::Toff = 50e-9L;
-    E::VcresStart = 190;
-    E::ParamsInvalid = false;
-    E::FindSteadyState(-1, 180);
+    srccalc::Simulation Sim;
+    Sim.EngineInit();
+    Sim.Params.Vin = 380;
+    Sim.Params.Cq1 = Sim.Params.Cq2 = 40e-12L;
+    Sim.Params.Cres = 100e-9L;
+    Sim.Params.Ls1 = Sim.Params.Ls2 = 5e-6L;
+    Sim.Params.Lh = 700e-6L;
+    Sim.Params.R2 = 2;
+    Sim.Params.Ratio = 10;
+    Sim.Params.Ton = 3e-6L;
+    Sim.Params.Toff = 50e-9L;
+    Sim.Start.Vcres = 190;
+    Sim.ParamsInvalid = false;
+    Sim.FindSteadyState(-1, 180);
     TOperatingInputs Inputs;
-    Inputs.Vin = E::Vin;
-    Inputs.Toff = E::Toff;
-    Inputs.Clamp = E::Vout;
+    Inputs.Vin = Sim.Params.Vin;
+    Inputs.Toff = Sim.Params.Toff;
+    Inputs.Clamp = Sim.Params.Vout;
     Inputs.Ratio = 10;
     Inputs.Vf = 0.7L;
-    const TOperatingPoint Point = ComputeOperatingPoint(E::States, Inputs);
+    const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
     ASSERT_TRUE(Point.Valid);
     EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), 180 - 14.0);
     EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutSecondary), 16.6);
-    E::ClearStates();
+    Sim.ClearStates();
 }
 
 TEST(OperatingPointOutput, ARunWithAnErrorHasNoFigures)
 {
-    E::ClearStates();
+    srccalc::Simulation Sim;
     TOperatingInputs Inputs;
     Inputs.ErrorText = QStringLiteral("Too many states!");
-    const TOperatingPoint Point = ComputeOperatingPoint(E::States, Inputs);
+    const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
     EXPECT_FALSE(Point.Valid);
     EXPECT_EQ(Point.Reason, Inputs.ErrorText);
     Inputs.ErrorText.clear();
-    EXPECT_FALSE(ComputeOperatingPoint(E::States, Inputs).Valid);
+    EXPECT_FALSE(ComputeOperatingPoint(Sim.States, Inputs).Valid);
 }
 
 }  // namespace

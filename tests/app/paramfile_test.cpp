@@ -409,13 +409,13 @@ TEST_F(ParamFileTest, StoredValuesTakeEffectInEitherDisplayMode)
             Extended Stored;
         };
         const Value Values[] = {
-            {"ü", E::Ratio, 8},
-            {"Cq2", E::Cq2, 33e-12L},
-            {"Cres", E::Cres, 47e-9L},
-            {"Ls2", E::Ls2, 7e-6L},
-            {"R2", E::R2, 0.123456L},
+            {"ü", Form->Sim.Params.Ratio, 8},
+            {"Cq2", Form->Sim.Params.Cq2, 33e-12L},
+            {"Cres", Form->Sim.Params.Cres, 47e-9L},
+            {"Ls2", Form->Sim.Params.Ls2, 7e-6L},
+            {"R2", Form->Sim.Params.R2, 0.123456L},
             {"I'out", Form->Iout, 2.5L},
-            {"V'out (given: the last period ran at it)", E::Vout, 150},
+            {"V'out (given: the last period ran at it)", Form->Sim.Params.Vout, 150},
         };
         for (const Value& v : Values)
             EXPECT_NEAR(static_cast<double>(v.Actual / v.Stored), 1.0, Tolerance) << v.Name;
@@ -459,8 +459,8 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         Form = std::make_unique<MainWindow>();
         Open(File(QStringLiteral("round.ini")));
         EXPECT_EQ(Form->Switch(TWindowSwitch::ShowTransformed)->isChecked(), c.Transformed);
-        EXPECT_EQ(E::Vin, 400);
-        EXPECT_NEAR(static_cast<double>(E::R2 / c.R2), 1.0, 1e-15);
+        EXPECT_EQ(Form->Sim.Params.Vin, 400);
+        EXPECT_NEAR(static_cast<double>(Form->Sim.Params.R2 / c.R2), 1.0, 1e-15);
         EXPECT_EQ(Form->Resonance()->value(), 75);
         EXPECT_EQ(Form->ExportResolution()->value(), 123);
         EXPECT_EQ(Form->Field(TInputField::ExportName)->text(), QStringLiteral("run"));

@@ -46,7 +46,7 @@ TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
 {
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
     Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
-    EXPECT_TRUE(SameBits(E::Vout, 180));
+    EXPECT_TRUE(SameBits(Form->Sim.Params.Vout, 180));
 
     const struct {
         const char* Vf;
@@ -55,8 +55,8 @@ TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Vf);
         Enter(Form->Field(TInputField::Vf), QString::fromLatin1(c.Vf));
-        EXPECT_FALSE(E::ParamsInvalid);
-        EXPECT_EQ(E::Vout, c.Clamp);
+        EXPECT_FALSE(Form->Sim.ParamsInvalid);
+        EXPECT_EQ(Form->Sim.Params.Vout, c.Clamp);
         EXPECT_TRUE(Form->OperatingPoint.Valid);
         EXPECT_NEAR(static_cast<double>(Form->OperatingPoint.VoutPrimary), 180, 1e-12);
     }
@@ -97,7 +97,7 @@ TEST_F(ReadingTest, ANegativeOrUnreadableDropGivesNoRun)
     EXPECT_FALSE(Form->OperatingPoint.Valid);
 
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0"));
-    EXPECT_FALSE(E::ParamsInvalid);
+    EXPECT_FALSE(Form->Sim.ParamsInvalid);
     EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
     EXPECT_TRUE(Form->OperatingPoint.Valid);
 }
@@ -116,7 +116,7 @@ TEST_F(ReadingFileTest, AFileWithoutTheDropReadsAnIdealRectifier)
     Form->Recompute(nullptr);
     EXPECT_EQ(Form->Field(TInputField::Vf)->text(), QStringLiteral("0"));
     EXPECT_EQ(Form->Vf, 0);
-    EXPECT_EQ(E::Vout, 180);
+    EXPECT_EQ(Form->Sim.Params.Vout, 180);
 }
 
 // The panel stands beside the plot in both time views, whatever page is
@@ -150,7 +150,7 @@ TEST_F(ReadingTest, ThePanelShowsTheTimeViewsFigures)
 TEST_F(ReadingTest, ARejectedValueLeavesThePanelWithItsReason)
 {
     Enter(Form->Field(TInputField::Lh), QStringLiteral("-1m"));
-    ASSERT_TRUE(E::ParamsInvalid);
+    ASSERT_TRUE(Form->Sim.ParamsInvalid);
     EXPECT_FALSE(Form->OperatingPoint.Valid);
     EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("No figures")));
     EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("out of its range")));
@@ -175,9 +175,9 @@ protected:
 
     // The interval whose window holds t, first one first, as the plot's
     // pieces answer: the engine's own value of the waveform there.
-    static const TSRCValues* IntervalAt(Extended t)
+    const Interval* IntervalAt(Extended t) const
     {
-        for (const auto& Interval : E::States)
+        for (const auto& Interval : Form->Sim.States)
             if (Interval->TStart <= t && t <= Interval->TEnd)
                 return Interval.get();
         return nullptr;
@@ -212,25 +212,25 @@ TEST_F(PlotReadingTest, TheReadoutGivesTheEnginesValuesAtTheMouse)
 {
     // Plain functions, not pointers to the virtual members: GCC's bounds
     // check misreads an indexed pointer to a virtual member as an index.
-    using TEval = Extended (*)(const TSRCValues&, Extended);
+    using TEval = Extended (*)(const Interval&, Extended);
     const struct {
         const char* Name;
         TEval Eval;
     } Waveforms[] = {
-        {"i_1", [](const TSRCValues& s, Extended t) { return s.I1(t); }},
-        {"i_h", [](const TSRCValues& s, Extended t) { return s.Ih(t); }},
-        {"i_2*", [](const TSRCValues& s, Extended t) { return s.I2(t); }},
-        {"v_Lh", [](const TSRCValues& s, Extended t) { return s.VLh(t); }},
-        {"v_mid", [](const TSRCValues& s, Extended t) { return s.VMid(t); }},
-        {"v_Cres", [](const TSRCValues& s, Extended t) { return s.VCres(t); }},
-        {"i_sec", [](const TSRCValues& s, Extended t) { return s.ISec(t); }}};
+        {"i_1", [](const Interval& s, Extended t) { return s.I1(t); }},
+        {"i_h", [](const Interval& s, Extended t) { return s.Ih(t); }},
+        {"i_2*", [](const Interval& s, Extended t) { return s.I2(t); }},
+        {"v_Lh", [](const Interval& s, Extended t) { return s.VLh(t); }},
+        {"v_mid", [](const Interval& s, Extended t) { return s.VMid(t); }},
+        {"v_Cres", [](const Interval& s, Extended t) { return s.VCres(t); }},
+        {"i_sec", [](const Interval& s, Extended t) { return s.ISec(t); }}};
     for (const int Column : {3, Plot->width() / 3, Plot->width() / 2 + 1, Plot->width() - 5}) {
         SCOPED_TRACE(Column);
         QTest::mouseMove(Plot, QPoint(Column, Plot->height() / 2));
         ASSERT_TRUE(Plot->ReadoutActive);
         ASSERT_EQ(Plot->ReadoutPosition.x(), Column);
         const Extended t = Plot->XAxes[0]->PixelToValue(Column);
-        const TSRCValues* Interval = IntervalAt(t);
+        const Interval* Interval = IntervalAt(t);
         ASSERT_NE(Interval, nullptr);
         const std::vector<TGraph2D::TReading> Readings = Plot->ReadingsAt(t);
         ASSERT_EQ(Readings.size(), std::size(Waveforms));
@@ -241,7 +241,7 @@ TEST_F(PlotReadingTest, TheReadoutGivesTheEnginesValuesAtTheMouse)
             EXPECT_EQ(Readings[k].Unit, QLatin1String(Waveforms[k].Name[0] == 'i' ? "A" : "V"));
         }
         const QStringList Lines = Plot->ReadoutLines(Column);
-        EXPECT_TRUE(Lines.front().contains(QStringLiteral("state ") + E::StateName(Interval->State)))
+        EXPECT_TRUE(Lines.front().contains(QStringLiteral("state ") + QString::fromStdString(Form->Sim.StateName(Interval->State))))
             << Lines.front().toStdString();
         EXPECT_TRUE(Lines.front().contains(
             TGraph2D::FormatWithUnit(static_cast<double>(t), 5, QStringLiteral("s"))));

@@ -28,13 +28,11 @@ struct TShown {
 
 TShown ShownPoint(const MainWindow& Form)
 {
-    using E = TSRCValues;
-    return {Form.VoutEstimate, E::VOnMax, E::IOnMax, E::IOffMax, E::QOut};
+    return {Form.VoutEstimate, Form.Sim.VOnMax, Form.Sim.IOnMax, Form.Sim.IOffMax, Form.Sim.QOut};
 }
 
-void ExpectSamePoint(const TShown& a, const TShown& b)
+void ExpectSamePoint(const TShown& a, const TShown& b, Extended Vin)
 {
-    const Extended Vin = TSRCValues::Vin;
     const Extended CurrentScale = std::max(a.IOnMax, a.IOffMax);
     EXPECT_NEAR(a.Vout, b.Vout, kHistoryAgreement * Vin);
     EXPECT_NEAR(a.VOnMax, b.VOnMax, kHistoryAgreement * Vin);
@@ -117,7 +115,7 @@ TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
     Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
     EXPECT_TRUE(Form->SteadyFigures.Exact);
     EXPECT_TRUE(std::isnan(Form->SteadyFigures.ChargeError));
-    EXPECT_EQ(TSRCValues::Vout, 180);
+    EXPECT_EQ(Form->Sim.Params.Vout, 180);
 }
 
 // Far below resonance with a small Lh and the rectifier blocked by a high
@@ -133,8 +131,8 @@ TEST_F(SteadyStateTest, ExactSwitchRefusesWhereNoStableOrbitExists)
     EXPECT_TRUE(Form->ErrorLine()->text().startsWith(QStringLiteral("exact periodic solve: the periodic orbit is not stable")))
         << Form->ErrorLine()->text().toStdString();
     // Nothing that could pass for the answer: no waveform, no stresses.
-    EXPECT_TRUE(TSRCValues::States.empty());
-    EXPECT_TRUE(std::isnan(TSRCValues::VOnMax));
+    EXPECT_TRUE(Form->Sim.States.empty());
+    EXPECT_TRUE(std::isnan(Form->Sim.VOnMax));
     EXPECT_TRUE(std::isnan(Form->SteadyFigures.Residual));
 }
 
@@ -153,14 +151,14 @@ TEST_F(SteadyStateTest, SameInputsGiveTheSameFiguresWhateverRanBefore)
         Form->Option(TWindowOption::LossSweepView)->setChecked(true);
         Enter(Form->Field(TInputField::Iout), QStringLiteral("1"));
         ASSERT_EQ(Form->LineVout->Points.size(), 20u);
-        EXPECT_NEAR(Form->LineVout->Points.back().Y, First.Vout, kHistoryAgreement * TSRCValues::Vin);
-        EXPECT_NEAR(Form->LineVSwitchOn->Points.back().Y, First.VOnMax, kHistoryAgreement * TSRCValues::Vin);
+        EXPECT_NEAR(Form->LineVout->Points.back().Y, First.Vout, kHistoryAgreement * Form->Sim.Params.Vin);
+        EXPECT_NEAR(Form->LineVSwitchOn->Points.back().Y, First.VOnMax, kHistoryAgreement * Form->Sim.Params.Vin);
         EXPECT_NEAR(Form->LineISwitchOn->Points.back().Y, First.IOnMax, kHistoryAgreement * First.IOnMax);
         EXPECT_NEAR(Form->LineISwitchOff->Points.back().Y, First.IOffMax, kHistoryAgreement * First.IOffMax);
 
         Form->Option(TWindowOption::SteadyView)->setChecked(true);
         Form->Recompute(nullptr);
-        ExpectSamePoint(ShownPoint(*Form), First);
+        ExpectSamePoint(ShownPoint(*Form), First, Form->Sim.Params.Vin);
     }
 }
 

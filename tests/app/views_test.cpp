@@ -75,7 +75,9 @@ void ExpectLossCurvesVisible(const MainWindow& Form, bool Visible)
 TEST_F(ViewsTest, PlotIsSetUpForCurrentsAndVoltages)
 {
     TGraph2D& Plot = *Form->PlotWidget();
-    EXPECT_EQ(E::Graph, &Plot);
+    ASSERT_NE(Form->IntervalPlot, nullptr);
+    EXPECT_EQ(Form->Sim.Observer, Form->IntervalPlot.get());
+    EXPECT_EQ(Form->IntervalPlot->Graph, &Plot);
     EXPECT_EQ(Form->PlotWidget(), &Plot);
     ASSERT_EQ(Plot.XAxes.size(), 1u);
     ASSERT_EQ(Plot.YAxes.size(), 2u);
@@ -120,26 +122,26 @@ TEST_F(ViewsTest, SteadyStateWritesTheOutputVoltage)
     EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_TRUE(Form->ErrorLine()->isHidden());
-    EXPECT_FALSE(E::States.empty());
+    EXPECT_FALSE(Form->Sim.States.empty());
 }
 
 TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
 {
     Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
     Form->Option(TWindowOption::StartupView)->setChecked(true);
-    EXPECT_EQ(E::I2Start, 0);
-    EXPECT_EQ(E::IhStart, 0);
-    EXPECT_EQ(E::VcresStart, 200);
-    ASSERT_FALSE(E::States.empty());
-    EXPECT_EQ(E::States[0]->Vcres0, 200);
-    EXPECT_EQ(E::States[0]->Ih0, 0);
+    EXPECT_EQ(Form->Sim.Start.I2, 0);
+    EXPECT_EQ(Form->Sim.Start.Ih, 0);
+    EXPECT_EQ(Form->Sim.Start.Vcres, 200);
+    ASSERT_FALSE(Form->Sim.States.empty());
+    EXPECT_EQ(Form->Sim.States[0]->Vcres0, 200);
+    EXPECT_EQ(Form->Sim.States[0]->Ih0, 0);
     ExpectTimeAxisEndsAt(*Form->PlotWidget(), DefaultPeriod);
     ExpectFittedToData(*Form->PlotWidget());
     EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
 
     // The view stays selected for the next recompute.
     Enter(Form->Field(TInputField::Vin), QStringLiteral("300"));
-    EXPECT_EQ(E::VcresStart, 150);
+    EXPECT_EQ(Form->Sim.Start.Vcres, 150);
 }
 
 TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
@@ -196,7 +198,7 @@ TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
     EXPECT_EQ(Plot.YAxes[1]->DataMin, Voltages.first);
     EXPECT_EQ(Plot.YAxes[1]->DataMax, Voltages.second);
     ExpectFittedToData(Plot);
-    EXPECT_FALSE(E::States.empty()) << "the last point's period is still reported";
+    EXPECT_FALSE(Form->Sim.States.empty()) << "the last point's period is still reported";
 
     // Back in the steady view the waveforms are drawn again, those of
     // intervals reused in place included (the search starts from the
@@ -239,13 +241,13 @@ TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
 TEST_F(ViewsTest, LossSweepWithoutStepsOnlyReleasesTheIntervals)
 {
     Enter(Form->Field(TInputField::Steps), QStringLiteral("0"));
-    ASSERT_FALSE(E::States.empty());
+    ASSERT_FALSE(Form->Sim.States.empty());
     WindowControl<QLineEdit>(*Form, "EditErr")->setText(QStringLiteral("earlier message"));
     WindowControl<QLineEdit>(*Form, "EditErr")->show();
     Form->ScheduleRecompute(nullptr);  // a pending recompute stays pending
 
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);
-    EXPECT_TRUE(E::States.empty());
+    EXPECT_TRUE(Form->Sim.States.empty());
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
     EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
@@ -293,7 +295,7 @@ TEST_F(ViewsTest, EngineErrorsAppearInTheErrorLine)
     Enter(Form->Field(TInputField::Cres), QStringLiteral("1p"));
     EXPECT_FALSE(Form->ErrorLine()->isHidden());
     EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("Too many states!"));
-    EXPECT_EQ(Form->ErrorLine()->text(), E::ErrorText);
+    EXPECT_EQ(Form->ErrorLine()->text(), QString::fromStdString(Form->Sim.ErrorText));
 
     Enter(Form->Field(TInputField::Cres), QStringLiteral("100n"));
     EXPECT_TRUE(Form->ErrorLine()->isHidden());
@@ -305,7 +307,7 @@ TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
     Enter(Form->Field(TInputField::Vout), QStringLiteral("150"));
     EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QStringLiteral("150"));
     EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QStringLiteral("15"));
-    EXPECT_EQ(E::Vout, 150) << "the fixed output voltage of the last period";
+    EXPECT_EQ(Form->Sim.Params.Vout, 150) << "the fixed output voltage of the last period";
 }
 
 // I'out = 100 A at the default timing once showed V'out = -41.8 V without
@@ -332,7 +334,7 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
         Enter(Form->Field(c.Field), QString::fromLatin1(c.Typed));
         EXPECT_FALSE(Form->ErrorLine()->isHidden());
         EXPECT_EQ(Form->ErrorLine()->text(), QString::fromLatin1(c.Error));
-        EXPECT_EQ(E::ErrorText, QString::fromLatin1(c.Error)) << "the batch report's error";
+        EXPECT_EQ(Form->Sim.ErrorText, c.Error) << "the batch report's error";
         EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QString());
         EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QString());
         EXPECT_TRUE(IsNaNValue(Form->VoutEstimate));
@@ -346,7 +348,7 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
         // A load the timing can deliver clears the error (the line may still
         // carry the steady-state check's notice).
         Enter(Form->Field(c.Field), QStringLiteral("1"));
-        EXPECT_TRUE(E::ErrorText.isEmpty()) << E::ErrorText.toStdString();
+        EXPECT_TRUE(Form->Sim.ErrorText.empty()) << Form->Sim.ErrorText;
         EXPECT_TRUE(Form->ErrorLine()->isHidden() || Form->ErrorLine()->text() != QString::fromLatin1(c.Error))
             << Form->ErrorLine()->isHidden() << " " << Form->ErrorLine()->text().toStdString();
         EXPECT_GT(ParseShown(Form->Field(TInputField::Vout)), 0);

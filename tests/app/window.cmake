@@ -11,6 +11,13 @@ srccalc_add_test(window_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/steadystate_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calculator_test.cpp
   LIBS srccalc::window Qt6::Test)
+# The plot pieces of a simulation's intervals, their reuse and their caches.
+srccalc_add_test(interval_plot_test GUI
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/plotpieces_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/intervalreuse_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../plot/qt_app_environment.cpp
+  LIBS srccalc::window srccalc::engine_testsupport)
 # The gain curves, the ZVS map and the Ton solve against the window's own
 # steady runs.
 srccalc_add_test(gaincurve_test GUI

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "mainwindow.h"
-#include "functions.h"
+#include "enginenames.h"
 #include "messagereport.h"
 #include "numbertext.h"
 
@@ -21,8 +21,6 @@ using namespace srccalc;
 
 class WindowTest : public ::testing::Test {
 protected:
-    using E = TSRCValues;
-
     struct TReport {
         TMessageReport::TKind Kind;
         QString Text;

@@ -1,11 +1,11 @@
-// Shared helpers of the engine tests: a fixture that resets the class-level
-// engine state, the demo operating point, a comparison for values quoted to
+// Shared helpers of the engine tests: a fixture with a fresh Simulation,
+// the demo operating point, a comparison for values quoted to
 // a given number of digits, and a scripted interval for driver situations a
 // real circuit cannot produce.
 #pragma once
 
-#include "functions.h"
-#include "numbertext.h"
+#include "engine.h"
+#include "floattext.h"
 
 #include <gtest/gtest.h>
 
@@ -18,54 +18,44 @@
 
 namespace enginetest {
 
-using S = TSRCValues;
+using namespace srccalc;
 
 inline TSwitchState Key(TSwitchMode q1, TSwitchMode q2, bool rectifier)
 {
     return TSwitchState{q1, q2, rectifier};
 }
 
-// The engine's state is class-level: every test starts from EngineInit with
-// an empty cache and a '.' separator, and leaves nothing behind.
+// Every test runs its own Simulation, from EngineInit with an empty cache,
+// with a '.' separator.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        S::ClearStates();
-        S::EngineInit();
-        S::ParamsInvalid = false;
-        S::Ratio = 1;
-        S::Graph = nullptr;
-        savedShowMessage_ = S::ShowMessage;
-        SetDecimalSeparator(QLatin1Char('.'));
-    }
-    void TearDown() override
-    {
-        S::ClearStates();
-        S::LogEnabled = false;
-        S::ShowMessage = savedShowMessage_;
+        sim.EngineInit();
+        sim.ParamsInvalid = false;
+        sim.Params.Ratio = 1;
+        SetDecimalSeparatorString(".");
     }
 
-private:
-    std::function<void(const QString&)> savedShowMessage_;
+    Simulation sim;
 };
 
 // The demo operating point (primary-referred), with the window's start values.
-inline void SetDefaultPoint(Extended Vout)
+inline void SetDefaultPoint(Simulation& sim, Extended Vout)
 {
-    S::Vin = 380;
-    S::Vout = Vout;
-    S::Cq1 = S::Cq2 = 40e-12L;
-    S::Cres = 100e-9L;
-    S::Ls1 = S::Ls2 = 5e-6L;
-    S::Lh = 700e-6L;
-    S::R2 = 2;
-    S::Ton = 3e-6L;
-    S::Toff = 50e-9L;
-    S::VcresStart = 190;
-    S::IhStart = 0;
-    S::I2Start = 0;
-    S::ParamsInvalid = false;
+    sim.Params.Vin = 380;
+    sim.Params.Vout = Vout;
+    sim.Params.Cq1 = sim.Params.Cq2 = 40e-12L;
+    sim.Params.Cres = 100e-9L;
+    sim.Params.Ls1 = sim.Params.Ls2 = 5e-6L;
+    sim.Params.Lh = 700e-6L;
+    sim.Params.R2 = 2;
+    sim.Params.Ton = 3e-6L;
+    sim.Params.Toff = 50e-9L;
+    sim.Start.Vcres = 190;
+    sim.Start.Ih = 0;
+    sim.Start.I2 = 0;
+    sim.ParamsInvalid = false;
 }
 
 inline Extended PeriodOfDefaultPoint()
@@ -87,7 +77,7 @@ inline ::testing::AssertionResult MatchesQuoted(Extended actual, const char* quo
     const Extended tolerance = 0.5L * std::pow(10.0L, static_cast<Extended>(exponent - decimals));
     if (std::fabs(actual - expected) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << FloatToText(actual).toStdString() << " does not round to "
+    return ::testing::AssertionFailure() << FloatToString(actual) << " does not round to "
                                          << quoted << " (tolerance " << static_cast<double>(tolerance)
                                          << ")";
 }
@@ -97,16 +87,16 @@ inline ::testing::AssertionResult MatchesQuoted(Extended actual, const char* quo
 // the run (equal keys are kept), so the driver's bookkeeping can be tested on
 // chains that no circuit produces. Also serves as a predecessor with chosen
 // end values.
-class TStub : public TSRCValues {
+class TStub : public Interval {
 public:
-    TStub(TSwitchState Key, Extended Length, TSwitchState Next)
-        : TSRCValues(Key), length(Length), next(Next)
+    TStub(Simulation& sim, TSwitchState Key, Extended Length, TSwitchState Next)
+        : Interval(sim, Key), length(Length), next(Next)
     {
     }
 
-    void Calculate(const TSRCValues* Prev) override
+    void Calculate(const Interval* Prev) override
     {
-        TSRCValues::Calculate(Prev);
+        Interval::Calculate(Prev);
         TEnd = TStart + length;
         NextState = next;
     }
@@ -123,10 +113,10 @@ public:
 };
 
 // A predecessor ending at absolute time End with the given end values.
-inline std::unique_ptr<TStub> EndValues(Extended End, Extended ih, Extended i2, Extended vcres,
+inline std::unique_ptr<TStub> EndValues(Simulation& sim, Extended End, Extended ih, Extended i2, Extended vcres,
                                         Extended vmid, Extended vlh)
 {
-    auto prev = std::make_unique<TStub>(Key(smOff, smOff, false), 0, Key(smOff, smOff, false));
+    auto prev = std::make_unique<TStub>(sim, Key(smOff, smOff, false), 0, Key(smOff, smOff, false));
     prev->TStart = 0;
     prev->TEnd = End;
     prev->ih = ih;
@@ -138,11 +128,11 @@ inline std::unique_ptr<TStub> EndValues(Extended End, Extended ih, Extended i2, 
 }
 
 // Number of simulated periods, from the log.
-inline int CountPeriods()
+inline int CountPeriods(const Simulation& sim)
 {
     int n = 0;
-    for (const QString& line : S::Log)
-        n += line.startsWith(QStringLiteral(" period   Vin=")) ? 1 : 0;
+    for (const std::string& line : sim.Log)
+        n += line.starts_with(" period   Vin=") ? 1 : 0;
     return n;
 }
 

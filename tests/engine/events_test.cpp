@@ -27,42 +27,42 @@ struct Point {
     double Vout = -1;  // >= 0: V'out given
 };
 
-void SetPoint(const Point& p)
+void SetPoint(Simulation& sim, const Point& p)
 {
-    SetDefaultPoint(0);
-    S::Lh = p.Lh;
-    S::Ton = p.Ton;
-    S::Toff = p.Toff;
-    S::Cq1 = S::Cq2 = p.Cq;
-    S::R2 = p.R2;
-    S::Vin = p.Vin;
-    S::Cres = p.Cres;
-    S::Ls1 = p.Ls1;
-    S::Ls2 = p.Ls2;
+    SetDefaultPoint(sim, 0);
+    sim.Params.Lh = p.Lh;
+    sim.Params.Ton = p.Ton;
+    sim.Params.Toff = p.Toff;
+    sim.Params.Cq1 = sim.Params.Cq2 = p.Cq;
+    sim.Params.R2 = p.R2;
+    sim.Params.Vin = p.Vin;
+    sim.Params.Cres = p.Cres;
+    sim.Params.Ls1 = p.Ls1;
+    sim.Params.Ls2 = p.Ls2;
 }
 
 // The window's steady-state view: the output voltage given or searched.
-void SteadyState(const Point& p)
+void SteadyState(Simulation& sim, const Point& p)
 {
-    SetPoint(p);
-    S::IhStart = 0;
-    S::VcresStart = 190;
+    SetPoint(sim, p);
+    sim.Start.Ih = 0;
+    sim.Start.Vcres = 190;
     if (p.Vout >= 0) {
-        S::Vout = p.Vout;
-        S::FindSteadyState(-1.0L, p.Vout);
+        sim.Params.Vout = p.Vout;
+        sim.FindSteadyState(-1.0L, p.Vout);
     } else {
         // Vout stays at the value of the last simulated period, which the
         // checks below need (the returned estimate is one step further).
-        S::FindSteadyState((S::Toff + S::Ton) * (p.Iout * 2), -1.0L);
+        sim.FindSteadyState((sim.Params.Toff + sim.Params.Ton) * (p.Iout * 2), -1.0L);
     }
 }
 
 // The engine's waveforms at absolute time t: the interval that holds t
 // (the first one ending at or after it).
-reference::Sample EngineAt(double t)
+reference::Sample EngineAt(Simulation& sim, double t)
 {
-    const TSRCValues* in = S::States.back().get();
-    for (const auto& s : S::States) {
+    const Interval* in = sim.States.back().get();
+    for (const auto& s : sim.States) {
         if (s->TEnd >= t) {
             in = s.get();
             break;
@@ -89,24 +89,24 @@ struct Deviation {
 
 // A run cut short by the limit of intervals per run is compared as far as
 // it got; its output charge then is not the period's.
-Deviation CompareOnePeriod(bool cutShort = false)
+Deviation CompareOnePeriod(Simulation& sim, bool cutShort = false)
 {
-    const Extended ih0 = S::IhStart, i20 = S::I2Start, vc0 = S::VcresStart;
-    const bool ok = S::RunPeriod();
-    EXPECT_TRUE(ok) << S::ErrorText.toStdString();
+    const Extended ih0 = sim.Start.Ih, i20 = sim.Start.I2, vc0 = sim.Start.Vcres;
+    const bool ok = sim.RunPeriod();
+    EXPECT_TRUE(ok) << sim.ErrorText;
     if (cutShort)
-        EXPECT_EQ(S::ErrorText.toStdString(), "Too many states!");
+        EXPECT_EQ(sim.ErrorText, "Too many states!");
     else
-        EXPECT_TRUE(S::ErrorText.isEmpty()) << S::ErrorText.toStdString();
-    const double covered = static_cast<double>(S::States.back()->TEnd);
+        EXPECT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
+    const double covered = static_cast<double>(sim.States.back()->TEnd);
     Deviation dev;
-    dev.qEngine = static_cast<double>(S::QOut);
+    dev.qEngine = static_cast<double>(sim.QOut);
 
-    const reference::Circuit c{static_cast<double>(S::Vin), static_cast<double>(S::Vout),
-                               static_cast<double>(S::Cq1 + S::Cq2), static_cast<double>(S::Cres),
-                               static_cast<double>(S::Ls1), static_cast<double>(S::Lh),
-                               static_cast<double>(S::Ls2), static_cast<double>(S::R2),
-                               static_cast<double>(S::Ton), static_cast<double>(S::Toff)};
+    const reference::Circuit c{static_cast<double>(sim.Params.Vin), static_cast<double>(sim.Params.Vout),
+                               static_cast<double>(sim.Params.Cq1 + sim.Params.Cq2), static_cast<double>(sim.Params.Cres),
+                               static_cast<double>(sim.Params.Ls1), static_cast<double>(sim.Params.Lh),
+                               static_cast<double>(sim.Params.Ls2), static_cast<double>(sim.Params.R2),
+                               static_cast<double>(sim.Params.Ton), static_cast<double>(sim.Params.Toff)};
     const double T = 2 * (c.Ton + c.Toff);
     const int n = 4000;
     std::vector<double> at;
@@ -123,16 +123,16 @@ Deviation CompareOnePeriod(bool cutShort = false)
     // Scales for the reference's dead band: the engine's own peaks.
     double iPeak = 1e-3, vPeak = c.Vin + c.Vout;
     for (double t : at) {
-        const reference::Sample e = EngineAt(t);
+        const reference::Sample e = EngineAt(sim, t);
         iPeak = std::max({iPeak, std::fabs(e.i1), std::fabs(e.ih), std::fabs(e.i2)});
         vPeak = std::max({vPeak, std::fabs(e.vLh), std::fabs(e.vCres)});
     }
-    reference::Simulation sim(c);
-    const std::vector<reference::Sample> ref = sim.RunPeriod(start, rectifier, at, iPeak, vPeak);
-    dev.qReference = sim.End().qOut;
+    reference::Simulation circuit(c);
+    const std::vector<reference::Sample> ref = circuit.RunPeriod(start, rectifier, at, iPeak, vPeak);
+    dev.qReference = circuit.End().qOut;
 
-    std::vector<double> changes = sim.Events();
-    for (const auto& s : S::States)
+    std::vector<double> changes = circuit.Events();
+    for (const auto& s : sim.States)
         changes.push_back(static_cast<double>(s->TEnd));
     const double guard = 1e-6 * T;
 
@@ -158,7 +158,7 @@ Deviation CompareOnePeriod(bool cutShort = false)
                                             [&](double e) { return std::fabs(e - r.t) < guard; });
         if (nearChange || r.t > covered)
             continue;
-        const reference::Sample e = EngineAt(r.t);
+        const reference::Sample e = EngineAt(sim, r.t);
         for (const Channel& ch : channels) {
             const double d = std::fabs(e.*ch.field - r.*ch.field) / std::max(ch.peak, 1e-12);
             if (d > dev.worst) {
@@ -215,11 +215,11 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
     for (const Point& p : points) {
         SCOPED_TRACE(p.name);
         const bool cutShort = &p == &points[6];
-        SteadyState(p);
+        SteadyState(sim, p);
         if (!cutShort) {
-            ASSERT_TRUE(S::ErrorText.isEmpty()) << S::ErrorText.toStdString();
+            ASSERT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
         }
-        const Deviation dev = CompareOnePeriod(cutShort);
+        const Deviation dev = CompareOnePeriod(sim, cutShort);
         EXPECT_LT(dev.worst, kTolerance) << "worst " << dev.which;
         // The delivered charge as the circuit delivers it.
         if (!cutShort) {
@@ -229,8 +229,8 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
         const auto report = [&](const char* run, const Deviation& d) {
             if (!std::getenv("SRCCALC_EVENTS_REPORT"))
                 return;
-            const double T = 2 * static_cast<double>(S::Ton + S::Toff);
-            std::cout << p.name << ", " << run << ": V'out " << static_cast<double>(S::Vout)
+            const double T = 2 * static_cast<double>(sim.Params.Ton + sim.Params.Toff);
+            std::cout << p.name << ", " << run << ": V'out " << static_cast<double>(sim.Params.Vout)
                       << " V, deviation " << d.worst << " of peak (" << d.which << "), delivered "
                       << d.qEngine / T << " A (reference " << d.qReference / T << " A)\n";
         };
@@ -238,10 +238,10 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
 
         // The transient start-up from the window's start values at the same
         // output voltage.
-        S::IhStart = 0;
-        S::I2Start = 0;
-        S::VcresStart = S::Vin / 2;
-        const Deviation startUp = CompareOnePeriod(cutShort);
+        sim.Start.Ih = 0;
+        sim.Start.I2 = 0;
+        sim.Start.Vcres = sim.Params.Vin / 2;
+        const Deviation startUp = CompareOnePeriod(sim, cutShort);
         EXPECT_LT(startUp.worst, kTolerance) << "start-up, worst " << startUp.which;
         if (!cutShort) {
             EXPECT_NEAR(startUp.qEngine, startUp.qReference, 1e-6 * std::max(startUp.qReference, 1e-12))
@@ -255,45 +255,45 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
 // quantity's scale (the run's peak current; Vin for v_mid; the peak voltage
 // for v_Lh), sampled densely inside each interval; and the continuity of the
 // state from each interval to the next. Returns the first broken law.
-std::string BrokenLaw()
+std::string BrokenLaw(Simulation& sim)
 {
     constexpr Extended kLaw = 1e-9L;
     constexpr int kSamples = 64;
-    Extended iScale = 0, vScale = S::Vin + S::Vout;
-    for (const auto& s : S::States) {
+    Extended iScale = 0, vScale = sim.Params.Vin + sim.Params.Vout;
+    for (const auto& s : sim.States) {
         for (int k = 0; k <= kSamples; ++k) {
             const Extended t = s->Duration() * k / kSamples;
             iScale = std::max({iScale, std::fabs(s->I1(t)), std::fabs(s->Ih(t)), std::fabs(s->I2(t))});
             vScale = std::max({vScale, std::fabs(s->VLh(t)), std::fabs(s->VCres(t))});
         }
     }
-    const Extended iTol = kLaw * iScale, vTol = kLaw * vScale, midTol = kLaw * S::Vin;
-    const auto where = [](const TSRCValues& s, Extended t) {
-        return S::StateName(s.State).toStdString() + " at " +
-               FloatToText(s.TStart + t).toStdString() + ": ";
+    const Extended iTol = kLaw * iScale, vTol = kLaw * vScale, midTol = kLaw * sim.Params.Vin;
+    const auto where = [](const Interval& s, Extended t) {
+        return Simulation::StateName(s.State) + " at " +
+               FloatToString(s.TStart + t) + ": ";
     };
-    for (std::size_t j = 0; j < S::States.size(); ++j) {
-        const TSRCValues& s = *S::States[j];
+    for (std::size_t j = 0; j < sim.States.size(); ++j) {
+        const Interval& s = *sim.States[j];
         // A zero-length interval is an event due at its start: no waveform.
         for (int k = 0; k <= kSamples && s.Duration() > 0; ++k) {
             const Extended t = s.Duration() * k / kSamples;
             if (s.State.Rectifier) {
                 const Extended i2 = s.RectPositive ? s.I2(t) : -s.I2(t);
                 if (i2 < -iTol)
-                    return where(s, t) + "rectifier current reversed, " + FloatToText(s.I2(t)).toStdString();
-            } else if (std::fabs(s.VLh(t)) > S::Vout + vTol) {
-                return where(s, t) + "blocking rectifier sees v_Lh " + FloatToText(s.VLh(t)).toStdString();
+                    return where(s, t) + "rectifier current reversed, " + FloatToString(s.I2(t));
+            } else if (std::fabs(s.VLh(t)) > sim.Params.Vout + vTol) {
+                return where(s, t) + "blocking rectifier sees v_Lh " + FloatToString(s.VLh(t));
             }
             if (s.State.Q1 == smOff && s.State.Q2 == smOff) {
-                if (s.VMid(t) < -midTol || s.VMid(t) > S::Vin + midTol)
-                    return where(s, t) + "floating midpoint at " + FloatToText(s.VMid(t)).toStdString();
+                if (s.VMid(t) < -midTol || s.VMid(t) > sim.Params.Vin + midTol)
+                    return where(s, t) + "floating midpoint at " + FloatToString(s.VMid(t));
             }
             if ((s.State.Q1 == smDiode && s.I1(t) > iTol) || (s.State.Q2 == smDiode && s.I1(t) < -iTol))
-                return where(s, t) + "body diode current reversed, " + FloatToText(s.I1(t)).toStdString();
+                return where(s, t) + "body diode current reversed, " + FloatToString(s.I1(t));
         }
-        if (j + 1 == S::States.size())
+        if (j + 1 == sim.States.size())
             break;
-        const TSRCValues& n = *S::States[j + 1];
+        const Interval& n = *sim.States[j + 1];
         const Extended d = s.Duration();
         if (std::fabs(s.VCres(d) - n.VCres(0)) > vTol || std::fabs(s.Ih(d) - n.Ih(0)) > iTol ||
             std::fabs(s.I2(d) - n.I2(0)) > iTol)
@@ -341,24 +341,24 @@ TEST_F(EngineTest, EveryIntervalObeysTheConductionLaws)
         const std::string point = text.str();
 
         // Transient start-up, as the window runs it.
-        SetPoint(p);
-        S::Vout = given ? p.Vout : 190;
-        S::VcresStart = S::Vin / 2;
-        S::RunPeriod();
-        std::string broken = BrokenLaw();
+        SetPoint(sim, p);
+        sim.Params.Vout = given ? p.Vout : 190;
+        sim.Start.Vcres = sim.Params.Vin / 2;
+        sim.RunPeriod();
+        std::string broken = BrokenLaw(sim);
         ASSERT_TRUE(broken.empty()) << point << " start-up: " << broken;
         // Intervals that hand over to each other at once, back and forth,
         // are two end decisions that contradict each other.
-        EXPECT_FALSE(S::ErrorText.startsWith(QStringLiteral("Zero Duration"))) << point << " start-up";
+        EXPECT_FALSE(sim.ErrorText.starts_with(std::string("Zero Duration"))) << point << " start-up";
 
-        SteadyState(p);
-        EXPECT_FALSE(S::ErrorText.startsWith(QStringLiteral("Zero Duration"))) << point;
-        if (!S::ErrorText.isEmpty()) {
-            ++errors[S::ErrorText.left(30).toStdString()];
-            if (S::ErrorText.startsWith(QStringLiteral("No closed-form")))
+        SteadyState(sim, p);
+        EXPECT_FALSE(sim.ErrorText.starts_with(std::string("Zero Duration"))) << point;
+        if (!sim.ErrorText.empty()) {
+            ++errors[sim.ErrorText.substr(0, 30)];
+            if (sim.ErrorText.starts_with(std::string("No closed-form")))
                 continue;
         }
-        broken = BrokenLaw();
+        broken = BrokenLaw(sim);
         ASSERT_TRUE(broken.empty()) << point << " steady state: " << broken;
         ++checkedRuns;
 

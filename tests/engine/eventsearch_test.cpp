@@ -8,6 +8,8 @@
 #include <limits>
 #include <numbers>
 
+using namespace srccalc;
+
 namespace {
 
 constexpr Extended kPi = std::numbers::pi_v<Extended>;

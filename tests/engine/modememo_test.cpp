@@ -84,10 +84,10 @@ TEST(ModeMemo, StaysCorrectWhenItOverflowsItsBound)
 
 // The seven waveforms at instant t, from an object that has evaluated
 // nothing since its calculation (so every mode value is computed).
-template <class Interval>
-std::vector<Extended> FreshSample(TSwitchState key, Extended t)
+template <class TKind>
+std::vector<Extended> FreshSample(Simulation& sim, TSwitchState key, Extended t)
 {
-    Interval fresh(key);
+    TKind fresh(sim, key);
     fresh.Calculate(nullptr);
     return {fresh.I1(t), fresh.Ih(t), fresh.I2(t), fresh.VLh(t), fresh.VMid(t), fresh.VCres(t),
             fresh.ISec(t)};
@@ -96,13 +96,13 @@ std::vector<Extended> FreshSample(TSwitchState key, Extended t)
 // Reads all seven waveforms of `interval` the way the plot does: one
 // waveform over all instants, then the next; twice, as a recompute redraws.
 // Every value must be the one computed without the memo, bit for bit.
-template <class Interval>
-void ExpectPlotReadsAreComputedValues(TSwitchState key)
+template <class TKind>
+void ExpectPlotReadsAreComputedValues(Simulation& sim, TSwitchState key)
 {
-    S::QRes = S::QOut = 0;
-    Interval interval(key);
+    sim.QRes = sim.QOut = 0;
+    TKind interval(sim, key);
     interval.Calculate(nullptr);
-    ASSERT_TRUE(S::CalcFailure.isEmpty());
+    ASSERT_TRUE(sim.CalcFailure.empty());
     const Extended d = interval.Duration();
     ASSERT_GT(d, 0);
 
@@ -112,20 +112,20 @@ void ExpectPlotReadsAreComputedValues(TSwitchState key)
         instants.push_back(d * j / kColumns);
     std::vector<std::vector<Extended>> expected;
     for (Extended t : instants)
-        expected.push_back(FreshSample<Interval>(key, t));
+        expected.push_back(FreshSample<TKind>(sim, key, t));
 
     // Plain functions, not member pointers: in this loop GCC's alignment
     // check tests the load of a virtual call also for the non-virtual I1 and
     // ISec, and the sanitizer build stops on it.
-    using Eval = Extended (*)(const TSRCValues&, Extended);
+    using Eval = Extended (*)(const TKind&, Extended);
     const Eval waveforms[] = {
-        [](const TSRCValues& s, Extended t) { return s.I1(t); },
-        [](const TSRCValues& s, Extended t) { return s.Ih(t); },
-        [](const TSRCValues& s, Extended t) { return s.I2(t); },
-        [](const TSRCValues& s, Extended t) { return s.VLh(t); },
-        [](const TSRCValues& s, Extended t) { return s.VMid(t); },
-        [](const TSRCValues& s, Extended t) { return s.VCres(t); },
-        [](const TSRCValues& s, Extended t) { return s.ISec(t); },
+        [](const TKind& s, Extended t) { return s.I1(t); },
+        [](const TKind& s, Extended t) { return s.Ih(t); },
+        [](const TKind& s, Extended t) { return s.I2(t); },
+        [](const TKind& s, Extended t) { return s.VLh(t); },
+        [](const TKind& s, Extended t) { return s.VMid(t); },
+        [](const TKind& s, Extended t) { return s.VCres(t); },
+        [](const TKind& s, Extended t) { return s.ISec(t); },
     };
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t w = 0; w < std::size(waveforms); ++w) {
@@ -138,10 +138,10 @@ void ExpectPlotReadsAreComputedValues(TSwitchState key)
     }
 
     // A recalculation with other parameters forgets every remembered value.
-    S::Ls1 = 7e-6L;
+    sim.Params.Ls1 = 7e-6L;
     interval.Calculate(nullptr);
     for (std::size_t j = 0; j < instants.size(); j += 10) {
-        const std::vector<Extended> now = FreshSample<Interval>(key, instants[j]);
+        const std::vector<Extended> now = FreshSample<TKind>(sim, key, instants[j]);
         for (std::size_t w = 0; w < std::size(waveforms); ++w)
             ASSERT_TRUE(SameBits(waveforms[w](interval, instants[j]), now[w])) << w << " " << j;
     }
@@ -149,22 +149,22 @@ void ExpectPlotReadsAreComputedValues(TSwitchState key)
 
 TEST_F(EngineTest, ConductingIntervalReadLikeThePlotGivesTheComputedValues)
 {
-    SetDefaultPoint(180);
-    S::I2Start = 0.3L;
-    S::IhStart = -0.2L;
-    ExpectPlotReadsAreComputedValues<TDShort>(Key(smClosed, smOff, true));
-    SetDefaultPoint(180);
-    ExpectPlotReadsAreComputedValues<TDShort>(Key(smOff, smOff, true));
+    SetDefaultPoint(sim, 180);
+    sim.Start.I2 = 0.3L;
+    sim.Start.Ih = -0.2L;
+    ExpectPlotReadsAreComputedValues<ConductingRectifierInterval>(sim, Key(smClosed, smOff, true));
+    SetDefaultPoint(sim, 180);
+    ExpectPlotReadsAreComputedValues<ConductingRectifierInterval>(sim, Key(smOff, smOff, true));
 }
 
 TEST_F(EngineTest, OpenIntervalReadLikeThePlotGivesTheComputedValues)
 {
-    SetDefaultPoint(1000);
-    S::IhStart = -0.4L;
-    ExpectPlotReadsAreComputedValues<TDOpen>(Key(smClosed, smOff, false));
-    SetDefaultPoint(1000);
-    S::IhStart = 0.4L;
-    ExpectPlotReadsAreComputedValues<TDOpen>(Key(smOff, smOff, false));
+    SetDefaultPoint(sim, 1000);
+    sim.Start.Ih = -0.4L;
+    ExpectPlotReadsAreComputedValues<OpenRectifierInterval>(sim, Key(smClosed, smOff, false));
+    SetDefaultPoint(sim, 1000);
+    sim.Start.Ih = 0.4L;
+    ExpectPlotReadsAreComputedValues<OpenRectifierInterval>(sim, Key(smOff, smOff, false));
 }
 
 }  // namespace

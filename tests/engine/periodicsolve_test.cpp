@@ -23,45 +23,45 @@ struct TFigures {
     Extended Vcres, Ih, I2, VOnMax, IOnMax, IOffMax, QOut;
 };
 
-TFigures EngineFigures()
+TFigures EngineFigures(Simulation& sim)
 {
-    return {S::RunVcresStart, S::RunIhStart, S::RunI2Start, S::VOnMax, S::IOnMax, S::IOffMax, S::QOut};
+    return {sim.RunStart.Vcres, sim.RunStart.Ih, sim.RunStart.I2, sim.VOnMax, sim.IOnMax, sim.IOffMax, sim.QOut};
 }
 
 // Plain repetition of the period map at the engine's Vout from (190 V, 0, 0).
 // Fails the test when it does not settle.
-TFigures ReferenceFixedPoint()
+TFigures ReferenceFixedPoint(Simulation& sim)
 {
-    S::VcresStart = 190;
-    S::IhStart = 0;
-    S::I2Start = 0;
+    sim.Start.Vcres = 190;
+    sim.Start.Ih = 0;
+    sim.Start.I2 = 0;
     for (int period = 0; period < kReferenceMaxPeriods; ++period) {
-        const Extended v0 = S::VcresStart, ih0 = S::IhStart, i20 = S::I2Start;
-        EXPECT_TRUE(S::RunPeriod());
-        const TSRCValues& last = *S::States.back();
+        const Extended v0 = sim.Start.Vcres, ih0 = sim.Start.Ih, i20 = sim.Start.I2;
+        EXPECT_TRUE(sim.RunPeriod());
+        const Interval& last = *sim.States.back();
         const Extended d = last.Duration();
-        S::VcresStart = last.VCres(d);
-        S::IhStart = last.Ih(d);
-        S::I2Start = last.I2(d);
-        const Extended currentScale = std::max({std::fabs(ih0), std::fabs(i20), S::IOnMax});
-        const Extended change = std::max({std::fabs(S::VcresStart - v0) / S::Vin,
-                                          std::fabs(S::IhStart - ih0) / currentScale,
-                                          std::fabs(S::I2Start - i20) / currentScale});
+        sim.Start.Vcres = last.VCres(d);
+        sim.Start.Ih = last.Ih(d);
+        sim.Start.I2 = last.I2(d);
+        const Extended currentScale = std::max({std::fabs(ih0), std::fabs(i20), sim.IOnMax});
+        const Extended change = std::max({std::fabs(sim.Start.Vcres - v0) / sim.Params.Vin,
+                                          std::fabs(sim.Start.Ih - ih0) / currentScale,
+                                          std::fabs(sim.Start.I2 - i20) / currentScale});
         if (change < kReferenceSettled)
-            return EngineFigures();
+            return EngineFigures(sim);
     }
     ADD_FAILURE() << "the reference did not settle in " << kReferenceMaxPeriods << " periods";
-    return EngineFigures();
+    return EngineFigures(sim);
 }
 
-void ExpectSameFigures(const TFigures& solved, const TFigures& reference)
+void ExpectSameFigures(Simulation& sim, const TFigures& solved, const TFigures& reference)
 {
     const Extended currentScale = std::max({reference.IOnMax, reference.IOffMax, std::fabs(reference.Ih)});
     const Extended chargeScale = std::max(reference.QOut, currentScale * PeriodOfDefaultPoint());
-    EXPECT_NEAR(solved.Vcres, reference.Vcres, kAgreement * S::Vin);
+    EXPECT_NEAR(solved.Vcres, reference.Vcres, kAgreement * sim.Params.Vin);
     EXPECT_NEAR(solved.Ih, reference.Ih, kAgreement * currentScale);
     EXPECT_NEAR(solved.I2, reference.I2, kAgreement * currentScale);
-    EXPECT_NEAR(solved.VOnMax, reference.VOnMax, kAgreement * S::Vin);
+    EXPECT_NEAR(solved.VOnMax, reference.VOnMax, kAgreement * sim.Params.Vin);
     EXPECT_NEAR(solved.IOnMax, reference.IOnMax, kAgreement * currentScale);
     EXPECT_NEAR(solved.IOffMax, reference.IOffMax, kAgreement * currentScale);
     EXPECT_NEAR(solved.QOut, reference.QOut, kAgreement * chargeScale);
@@ -77,15 +77,15 @@ TEST_F(PeriodicSolveTest, OrbitAtGivenOutputVoltageIsTheFixedPointOfPlainPeriods
 {
     for (Extended R2 : kTableR2) {
         SCOPED_TRACE(testing::Message() << "R2 " << static_cast<double>(R2));
-        SetDefaultPoint(180);
-        S::R2 = R2;
-        ASSERT_TRUE(TPeriodicSolve::SolveAtVout(180)) << S::ErrorText.toStdString();
-        EXPECT_EQ(S::Vout, 180);
-        EXPECT_LE(TPeriodicSolve::ShownResidual(), 1e-12L);
-        EXPECT_GT(TPeriodicSolve::Contraction, 0);
-        EXPECT_LT(TPeriodicSolve::Contraction, 1);
-        const TFigures solved = EngineFigures();
-        ExpectSameFigures(solved, ReferenceFixedPoint());
+        SetDefaultPoint(sim, 180);
+        sim.Params.R2 = R2;
+        ASSERT_TRUE(TPeriodicSolve::SolveAtVout(sim, 180)) << sim.ErrorText;
+        EXPECT_EQ(sim.Params.Vout, 180);
+        EXPECT_LE(TPeriodicSolve::ShownResidual(sim), 1e-12L);
+        EXPECT_GT(sim.OrbitContraction, 0);
+        EXPECT_LT(sim.OrbitContraction, 1);
+        const TFigures solved = EngineFigures(sim);
+        ExpectSameFigures(sim, solved, ReferenceFixedPoint(sim));
     }
 }
 
@@ -101,15 +101,15 @@ TEST_F(PeriodicSolveTest, OrbitAtGivenOutputCurrentCarriesThatCurrent)
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "R2 " << static_cast<double>(c.R2) << ", I'out "
                                         << static_cast<double>(c.Iout));
-        SetDefaultPoint(0);
-        S::R2 = c.R2;
+        SetDefaultPoint(sim, 0);
+        sim.Params.R2 = c.R2;
         const Extended QTarget = PeriodOfDefaultPoint() * c.Iout;
-        ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(QTarget)) << S::ErrorText.toStdString();
-        EXPECT_NEAR(S::QOut, QTarget, 1e-12L * QTarget);
-        const TFigures solved = EngineFigures();
-        const TFigures reference = ReferenceFixedPoint();  // at the Vout found
+        ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, QTarget)) << sim.ErrorText;
+        EXPECT_NEAR(sim.QOut, QTarget, 1e-12L * QTarget);
+        const TFigures solved = EngineFigures(sim);
+        const TFigures reference = ReferenceFixedPoint(sim);  // at the Vout found
         EXPECT_NEAR(reference.QOut, QTarget, kAgreement * QTarget);
-        ExpectSameFigures(solved, reference);
+        ExpectSameFigures(sim, solved, reference);
     }
 }
 
@@ -117,19 +117,19 @@ TEST_F(PeriodicSolveTest, OrbitAtGivenOutputCurrentCarriesThatCurrent)
 // state ends on the same orbit.
 TEST_F(PeriodicSolveTest, ResultDoesNotDependOnTheStartValues)
 {
-    SetDefaultPoint(0);
-    S::R2 = 0.5L;
+    SetDefaultPoint(sim, 0);
+    sim.Params.R2 = 0.5L;
     const Extended QTarget = PeriodOfDefaultPoint() * 1;
-    ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(QTarget));
-    const TFigures first = EngineFigures();
-    const Extended firstVout = S::Vout;
+    ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, QTarget));
+    const TFigures first = EngineFigures(sim);
+    const Extended firstVout = sim.Params.Vout;
 
-    S::VcresStart = -300;
-    S::IhStart = 2;
-    S::I2Start = -3;
-    ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(QTarget, 120));
-    EXPECT_NEAR(S::Vout, firstVout, kAgreement * S::Vin);
-    ExpectSameFigures(EngineFigures(), first);
+    sim.Start.Vcres = -300;
+    sim.Start.Ih = 2;
+    sim.Start.I2 = -3;
+    ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, QTarget, 120));
+    EXPECT_NEAR(sim.Params.Vout, firstVout, kAgreement * sim.Params.Vin);
+    ExpectSameFigures(sim, EngineFigures(sim), first);
 }
 
 // Above the tank's peak magnetising voltage the rectifier never conducts;
@@ -138,23 +138,23 @@ TEST_F(PeriodicSolveTest, ResultDoesNotDependOnTheStartValues)
 // giving the orbit it found.
 TEST_F(PeriodicSolveTest, RefusesWhereNoStableOrbitExists)
 {
-    SetDefaultPoint(0);
-    S::Lh = 30e-6L;
-    S::Ton = 9e-6L;
-    const Extended blocking = 10 * S::Vin;
-    EXPECT_FALSE(TPeriodicSolve::SolveAtVout(blocking));
-    EXPECT_TRUE(S::ErrorText.startsWith(QStringLiteral("exact periodic solve: "))) << S::ErrorText.toStdString();
-    EXPECT_TRUE(S::ErrorText.contains(QStringLiteral("not stable"))) << S::ErrorText.toStdString();
-    EXPECT_TRUE(IsNaNValue(TPeriodicSolve::Contraction) || TPeriodicSolve::Contraction >= 1 - 1e-6L);
+    SetDefaultPoint(sim, 0);
+    sim.Params.Lh = 30e-6L;
+    sim.Params.Ton = 9e-6L;
+    const Extended blocking = 10 * sim.Params.Vin;
+    EXPECT_FALSE(TPeriodicSolve::SolveAtVout(sim, blocking));
+    EXPECT_TRUE(sim.ErrorText.starts_with(std::string("exact periodic solve: "))) << sim.ErrorText;
+    EXPECT_TRUE((sim.ErrorText.find("not stable") != std::string::npos)) << sim.ErrorText;
+    EXPECT_TRUE(IsNaNValue(sim.OrbitContraction) || sim.OrbitContraction >= 1 - 1e-6L);
 }
 
 // An output current beyond what the tank can carry at any output voltage.
 TEST_F(PeriodicSolveTest, RefusesAnOutputCurrentNoOrbitCarries)
 {
-    SetDefaultPoint(0);
+    SetDefaultPoint(sim, 0);
     const Extended QTarget = PeriodOfDefaultPoint() * 1e6L;
-    EXPECT_FALSE(TPeriodicSolve::SolveAtCharge(QTarget));
-    EXPECT_TRUE(S::ErrorText.startsWith(QStringLiteral("exact periodic solve: "))) << S::ErrorText.toStdString();
+    EXPECT_FALSE(TPeriodicSolve::SolveAtCharge(sim, QTarget));
+    EXPECT_TRUE(sim.ErrorText.starts_with(std::string("exact periodic solve: "))) << sim.ErrorText;
 }
 
 }  // namespace

@@ -43,32 +43,32 @@ Extended Slope(const Waveform& f, Extended t, Extended h)
                                          << " against terms of " << static_cast<double>(scale);
 }
 
-bool Floating(const TSRCValues& s)
+bool Floating(const Interval& s)
 {
     return s.State.Q1 == smOff && s.State.Q2 == smOff;
 }
 
 // Open rectifier: i_2* = 0 and (Ls1 + Lh) di/dt = v_mid - v_Cres, where
 // v_mid is a rail or, floating, falls by the charge over Cq1 + Cq2.
-void CheckOpenCircuit(const TDOpen& o)
+void CheckOpenCircuit(Simulation& sim, const OpenRectifierInterval& o)
 {
     const Extended h = kStepShare / o.Omega;
     const Extended span = 2 * std::numbers::pi_v<Extended> / o.Omega;
     const Waveform ih = [&o](Extended t) { return o.Ih(t); };
     const Waveform vcres = [&o](Extended t) { return o.VCres(t); };
     const Waveform vmid = [&o](Extended t) { return o.VMid(t); };
-    const Extended Cq = S::Cq1 + S::Cq2;
+    const Extended Cq = sim.Params.Cq1 + sim.Params.Cq2;
     for (int k = 0; k <= kSamples; ++k) {
         const Extended t = span * k / kSamples;
         const Extended di = Slope(ih, t, h);
         EXPECT_EQ(o.I2(t), 0);
-        EXPECT_TRUE(Balanced("series L", t, {(S::Ls1 + S::Lh) * di, -o.VMid(t), o.VCres(t)}));
-        EXPECT_TRUE(Balanced("v_Lh = Lh di/dt", t, {o.VLh(t), -S::Lh * di}));
-        EXPECT_TRUE(Balanced("Cres", t, {S::Cres * Slope(vcres, t, h), -o.Ih(t)}));
+        EXPECT_TRUE(Balanced("series L", t, {(sim.Params.Ls1 + sim.Params.Lh) * di, -o.VMid(t), o.VCres(t)}));
+        EXPECT_TRUE(Balanced("v_Lh = Lh di/dt", t, {o.VLh(t), -sim.Params.Lh * di}));
+        EXPECT_TRUE(Balanced("Cres", t, {sim.Params.Cres * Slope(vcres, t, h), -o.Ih(t)}));
         if (Floating(o)) {
             EXPECT_TRUE(Balanced("Cq1 || Cq2", t, {Cq * Slope(vmid, t, h), o.Ih(t)}));
         } else {
-            EXPECT_EQ(o.VMid(t), o.State.Q1 != smOff ? S::Vin : 0);
+            EXPECT_EQ(o.VMid(t), o.State.Q1 != smOff ? sim.Params.Vin : 0);
         }
     }
 }
@@ -77,37 +77,37 @@ void CheckOpenCircuit(const TDOpen& o)
 //   Ls1 di_1/dt + v_N = v_mid - v_Cres
 //   Lh di_h/dt = v_N = v_Lh
 //   Ls2 di_2/dt + R2 i_2 + Vr = v_N
-void CheckConductingCircuit(const TDShort& d)
+void CheckConductingCircuit(Simulation& sim, const ConductingRectifierInterval& d)
 {
     const Extended rate = std::max({std::fabs(d.Alpha), std::fabs(d.Sigma), d.Omega});
     const Extended h = kStepShare / rate;
     const Extended span = 2 * std::numbers::pi_v<Extended> / d.Omega;
-    const Extended Vr = d.RectPositive ? S::Vout : -S::Vout;
+    const Extended Vr = d.RectPositive ? sim.Params.Vout : -sim.Params.Vout;
     const Waveform i1 = [&d](Extended t) { return d.I1(t); };
     const Waveform ih = [&d](Extended t) { return d.Ih(t); };
     const Waveform i2 = [&d](Extended t) { return d.I2(t); };
     const Waveform vcres = [&d](Extended t) { return d.VCres(t); };
     const Waveform vmid = [&d](Extended t) { return d.VMid(t); };
-    const Extended Cq = S::Cq1 + S::Cq2;
+    const Extended Cq = sim.Params.Cq1 + sim.Params.Cq2;
     for (int k = 0; k <= kSamples; ++k) {
         const Extended t = span * k / kSamples;
         const Extended vN = d.VLh(t);
         EXPECT_TRUE(Balanced("primary loop", t,
-                             {S::Ls1 * Slope(i1, t, h), vN, -d.VMid(t), d.VCres(t)}));
-        EXPECT_TRUE(Balanced("magnetising", t, {S::Lh * Slope(ih, t, h), -vN}));
+                             {sim.Params.Ls1 * Slope(i1, t, h), vN, -d.VMid(t), d.VCres(t)}));
+        EXPECT_TRUE(Balanced("magnetising", t, {sim.Params.Lh * Slope(ih, t, h), -vN}));
         EXPECT_TRUE(Balanced("secondary loop", t,
-                             {S::Ls2 * Slope(i2, t, h), S::R2 * d.I2(t), Vr, -vN}));
-        EXPECT_TRUE(Balanced("Cres", t, {S::Cres * Slope(vcres, t, h), -d.I1(t)}));
+                             {sim.Params.Ls2 * Slope(i2, t, h), sim.Params.R2 * d.I2(t), Vr, -vN}));
+        EXPECT_TRUE(Balanced("Cres", t, {sim.Params.Cres * Slope(vcres, t, h), -d.I1(t)}));
         if (Floating(d)) {
             EXPECT_TRUE(Balanced("Cq1 || Cq2", t, {Cq * Slope(vmid, t, h), d.I1(t)}));
         } else {
-            EXPECT_EQ(d.VMid(t), d.State.Q1 != smOff ? S::Vin : 0);
+            EXPECT_EQ(d.VMid(t), d.State.Q1 != smOff ? sim.Params.Vin : 0);
         }
     }
 }
 
 // Start values of an interval against its predecessor's end values.
-void CheckStartsWhereItTookOver(const TSRCValues& s, Extended ih, Extended i2, Extended vcres)
+void CheckStartsWhereItTookOver(const Interval& s, Extended ih, Extended i2, Extended vcres)
 {
     const Extended tol = 1e-12L;
     EXPECT_NEAR(static_cast<double>(s.Ih(0)), static_cast<double>(ih), tol);
@@ -121,40 +121,40 @@ const TSwitchMode kSwitchStates[][2] = {
 
 TEST_F(EngineTest, OpenIntervalSatisfiesCircuitEquations)
 {
-    SetDefaultPoint(1000);
-    const auto prev = EndValues(1e-6L, 0.3L, 0, 150, 200, 1);
+    SetDefaultPoint(sim, 1000);
+    const auto prev = EndValues(sim, 1e-6L, 0.3L, 0, 150, 200, 1);
     for (const auto& q : kSwitchStates) {
         const TSwitchState key = Key(q[0], q[1], false);
-        SCOPED_TRACE(S::StateName(key).toStdString());
-        TDOpen o(key);
+        SCOPED_TRACE(sim.StateName(key));
+        OpenRectifierInterval o(sim, key);
         o.Calculate(prev.get());
         CheckStartsWhereItTookOver(o, 0.3L, 0, 150);
         if (Floating(o)) {
             EXPECT_EQ(o.VMid(0), 200);
         }
-        CheckOpenCircuit(o);
+        CheckOpenCircuit(sim, o);
     }
 }
 
 TEST_F(EngineTest, ConductingIntervalSatisfiesCircuitEquations)
 {
-    SetDefaultPoint(180);
+    SetDefaultPoint(sim, 180);
     for (const bool positive : {true, false}) {
         // An open predecessor hands over the polarity by the sign of v_Lh.
         const Extended i2 = positive ? 0.8L : -0.8L;
-        const auto prev = EndValues(1e-6L, 0.3L, i2, 150, 200, positive ? 1 : -1);
+        const auto prev = EndValues(sim, 1e-6L, 0.3L, i2, 150, 200, positive ? 1 : -1);
         for (const auto& q : kSwitchStates) {
             const TSwitchState key = Key(q[0], q[1], true);
-            SCOPED_TRACE(S::StateName(key).toStdString() + (positive ? " +Vout" : " -Vout"));
-            TDShort d(key);
+            SCOPED_TRACE(sim.StateName(key) + (positive ? " +Vout" : " -Vout"));
+            ConductingRectifierInterval d(sim, key);
             d.Calculate(prev.get());
-            ASSERT_TRUE(S::CalcFailure.isEmpty());
+            ASSERT_TRUE(sim.CalcFailure.empty());
             EXPECT_EQ(d.RectPositive, positive);
             CheckStartsWhereItTookOver(d, 0.3L, i2, 150);
             if (Floating(d)) {
                 EXPECT_NEAR(static_cast<double>(d.VMid(0)), 200.0, 1e-9);
             }
-            CheckConductingCircuit(d);
+            CheckConductingCircuit(sim, d);
         }
     }
 }
@@ -162,19 +162,19 @@ TEST_F(EngineTest, ConductingIntervalSatisfiesCircuitEquations)
 // A conducting predecessor hands over its own polarity, whatever v_Lh does.
 TEST_F(EngineTest, ConductingPolarityFollowsConductingPredecessor)
 {
-    SetDefaultPoint(180);
-    const auto open = EndValues(1e-6L, 0.3L, -0.8L, 150, 200, -1);
-    TDShort first(Key(smOff, smClosed, true));
+    SetDefaultPoint(sim, 180);
+    const auto open = EndValues(sim, 1e-6L, 0.3L, -0.8L, 150, 200, -1);
+    ConductingRectifierInterval first(sim, Key(smOff, smClosed, true));
     first.Calculate(open.get());
     ASSERT_FALSE(first.RectPositive);
-    TDShort second(Key(smOff, smOff, true));
+    ConductingRectifierInterval second(sim, Key(smOff, smOff, true));
     second.Calculate(&first);
     EXPECT_FALSE(second.RectPositive);
-    CheckConductingCircuit(second);
+    CheckConductingCircuit(sim, second);
 
     // An open predecessor whose v_Lh ends at exactly 0 counts as positive.
-    const auto flat = EndValues(1e-6L, 0.3L, 0, 150, 200, 0);
-    TDShort third(Key(smOff, smOff, true));
+    const auto flat = EndValues(sim, 1e-6L, 0.3L, 0, 150, 200, 0);
+    ConductingRectifierInterval third(sim, Key(smOff, smOff, true));
     third.Calculate(flat.get());
     EXPECT_TRUE(third.RectPositive);
 }
@@ -184,27 +184,27 @@ TEST_F(EngineTest, ConductingPolarityFollowsConductingPredecessor)
 // instead of cutting it to zero at t = 0.
 TEST_F(EngineTest, NegativeStartCurrentKeepsTheRectifierConductingNegatively)
 {
-    SetDefaultPoint(180);
-    S::I2Start = -0.7L;
-    ASSERT_TRUE(S::RunPeriod());
-    const TSRCValues& first = *S::States[0];
+    SetDefaultPoint(sim, 180);
+    sim.Start.I2 = -0.7L;
+    ASSERT_TRUE(sim.RunPeriod());
+    const Interval& first = *sim.States[0];
     EXPECT_TRUE(first.State.Rectifier);
     EXPECT_FALSE(first.RectPositive);
     EXPECT_GT(first.Duration(), 0);
     EXPECT_EQ(first.I2_0, -0.7L);
     // The current decays through zero and only then hands over to the open
     // rectifier: continuity at the hand-over.
-    ASSERT_GT(S::States.size(), 1u);
-    EXPECT_NEAR(static_cast<double>(S::States[1]->I2_0), 0.0, 1e-9);
-    CheckConductingCircuit(dynamic_cast<const TDShort&>(first));
+    ASSERT_GT(sim.States.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(sim.States[1]->I2_0), 0.0, 1e-9);
+    CheckConductingCircuit(sim, dynamic_cast<const ConductingRectifierInterval&>(first));
 
     // Positive and zero start currents keep the positive polarity.
     for (const Extended i2 : {0.0L, 0.7L}) {
-        S::ClearStates();
-        SetDefaultPoint(180);
-        S::I2Start = i2;
-        ASSERT_TRUE(S::RunPeriod());
-        EXPECT_TRUE(S::States[0]->RectPositive) << static_cast<double>(i2);
+        sim.ClearStates();
+        SetDefaultPoint(sim, 180);
+        sim.Start.I2 = i2;
+        ASSERT_TRUE(sim.RunPeriod());
+        EXPECT_TRUE(sim.States[0]->RectPositive) << static_cast<double>(i2);
     }
 }
 
@@ -212,20 +212,20 @@ TEST_F(EngineTest, NegativeStartCurrentKeepsTheRectifierConductingNegatively)
 // and the midpoint is continuous wherever no switch or diode clamps it.
 TEST_F(EngineTest, RunIntervalsAreContinuous)
 {
-    SetDefaultPoint(0);
-    const Extended VoutSteady = S::FindSteadyState(PeriodOfDefaultPoint(), -1);
-    ASSERT_EQ(S::ErrorText, QString());
-    S::Vout = VoutSteady;
-    ASSERT_TRUE(S::RunPeriod());
-    ASSERT_GE(S::States.size(), 4u);
+    SetDefaultPoint(sim, 0);
+    const Extended VoutSteady = sim.FindSteadyState(PeriodOfDefaultPoint(), -1);
+    ASSERT_EQ(sim.ErrorText, std::string());
+    sim.Params.Vout = VoutSteady;
+    ASSERT_TRUE(sim.RunPeriod());
+    ASSERT_GE(sim.States.size(), 4u);
 
     bool sawConducting = false;
     bool sawOpen = false;
-    for (std::size_t j = 1; j < S::States.size(); ++j) {
-        const TSRCValues& prev = *S::States[j - 1];
-        const TSRCValues& cur = *S::States[j];
-        SCOPED_TRACE(S::StateName(prev.State).toStdString() + " -> " +
-                     S::StateName(cur.State).toStdString());
+    for (std::size_t j = 1; j < sim.States.size(); ++j) {
+        const Interval& prev = *sim.States[j - 1];
+        const Interval& cur = *sim.States[j];
+        SCOPED_TRACE(sim.StateName(prev.State) + " -> " +
+                     sim.StateName(cur.State));
         const Extended d = prev.Duration();
         EXPECT_EQ(cur.TStart, prev.TEnd);
         CheckStartsWhereItTookOver(cur, prev.Ih(d), prev.I2(d), prev.VCres(d));
@@ -237,22 +237,22 @@ TEST_F(EngineTest, RunIntervalsAreContinuous)
                                  Floating(prev);
         if (diodeStarts) {
             EXPECT_NEAR(static_cast<double>(prev.VMid(d)),
-                        static_cast<double>(cur.State.Q1 == smDiode ? S::Vin : 0), 1e-6);
+                        static_cast<double>(cur.State.Q1 == smDiode ? sim.Params.Vin : 0), 1e-6);
         }
         sawConducting |= cur.State.Rectifier;
         sawOpen |= !cur.State.Rectifier;
     }
     EXPECT_TRUE(sawConducting);
     EXPECT_TRUE(sawOpen);
-    const TSRCValues& last = *S::States.back();
-    EXPECT_EQ(last.TEnd, S::Toff + S::Ton + S::Ton + S::Toff);
+    const Interval& last = *sim.States.back();
+    EXPECT_EQ(last.TEnd, sim.Params.Toff + sim.Params.Ton + sim.Params.Ton + sim.Params.Toff);
 
     // Every interval of the steady state also satisfies its circuit.
-    for (const auto& s : S::States) {
-        if (auto* d = dynamic_cast<const TDShort*>(s.get()))
-            CheckConductingCircuit(*d);
+    for (const auto& s : sim.States) {
+        if (auto* d = dynamic_cast<const ConductingRectifierInterval*>(s.get()))
+            CheckConductingCircuit(sim, *d);
         else
-            CheckOpenCircuit(dynamic_cast<const TDOpen&>(*s));
+            CheckOpenCircuit(sim, dynamic_cast<const OpenRectifierInterval&>(*s));
     }
 }
 
@@ -260,18 +260,18 @@ TEST_F(EngineTest, RunIntervalsAreContinuous)
 // in the state it started from.
 TEST_F(EngineTest, SteadyStateIsPeriodicAndDeliversTheCharge)
 {
-    SetDefaultPoint(0);
+    SetDefaultPoint(sim, 0);
     const Extended QTarget = PeriodOfDefaultPoint() * (1.0L * 2);  // I'out 1 A
-    S::Vout = S::FindSteadyState(QTarget, -1);
-    ASSERT_EQ(S::ErrorText, QString());
-    const Extended ih0 = S::IhStart, i20 = S::I2Start, vc0 = S::VcresStart;
-    ASSERT_TRUE(S::RunPeriod());
-    EXPECT_NEAR(static_cast<double>(S::QOut / QTarget), 1.0, 1e-3);
+    sim.Params.Vout = sim.FindSteadyState(QTarget, -1);
+    ASSERT_EQ(sim.ErrorText, std::string());
+    const Extended ih0 = sim.Start.Ih, i20 = sim.Start.I2, vc0 = sim.Start.Vcres;
+    ASSERT_TRUE(sim.RunPeriod());
+    EXPECT_NEAR(static_cast<double>(sim.QOut / QTarget), 1.0, 1e-3);
 
-    const TSRCValues& last = *S::States.back();
+    const Interval& last = *sim.States.back();
     const Extended d = last.Duration();
     EXPECT_NEAR(static_cast<double>(last.I2(d)), static_cast<double>(i20), 1e-3);
-    EXPECT_NEAR(static_cast<double>(last.Ih(d) - S::QRes / PeriodOfDefaultPoint()),
+    EXPECT_NEAR(static_cast<double>(last.Ih(d) - sim.QRes / PeriodOfDefaultPoint()),
                 static_cast<double>(ih0), 1e-3);
     EXPECT_NEAR(static_cast<double>(last.VCres(d)), static_cast<double>(vc0), 1e-2);
 }

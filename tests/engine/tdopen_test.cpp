@@ -13,9 +13,9 @@ namespace {
 // each value quoted to the digits given there.
 TEST_F(EngineTest, OpenRectifierWorkedExampleWithoutLoad)
 {
-    SetDefaultPoint(1000);
-    ASSERT_TRUE(S::RunPeriod());
-    EXPECT_EQ(S::ErrorText, QString());
+    SetDefaultPoint(sim, 1000);
+    ASSERT_TRUE(sim.RunPeriod());
+    EXPECT_EQ(sim.ErrorText, std::string());
 
     struct Expected {
         TSwitchState key;
@@ -28,57 +28,57 @@ TEST_F(EngineTest, OpenRectifierWorkedExampleWithoutLoad)
         {Key(smOff, smClosed, false), "6.05e-6"},
         {Key(smOff, smOff, false), "6.1e-6"},
     };
-    ASSERT_EQ(S::States.size(), std::size(chain));
+    ASSERT_EQ(sim.States.size(), std::size(chain));
     for (std::size_t i = 0; i < std::size(chain); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(S::States[i]->State, chain[i].key);
-        EXPECT_TRUE(MatchesQuoted(S::States[i]->TEnd, chain[i].tEnd));
-        EXPECT_NE(dynamic_cast<TDOpen*>(S::States[i].get()), nullptr);
+        EXPECT_EQ(sim.States[i]->State, chain[i].key);
+        EXPECT_TRUE(MatchesQuoted(sim.States[i]->TEnd, chain[i].tEnd));
+        EXPECT_NE(dynamic_cast<OpenRectifierInterval*>(sim.States[i].get()), nullptr);
     }
 
-    const auto& first = dynamic_cast<const TDOpen&>(*S::States[0]);
+    const auto& first = dynamic_cast<const OpenRectifierInterval&>(*sim.States[0]);
     EXPECT_TRUE(MatchesQuoted(first.ISin, "2.263"));
     EXPECT_TRUE(MatchesQuoted(first.Omega, "1.191e5"));
     EXPECT_TRUE(MatchesQuoted(first.Ih(first.Duration()), "0.791"));
-    EXPECT_EQ(S::States[1]->NextState, Key(smOff, smDiode, false));
+    EXPECT_EQ(sim.States[1]->NextState, Key(smOff, smDiode, false));
 
     // Last dead time: starts with i = -0.105 A and the midpoint stays below Vin.
-    const TSRCValues& last = *S::States[4];
+    const Interval& last = *sim.States[4];
     EXPECT_TRUE(MatchesQuoted(last.Ih(0), "-0.105"));
-    EXPECT_LT(last.VMid(last.Duration()), S::Vin);
-    EXPECT_EQ(last.TEnd, S::Ton + S::Toff + S::Ton + S::Toff);
+    EXPECT_LT(last.VMid(last.Duration()), sim.Params.Vin);
+    EXPECT_EQ(last.TEnd, sim.Params.Ton + sim.Params.Toff + sim.Params.Ton + sim.Params.Toff);
     EXPECT_EQ(last.NextState, Key(smClosed, smOff, false));
 }
 
 TEST_F(EngineTest, OpenRectifierFirstIntervalLogsThreeLines)
 {
-    SetDefaultPoint(1000);
-    S::LogEnabled = true;
-    TDOpen first(Key(smClosed, smOff, false));
+    SetDefaultPoint(sim, 1000);
+    sim.LogEnabled = true;
+    OpenRectifierInterval first(sim, Key(smClosed, smOff, false));
     first.Calculate(nullptr);
 
-    EXPECT_EQ(first.TEnd, S::Ton);
+    EXPECT_EQ(first.TEnd, sim.Params.Ton);
     EXPECT_EQ(first.NextState, Key(smOff, smOff, false));
-    const QStringList expected = {
+    const std::vector<std::string> expected = {
         "  state=Qc1 from t=0   Vcres,0=190   Vq2,0=380   Ih,0=0   I2,0=0",
         "   next switch action: Q1_open    t=3E-6",
         "   next state: 0    d=3E-6",
     };
-    EXPECT_EQ(S::Log, expected);
+    EXPECT_EQ(sim.Log, expected);
 }
 
 TEST_F(EngineTest, OpenRectifierValuesAtStart)
 {
-    SetDefaultPoint(1000);
-    const auto prev = EndValues(1e-6L, 0.4L, 0, 120, 250, 1);
+    SetDefaultPoint(sim, 1000);
+    const auto prev = EndValues(sim, 1e-6L, 0.4L, 0, 120, 250, 1);
     for (const TSwitchState key : {Key(smClosed, smOff, false), Key(smOff, smClosed, false),
                                    Key(smOff, smOff, false)}) {
-        SCOPED_TRACE(S::StateName(key).toStdString());
-        TDOpen o(key);
+        SCOPED_TRACE(sim.StateName(key));
+        OpenRectifierInterval o(sim, key);
         o.Calculate(prev.get());
         EXPECT_EQ(o.Ih(0), o.ICos);
         EXPECT_EQ(o.ICos, 0.4L);
-        EXPECT_NEAR(static_cast<double>(o.VLh(0) / (S::Lh * o.ISin * o.Omega)), 1.0, 1e-15);
+        EXPECT_NEAR(static_cast<double>(o.VLh(0) / (sim.Params.Lh * o.ISin * o.Omega)), 1.0, 1e-15);
         EXPECT_EQ(o.VCres(0), 120);
         EXPECT_EQ(o.I2(0), 0);
     }
@@ -88,12 +88,12 @@ TEST_F(EngineTest, OpenRectifierValuesAtStart)
 // discharges and Q2's body diode takes over when it reaches 0.
 TEST_F(EngineTest, OpenRectifierMidpointDischargesToQ2Diode)
 {
-    SetDefaultPoint(1000);
-    const auto prev = EndValues(S::Ton, 0.8L, 0, 200, S::Vin, 1);
-    TDOpen o(Key(smOff, smOff, false));
+    SetDefaultPoint(sim, 1000);
+    const auto prev = EndValues(sim, sim.Params.Ton, 0.8L, 0, 200, sim.Params.Vin, 1);
+    OpenRectifierInterval o(sim, Key(smOff, smOff, false));
     o.Calculate(prev.get());
     EXPECT_EQ(o.NextState, Key(smOff, smDiode, false));
-    EXPECT_LT(o.TEnd, S::Ton + S::Toff);
+    EXPECT_LT(o.TEnd, sim.Params.Ton + sim.Params.Toff);
     EXPECT_GT(o.Duration(), 0);
     EXPECT_NEAR(static_cast<double>(o.VMid(o.Duration())), 0.0, 1e-9);
 }
@@ -102,10 +102,10 @@ TEST_F(EngineTest, OpenRectifierMidpointDischargesToQ2Diode)
 // more than the tolerance: zero duration, follower with the rectifier on.
 TEST_F(EngineTest, OpenRectifierZeroOutputVoltageStartsRectifierAtOnce)
 {
-    SetDefaultPoint(0);
-    TDOpen o(Key(smClosed, smOff, false));
+    SetDefaultPoint(sim, 0);
+    OpenRectifierInterval o(sim, Key(smClosed, smOff, false));
     o.Calculate(nullptr);
-    ASSERT_GT(std::fabs(o.VLh(0) / S::Lh), S::Vin / 10000);
+    ASSERT_GT(std::fabs(o.VLh(0) / sim.Params.Lh), sim.Params.Vin / 10000);
     EXPECT_EQ(o.Duration(), 0);
     EXPECT_EQ(o.NextState, Key(smClosed, smOff, true));
 }
@@ -114,27 +114,27 @@ TEST_F(EngineTest, OpenRectifierZeroOutputVoltageStartsRectifierAtOnce)
 // that state and no event comes first, so there is no follower.
 TEST_F(EngineTest, OpenRectifierDiodeStateWithUnlistedActionHasNoFollower)
 {
-    SetDefaultPoint(1000);
+    SetDefaultPoint(sim, 1000);
     // Negative current growing more negative (Vcres above Vin): no zero crossing.
-    const auto prev = EndValues(4e-6L, -0.5L, 0, 500, S::Vin, 1);
-    TDOpen o(Key(smDiode, smOff, false));
+    const auto prev = EndValues(sim, 4e-6L, -0.5L, 0, 500, sim.Params.Vin, 1);
+    OpenRectifierInterval o(sim, Key(smDiode, smOff, false));
     o.Calculate(prev.get());
-    EXPECT_EQ(o.TEnd, S::Ton + S::Toff + S::Ton);
+    EXPECT_EQ(o.TEnd, sim.Params.Ton + sim.Params.Toff + sim.Params.Ton);
     EXPECT_EQ(o.NextState, Key(smClosed, smClosed, false));
-    EXPECT_EQ(S::StateName(o.NextState), "i");
+    EXPECT_EQ(sim.StateName(o.NextState), "i");
 }
 
 // The crossing search on a pure sinusoid: rising and falling levels,
 // already-past start, unreachable level.
 TEST_F(EngineTest, OpenRectifierFindCrossing)
 {
-    SetDefaultPoint(1000);
-    TDOpen o(Key(smClosed, smOff, false));
+    SetDefaultPoint(sim, 1000);
+    OpenRectifierInterval o(sim, Key(smClosed, smOff, false));
     o.Calculate(nullptr);
     const Extended w = o.Omega;
-    const TDOpen::TSinCos sine{1, 0};  // sin(wt)
+    const OpenRectifierInterval::TSinCos sine{1, 0};  // sin(wt)
 
-    const TDOpen::TSinCos cosine{0, 1};  // cos(wt)
+    const OpenRectifierInterval::TSinCos cosine{0, 1};  // cos(wt)
 
     // References: the angles at which sin and cos take the level.
     EXPECT_NEAR(static_cast<double>(o.FindCrossing(sine, true, 0.5L) * w), std::numbers::pi / 6,
@@ -143,7 +143,7 @@ TEST_F(EngineTest, OpenRectifierFindCrossing)
                 7 * std::numbers::pi / 6, 1e-12);
     EXPECT_NEAR(static_cast<double>(o.FindCrossing(cosine, false, 0.5L) * w), std::numbers::pi / 3,
                 1e-12);
-    const TDOpen::TSinCos minusCosine{0, -1};
+    const OpenRectifierInterval::TSinCos minusCosine{0, -1};
     EXPECT_NEAR(static_cast<double>(o.FindCrossing(minusCosine, true, 0.5L) * w),
                 2 * std::numbers::pi / 3, 1e-12);
 
@@ -151,13 +151,13 @@ TEST_F(EngineTest, OpenRectifierFindCrossing)
     EXPECT_EQ(o.FindCrossing(cosine, true, 0.5L), 0);
     EXPECT_EQ(o.FindCrossing(sine, false, 0.5L), 0);
     // Out of reach of the amplitude.
-    EXPECT_EQ(o.FindCrossing(sine, true, 1.5L), TDOpen::kNoCrossing);
+    EXPECT_EQ(o.FindCrossing(sine, true, 1.5L), OpenRectifierInterval::kNoCrossing);
 }
 
 TEST_F(EngineTest, OpenRectifierAddsItsChargeToQRes)
 {
-    SetDefaultPoint(1000);
-    TDOpen o(Key(smClosed, smOff, false));
+    SetDefaultPoint(sim, 1000);
+    OpenRectifierInterval o(sim, Key(smClosed, smOff, false));
     o.Calculate(nullptr);
     // Trapezoidal integral of i_h over the interval as the reference.
     const int n = 20000;
@@ -166,8 +166,8 @@ TEST_F(EngineTest, OpenRectifierAddsItsChargeToQRes)
     for (int k = 1; k < n; ++k)
         integral += o.Ih(d * k / n);
     integral *= d / n;
-    EXPECT_NEAR(static_cast<double>(S::QRes), static_cast<double>(integral), 1e-12);
-    EXPECT_EQ(S::QOut, 0);
+    EXPECT_NEAR(static_cast<double>(sim.QRes), static_cast<double>(integral), 1e-12);
+    EXPECT_EQ(sim.QOut, 0);
 }
 
 }  // namespace

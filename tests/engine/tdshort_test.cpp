@@ -8,22 +8,22 @@ namespace enginetest {
 namespace {
 
 // Q1 closed, rectifier conducting, everything at rest, Vout = 180 V.
-void SetConductingExample()
+void SetConductingExample(Simulation& sim)
 {
-    SetDefaultPoint(180);
-    S::VcresStart = 0;
-    S::IhStart = 0;
-    S::I2Start = 0;
+    SetDefaultPoint(sim, 180);
+    sim.Start.Vcres = 0;
+    sim.Start.Ih = 0;
+    sim.Start.I2 = 0;
 }
 
 // Reference: the hand calculation published with the circuit description
 // for this interval; every value quoted to the digits given there.
 TEST_F(EngineTest, ConductingWorkedExampleQ1Closed)
 {
-    SetConductingExample();
-    TDShort d(Key(smClosed, smOff, true));
+    SetConductingExample(sim);
+    ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
     d.Calculate(nullptr);
-    ASSERT_TRUE(S::CalcFailure.isEmpty());
+    ASSERT_TRUE(sim.CalcFailure.empty());
 
     struct Row {
         const char* name;
@@ -45,8 +45,8 @@ TEST_F(EngineTest, ConductingWorkedExampleQ1Closed)
 
 TEST_F(EngineTest, ConductingWorkedExampleFloatingMidpoint)
 {
-    SetConductingExample();
-    TDShort d(Key(smOff, smOff, true));
+    SetConductingExample(sim);
+    ConductingRectifierInterval d(sim, Key(smOff, smOff, true));
     d.Calculate(nullptr);
     EXPECT_TRUE(MatchesQuoted(d.Alpha, "-2.837e3"));
     EXPECT_TRUE(MatchesQuoted(d.Sigma, "-9.894e4"));
@@ -57,9 +57,9 @@ TEST_F(EngineTest, ConductingWorkedExampleFloatingMidpoint)
 // (second quarter window), after Q1's turn-off at 3 us.
 TEST_F(EngineTest, ConductingWorkedExampleEnd)
 {
-    SetConductingExample();
-    S::LogEnabled = true;
-    TDShort d(Key(smClosed, smOff, true));
+    SetConductingExample(sim);
+    sim.LogEnabled = true;
+    ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
     d.Calculate(nullptr);
     EXPECT_EQ(d.TEnd, 3e-6L);
     EXPECT_EQ(d.NextState, Key(smOff, smOff, true));
@@ -67,27 +67,27 @@ TEST_F(EngineTest, ConductingWorkedExampleEnd)
     EXPECT_TRUE(MatchesQuoted(tI2, "3.098e-6"));
     EXPECT_GT(tI2, 3.1415926535L / (2 * d.Omega));  // beyond the first quarter window
     EXPECT_NEAR(static_cast<double>(d.I2(tI2)), 0.0, 1e-9);
-    ASSERT_FALSE(S::Log.isEmpty());
-    EXPECT_EQ(S::Log.back(), "   next state: 0_D    d=3E-6");
+    ASSERT_FALSE(sim.Log.empty());
+    EXPECT_EQ(sim.Log.back(), "   next state: 0_D    d=3E-6");
 }
 
 // The closed form against the three conditions that define it, and the
 // invariants of the constant parts, for both polarities and all sources.
 TEST_F(EngineTest, ConductingSolutionMeetsItsStartConditions)
 {
-    SetConductingExample();
+    SetConductingExample(sim);
     const Extended kRel = 1e-12L;  // relative to the largest term of each condition
     for (const bool positive : {true, false}) {
         for (const TSwitchState key : {Key(smClosed, smOff, true), Key(smOff, smClosed, true),
                                        Key(smOff, smOff, true)}) {
-            SCOPED_TRACE(S::StateName(key).toStdString() + (positive ? " +" : " -"));
+            SCOPED_TRACE(sim.StateName(key) + (positive ? " +" : " -"));
             const Extended i2 = positive ? 0.7L : -0.7L;
-            const auto prev = EndValues(1e-6L, -0.3L, i2, 95, 240, positive ? 1 : -1);
-            TDShort d(key);
+            const auto prev = EndValues(sim, 1e-6L, -0.3L, i2, 95, 240, positive ? 1 : -1);
+            ConductingRectifierInterval d(sim, key);
             d.Calculate(prev.get());
-            ASSERT_TRUE(S::CalcFailure.isEmpty());
+            ASSERT_TRUE(sim.CalcFailure.empty());
             EXPECT_EQ(d.RectPositive, positive);
-            const Extended Vr = positive ? S::Vout : -S::Vout;
+            const Extended Vr = positive ? sim.Params.Vout : -sim.Params.Vout;
 
             // (a), (b): start currents.
             EXPECT_NEAR(static_cast<double>(d.KExp[0] + d.KCos[0] + d.KDc[0]),
@@ -97,18 +97,18 @@ TEST_F(EngineTest, ConductingSolutionMeetsItsStartConditions)
             const auto slope = [&d](int i) {
                 return d.Alpha * d.KExp[i] + d.Omega * d.KSin[i] + d.Sigma * d.KCos[i];
             };
-            const Extended Vsrc = key.Q1 != smOff ? S::Vin : key.Q2 != smOff ? 0 : 240;
-            const Extended lhs = S::Ls1 * (slope(0) + slope(1)) + S::Ls2 * slope(0);
-            const Extended rhs = Vsrc - 95 - S::R2 * i2 - Vr;
-            EXPECT_LE(std::fabs(lhs - rhs), kRel * std::fabs(S::Ls1 * slope(1)) + 1e-9L);
+            const Extended Vsrc = key.Q1 != smOff ? sim.Params.Vin : key.Q2 != smOff ? 0 : 240;
+            const Extended lhs = sim.Params.Ls1 * (slope(0) + slope(1)) + sim.Params.Ls2 * slope(0);
+            const Extended rhs = Vsrc - 95 - sim.Params.R2 * i2 - Vr;
+            EXPECT_LE(std::fabs(lhs - rhs), kRel * std::fabs(sim.Params.Ls1 * slope(1)) + 1e-9L);
 
             // Constant parts: i_2* -> -Vr/R2, i_h -> +Vr/R2, i_1 -> 0.
-            EXPECT_EQ(d.KDc[0], -Vr / S::R2);
+            EXPECT_EQ(d.KDc[0], -Vr / sim.Params.R2);
             EXPECT_EQ(d.KDc[1], -d.KDc[0]);
             EXPECT_GT(d.Omega, 0);
             const Extended late = 50 / -d.Alpha;  // fifty time constants
-            EXPECT_NEAR(static_cast<double>(d.I2(late)), static_cast<double>(-Vr / S::R2), 1e-9);
-            EXPECT_NEAR(static_cast<double>(d.Ih(late)), static_cast<double>(Vr / S::R2), 1e-9);
+            EXPECT_NEAR(static_cast<double>(d.I2(late)), static_cast<double>(-Vr / sim.Params.R2), 1e-9);
+            EXPECT_NEAR(static_cast<double>(d.Ih(late)), static_cast<double>(Vr / sim.Params.R2), 1e-9);
             EXPECT_NEAR(static_cast<double>(d.I1(late)), 0.0, 1e-9);
         }
     }
@@ -118,8 +118,8 @@ TEST_F(EngineTest, ConductingSolutionMeetsItsStartConditions)
 // more than the tolerance ends the interval at once, rectifier open next.
 TEST_F(EngineTest, ConductingReversedSecondaryCurrentEndsAtOnce)
 {
-    SetConductingExample();
-    const Extended tol = S::Vin / 10000;
+    SetConductingExample(sim);
+    const Extended tol = sim.Params.Vin / 10000;
     struct Case {
         TSwitchState key;
         TSwitchState next;
@@ -133,11 +133,11 @@ TEST_F(EngineTest, ConductingReversedSecondaryCurrentEndsAtOnce)
     };
     for (const bool positive : {true, false}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(S::StateName(c.key).toStdString() + (positive ? " +" : " -"));
+            SCOPED_TRACE(sim.StateName(c.key) + (positive ? " +" : " -"));
             // The predecessor is an open interval: polarity from the sign of v_Lh.
             const Extended i2 = positive ? -2 * tol : 2 * tol;
-            const auto prev = EndValues(1e-6L, 0.5L, i2, 150, 200, positive ? 1 : -1);
-            TDShort d(c.key);
+            const auto prev = EndValues(sim, 1e-6L, 0.5L, i2, 150, 200, positive ? 1 : -1);
+            ConductingRectifierInterval d(sim, c.key);
             d.Calculate(prev.get());
             EXPECT_EQ(d.Duration(), 0);
             EXPECT_EQ(d.NextState, c.next);
@@ -149,11 +149,11 @@ TEST_F(EngineTest, ConductingReversedSecondaryCurrentEndsAtOnce)
 // the rectifier event is tested first and keeps the diode conducting.
 TEST_F(EngineTest, ConductingDiodeStateRectifierEventBeforeDiodeEvent)
 {
-    SetConductingExample();
+    SetConductingExample(sim);
     // I1 = I2 = 0 at the start, both already past zero in their direction.
-    const Extended tol = S::Vin / 10000;
-    const auto prev = EndValues(4e-6L, 0, -2 * tol, 150, 200, 1);
-    TDShort d(Key(smOff, smDiode, true));
+    const Extended tol = sim.Params.Vin / 10000;
+    const auto prev = EndValues(sim, 4e-6L, 0, -2 * tol, 150, 200, 1);
+    ConductingRectifierInterval d(sim, Key(smOff, smDiode, true));
     d.Calculate(prev.get());
     EXPECT_EQ(d.Duration(), 0);
     EXPECT_EQ(d.NextState, Key(smOff, smDiode, false));
@@ -161,8 +161,8 @@ TEST_F(EngineTest, ConductingDiodeStateRectifierEventBeforeDiodeEvent)
 
 TEST_F(EngineTest, ConductingChargeSums)
 {
-    SetConductingExample();
-    TDShort d(Key(smClosed, smOff, true));
+    SetConductingExample(sim);
+    ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
     d.Calculate(nullptr);
     // Trapezoidal integrals of |i_2*| (no sign change inside) and of i_h.
     const int n = 200000;
@@ -175,26 +175,26 @@ TEST_F(EngineTest, ConductingChargeSums)
     }
     q2 *= len / n;
     qh *= len / n;
-    EXPECT_NEAR(static_cast<double>(S::QOut), static_cast<double>(std::fabs(q2)), 1e-11);
-    EXPECT_NEAR(static_cast<double>(S::QRes), static_cast<double>(qh), 1e-11);
+    EXPECT_NEAR(static_cast<double>(sim.QOut), static_cast<double>(std::fabs(q2)), 1e-11);
+    EXPECT_NEAR(static_cast<double>(sim.QRes), static_cast<double>(qh), 1e-11);
 
     // A second interval adds the magnitude of its secondary charge.
-    const Extended before = S::QOut;
-    const auto prev = EndValues(1e-6L, 0.2L, -3, 150, 200, -1);
-    TDShort neg(Key(smClosed, smOff, true));
+    const Extended before = sim.QOut;
+    const auto prev = EndValues(sim, 1e-6L, 0.2L, -3, 150, 200, -1);
+    ConductingRectifierInterval neg(sim, Key(smClosed, smOff, true));
     neg.Calculate(prev.get());
-    EXPECT_GT(S::QOut, before);
+    EXPECT_GT(sim.QOut, before);
 }
 
 // An overdamped tank (R2 = 20 ohm against sqrt(L/C) = 10 ohm) has three
 // real roots: no closed form here, a failure text instead of NaN.
 TEST_F(EngineTest, ConductingOverdampedTankFailsWithText)
 {
-    SetConductingExample();
-    S::R2 = 20;
-    TDShort d(Key(smClosed, smOff, true));
+    SetConductingExample(sim);
+    sim.Params.R2 = 20;
+    ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
     d.Calculate(nullptr);
-    EXPECT_EQ(S::CalcFailure,
+    EXPECT_EQ(sim.CalcFailure,
               "No closed-form solution in state Qc1_D (overdamped, three real roots)");
     // The object is left finite: no NaN reaches a waveform or the next interval.
     for (const Extended t : {0.0L, 1e-6L}) {
@@ -208,47 +208,47 @@ TEST_F(EngineTest, ConductingOverdampedTankFailsWithText)
 
     // Through the driver: the run ends with that text and keeps only the
     // intervals that were solved.
-    S::I2Start = 0.5L;  // first interval conducts
-    EXPECT_FALSE(S::RunPeriod());
-    EXPECT_EQ(S::ErrorText,
+    sim.Start.I2 = 0.5L;  // first interval conducts
+    EXPECT_FALSE(sim.RunPeriod());
+    EXPECT_EQ(sim.ErrorText,
               "No closed-form solution in state Qc1_D (overdamped, three real roots)");
-    EXPECT_TRUE(S::States.empty());
+    EXPECT_TRUE(sim.States.empty());
 
     // Floating midpoint: much smaller Ceq, overdamped only at a larger R2.
-    S::R2 = 1000;
-    S::I2Start = 0.5L;
-    EXPECT_FALSE(S::RunPeriod());
-    EXPECT_EQ(S::ErrorText,
+    sim.Params.R2 = 1000;
+    sim.Start.I2 = 0.5L;
+    EXPECT_FALSE(sim.RunPeriod());
+    EXPECT_EQ(sim.ErrorText,
               "No closed-form solution in state 0_D (overdamped, three real roots)");
-    for (const auto& s : S::States)
+    for (const auto& s : sim.States)
         EXPECT_TRUE(std::isfinite(s->VCres(s->Duration())));
 }
 
 TEST_F(EngineTest, ConductingNonFiniteCoefficientsFailWithText)
 {
-    SetConductingExample();
-    S::R2 = 1e-4000L;  // valid (> 0) but Vout/R2 overflows
-    S::I2Start = 0.5L;
-    EXPECT_FALSE(S::RunPeriod());
-    EXPECT_EQ(S::ErrorText, "No closed-form solution in state Qc1_D (coefficients not finite)");
-    EXPECT_TRUE(S::States.empty());
-    EXPECT_FALSE(S::ParamsInvalid);
+    SetConductingExample(sim);
+    sim.Params.R2 = 1e-4000L;  // valid (> 0) but Vout/R2 overflows
+    sim.Start.I2 = 0.5L;
+    EXPECT_FALSE(sim.RunPeriod());
+    EXPECT_EQ(sim.ErrorText, "No closed-form solution in state Qc1_D (coefficients not finite)");
+    EXPECT_TRUE(sim.States.empty());
+    EXPECT_FALSE(sim.ParamsInvalid);
 
     // The secondary start current is not among the tested parameters; a NaN
     // there ends the run the same way instead of spreading.
-    SetConductingExample();
-    S::I2Start = NaNValue();
-    EXPECT_FALSE(S::RunPeriod());
-    EXPECT_EQ(S::ErrorText, "No closed-form solution in state Qc1_D (coefficients not finite)");
+    SetConductingExample(sim);
+    sim.Start.I2 = NaNValue();
+    EXPECT_FALSE(sim.RunPeriod());
+    EXPECT_EQ(sim.ErrorText, "No closed-form solution in state Qc1_D (coefficients not finite)");
 }
 
 TEST_F(EngineTest, ConductingNonPositiveResistanceFailsWithText)
 {
-    SetConductingExample();
-    S::R2 = 0;  // the driver's parameter test never lets this through
-    TDShort d(Key(smOff, smClosed, true));
+    SetConductingExample(sim);
+    sim.Params.R2 = 0;  // the driver's parameter test never lets this through
+    ConductingRectifierInterval d(sim, Key(smOff, smClosed, true));
     d.Calculate(nullptr);
-    EXPECT_EQ(S::CalcFailure,
+    EXPECT_EQ(sim.CalcFailure,
               "No closed-form solution in state Qc2_D (secondary resistance not positive)");
     EXPECT_TRUE(std::isfinite(d.VCres(0)));
 }
@@ -257,13 +257,13 @@ TEST_F(EngineTest, ConductingNonPositiveResistanceFailsWithText)
 // the extended range) end the run with their own text.
 TEST_F(EngineTest, NonFiniteEndValuesEndTheRun)
 {
-    SetDefaultPoint(1.1e4932L);
-    S::Vin = 1.0e4932L;
-    S::VcresStart = -1.0e4932L;
-    EXPECT_FALSE(S::RunPeriod());
-    EXPECT_EQ(S::ErrorText, "Values not finite at the end of state Qc1 from t=0 (numeric overflow)");
-    EXPECT_TRUE(S::States.empty());
-    EXPECT_FALSE(S::ParamsInvalid);
+    SetDefaultPoint(sim, 1.1e4932L);
+    sim.Params.Vin = 1.0e4932L;
+    sim.Start.Vcres = -1.0e4932L;
+    EXPECT_FALSE(sim.RunPeriod());
+    EXPECT_EQ(sim.ErrorText, "Values not finite at the end of state Qc1 from t=0 (numeric overflow)");
+    EXPECT_TRUE(sim.States.empty());
+    EXPECT_FALSE(sim.ParamsInvalid);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // gives zeros, so a short input is still a complete one.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QByteArray>
 

@@ -2,7 +2,7 @@
 // must read back: the oracle shared by the fuzz targets.
 #pragma once
 
-#include "settings.h"
+#include "numbertype.h"
 
 #include <QString>
 

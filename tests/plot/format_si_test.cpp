@@ -89,6 +89,23 @@ TEST(FormatSI, UsesTheDecimalSeparator)
     SetDecimalSeparator(saved);
 }
 
+// The engine writes its log and messages with the core's number text, which
+// knows no Qt: the separator chosen here must reach it, as UTF-8.
+TEST(NumberText, TheCoreWritesWithTheSeparatorChosenHere)
+{
+    const QChar saved = DecimalSeparator();
+    struct Case {
+        QChar Separator;
+        const char* Text;  // 2.5 as the core must write it
+    };
+    const Case cases[] = {{QChar(u','), "2,5"}, {QChar(u'.'), "2.5"}, {QChar(u'\u066B'), "2\u066B5"}};
+    for (const Case& c : cases) {
+        SetDecimalSeparator(c.Separator);
+        EXPECT_EQ(srccalc::FloatToString(2.5L), c.Text);
+    }
+    SetDecimalSeparator(saved);
+}
+
 // Once the toolkit has switched the C library to the user's German locale,
 // printf-style conversions write ',' and labels used to read "1,,5K" and
 // "4,0" for 400. The text must depend on the separator asked for only.

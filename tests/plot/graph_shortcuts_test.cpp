@@ -251,14 +251,14 @@ TEST(PixelRounding, AgreesWithTheLibrary)
                                2147483647.0L,  -2147483647.0L, 0x1p40L + 0.5L,
                                -0x1p40L - 0.5L, 0x1p61L, -0x1p61L + 1};
     for (Extended v : values) {
-        EXPECT_EQ(RoundToNearest(v), std::llrint(v)) << static_cast<double>(v);
+        EXPECT_EQ(srccalc::RoundToNearest(v), std::llrint(v)) << static_cast<double>(v);
         EXPECT_EQ(TruncateToPixel(v), static_cast<std::int64_t>(std::trunc(v)))
             << static_cast<double>(v);
     }
     // Every quarter step over a few hundred pixels, both signs.
     for (int q = -2000; q <= 2000; ++q) {
         const Extended v = q / 4.0L + (q % 3) * 1e-12L;
-        ASSERT_EQ(RoundToNearest(v), std::llrint(v)) << q;
+        ASSERT_EQ(srccalc::RoundToNearest(v), std::llrint(v)) << q;
         ASSERT_EQ(TruncateToPixel(v), static_cast<std::int64_t>(std::trunc(v))) << q;
     }
     EXPECT_EQ(TGraph2D::RoundClamp(std::numeric_limits<Extended>::quiet_NaN()), 0);

@@ -1,5 +1,5 @@
-#include "numbertext.h"
-#include "settings.h"
+#include "floattext.h"
+#include "rootfinder.h"
 #include "../commalocale.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+
+using namespace srccalc;
 
 namespace {
 
@@ -232,21 +234,6 @@ TEST(FindRoot, TerminatesOnNaN)
     EXPECT_FALSE(FindRoot(f, nanf, t, 0.5L, 0, 1, +1));
 }
 
-TEST(SwitchState, InitAndEquality)
-{
-    TSwitchState s;
-    s.Init(true);
-    EXPECT_EQ(s.Q1, smClosed);
-    EXPECT_EQ(s.Q2, smClosed);
-    EXPECT_FALSE(s.Rectifier);
-    TSwitchState o;
-    o.Init(false);
-    EXPECT_EQ(o.Q1, smOff);
-    EXPECT_NE(s, o);
-    o.Init(true);
-    EXPECT_EQ(s, o);
-}
-
 struct TextCase {
     const char* name;
     Extended value;
@@ -254,7 +241,7 @@ struct TextCase {
     const char* comma;
 };
 
-TEST(FloatToText, LayoutTable)
+TEST(FloatToString, LayoutTable)
 {
     const TextCase cases[] = {
         {"zero", 0.0L, "0", "0"},
@@ -273,21 +260,25 @@ TEST(FloatToText, LayoutTable)
         {"tiny", -3e-4000L, "-3E-4000", "-3E-4000"},
     };
     for (const auto& c : cases) {
-        SetDecimalSeparator(QLatin1Char('.'));
-        EXPECT_EQ(FloatToText(c.value).toStdString(), c.point) << c.name;
-        SetDecimalSeparator(QLatin1Char(','));
-        EXPECT_EQ(FloatToText(c.value).toStdString(), c.comma) << c.name;
+        SetDecimalSeparatorString(".");
+        EXPECT_EQ(FloatToString(c.value), c.point) << c.name;
+        SetDecimalSeparatorString(",");
+        EXPECT_EQ(FloatToString(c.value), c.comma) << c.name;
     }
-    SetDecimalSeparator(QLatin1Char('.'));
-    EXPECT_EQ(FloatToText(std::numeric_limits<Extended>::quiet_NaN()).toStdString(), "Nan");
-    EXPECT_EQ(FloatToText(NaNValue()).toStdString(), "Nan");
-    EXPECT_EQ(FloatToText(std::numeric_limits<Extended>::infinity()).toStdString(), "Inf");
+    // A separator of more than one byte in UTF-8 (the Arabic one) is written whole.
+    SetDecimalSeparatorString("\u066B");
+    EXPECT_EQ(FloatToString(-2.5e-3L), "-0\u066B0025");
+    EXPECT_EQ(FloatToString(1.5e300L), "1\u066B5E300");
+    SetDecimalSeparatorString(".");
+    EXPECT_EQ(FloatToString(std::numeric_limits<Extended>::quiet_NaN()), "Nan");
+    EXPECT_EQ(FloatToString(NaNValue()), "Nan");
+    EXPECT_EQ(FloatToString(std::numeric_limits<Extended>::infinity()), "Inf");
 }
 
 // The exported table once held "-0,4,10774715176438" where the C library ran
 // in the user's German locale: the text must follow the separator asked for,
 // never the C library's.
-TEST(FloatToText, IgnoresTheCLibraryLocale)
+TEST(FloatToString, IgnoresTheCLibraryLocale)
 {
     TCommaLocaleScope german;
     REQUIRE_COMMA_LOCALE(german);
@@ -298,12 +289,12 @@ TEST(FloatToText, IgnoresTheCLibraryLocale)
         {"lowest fixed", 1e-5L, "0.00001", "0,00001"},
     };
     for (const auto& c : cases) {
-        SetDecimalSeparator(QLatin1Char('.'));
-        EXPECT_EQ(FloatToText(c.value).toStdString(), c.point) << c.name;
-        SetDecimalSeparator(QLatin1Char(','));
-        EXPECT_EQ(FloatToText(c.value).toStdString(), c.comma) << c.name;
+        SetDecimalSeparatorString(".");
+        EXPECT_EQ(FloatToString(c.value), c.point) << c.name;
+        SetDecimalSeparatorString(",");
+        EXPECT_EQ(FloatToString(c.value), c.comma) << c.name;
     }
-    SetDecimalSeparator(QLatin1Char('.'));
+    SetDecimalSeparatorString(".");
 }
 
 }  // namespace

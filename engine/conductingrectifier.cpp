@@ -1,11 +1,14 @@
-#include "tdshort.h"
+#include "conductingrectifier.h"
 
 #include "fasttrig.h"
-#include "numbertext.h"
+#include "floattext.h"
+#include "simulation.h"
 #include "eventsearch.h"
 
 #include <cmath>
 #include <numbers>
+
+namespace srccalc {
 
 namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
@@ -25,7 +28,7 @@ Extended Square(Extended x)
 }
 }  // namespace
 
-Extended TDShort::EvalExpSinCos(const TExpSinCos& K, Extended t) const
+Extended ConductingRectifierInterval::EvalExpSinCos(const TExpSinCos& K, Extended t) const
 {
     if (!(t == cache_.t))
         LoadModes(t);
@@ -34,7 +37,7 @@ Extended TDShort::EvalExpSinCos(const TExpSinCos& K, Extended t) const
 
 // While Calculate searches its end, the instants are the root finder's and
 // are not kept; afterwards they are mostly the plot's columns.
-void TDShort::LoadModes(Extended t) const
+void ConductingRectifierInterval::LoadModes(Extended t) const
 {
     memo_.Load(cache_, t, solved_, [this](Extended x, TModes& m) {
         m.expAlpha = std::exp(Alpha * x);
@@ -43,56 +46,56 @@ void TDShort::LoadModes(Extended t) const
     });
 }
 
-TDShort::TExpSinCos TDShort::Derivative(const TExpSinCos& K) const
+ConductingRectifierInterval::TExpSinCos ConductingRectifierInterval::Derivative(const TExpSinCos& K) const
 {
     return {K.E * Alpha, K.S * Sigma - K.C * Omega, K.S * Omega + K.C * Sigma};
 }
 
-TDShort::TExpSinCos TDShort::Antiderivative(const TExpSinCos& K) const
+ConductingRectifierInterval::TExpSinCos ConductingRectifierInterval::Antiderivative(const TExpSinCos& K) const
 {
     const Extended m = Sigma * Sigma + Omega * Omega;
     return {K.E / Alpha, (K.S * Sigma + K.C * Omega) / m, (K.C * Sigma - K.S * Omega) / m};
 }
 
-TDShort::TExpSinCos TDShort::PrimaryModes() const
+ConductingRectifierInterval::TExpSinCos ConductingRectifierInterval::PrimaryModes() const
 {
     return {KExp[0] + KExp[1], KSin[0] + KSin[1], KCos[0] + KCos[1]};
 }
 
-Extended TDShort::Ih(Extended t) const
+Extended ConductingRectifierInterval::Ih(Extended t) const
 {
     return EvalExpSinCos(MagnetisingModes(), t) + KDc[1];
 }
 
-Extended TDShort::I2(Extended t) const
+Extended ConductingRectifierInterval::I2(Extended t) const
 {
     return EvalExpSinCos(SecondaryModes(), t) + KDc[0];
 }
 
-Extended TDShort::VLh(Extended t) const
+Extended ConductingRectifierInterval::VLh(Extended t) const
 {
-    return Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
+    return Sim.Params.Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
 }
 
-Extended TDShort::VMid(Extended t) const
+Extended ConductingRectifierInterval::VMid(Extended t) const
 {
     if (State.Q1 != smOff)
-        return Vin;
+        return Sim.Params.Vin;
     if (State.Q2 != smOff)
         return 0;
     // Floating midpoint: i_1 discharges Cq1 || Cq2 (the constant parts of
     // i_h and i_2* cancel in i_1).
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
-    return Vq2_0 - charge / (Cq2 + Cq1);
+    return Vq2_0 - charge / (Sim.Params.Cq2 + Sim.Params.Cq1);
 }
 
-Extended TDShort::VCres(Extended t) const
+Extended ConductingRectifierInterval::VCres(Extended t) const
 {
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
-    return Vcres0 + charge / Cres;
+    return Vcres0 + charge / Sim.Params.Cres;
 }
 
-Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
+Extended ConductingRectifierInterval::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
                                Extended Horizon) const
 {
     // K - Level reaching 0 rising, or Level - K falling.
@@ -104,11 +107,11 @@ Extended TDShort::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
     return search.FirstReach(h, Horizon == kNoCrossing ? period : Horizon);
 }
 
-void TDShort::Calculate(const TSRCValues* Prev)
+void ConductingRectifierInterval::Calculate(const Interval* Prev)
 {
     solved_ = false;
     memo_.Clear();
-    TSRCValues::Calculate(Prev);
+    Interval::Calculate(Prev);
     if (Solve())
         FindEnd();
     else
@@ -116,7 +119,7 @@ void TDShort::Calculate(const TSRCValues* Prev)
     solved_ = true;
 }
 
-void TDShort::ClearSolution()
+void ConductingRectifierInterval::ClearSolution()
 {
     rootsValid_ = false;
     KExp = KSin = KCos = KDc = {};
@@ -128,9 +131,10 @@ void TDShort::ClearSolution()
 // Roots of the characteristic cubic. They depend on the parameters and the
 // interval's kind only, so a reused object whose polynomial is unchanged
 // (every period of a steady-state search) keeps them.
-const char* TDShort::SolveRoots(Extended Ceq)
+const char* ConductingRectifierInterval::SolveRoots(Extended Ceq)
 {
     // Characteristic polynomial of the homogeneous tank.
+    const Extended Ls1 = Sim.Params.Ls1, Ls2 = Sim.Params.Ls2, Lh = Sim.Params.Lh, R2 = Sim.Params.R2;
     const Extended a3 = Ceq * (Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1);
     const Extended a2 = (Lh + Ls1) * Ceq * R2;
     const Extended a1 = Lh + Ls2;
@@ -166,14 +170,16 @@ const char* TDShort::SolveRoots(Extended Ceq)
     return nullptr;
 }
 
-bool TDShort::Solve()
+bool ConductingRectifierInterval::Solve()
 {
     cache_ = {};
     const auto fail = [this](const char* why) {
-        CalcFailure = QStringLiteral("No closed-form solution in state ") + StateName(State) +
-                      QStringLiteral(" (") + QLatin1String(why) + QStringLiteral(")");
+        Sim.CalcFailure =
+            "No closed-form solution in state " + Simulation::StateName(State) + " (" + why + ")";
         return false;
     };
+    // The circuit's elements (SI units, primary-referred).
+    const Extended Ls1 = Sim.Params.Ls1, Ls2 = Sim.Params.Ls2, Lh = Sim.Params.Lh, R2 = Sim.Params.R2;
     if (!(R2 > 0))
         return fail("secondary resistance not positive");
 
@@ -182,17 +188,17 @@ bool TDShort::Solve()
     Extended Vsrc;
     Extended Ceq;
     if (State.Q1 != smOff) {
-        Vsrc = Vin;
-        Ceq = Cres;
+        Vsrc = Sim.Params.Vin;
+        Ceq = Sim.Params.Cres;
     } else if (State.Q2 != smOff) {
         Vsrc = 0;
-        Ceq = Cres;
+        Ceq = Sim.Params.Cres;
     } else {
         Vsrc = Vq2_0;
-        Ceq = 1 / (1 / Cres + 1 / (Cq2 + Cq1));
+        Ceq = 1 / (1 / Sim.Params.Cres + 1 / (Sim.Params.Cq2 + Sim.Params.Cq1));
     }
     // The output voltage opposes the secondary current.
-    const Extended Vr = RectPositive ? Vout : -Vout;
+    const Extended Vr = RectPositive ? Sim.Params.Vout : -Sim.Params.Vout;
 
     if (const char* why = SolveRoots(Ceq))
         return fail(why);
@@ -240,9 +246,9 @@ bool TDShort::Solve()
     return true;
 }
 
-void TDShort::FindEnd()
+void ConductingRectifierInterval::FindEnd()
 {
-    const TSwitchAction action = NextSwitchAction(TEnd, TStart);
+    const TSwitchAction action = Sim.NextSwitchAction(TEnd, TStart);
 
     // Every event is searched over what is left of the interval: (0, d] with
     // d the end so far, so a later row only has to look before an earlier
@@ -318,24 +324,26 @@ void TDShort::FindEnd()
         // v_mid = Vq2_0 - (J(t) - J0)/Cq with J the antiderivative of i_1,
         // decided in volts against the rails: reaching 0 starts Q2's diode,
         // reaching Vin Q1's.
-        const Extended Cq = Cq1 + Cq2;
+        const Extended Cq = Sim.Params.Cq1 + Sim.Params.Cq2;
         const Extended vMid0 = Vq2_0 + (ChargeI1.E + ChargeI1.C) / Cq;
         const TExpSinCos vMid{-ChargeI1.E / Cq, -ChargeI1.S / Cq, -ChargeI1.C / Cq};
         const Extended scale = MidpointScale(std::fabs(vMid.E) + std::hypot(vMid.S, vMid.C));
         event(first({-vMid0, -vMid.E, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, true));
-        event(first({vMid0 - Vin, vMid.E, vMid.S, vMid.C, scale}), key(smDiode, smOff, true));
+        event(first({vMid0 - Sim.Params.Vin, vMid.E, vMid.S, vMid.C, scale}), key(smDiode, smOff, true));
     }
 
-    PlaceEndMarker();
+    Finished();
 
-    if (LogEnabled)
-        AddLog(QStringLiteral("   next state: ") + StateName(NextState) + QStringLiteral("    d=") +
-               FloatToText(TEnd - TStart));
+    if (Sim.LogEnabled)
+        Sim.AddLog("   next state: " + Simulation::StateName(NextState) + "    d=" +
+                   FloatToString(TEnd - TStart));
 
     // Run sums: magnitude of the secondary charge, signed magnetising charge.
     const Extended d = Duration();
     const TExpSinCos F2 = Antiderivative(i2);
-    QOut += std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
+    Sim.QOut += std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
     const TExpSinCos Fh = Antiderivative(MagnetisingModes());
-    QRes += KDc[1] * d + (EvalExpSinCos(Fh, d) - (Fh.E + Fh.C));
+    Sim.QRes += KDc[1] * d + (EvalExpSinCos(Fh, d) - (Fh.E + Fh.C));
 }
+
+}  // namespace srccalc

@@ -1,7 +1,8 @@
-#include "settings.h"
+#include "rootfinder.h"
 
 #include <cmath>
-#include <cstring>
+
+namespace srccalc {
 
 namespace {
 // Final-phase entry, damping and success thresholds of the Newton search.
@@ -9,19 +10,6 @@ constexpr Extended kSufficientDecrease = 0.001L;
 constexpr Extended kSuccessResidualSq = 1e-20L;
 constexpr int kFinalPhaseSteps = 5;
 }  // namespace
-
-Extended NaNValue()
-{
-    Extended v = 0;
-    std::memset(&v, 0xFF, kExtendedBytes);
-    return v;
-}
-
-bool IsNaNValue(Extended x)
-{
-    static const Extended marker = NaNValue();
-    return SameBits(x, marker);
-}
 
 Extended IFunction::Value(Extended) const
 {
@@ -109,3 +97,5 @@ bool FindRoot(const IFunction& F, const IFunction& DF, Extended& T,
     }
     return r * r < kSuccessResidualSq;
 }
+
+}  // namespace srccalc

@@ -1,13 +1,15 @@
-// The engine's shortcuts must not change its results: the fast sine/cosine
+// The core's shortcuts must not change the engine's results: the fast sine/cosine
 // against the library's.
-#include "engine_support.h"
 #include "fasttrig.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 #include <random>
 
-namespace enginetest {
+using namespace srccalc;
+
 namespace {
 
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
@@ -70,4 +72,3 @@ TEST(RoundToInteger, NearestWithTiesToEven)
 }
 
 }  // namespace
-}  // namespace enginetest

@@ -13,10 +13,10 @@ class IntervalReuseTest : public EnginePlotTest {
 protected:
     IntervalReuseTest() : EnginePlotTest(QSize(400, 200)) {}
 
-    static std::vector<TGraph2D::TRenderObj*> Pieces(const TSRCValues& s)
+    static std::vector<TGraph2D::TRenderObj*> Pieces(const Interval& s)
     {
-        return {s.FuncI1.get(),   s.FuncIh.get(),    s.FuncI2.get(),   s.FuncVLh.get(),
-                s.FuncVMid.get(), s.FuncVCres.get(), s.FuncISec.get(), s.EndMarker.get()};
+        const auto all = PiecesOf(s).All();
+        return {all.begin(), all.end()};
     }
     static std::vector<TGraph2D::TRenderObj*> Join(const std::vector<TGraph2D::TRenderObj*>& a,
                                                    const std::vector<TGraph2D::TRenderObj*>& b)
@@ -29,57 +29,57 @@ protected:
 
 TEST_F(IntervalReuseTest, ReleasedIntervalLeavesThePlotAndComesBackAsNew)
 {
-    SetDefaultPoint(180);
+    SetDefaultPoint(sim, 180);
     const TSwitchState q1 = Key(smClosed, smOff, true);
     const TSwitchState open = Key(smOff, smOff, false);
     const TSwitchState q2 = Key(smOff, smClosed, false);
-    ASSERT_TRUE(S::EnsureState(0, q1));
-    ASSERT_TRUE(S::EnsureState(1, open));
-    TSRCValues* const first = S::States[0].get();
-    TSRCValues* const second = S::States[1].get();
+    ASSERT_TRUE(sim.EnsureState(0, q1));
+    ASSERT_TRUE(sim.EnsureState(1, open));
+    Interval* const first = sim.States[0].get();
+    Interval* const second = sim.States[1].get();
 
     // Used, drawn and changed the way a run and a user could change it.
-    S::I2Start = 0.3L;
+    sim.Start.I2 = 0.3L;
     first->Calculate(nullptr);
     graph->XAxes[0]->Min = 0;
     graph->XAxes[0]->Max = first->TEnd;
     graph->Redraw(nullptr);
-    ASSERT_EQ(first->FuncI1->Buffer.size(), 400u);
-    first->FuncIh->Style = 2;
-    first->FuncVLh->YAxis = graph->YAxes[0];
-    first->FuncI2->Visible = false;
-    first->FuncISec->Name = QStringLiteral("renamed");
+    ASSERT_EQ(PiecesOf(*first).FuncI1->Buffer.size(), 400u);
+    PiecesOf(*first).FuncIh->Style = 2;
+    PiecesOf(*first).FuncVLh->YAxis = graph->YAxes[0];
+    PiecesOf(*first).FuncI2->Visible = false;
+    PiecesOf(*first).FuncISec->Name = QStringLiteral("renamed");
     graph->XAxes[0]->Caption = QStringLiteral("time");
-    ASSERT_NE(first->EndMarker->Position, 0);
+    ASSERT_NE(PiecesOf(*first).EndMarker->Position, 0);
 
     // Another kind at its position: off the plot, not destroyed.
-    ASSERT_TRUE(S::EnsureState(0, q2));
-    EXPECT_NE(S::States[0].get(), first);
-    EXPECT_EQ(graph->RenderObjects, Join(Pieces(*second), Pieces(*S::States[0])));
+    ASSERT_TRUE(sim.EnsureState(0, q2));
+    EXPECT_NE(sim.States[0].get(), first);
+    EXPECT_EQ(graph->RenderObjects, Join(Pieces(*second), Pieces(*sim.States[0])));
 
     // Its kind asked for elsewhere: the same object, its pieces last, with
     // the settings and state of a new interval.
-    ASSERT_TRUE(S::EnsureState(1, q1));
-    ASSERT_EQ(S::States[1].get(), first);
-    EXPECT_EQ(graph->RenderObjects, Join(Pieces(*S::States[0]), Pieces(*first)));
+    ASSERT_TRUE(sim.EnsureState(1, q1));
+    ASSERT_EQ(sim.States[1].get(), first);
+    EXPECT_EQ(graph->RenderObjects, Join(Pieces(*sim.States[0]), Pieces(*first)));
     EXPECT_EQ(first->State, q1);
     EXPECT_EQ(first->NextState, Key(smClosed, smClosed, false));
     for (Extended v : {first->TStart, first->TEnd, first->Vcres0, first->Vq2_0, first->Ih0,
                        first->I2_0})
         EXPECT_EQ(v, 0);
     EXPECT_FALSE(first->RectPositive);
-    EXPECT_EQ(first->FuncIh->Style, 1);
-    EXPECT_EQ(first->FuncVLh->YAxis, voltageAxis);
-    EXPECT_TRUE(first->FuncI2->Visible);
-    EXPECT_EQ(first->FuncISec->Name, "i_sec");
+    EXPECT_EQ(PiecesOf(*first).FuncIh->Style, 1);
+    EXPECT_EQ(PiecesOf(*first).FuncVLh->YAxis, voltageAxis);
+    EXPECT_TRUE(PiecesOf(*first).FuncI2->Visible);
+    EXPECT_EQ(PiecesOf(*first).FuncISec->Name, "i_sec");
     EXPECT_EQ(graph->XAxes[0]->Caption, "t");
-    EXPECT_EQ(first->EndMarker->Position, 0);
-    EXPECT_EQ(first->EndMarker->Style, 0);
+    EXPECT_EQ(PiecesOf(*first).EndMarker->Position, 0);
+    EXPECT_EQ(PiecesOf(*first).EndMarker->Style, 0);
 
     // Its old samples are not shown: the widget's own repaint over the same
     // columns asks anew, and the window [0, 0] has a value at column 0 only.
     graph->Redraw(graph.get());
-    const TFunctionBuff& samples = first->FuncI1->Buffer;
+    const TFunctionBuff& samples = PiecesOf(*first).FuncI1->Buffer;
     ASSERT_EQ(samples.size(), 400u);
     EXPECT_FALSE(IsNaNValue(samples[0].Y));
     for (std::size_t j = 1; j < samples.size(); ++j)
@@ -90,43 +90,44 @@ TEST_F(IntervalReuseTest, RunsThatShiftTheirIntervalsShowEachIntervalOnce)
 {
     // The steady-state search moves intervals between positions from one
     // period to the next; every run leaves exactly its own pieces.
-    SetDefaultPoint(180);
+    SetDefaultPoint(sim, 180);
     for (int round = 0; round < 4; ++round) {
-        S::I2Start = round % 2 ? 0.2L : 0;
-        S::RunPeriod();
-        ASSERT_EQ(S::ErrorText, "");
+        sim.Start.I2 = round % 2 ? 0.2L : 0;
+        sim.RunPeriod();
+        ASSERT_EQ(sim.ErrorText, "");
         std::vector<TGraph2D::TRenderObj*> expected;
-        for (const auto& s : S::States)
+        for (const auto& s : sim.States)
             expected = Join(expected, Pieces(*s));
         std::sort(expected.begin(), expected.end());
         std::vector<TGraph2D::TRenderObj*> shown = graph->RenderObjects;
         std::sort(shown.begin(), shown.end());
         EXPECT_EQ(shown, expected) << round;
     }
-    S::ClearStates();
+    sim.ClearStates();
     EXPECT_TRUE(graph->RenderObjects.empty());
 }
 
 TEST_F(IntervalReuseTest, SparesOfAnotherPlotAreNotReusedAndClearStatesEndsThem)
 {
-    ASSERT_TRUE(S::EnsureState(0, Key(smClosed, smOff, false)));
-    ASSERT_TRUE(S::EnsureState(0, Key(smOff, smOff, false)));  // the first one waits
+    ASSERT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, false)));
+    ASSERT_TRUE(sim.EnsureState(0, Key(smOff, smOff, false)));  // the first one waits
 
     TGraph2D other;
     other.resize(100, 100);
-    S::Graph = &other;
-    ASSERT_TRUE(S::EnsureState(1, Key(smClosed, smOff, false)));
-    EXPECT_EQ(S::States[1]->EndMarker->Graph, &other);
+    TIntervalPlot otherPlot(&other);
+    sim.Observer = &otherPlot;
+    ASSERT_TRUE(sim.EnsureState(1, Key(smClosed, smOff, false)));
+    EXPECT_EQ(PiecesOf(*sim.States[1]).EndMarker->Graph, &other);
     EXPECT_EQ(other.RenderObjects.size(), 8u);
     EXPECT_EQ(graph->RenderObjects.size(), 8u);  // only position 0's interval
 
     // Everything ends while both plots exist; the plots can go after that.
-    S::ClearStates();
+    sim.ClearStates();
     EXPECT_TRUE(other.RenderObjects.empty());
     EXPECT_TRUE(graph->RenderObjects.empty());
-    S::Graph = graph.get();
-    ASSERT_TRUE(S::EnsureState(0, Key(smOff, smOff, false)));
-    EXPECT_EQ(S::States[0]->EndMarker->Graph, graph.get());
+    sim.Observer = plot.get();
+    ASSERT_TRUE(sim.EnsureState(0, Key(smOff, smOff, false)));
+    EXPECT_EQ(PiecesOf(*sim.States[0]).EndMarker->Graph, graph.get());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "rounding.h"
-#include "settings.h"
+#include "extended.h"
 
 #include <cstdint>
+
+namespace srccalc {
 
 // s = sin(x), c = cos(x). Arguments up to a few hundred thousand radians are
 // reduced to [-pi/4, pi/4] here with a three-part pi/2 (the library's own
@@ -14,3 +16,5 @@ void SinCos(Extended x, Extended& s, Extended& c);
 
 // sin(x) alone: the s of SinCos, bit for bit, for half the work.
 Extended Sine(Extended x);
+
+}  // namespace srccalc

@@ -34,8 +34,8 @@ protected:
 
 TEST_F(PlotPiecesTest, NamesAxesAndStylesOfTheSevenPieces)
 {
-    ASSERT_TRUE(S::EnsureState(0, Key(smClosed, smOff, false)));
-    const TSRCValues& s = *S::States[0];
+    ASSERT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, false)));
+    const Interval& s = *sim.States[0];
     struct Expected {
         const TGraph2D::TFunction* piece;
         const char* name;
@@ -43,10 +43,10 @@ TEST_F(PlotPiecesTest, NamesAxesAndStylesOfTheSevenPieces)
         int style;
     };
     const Expected table[] = {
-        {s.FuncI1.get(), "i_1", false, 0},   {s.FuncIh.get(), "i_h", false, 1},
-        {s.FuncI2.get(), "i_2*", false, 2},  {s.FuncVLh.get(), "v_Lh", true, 1},
-        {s.FuncVMid.get(), "v_mid", true, 0}, {s.FuncVCres.get(), "v_Cres", true, 2},
-        {s.FuncISec.get(), "i_sec", false, 3},
+        {PiecesOf(s).FuncI1.get(), "i_1", false, 0},   {PiecesOf(s).FuncIh.get(), "i_h", false, 1},
+        {PiecesOf(s).FuncI2.get(), "i_2*", false, 2},  {PiecesOf(s).FuncVLh.get(), "v_Lh", true, 1},
+        {PiecesOf(s).FuncVMid.get(), "v_mid", true, 0}, {PiecesOf(s).FuncVCres.get(), "v_Cres", true, 2},
+        {PiecesOf(s).FuncISec.get(), "i_sec", false, 3},
     };
     for (std::size_t i = 0; i < std::size(table); ++i) {
         const Expected& e = table[i];
@@ -55,37 +55,37 @@ TEST_F(PlotPiecesTest, NamesAxesAndStylesOfTheSevenPieces)
         EXPECT_EQ(e.piece->YAxis, e.onVoltageAxis ? voltageAxis : graph->YAxes[0]) << e.name;
         EXPECT_EQ(e.piece->Style, e.style) << e.name;
         // Only i_sec, a secondary-side current, has a colour of its own.
-        EXPECT_EQ(e.piece->OwnColor, e.piece == s.FuncISec.get()) << e.name;
+        EXPECT_EQ(e.piece->OwnColor, e.piece == PiecesOf(s).FuncISec.get()) << e.name;
         // Registered in this order, directly after each other.
         EXPECT_EQ(graph->RenderObjects[i], e.piece) << e.name;
     }
-    ASSERT_NE(s.EndMarker, nullptr);
-    EXPECT_EQ(s.EndMarker->Kind, 1);
-    EXPECT_EQ(graph->RenderObjects[7], s.EndMarker.get());
+    ASSERT_NE(PiecesOf(s).EndMarker, nullptr);
+    EXPECT_EQ(PiecesOf(s).EndMarker->Kind, 1);
+    EXPECT_EQ(graph->RenderObjects[7], PiecesOf(s).EndMarker.get());
     EXPECT_EQ(graph->XAxes[0]->Caption, "t");
 }
 
 TEST_F(PlotPiecesTest, PieceAnswersOnlyInsideItsIntervalBothEndsIncluded)
 {
-    SetDefaultPoint(180);
-    ASSERT_TRUE(S::RunPeriod());
-    ASSERT_GE(S::States.size(), 3u);
-    const TSRCValues& s = *S::States[2];
+    SetDefaultPoint(sim, 180);
+    ASSERT_TRUE(sim.RunPeriod());
+    ASSERT_GE(sim.States.size(), 3u);
+    const Interval& s = *sim.States[2];
     ASSERT_GT(s.Duration(), 0);
-    const IFunction& vcres = *s.FuncVCres->Func;
+    const IFunction& vcres = *PiecesOf(s).FuncVCres->Func;
     EXPECT_EQ(vcres.Value(s.TStart), s.VCres(0));
     EXPECT_EQ(vcres.Value(s.TEnd), s.VCres(s.Duration()));
     const Extended mid = (s.TStart + s.TEnd) / 2;
     EXPECT_EQ(vcres.Value(mid), s.VCres(mid - s.TStart));
     EXPECT_TRUE(IsNaNValue(vcres.Value(std::nextafter(s.TEnd, std::numeric_limits<Extended>::infinity()))));
     EXPECT_TRUE(IsNaNValue(vcres.Value(std::nextafter(s.TStart, -std::numeric_limits<Extended>::infinity()))));
-    EXPECT_EQ(s.EndMarker->Position, s.TEnd);
+    EXPECT_EQ(PiecesOf(s).EndMarker->Position, s.TEnd);
 }
 
 TEST_F(PlotPiecesTest, NewIntervalAnswersOnlyAtZero)
 {
-    ASSERT_TRUE(S::EnsureState(0, Key(smOff, smOff, false)));
-    const IFunction& vmid = *S::States[0]->FuncVMid->Func;
+    ASSERT_TRUE(sim.EnsureState(0, Key(smOff, smOff, false)));
+    const IFunction& vmid = *PiecesOf(*sim.States[0]).FuncVMid->Func;
     EXPECT_FALSE(IsNaNValue(vmid.Value(0)));
     EXPECT_TRUE(IsNaNValue(vmid.Value(1e-30L)));
     EXPECT_TRUE(IsNaNValue(vmid.Value(-1e-30L)));
@@ -93,19 +93,19 @@ TEST_F(PlotPiecesTest, NewIntervalAnswersOnlyAtZero)
 
 TEST_F(PlotPiecesTest, CurrentsAgreeWithTheirDefinitionsOverALoadedPeriod)
 {
-    SetDefaultPoint(180);
-    S::Ratio = 10;
-    S::FindSteadyState(-1, 180);
-    ASSERT_EQ(S::ErrorText, "");
+    SetDefaultPoint(sim, 180);
+    sim.Params.Ratio = 10;
+    sim.FindSteadyState(-1, 180);
+    ASSERT_EQ(sim.ErrorText, "");
     bool sawConducting = false;
-    for (const auto& s : S::States) {
+    for (const auto& s : sim.States) {
         sawConducting = sawConducting || s->State.Rectifier;
         for (int k = 0; k <= 8; ++k) {
             const Extended t = s->TStart + s->Duration() * k / 8;
-            const Extended isec = s->FuncISec->Func->Value(t);
-            const Extended i1 = s->FuncI1->Func->Value(t);
-            const Extended ih = s->FuncIh->Func->Value(t);
-            const Extended i2 = s->FuncI2->Func->Value(t);
+            const Extended isec = PiecesOf(*s).FuncISec->Func->Value(t);
+            const Extended i1 = PiecesOf(*s).FuncI1->Func->Value(t);
+            const Extended ih = PiecesOf(*s).FuncIh->Func->Value(t);
+            const Extended i2 = PiecesOf(*s).FuncI2->Func->Value(t);
             EXPECT_GE(isec, 0);
             EXPECT_EQ(isec, std::fabs(i2) * 10);
             EXPECT_EQ(i1, ih + i2);
@@ -119,28 +119,28 @@ TEST_F(PlotPiecesTest, CurrentsAgreeWithTheirDefinitionsOverALoadedPeriod)
 
 TEST_F(PlotPiecesTest, RunOfKIntervalsShowsSevenKPiecesAndKMarkersAndClearRemovesThem)
 {
-    SetDefaultPoint(180);
-    S::FindSteadyState(-1, 180);
-    const int k = static_cast<int>(S::States.size());
+    SetDefaultPoint(sim, 180);
+    sim.FindSteadyState(-1, 180);
+    const int k = static_cast<int>(sim.States.size());
     ASSERT_GT(k, 3);
     EXPECT_EQ(functions(), 7 * k);
     EXPECT_EQ(verticalMarkers(), k);
 
     // A shorter run drops the surplus intervals and their pieces with them.
-    S::Ton = 1e-6L;
-    S::RunPeriod();
-    const int k2 = static_cast<int>(S::States.size());
+    sim.Params.Ton = 1e-6L;
+    sim.RunPeriod();
+    const int k2 = static_cast<int>(sim.States.size());
     EXPECT_EQ(functions(), 7 * k2);
     EXPECT_EQ(verticalMarkers(), k2);
 
-    S::ClearStates();
+    sim.ClearStates();
     EXPECT_TRUE(graph->RenderObjects.empty());
 }
 
 TEST_F(PlotPiecesTest, ExportOfARunHasTheSevenColumnsAndNoGaps)
 {
-    SetDefaultPoint(180);
-    S::FindSteadyState(-1, 180);
+    SetDefaultPoint(sim, 180);
+    sim.FindSteadyState(-1, 180);
     graph->XAxes[0]->Min = 0;
     graph->XAxes[0]->Max = PeriodOfDefaultPoint();
     QBuffer out;

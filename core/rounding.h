@@ -2,10 +2,12 @@
 // x87, which costs more than the arithmetic around it.
 #pragma once
 
-#include "settings.h"
+#include "extended.h"
 
 #include <cstdint>
 #include <cstring>
+
+namespace srccalc {
 
 // y rounded to the nearest integer (ties to even), also as an integer in k.
 // Precondition: |y| < 2^62.
@@ -30,3 +32,5 @@ inline std::int64_t RoundToNearest(Extended v)
     RoundToInteger(v, k);
     return k;
 }
+
+}  // namespace srccalc

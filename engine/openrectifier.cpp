@@ -1,17 +1,20 @@
-#include "tdopen.h"
+#include "openrectifier.h"
 
 #include "fasttrig.h"
-#include "numbertext.h"
+#include "floattext.h"
+#include "simulation.h"
 #include "eventsearch.h"
 
 #include <cmath>
 #include <numbers>
 
+namespace srccalc {
+
 namespace {
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
 }  // namespace
 
-Extended TDOpen::EvalSinCos(const TSinCos& Pair, Extended t) const
+Extended OpenRectifierInterval::EvalSinCos(const TSinCos& Pair, Extended t) const
 {
     if (!(t == cache_.t))
         LoadModes(t);
@@ -20,59 +23,59 @@ Extended TDOpen::EvalSinCos(const TSinCos& Pair, Extended t) const
 
 // While Calculate searches its end, the instants are the root finder's and
 // are not kept; afterwards they are mostly the plot's columns.
-void TDOpen::LoadModes(Extended t) const
+void OpenRectifierInterval::LoadModes(Extended t) const
 {
     memo_.Load(cache_, t, solved_,
                [this](Extended x, TModes& m) { SinCos(Omega * x, m.sin, m.cos); });
 }
 
-TDOpen::TSinCos TDOpen::Derivative(const TSinCos& Pair) const
+OpenRectifierInterval::TSinCos OpenRectifierInterval::Derivative(const TSinCos& Pair) const
 {
     return {-Pair.C * Omega, Pair.S * Omega};
 }
 
-TDOpen::TSinCos TDOpen::Antiderivative(const TSinCos& Pair) const
+OpenRectifierInterval::TSinCos OpenRectifierInterval::Antiderivative(const TSinCos& Pair) const
 {
     return {Pair.C / Omega, -Pair.S / Omega};
 }
 
-Extended TDOpen::Charge(Extended t) const
+Extended OpenRectifierInterval::Charge(Extended t) const
 {
     const TSinCos q = Antiderivative({ISin, ICos});
     return EvalSinCos(q, t) - q.C;
 }
 
-Extended TDOpen::Ih(Extended t) const
+Extended OpenRectifierInterval::Ih(Extended t) const
 {
     return EvalSinCos({ISin, ICos}, t);
 }
 
-Extended TDOpen::I2(Extended) const
+Extended OpenRectifierInterval::I2(Extended) const
 {
     return 0;
 }
 
-Extended TDOpen::VLh(Extended t) const
+Extended OpenRectifierInterval::VLh(Extended t) const
 {
-    return Lh * EvalSinCos(Derivative({ISin, ICos}), t);
+    return Sim.Params.Lh * EvalSinCos(Derivative({ISin, ICos}), t);
 }
 
-Extended TDOpen::VMid(Extended t) const
+Extended OpenRectifierInterval::VMid(Extended t) const
 {
     if (State.Q1 != smOff)
-        return Vin;
+        return Sim.Params.Vin;
     if (State.Q2 != smOff)
         return 0;
     // Floating midpoint: the tank current discharges Cq1 || Cq2.
-    return Vq2_0 - Charge(t) / (Cq2 + Cq1);
+    return Vq2_0 - Charge(t) / (Sim.Params.Cq2 + Sim.Params.Cq1);
 }
 
-Extended TDOpen::VCres(Extended t) const
+Extended OpenRectifierInterval::VCres(Extended t) const
 {
-    return Vcres0 + Charge(t) / Cres;
+    return Vcres0 + Charge(t) / Sim.Params.Cres;
 }
 
-Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
+Extended OpenRectifierInterval::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
                               Extended Horizon) const
 {
     // Pair - Level reaching 0 rising, or Level - Pair falling.
@@ -84,11 +87,11 @@ Extended TDOpen::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
     return search.FirstReach(h, Horizon == kNoCrossing ? period : Horizon);
 }
 
-void TDOpen::Calculate(const TSRCValues* Prev)
+void OpenRectifierInterval::Calculate(const Interval* Prev)
 {
     solved_ = false;
     memo_.Clear();
-    TSRCValues::Calculate(Prev);
+    Interval::Calculate(Prev);
 
     // Driving voltage Vsrc and series capacitance Ceq: a conducting switch or
     // diode ties the tank to its rail; with both off the midpoint capacitances
@@ -96,26 +99,26 @@ void TDOpen::Calculate(const TSRCValues* Prev)
     Extended Vsrc;
     Extended Ceq;
     if (State.Q1 != smOff) {
-        Vsrc = Vin;
-        Ceq = Cres;
+        Vsrc = Sim.Params.Vin;
+        Ceq = Sim.Params.Cres;
     } else if (State.Q2 != smOff) {
         Vsrc = 0;
-        Ceq = Cres;
+        Ceq = Sim.Params.Cres;
     } else {
         Vsrc = Vq2_0;
-        Ceq = 1 / (1 / Cres + 1 / (Cq2 + Cq1));
+        Ceq = 1 / (1 / Sim.Params.Cres + 1 / (Sim.Params.Cq2 + Sim.Params.Cq1));
     }
 
     // Series resonance of (Ls1 + Lh) and Ceq from i(0) = Ih0 and
     // (Ls1 + Lh) di/dt(0) = Vsrc - Vcres0.
-    const Extended L = Ls1 + Lh;
+    const Extended L = Sim.Params.Ls1 + Sim.Params.Lh;
     ICos = Ih0;
     ISin = std::sqrt(Ceq / L) * (Vsrc - Vcres0);
     Omega = 1 / std::sqrt(L * Ceq);
     cache_ = {};
     const TSinCos cur{ISin, ICos};
 
-    const TSwitchAction action = NextSwitchAction(TEnd, TStart);
+    const TSwitchAction action = Sim.NextSwitchAction(TEnd, TStart);
 
     // Every event is searched over what is left of the interval: (0, d] with
     // d the end so far, so a later row only has to look before an earlier
@@ -138,10 +141,10 @@ void TDOpen::Calculate(const TSRCValues* Prev)
     // Rectifier onset: v_Lh = Lh di/dt reaches +Vout rising or -Vout falling,
     // decided on v_Lh in volts.
     const auto rectifierOnset = [&]() {
-        const TSinCos vLh{Lh * Omega * -ICos, Lh * Omega * ISin};
-        const Extended scale = Vout + std::hypot(vLh.S, vLh.C);
-        const Extended tRise = first({-Vout, 0, vLh.S, vLh.C, scale});
-        const Extended tFall = first({-Vout, 0, -vLh.S, -vLh.C, scale});
+        const TSinCos vLh{Sim.Params.Lh * Omega * -ICos, Sim.Params.Lh * Omega * ISin};
+        const Extended scale = Sim.Params.Vout + std::hypot(vLh.S, vLh.C);
+        const Extended tRise = first({-Sim.Params.Vout, 0, vLh.S, vLh.C, scale});
+        const Extended tFall = first({-Sim.Params.Vout, 0, -vLh.S, -vLh.C, scale});
         return tFall < tRise ? tFall : tRise;
     };
     // A body diode's current i reaching zero: Q1's diode carries negative
@@ -185,22 +188,24 @@ void TDOpen::Calculate(const TSRCValues* Prev)
         // decided in volts against the rails: reaching 0 starts Q2's diode,
         // reaching Vin Q1's.
         const TSinCos q = Antiderivative(cur);
-        const Extended Cq = Cq1 + Cq2;
+        const Extended Cq = Sim.Params.Cq1 + Sim.Params.Cq2;
         const Extended vMid0 = Vq2_0 + q.C / Cq;
         const TSinCos vMid{-q.S / Cq, -q.C / Cq};
         const Extended scale = MidpointScale(std::hypot(vMid.S, vMid.C));
         event(first({-vMid0, 0, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, false));
-        event(first({vMid0 - Vin, 0, vMid.S, vMid.C, scale}), key(smDiode, smOff, false));
+        event(first({vMid0 - Sim.Params.Vin, 0, vMid.S, vMid.C, scale}), key(smDiode, smOff, false));
         event(rectifierOnset(), key(smOff, smOff, true));
     }
 
-    PlaceEndMarker();
+    Finished();
 
-    if (LogEnabled)
-        AddLog(QStringLiteral("   next state: ") + StateName(NextState) + QStringLiteral("    d=") +
-               FloatToText(TEnd - TStart));
+    if (Sim.LogEnabled)
+        Sim.AddLog("   next state: " + Simulation::StateName(NextState) + "    d=" +
+                   FloatToString(TEnd - TStart));
 
     // Charge of i_h (= i_1 here) over the interval.
-    QRes += Charge(Duration());
+    Sim.QRes += Charge(Duration());
     solved_ = true;
 }
+
+}  // namespace srccalc

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <numbers>
 
+namespace srccalc {
+
 namespace {
 // pi/2 = P1 + P2 + P3 (+ below 2^-150): P1 and P2 carry 44 bits each, so
 // k * P1 and k * P2 are exact for |k| < 2^20.
@@ -79,3 +81,5 @@ Extended Sine(Extended x)
         return -std::cos(r);
     }
 }
+
+}  // namespace srccalc

@@ -4,11 +4,14 @@
 #pragma once
 
 #include "modememo.h"
-#include "srcvalues.h"
+#include "interval.h"
+#include "rootfinder.h"
 
 #include <array>
 
-class TDShort : public TSRCValues {
+namespace srccalc {
+
+class ConductingRectifierInterval : public Interval {
 public:
     // E*exp(Alpha*t) + exp(Sigma*t)*(S*sin(Omega*t) + C*cos(Omega*t)) with
     // this interval's Alpha, Sigma, Omega; no constant part.
@@ -21,14 +24,14 @@ public:
     // One such function of one interval as a function object for the root finder.
     class TApproxFkt : public IFunction {
     public:
-        TApproxFkt(const TExpSinCos& Coef, const TDShort& Owner) : Coef(Coef), Owner(Owner) {}
+        TApproxFkt(const TExpSinCos& Coef, const ConductingRectifierInterval& Owner) : Coef(Coef), Owner(Owner) {}
         Extended Value(Extended x) const override { return Owner.EvalExpSinCos(Coef, x); }
 
         const TExpSinCos Coef;
-        const TDShort& Owner;
+        const ConductingRectifierInterval& Owner;
     };
 
-    explicit TDShort(TSwitchState Key) : TSRCValues(Key) {}
+    ConductingRectifierInterval(Simulation& Sim, TSwitchState Key) : Interval(Sim, Key) {}
 
     // Characteristic polynomial A3 s^3 + A2 s^2 + A1 s + A0 and its Cardano terms.
     Extended A3 = 0, A2 = 0, A1 = 0, A0 = 0;
@@ -42,7 +45,7 @@ public:
     Extended Alpha = 0;  // real root, 1/s
     Extended Sigma = 0;  // real part of the complex root pair, 1/s
 
-    void Calculate(const TSRCValues* Prev) override;
+    void Calculate(const Interval* Prev) override;
 
     Extended Ih(Extended t) const override;
     Extended I2(Extended t) const override;
@@ -69,7 +72,7 @@ private:
     TExpSinCos MagnetisingModes() const { return {KExp[1], KSin[1], KCos[1]}; }
     TExpSinCos PrimaryModes() const;
 
-    // Closed-form solution of the interval; false (with CalcFailure set)
+    // Closed-form solution of the interval; false (with the simulation's CalcFailure set)
     // when the parameters give none.
     bool Solve();
     // Characteristic cubic and its roots; the reason when it has no
@@ -97,3 +100,5 @@ private:
     mutable TModeMemo<TModes> memo_;
     bool solved_ = false;
 };
+
+}  // namespace srccalc

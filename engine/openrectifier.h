@@ -4,9 +4,12 @@
 #pragma once
 
 #include "modememo.h"
-#include "srcvalues.h"
+#include "interval.h"
+#include "rootfinder.h"
 
-class TDOpen : public TSRCValues {
+namespace srccalc {
+
+class OpenRectifierInterval : public Interval {
 public:
     // S*sin(Omega*t) + C*cos(Omega*t) at this interval's Omega.
     struct TSinCos {
@@ -17,20 +20,20 @@ public:
     // One sinusoid of one interval as a function object for the root finder.
     class TApproxFkt : public IFunction {
     public:
-        TApproxFkt(const TSinCos& Coef, const TDOpen& Owner) : Coef(Coef), Owner(Owner) {}
+        TApproxFkt(const TSinCos& Coef, const OpenRectifierInterval& Owner) : Coef(Coef), Owner(Owner) {}
         Extended Value(Extended x) const override { return Owner.EvalSinCos(Coef, x); }
 
         const TSinCos Coef;
-        const TDOpen& Owner;
+        const OpenRectifierInterval& Owner;
     };
 
-    explicit TDOpen(TSwitchState Key) : TSRCValues(Key) {}
+    OpenRectifierInterval(Simulation& Sim, TSwitchState Key) : Interval(Sim, Key) {}
 
     Extended ISin = 0;   // tank current i = ISin*sin(wt) + ICos*cos(wt)
     Extended ICos = 0;   // equals Ih0
     Extended Omega = 0;  // angular resonance frequency, rad/s
 
-    void Calculate(const TSRCValues* Prev) override;
+    void Calculate(const Interval* Prev) override;
 
     Extended Ih(Extended t) const override;
     Extended I2(Extended t) const override;
@@ -70,3 +73,5 @@ private:
     mutable TModeMemo<TModes> memo_;
     bool solved_ = false;
 };
+
+}  // namespace srccalc

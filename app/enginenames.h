@@ -1,0 +1,17 @@
+// The engine's names that the window, the batch mode and their tests use
+// unqualified (the circuit's vocabulary: interval keys, switch modes).
+#pragma once
+
+#include "engine.h"
+#include "numbertype.h"
+
+using srccalc::ConductingRectifierInterval;
+using srccalc::Interval;
+using srccalc::OpenRectifierInterval;
+using srccalc::smClosed;
+using srccalc::smDiode;
+using srccalc::smOff;
+using srccalc::TPeriodicSolve;
+using srccalc::TSteadyFigures;
+using srccalc::TSwitchMode;
+using srccalc::TSwitchState;

@@ -1,0 +1,89 @@
+// One interval of a simulation run: a fixed conduction state of Q1, Q2 and
+// the output rectifier, solved in closed form from the end values of its
+// predecessor.
+#pragma once
+
+#include "extended.h"
+#include "switchstate.h"
+
+#include <cmath>
+#include <memory>
+
+namespace srccalc {
+
+class Simulation;
+class IntervalObserver;
+class IntervalAttachment;
+class TEventSearch;
+struct TEventWave;
+
+// Times passed to the waveform operations are measured from TStart.
+//
+// Circuit (all secondary quantities referred to the primary): the midpoint
+// drives Ls1 and Cres into the transformer, Lh in parallel with the branch
+// Ls2 - R2 - rectifier (clamped to +-Vout while it conducts).
+// i_1 = i_h + i_2*; positive i_1 leaves the midpoint and charges Cres.
+//
+// The parameters are those of the Simulation the interval belongs to, read
+// at every use; its run sums (QRes, QOut, the switching stresses) are added
+// to there.
+class Interval {
+public:
+    virtual ~Interval();
+    Interval(const Interval&) = delete;
+    Interval& operator=(const Interval&) = delete;
+
+    Extended TEnd = 0;         // absolute end time
+    TSwitchState NextState;    // key of the follower; "i" = none
+    const TSwitchState State;  // own key, fixed for life
+    Extended Vcres0 = 0;       // v_Cres at TStart
+    Extended Vq2_0 = 0;        // v_mid (voltage across Q2) at TStart
+    Extended Ih0 = 0;          // i_h at TStart
+    Extended I2_0 = 0;         // i_2* at TStart
+    bool RectPositive = false; // rectifier clamps the branch at +Vout (else -Vout)
+    Extended TStart = 0;       // absolute start time
+
+    // What the observer that saw this interval made keeps with it (the plot
+    // pieces), destroyed with the interval; null without one.
+    std::unique_ptr<IntervalAttachment> Attachment;
+    // The observer told of this interval's life; null when it had none.
+    IntervalObserver* ObservedBy = nullptr;
+
+    Extended Duration() const { return TEnd - TStart; }
+
+    // Takes over the initial values from Prev (null: the run's start values),
+    // tracks switching stresses and logs the interval. Subclasses call it
+    // first, then solve their interval and set TEnd and NextState.
+    virtual void Calculate(const Interval* Prev);
+
+    virtual Extended Ih(Extended t) const = 0;
+    virtual Extended I2(Extended t) const = 0;
+    virtual Extended VLh(Extended t) const = 0;
+    virtual Extended VMid(Extended t) const = 0;
+    virtual Extended VCres(Extended t) const = 0;
+
+    Extended I1(Extended t) const { return Ih(t) + I2(t); }
+    Extended ISec(Extended t) const;
+
+protected:
+    Interval(Simulation& Sim, TSwitchState Key);
+
+    // The simulation whose parameters this interval solves and whose run
+    // sums it adds to.
+    Simulation& Sim;
+
+    // TEnd and NextState are final: the observer may show the end.
+    void Finished();
+
+    // Size of the floating midpoint's voltage, against which its reaching a
+    // rail is decided: the bus voltage, or the swing Swing of v_mid where
+    // there is no bus voltage and no start voltage.
+    Extended MidpointScale(Extended Swing) const;
+
+    // The first instant in what is left of the interval, (0, TEnd - TStart],
+    // at which h reaches its level; a search that gives up sets the
+    // simulation's CalcFailure, which ends the run.
+    Extended FirstEvent(TEventSearch& Search, const TEventWave& h) const;
+};
+
+}  // namespace srccalc
