@@ -384,14 +384,20 @@ TGraph2D::TBar* ResonanceBar(TGraph2D* Chart, Extended Frequency)
 
 }  // namespace
 
-void TDesignView::ShowGain(const TGainCurves& Curves)
+void TDesignView::StartChart(const QString& Quantity, const QString& Unit)
 {
     ClearChart();
+    TGraph2D::TAxis* Y = Chart->YAxes[0];
+    Y->Caption = Quantity + QStringLiteral(" [") + Unit + QLatin1Char(']');
+    Y->Unit = Unit;
+    Y->Title = Quantity;
+}
+
+void TDesignView::ShowGain(const TGainCurves& Curves)
+{
+    StartChart(QStringLiteral("V'out"), QStringLiteral("V"));
     TGraph2D::TAxis* X = Chart->XAxes[0];
     TGraph2D::TAxis* Y = Chart->YAxes[0];
-    Y->Caption = QStringLiteral("V'out [V]");
-    Y->Unit = QStringLiteral("V");
-    Y->Title = QStringLiteral("V'out");
 
     int Gaps = 0, Hard = 0;
     for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
@@ -462,12 +468,9 @@ QString TDesignView::Caption() const
 
 void TDesignView::ShowMap(const TZvsMap& Shown)
 {
-    ClearChart();
+    StartChart(QStringLiteral("I'out"), QStringLiteral("A"));
     TGraph2D::TAxis* X = Chart->XAxes[0];
     TGraph2D::TAxis* Y = Chart->YAxes[0];
-    Y->Caption = QStringLiteral("I'out [A]");
-    Y->Unit = QStringLiteral("A");
-    Y->Title = QStringLiteral("I'out");
 
     // Rows by ascending load, whatever order they were asked in.
     std::vector<std::size_t> Rows(Shown.Loads.size());

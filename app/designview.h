@@ -149,6 +149,8 @@ private:
     void JobEnded();
     void PollProgress();
     void ClearChart();
+    // An empty chart whose vertical axis carries Quantity in Unit.
+    void StartChart(const QString& Quantity, const QString& Unit);
     void ShowNothing(const QString& Why);
 
     QFutureWatcher<TJobResult> Watcher;

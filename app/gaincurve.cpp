@@ -224,12 +224,17 @@ std::unique_ptr<srccalc::Simulation> WorkerSimulation(const TSimulationInputs& E
 
 }  // namespace
 
-bool ComputeGainPoints(const TSimulationInputs& Engine, const TGainRequest& Request,
-                       const std::vector<Extended>& Frequencies, bool WithFha, const TPointRun& Run,
-                       std::vector<TGainPoint>& Points, std::vector<char>& Done)
+std::vector<TGainPoint> ComputeGrid(const TSimulationInputs& Engine, const TGainRequest& Request,
+                                    bool WithFha, const TPointRun& Run, TDesignGrid& Grid)
 {
+    Grid.Frequencies = GainFrequencies(Request);
+    Grid.Loads = Request.Loads;
+    Grid.SeriesResonance = SeriesResonance(Engine.Params);
+    const std::vector<Extended>& Frequencies = Grid.Frequencies;
     const std::size_t Count = Request.Loads.size() * Frequencies.size();
-    const bool Complete = RunPoints(
+    std::vector<TGainPoint> Points;
+    std::vector<char> Done;
+    Grid.Complete = RunPoints(
         Count, Run, [&Engine] { return WorkerSimulation(Engine); },
         [&](std::unique_ptr<srccalc::Simulation>& Sim, std::size_t Index) {
             const Extended Load = Request.Loads[Index / Frequencies.size()];
@@ -245,21 +250,16 @@ bool ComputeGainPoints(const TSimulationInputs& Engine, const TGainRequest& Requ
             Points[k].FhaSecondary = NaNValue();
             Points[k].Reason = CancelledReason();
         }
-    return Complete;
+    return Points;
 }
 
 TGainCurves ComputeGainCurves(const TSimulationInputs& Engine, const TGainRequest& Request,
                               const TPointRun& Run)
 {
     TGainCurves Curves;
-    Curves.Frequencies = GainFrequencies(Request);
-    Curves.Loads = Request.Loads;
-    Curves.SeriesResonance = SeriesResonance(Engine.Params);
-    std::vector<TGainPoint> Points;
-    std::vector<char> Done;
-    Curves.Complete = ComputeGainPoints(Engine, Request, Curves.Frequencies, true, Run, Points, Done);
+    const std::vector<TGainPoint> Points = ComputeGrid(Engine, Request, true, Run, Curves);
     const std::size_t Width = Curves.Frequencies.size();
-    for (std::size_t l = 0; l < Request.Loads.size(); ++l)
+    for (std::size_t l = 0; l < Curves.Loads.size(); ++l)
         Curves.Points.emplace_back(Points.begin() + static_cast<std::ptrdiff_t>(l * Width),
                                    Points.begin() + static_cast<std::ptrdiff_t>((l + 1) * Width));
     return Curves;

@@ -45,14 +45,18 @@ struct TGainPoint {
     Extended FhaSecondary = 0;   // first-harmonic approximation; NaN when it has no solution
 };
 
-struct TGainCurves {
+// The grid a gain family or a ZVS map is computed on, and how far it got.
+struct TDesignGrid {
     std::vector<Extended> Frequencies;            // Hz
     std::vector<Extended> Loads;                  // I'out, A
-    std::vector<std::vector<TGainPoint>> Points;  // [load][frequency]
     Extended SeriesResonance = 0;                 // Hz, see SeriesResonance()
     // False when the run was cancelled: the points not computed are NaN
     // with the reason CancelledReason().
     bool Complete = true;
+};
+
+struct TGainCurves : TDesignGrid {
+    std::vector<std::vector<TGainPoint>> Points;  // [load][frequency]
 };
 
 // The reason of a point that a cancelled run did not compute.
@@ -100,13 +104,13 @@ TGainCurves ComputeGainCurves(const TSimulationInputs& Engine, const TGainReques
 TGainCurves ComputeGainCurves(const srccalc::Simulation& Sim, const TGainRequest& Request,
                               const TPointRun& Run = {});
 
-// The points of every load at every frequency of Request, index
-// load·(frequencies) + frequency, as ExactGainPoint gives them, with the FHA
-// value when WithFha, on Run's workers. False when cancelled; Done says
-// which points hold a value, the others have the reason CancelledReason().
-bool ComputeGainPoints(const TSimulationInputs& Engine, const TGainRequest& Request,
-                       const std::vector<Extended>& Frequencies, bool WithFha, const TPointRun& Run,
-                       std::vector<TGainPoint>& Points, std::vector<char>& Done);
+// The points of every load at every frequency of Request, as ExactGainPoint
+// gives them, with the FHA value when WithFha, on Run's workers, each on a
+// simulation of its own made from Engine; row by row (one load after
+// another). Grid gets the frequencies, loads, series resonance and whether
+// every point was computed.
+std::vector<TGainPoint> ComputeGrid(const TSimulationInputs& Engine, const TGainRequest& Request,
+                                    bool WithFha, const TPointRun& Run, TDesignGrid& Grid);
 
 // The on-time at the engine's dead time that gives V'out = Target at Load.
 struct TTonSolve {

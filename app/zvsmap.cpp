@@ -35,12 +35,7 @@ TZvsMap ComputeZvsMap(const TSimulationInputs& Engine, const TGainRequest& Reque
                       const TPointRun& Run)
 {
     TZvsMap Map;
-    Map.Frequencies = GainFrequencies(Request);
-    Map.Loads = Request.Loads;
-    Map.SeriesResonance = SeriesResonance(Engine.Params);
-    std::vector<TGainPoint> Points;
-    std::vector<char> Done;
-    Map.Complete = ComputeGainPoints(Engine, Request, Map.Frequencies, false, Run, Points, Done);
+    const std::vector<TGainPoint> Points = ComputeGrid(Engine, Request, false, Run, Map);
     const std::size_t Width = Map.Frequencies.size();
     for (std::size_t l = 0; l < Map.Loads.size(); ++l) {
         std::vector<TZvsPoint>& Row = Map.Points.emplace_back();

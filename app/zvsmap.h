@@ -29,14 +29,8 @@ struct TZvsPoint {
     Extended VoutSecondary = 0;  // V'out of the point, V; NaN if !Valid
 };
 
-struct TZvsMap {
-    std::vector<Extended> Frequencies;           // Hz
-    std::vector<Extended> Loads;                 // I'out, A
+struct TZvsMap : TDesignGrid {
     std::vector<std::vector<TZvsPoint>> Points;  // [load][frequency]
-    Extended SeriesResonance = 0;                // Hz
-    // False when the run was cancelled; the points not computed then have
-    // the reason CancelledReason().
-    bool Complete = true;
 };
 
 // The default loads of a map: ten from 10 % to 100 % of FullLoad in steps of
