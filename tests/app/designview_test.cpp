@@ -301,8 +301,9 @@ TEST_F(WindowDesignTest, GainViewReplacesThePlotAndShowsACurvePerLoad)
     EXPECT_TRUE(Form->OperatingPoint.Valid);
 }
 
-// An edit while the curves are computed cancels them; the recompute runs
-// when they have stopped and starts the curves anew with the edited value.
+// An edit while the curves are computed: the recompute runs at once (the
+// workers have simulations of their own), cancels the running curves and
+// starts them anew with the edited value once they have stopped.
 TEST_F(WindowDesignTest, AnEditDuringTheComputationRestartsItWithTheNewValue)
 {
     Design().SetSettings({QStringLiteral("60k"), QStringLiteral("300k"), 2000, true, Local(QStringLiteral("0.2; 1"))});
@@ -310,8 +311,8 @@ TEST_F(WindowDesignTest, AnEditDuringTheComputationRestartsItWithTheNewValue)
     ASSERT_TRUE(Design().Busy());
     Design().SetSettings({QStringLiteral("100k"), QStringLiteral("200k"), 4, true, QStringLiteral("1")});
     Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
-    Design().WaitForIdle();  // the cancelled run ends, the recompute starts the new one
-    Design().WaitForIdle();
+    EXPECT_EQ(Form->Sim.Params.Vin, 400) << "the recompute did not wait";
+    Design().WaitForIdle();  // the cancelled run ends and the new one runs
     ASSERT_TRUE(Design().ShownGain().has_value()) << Design().LabelStatus->text().toStdString();
     EXPECT_EQ(Design().ShownGain()->Frequencies.size(), 4u);
     EXPECT_EQ(Form->Sim.Params.Vin, 400);
