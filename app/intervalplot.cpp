@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace srccalc {
+
 namespace {
 // Most columns of the plot lie outside any one interval.
 const Extended kNoValue = NaNValue();
@@ -160,3 +162,5 @@ void TIntervalPlot::ShowStatesOnPlot(const srccalc::Simulation& Sim, bool Visibl
         }
     }
 }
+
+}  // namespace srccalc

@@ -11,6 +11,8 @@
 #include <array>
 #include <memory>
 
+namespace srccalc {
+
 // Evaluates one waveform of one interval object at an absolute time, inside
 // the interval's window [TStart, TEnd] (both ends included, so neighbouring
 // intervals meet at their common instant) and yields the no-value marker
@@ -78,3 +80,5 @@ private:
     // Names, axes, styles and the empty sample caches of a new piece.
     void InitPlotPieces(TIntervalPieces& Pieces) const;
 };
+
+}  // namespace srccalc

@@ -6,9 +6,9 @@
 #include <QSize>
 #include <QString>
 
-class TGraph2D;
-
 namespace srccalc {
+
+class TGraph2D;
 
 class TPlotPicture {
 public:

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace srccalc {
+
 inline QRgb BgrToRgb(std::uint32_t bgr)
 {
     return qRgb(bgr & 0xFFu, (bgr >> 8) & 0xFFu, (bgr >> 16) & 0xFFu);
@@ -18,3 +20,5 @@ inline std::uint32_t RgbToBgr(QRgb rgb)
            static_cast<std::uint32_t>(qGreen(rgb)) << 8 |
            static_cast<std::uint32_t>(qBlue(rgb)) << 16;
 }
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace srccalc {
+
 namespace {
 constexpr double kMantissaLimit = 1000.0;
 constexpr int kMaxDigits = 17;   // a double holds no more
@@ -76,3 +78,5 @@ QString TGraph2D::FormatSI(double value, std::uint8_t digits)
     // 1e27 and beyond, and infinities.
     return FloatToText(value);
 }
+
+}  // namespace srccalc

@@ -9,3 +9,9 @@
 #include "PlotLine.h"
 #include "PlotMarkers.h"
 #include "PlotRenderObj.h"
+
+namespace srccalc {
+
+
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+namespace srccalc {
+
 namespace {
 const QString kTab = QStringLiteral("\t");
 const QString kLineEnd = QStringLiteral("\r\n");
@@ -82,3 +84,5 @@ void TGraph2D::ExportTable(QIODevice& stream, std::int32_t Steps)
         WriteLine(stream, line + kLineEnd);
     }
 }
+
+}  // namespace srccalc

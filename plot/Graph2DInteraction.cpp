@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+namespace srccalc {
+
 namespace {
 constexpr Extended kWheelScale = 1000;   // a delta of D shrinks the view by D/1000 of its size
 constexpr std::int32_t kKeyStepPixels = 10;
@@ -234,3 +236,5 @@ void TGraph2D::KeyTimerTick()
     }
     Redraw(KeyTimer);
 }
+
+}  // namespace srccalc

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace srccalc {
+
 namespace {
 constexpr int kLegendRightMargin = 72;   // clear of the right axis's tick labels
 constexpr int kLegendTop = 22;     // under the vertical axes' captions
@@ -310,3 +312,5 @@ void TGraph2D::leaveEvent(QEvent*)
     BitmapFresh = Bitmap.size() == size();
     update();
 }
+
+}  // namespace srccalc

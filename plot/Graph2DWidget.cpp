@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace srccalc {
+
 namespace {
 constexpr int kKeyRepeatMs = 40;
 constexpr int kKeyEditTop = -100;            // keeps the keyboard receiver out of sight
@@ -214,3 +216,5 @@ void TGraph2D::LineTo(std::int32_t X, std::int32_t Y, std::int32_t Style)
     if (DashPhase > kDashPhaseLimit)
         DashPhase = 0;
 }
+
+}  // namespace srccalc

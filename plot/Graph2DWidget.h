@@ -21,6 +21,8 @@ class QLineEdit;
 class QPainter;
 class QTimer;
 
+namespace srccalc {
+
 struct TFloatPoint {
     Extended X = 0;
     Extended Y = 0;
@@ -210,3 +212,5 @@ inline std::int32_t TGraph2D::RoundClamp(Extended V)
         return -2147483647;
     return static_cast<std::int32_t>(srccalc::RoundToNearest(V));
 }
+
+}  // namespace srccalc

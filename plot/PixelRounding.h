@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace srccalc {
+
 // v truncated toward zero. Precondition: |v| < 2^62.
 inline std::int64_t TruncateToPixel(Extended v)
 {
@@ -14,3 +16,5 @@ inline std::int64_t TruncateToPixel(Extended v)
         r += v >= 0 ? -1 : 1;
     return r;
 }
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace srccalc {
+
 namespace {
 constexpr int kPixelsPerTick = 50;
 constexpr int kLabelPixelsPerByte = 10;    // width estimate for right-aligned labels
@@ -199,3 +201,5 @@ void TGraph2D::TAxis::DrawHorizontal(QPainter& Canvas) const
               ly - Canvas.fontMetrics().height() - kTickHalfLength, Text, ink, paper);
     }
 }
+
+}  // namespace srccalc

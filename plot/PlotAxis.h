@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace srccalc {
+
 class TGraph2D::TAxis {
 public:
     // Appends the axis to Graph's YAxes when Kind is 1, else to its XAxes.
@@ -103,3 +105,5 @@ inline Extended TGraph2D::TAxis::PixelToValue(std::int32_t P) const
     const Extended t = IsVertical() ? 1 - Extended(P) / H : Extended(P) / W;
     return t * (Max - Min) + Min;
 }
+
+}  // namespace srccalc

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 TGraph2D::TBar::TBar(TGraph2D* Graph, std::int32_t Kind) : TRenderObj(Graph), Kind(Kind) {}
 
 void TGraph2D::TBar::Draw()
@@ -29,3 +31,5 @@ void TGraph2D::TBar::Draw()
         Graph->LineTo(Graph->width(), py, Style);
     }
 }
+
+}  // namespace srccalc

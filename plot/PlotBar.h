@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace srccalc {
+
 class TGraph2D::TBar : public TRenderObj {
 public:
     TBar(TGraph2D* Graph, std::int32_t Kind);
@@ -22,3 +24,5 @@ public:
     // when empty.
     QString Caption;
 };
+
+}  // namespace srccalc

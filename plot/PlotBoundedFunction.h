@@ -3,6 +3,8 @@
 
 #include "numbertype.h"
 
+namespace srccalc {
+
 // Yields NaNValue for every x outside [Lo, Hi] as ValueRange reports them at
 // the time of the call (no x at all when Lo or Hi is a NaN). A curve then
 // leaves those columns empty without asking: a waveform piece of one
@@ -12,3 +14,5 @@ class IBoundedFunction : public IFunction {
 public:
     virtual void ValueRange(Extended& Lo, Extended& Hi) const = 0;
 };
+
+}  // namespace srccalc

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace srccalc {
+
 TGraph2D::TColorMap::TColorMap(TGraph2D* Graph) : TRenderObj(Graph) {}
 
 std::vector<Extended> TGraph2D::TColorMap::CellEdges(const std::vector<Extended>& Centres)
@@ -152,3 +154,5 @@ void TGraph2D::TColorMap::DrawScale()
     const QString Heading = ScaleUnit.isEmpty() ? ScaleTitle : ScaleTitle + QStringLiteral(" [") + ScaleUnit + QLatin1Char(']');
     Canvas.drawText(Right - Metrics.horizontalAdvance(Heading), 8 + Metrics.ascent(), Heading);
 }
+
+}  // namespace srccalc

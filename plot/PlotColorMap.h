@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace srccalc {
+
 class TGraph2D::TColorMap : public TRenderObj {
 public:
     explicit TColorMap(TGraph2D* Graph);
@@ -56,3 +58,5 @@ private:
     void DrawLevelLine(const std::vector<std::int32_t>& XEdges, const std::vector<std::int32_t>& YEdges);
     void DrawScale();
 };
+
+}  // namespace srccalc

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace srccalc {
+
 namespace {
 // A bit copy: the x87 loads and stores of an assignment cost more (SameBits
 // likewise replaces a comparison).
@@ -96,3 +98,5 @@ void TGraph2D::TFunction::Draw()
         }
     }
 }
+
+}  // namespace srccalc

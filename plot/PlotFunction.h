@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace srccalc {
+
 class TGraph2D::TFunction : public TRenderObj {
 public:
     // Takes ownership of Func (which may be null: nothing is drawn).
@@ -31,3 +33,5 @@ public:
 private:
     bool forgotten_ = false;
 };
+
+}  // namespace srccalc

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 TGraph2D::TLine::TLine(TGraph2D* Graph) : TRenderObj(Graph) {}
 
 void TGraph2D::TLine::Draw()
@@ -34,3 +36,5 @@ void TGraph2D::TLine::Draw()
         }
     }
 }
+
+}  // namespace srccalc

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace srccalc {
+
 class TGraph2D::TLine : public TRenderObj {
 public:
     explicit TLine(TGraph2D* Graph);
@@ -16,3 +18,5 @@ public:
     TFunctionBuff Points;
     std::int32_t Style = 0;   // 0 solid, 1 dashed, 2 dotted, 3 dash-dot, other: invisible
 };
+
+}  // namespace srccalc

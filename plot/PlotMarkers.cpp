@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 TGraph2D::TMarkers::TMarkers(TGraph2D* Graph) : TRenderObj(Graph) {}
 
 void TGraph2D::TMarkers::Draw()
@@ -23,3 +25,5 @@ void TGraph2D::TMarkers::Draw()
         Graph->LineTo(x - h, y - h, 0);
     }
 }
+
+}  // namespace srccalc

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace srccalc {
+
 class TGraph2D::TMarkers : public TRenderObj {
 public:
     explicit TMarkers(TGraph2D* Graph);
@@ -16,3 +18,5 @@ public:
     TFunctionBuff Points;
     std::int32_t HalfSize = 3;  // px from the centre to a side
 };
+
+}  // namespace srccalc

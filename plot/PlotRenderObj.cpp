@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace srccalc {
+
 TGraph2D::TRenderObj::TRenderObj(TGraph2D* Graph)
     : Graph(Graph), XAxis(Graph->XAxes[0]), YAxis(Graph->YAxes[0])
 {
@@ -32,3 +34,5 @@ void TGraph2D::TRenderObj::Register()
     Unregister();
     Graph->RenderObjects.push_back(this);
 }
+
+}  // namespace srccalc

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace srccalc {
+
 class TGraph2D::TRenderObj {
 public:
     // Registers the object at the end of Graph's RenderObjects, on the
@@ -41,3 +43,5 @@ public:
     bool OwnColor = false;
     std::uint32_t Color = 0;   // 0x00BBGGRR, used when OwnColor
 };
+
+}  // namespace srccalc

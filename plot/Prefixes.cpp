@@ -1,5 +1,7 @@
 #include "Prefixes.h"
 
+namespace srccalc {
+
 const std::array<QChar, PrefixCount> PrefixChars = {
     QChar(u'y'), QChar(u'z'), QChar(u'a'), QChar(u'f'), QChar(u'p'),
     QChar(u'n'), QChar(u'\u00B5'), QChar(u'u'), QChar(u'm'), QChar(u'\0'),
@@ -13,3 +15,5 @@ const std::array<Extended, PrefixCount> PrefixFactors = {
     1e3L, 1e3L, 1e6L, 1e9L, 1e12L,
     1e15L, 1e18L, 1e21L, 1e24L,
 };
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 
+namespace srccalc {
+
 inline constexpr std::size_t PrefixCount = 19;
 
 // Index of the entry without a prefix letter (factor 1).
@@ -19,3 +21,5 @@ inline constexpr std::size_t NoPrefixIndex = 9;
 // is U+0000, which never matches a typed character.
 extern const std::array<QChar, PrefixCount> PrefixChars;
 extern const std::array<Extended, PrefixCount> PrefixFactors;
+
+}  // namespace srccalc

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace srccalc {
+
 namespace {
 constexpr double kDecade = 10;
 
@@ -58,3 +60,5 @@ void TGraph2D::TickSpacing(std::uint16_t n, double Min, double Max, double& Star
         Start = std::ceil(Min / candidate) * candidate;
     }
 }
+
+}  // namespace srccalc

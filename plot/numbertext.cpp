@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace srccalc {
+
 namespace {
 // The separator once chosen; the core's number text has it too from then on.
 std::optional<QChar> chosenSeparator;
@@ -23,3 +25,5 @@ void SetDecimalSeparator(QChar separator)
     srccalc::SetDecimalSeparatorString(QString(separator).toStdString());
     chosenSeparator = separator;
 }
+
+}  // namespace srccalc

@@ -8,6 +8,8 @@
 #include <QChar>
 #include <QString>
 
+namespace srccalc {
+
 // The user's decimal separator. On first use it is taken from the system
 // locale, and from then on the core's number text uses it too.
 QChar DecimalSeparator();
@@ -20,3 +22,5 @@ inline QString FloatToText(Extended v)
     DecimalSeparator();
     return QString::fromStdString(srccalc::FloatToString(v));
 }
+
+}  // namespace srccalc

@@ -1,5 +1,5 @@
 // The core's number type, function objects and root finder under their plain
-// names, for the plot and the window, which live outside namespace srccalc.
+// names, for code outside namespace srccalc (tests, tools).
 #pragma once
 
 #include "extended.h"

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+using namespace srccalc;
+
 namespace {
 
 constexpr int kWidth = 1200;

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+using namespace srccalc;
+
 namespace {
 
 constexpr int kMaxSteps = 64;

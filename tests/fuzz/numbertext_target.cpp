@@ -14,6 +14,8 @@
 #include <cfloat>
 #include <cmath>
 
+using namespace srccalc;
+
 namespace {
 
 constexpr Extended kTextTolerance = 1e-14L;

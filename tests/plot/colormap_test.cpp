@@ -11,6 +11,8 @@
 
 #include <vector>
 
+using namespace srccalc;
+
 namespace {
 
 QRgb Background()

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace srccalc;
+
 namespace {
 
 TEST(PrefixTable, OrderAndFactors)

@@ -8,6 +8,8 @@
 #include <limits>
 #include <stdexcept>
 
+using namespace srccalc;
+
 namespace {
 
 QByteArray Export(TGraph2D& graph, int steps)

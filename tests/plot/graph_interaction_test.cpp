@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace srccalc;
+
 namespace {
 
 // Axis limits here are sums and products of a few exact binary fractions

@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+using namespace srccalc;
+
 namespace {
 
 TEST(Graph2DModel, NewWidgetDefaults)

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+using namespace srccalc;
+
 namespace {
 
 using Pixel = std::pair<int, int>;   // (x, y)

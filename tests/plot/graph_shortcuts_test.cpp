@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+using namespace srccalc;
+
 namespace {
 
 // A hump on [Lo, Hi] that reports its range; counts the columns asked.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+using namespace srccalc;
+
 // A number text written with '.' in the user's decimal separator, so one
 // table of expectations serves every locale the tests run in.
 inline QString Dec(const char* text)

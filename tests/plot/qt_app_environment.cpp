@@ -8,6 +8,7 @@
 
 #include <memory>
 
+
 namespace {
 class QtApplicationEnvironment : public testing::Environment {
 public:

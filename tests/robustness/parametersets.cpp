@@ -6,6 +6,8 @@
 #include <cmath>
 #include <iterator>
 
+using namespace srccalc;
+
 namespace {
 
 constexpr double kHostileShare = 0.4;
