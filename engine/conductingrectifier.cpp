@@ -119,6 +119,21 @@ void ConductingRectifierInterval::Calculate(const Interval* Prev)
     solved_ = true;
 }
 
+Extended ConductingRectifierInterval::SecondaryCharge(Extended t) const
+{
+    const TExpSinCos F2 = Antiderivative(SecondaryModes());
+    return KDc[0] * t + (EvalExpSinCos(F2, t) - (F2.E + F2.C));
+}
+
+bool ConductingRectifierInterval::SolveClosedForm()
+{
+    memo_.Clear();
+    if (Solve())
+        return true;
+    ClearSolution();
+    return false;
+}
+
 void ConductingRectifierInterval::ClearSolution()
 {
     rootsValid_ = false;
@@ -340,8 +355,7 @@ void ConductingRectifierInterval::FindEnd()
 
     // Run sums: magnitude of the secondary charge, signed magnetising charge.
     const Extended d = Duration();
-    const TExpSinCos F2 = Antiderivative(i2);
-    Sim.QOut += std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
+    Sim.QOut += std::fabs(SecondaryCharge(d));
     const TExpSinCos Fh = Antiderivative(MagnetisingModes());
     Sim.QRes += KDc[1] * d + (EvalExpSinCos(Fh, d) - (Fh.E + Fh.C));
 }

@@ -3,11 +3,14 @@
 // is smooth between changes of the interval chain, and its fixed point
 // x = P(x, V'out) is the periodic orbit; with the output current given, the
 // output charge of the period q(x, V'out) = QTarget is the fourth equation
-// for the fourth unknown V'out. Newton's method on these equations with a
-// forward-difference Jacobian, damped by step halving while far away.
+// for the fourth unknown V'out. Newton's method on these equations with the
+// Jacobian from the intervals' closed forms (runsensitivity.h; forward
+// differences where the run has no derivative), damped by step halving while
+// far away.
 #include "periodicsolve.h"
 
 #include "floattext.h"
+#include "runsensitivity.h"
 #include "simulation.h"
 
 #include <algorithm>
@@ -217,6 +220,7 @@ private:
     Extended SizeOf(const TVector& R) const;
     bool SetPoint(const TVector& At);  // evaluates there
     bool TakeJacobian();
+    bool TakeDifferenceJacobian();
     bool Relax();
 
     Simulation& Sim;
@@ -234,6 +238,7 @@ private:
     TMatrix Jacobian{};         // d(end, charge)/d(z)
     bool HaveJacobian = false;  // any Jacobian of the present form
     bool JacobianAtZ = false;   // taken at the present point
+    bool SimAtZ = false;        // the simulation holds the run from the present point
 };
 
 TVector TShooting::Residuals(const TVector& At, const TVector& End, Extended Charge) const
@@ -257,16 +262,44 @@ Extended TShooting::SizeOf(const TVector& R) const
 bool TShooting::SetPoint(const TVector& At)
 {
     Z = At;
+    SimAtZ = false;
     if (!Evaluate(Z, EndOfZ, ChargeOfZ))
         return false;
+    SimAtZ = true;
     Size = SizeOf(Residuals(Z, EndOfZ, ChargeOfZ));
     JacobianAtZ = false;
     return true;
 }
 
-// Forward differences, one run per unknown.
+// From the closed forms of the run at the present point; where that run has
+// no derivative (an event it only grazes), by differences.
 bool TShooting::TakeJacobian()
 {
+    if (!SimAtZ) {
+        if (!Evaluate(Z, EndOfZ, ChargeOfZ))
+            return false;
+        SimAtZ = true;
+    }
+    TRunSensitivity s;
+    std::string reason;
+    if (!RunSensitivity(Sim, s, reason))
+        return TakeDifferenceJacobian();
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            Jacobian[row][col] = s.EndByStart[row][col];
+        Jacobian[row][3] = s.EndByVout[row];
+        Jacobian[3][row] = s.ChargeByStart[row];
+    }
+    Jacobian[3][3] = s.ChargeByVout;
+    HaveJacobian = JacobianAtZ = true;
+    JacobianHalf = Half;
+    return true;
+}
+
+// Forward differences, one run per unknown.
+bool TShooting::TakeDifferenceJacobian()
+{
+    SimAtZ = false;
     for (int col = 0; col < N; ++col) {
         TVector shifted = Z;
         shifted[col] += kDifferenceStep * UnknownScale[col];
@@ -355,6 +388,7 @@ bool TShooting::Run(bool InHalf)
                 trial[i] += lambda * scaledStep[i] * UnknownScale[i];
             if (ChargeGiven && trial[3] < 0)
                 continue;
+            SimAtZ = false;
             if (!Evaluate(trial, trialEnd, trialCharge))
                 continue;
             trialSize = SizeOf(Residuals(trial, trialEnd, trialCharge));
@@ -379,6 +413,8 @@ bool TShooting::Run(bool InHalf)
         const bool fastEnough = trialSize <= Size * 0.1L && lambda == 1;
         // A blocked rectifier at the end holds i_2* at exactly zero; the
         // linear solve would leave a rounding rest there.
+        // The simulation holds the accepted trial's run, the last one.
+        SimAtZ = !(trialEnd[2] == 0 && trial[2] != 0);
         if (trialEnd[2] == 0)
             trial[2] = 0;
         Z = trial;
