@@ -20,13 +20,13 @@
 namespace srccalc {
 
 namespace {
-
 constexpr Extended kTolerance = 1e-12L;       // relative, state and output charge
 constexpr Extended kDifferenceStep = 1e-8L;   // forward-difference step, relative to the unknown's scale
 constexpr Extended kAlwaysAccept = 1e-9L;     // below this residual a full step is taken as it comes
 constexpr Extended kStableBelow = 1 - 1e-7L;  // contraction of a stable orbit, with margin for the differences
-constexpr int kWarmUpPeriods = 3;             // ordinary periods before Newton starts
+constexpr int kWarmUpPeriods = 3;             // ordinary periods before Newton's second try
 constexpr int kSearchWarmUpPeriods = 12;      // the same with the output voltage searched
+constexpr int kEarlySearchWarmUpPeriods = 3;  // searched, before Newton's first try
 constexpr int kMaxNewtonSteps = 60;
 constexpr int kRelaxationPeriods = 8;         // ordinary periods when Newton stalls
 constexpr int kMaxRelaxations = 4;
@@ -351,8 +351,8 @@ bool TShooting::Run(bool InHalf)
 
     // The contraction needs a Jacobian even when the start is already periodic.
     for (int iteration = 0; iteration < kMaxNewtonSteps; ++iteration) {
-        // The Jacobian is kept while Newton converges fast with it (chord
-        // steps), and renewed when it does not.
+        // A Jacobian at every new point: from the closed forms it costs no
+        // run, and full Newton steps converge quadratically.
         if (!HaveJacobian && !TakeJacobian())
             return false;
         if (Converged())
@@ -410,7 +410,6 @@ bool TShooting::Run(bool InHalf)
             continue;
         }
 
-        const bool fastEnough = trialSize <= Size * 0.1L && lambda == 1;
         // A blocked rectifier at the end holds i_2* at exactly zero; the
         // linear solve would leave a rounding rest there.
         // The simulation holds the accepted trial's run, the last one.
@@ -422,8 +421,7 @@ bool TShooting::Run(bool InHalf)
         ChargeOfZ = trialCharge;
         Size = SizeOf(Residuals(Z, EndOfZ, ChargeOfZ));
         JacobianAtZ = false;
-        if (!fastEnough)
-            HaveJacobian = false;
+        HaveJacobian = false;
     }
     return true;
 }
@@ -456,10 +454,33 @@ bool TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended V
 
 // QTarget > 0: the output voltage is an unknown, started at VoutStart when
 // that is >= 0 (else searched during the warm-up); otherwise it is VoutGiven.
+//
+// When Newton may start: its Jacobian is exact at every point, so it needs
+// no settled period to take differences on; what it needs is a start on the
+// stable orbit's side. First try: Newton at once with the output voltage
+// given or started, and after kEarlySearchWarmUpPeriods of the procedure's
+// steps with it searched. Only where that finds no stable orbit carrying
+// the current does the solve start again from the same start values after
+// the full warm-up (kWarmUpPeriods, kSearchWarmUpPeriods).
 bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp)
 {
-    Sim.OrbitContraction = NaNValue();
     Sim.AddLog("exact periodic solve");
+    const StartValues start = Sim.Start;
+    const Extended vout = Sim.Params.Vout;
+    const bool searched = QTarget > 0 && !(VoutStart >= 0);
+    if (!WarmUp && !searched)
+        return SolveAfter(Sim, QTarget, VoutGiven, VoutStart, 0);
+    if (SolveAfter(Sim, QTarget, VoutGiven, VoutStart, searched ? kEarlySearchWarmUpPeriods : 0))
+        return true;
+    Sim.Start = start;
+    Sim.Params.Vout = vout;
+    return SolveAfter(Sim, QTarget, VoutGiven, VoutStart, searched ? kSearchWarmUpPeriods : kWarmUpPeriods);
+}
+
+bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart,
+                                int WarmUpPeriods)
+{
+    Sim.OrbitContraction = NaNValue();
     const bool chargeGiven = QTarget > 0;
 
     // Warm-up from the start values: a few ordinary periods, with the output
@@ -474,8 +495,7 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
     {
         Extended step = -z[3] / 5.0L;
         int count = 0;
-        const int periods = searchWarmUp ? kSearchWarmUpPeriods : WarmUp ? kWarmUpPeriods : 0;
-        for (int i = 0; i < periods; ++i) {
+        for (int i = 0; i < WarmUpPeriods; ++i) {
             if (!RunFrom(Sim, z, end, charge)) {
                 Sim.ErrorText = Refusal(Sim.ErrorText);
                 return false;

@@ -72,11 +72,13 @@ TEST(SteadyCheck, EveryFigureDecidesOnItsSideOfTheThreshold)
     }
 }
 
-// R2 2 Ω settles within the threshold in the search's 81 periods (its
-// charge is off by just under 1e-6); R2 1.5 Ω and 100 mΩ do not, and the
-// exact orbit replaces the result with a notice.
+// With the period-by-period search switched on: R2 2 Ω settles within the
+// threshold in the search's 81 periods (its charge is off by just under
+// 1e-6); R2 1.5 Ω and 100 mΩ do not, and the exact orbit replaces the result
+// with a notice.
 TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
 {
+    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(true);
     struct TCase {
         const char* R2;
         bool Replaced;
@@ -101,9 +103,10 @@ TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
     }
 }
 
-TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
+// A new window solves for the exact orbit: the search is the option.
+TEST_F(SteadyStateTest, ANewWindowSolvesEverySteadyPointExactly)
 {
-    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    EXPECT_FALSE(Form->Switch(TWindowSwitch::PeriodSearch)->isChecked());
     Enter(Form->Field(TInputField::R2), QStringLiteral("2"));
     EXPECT_TRUE(Form->SteadyFigures.Exact);
     EXPECT_LE(Form->SteadyFigures.Residual, 1e-12L);
@@ -122,7 +125,7 @@ TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
 // V'out, every switching is soft and nothing damps the tank.
 TEST_F(SteadyStateTest, ExactSwitchRefusesWhereNoStableOrbitExists)
 {
-    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
     Form->Field(TInputField::Lh)->setText(QStringLiteral("30u"));
     Form->Field(TInputField::Ton)->setText(QStringLiteral("9u"));
@@ -142,7 +145,7 @@ TEST_F(SteadyStateTest, SameInputsGiveTheSameFiguresWhateverRanBefore)
 {
     for (bool Exact : {false, true}) {
         SCOPED_TRACE(Exact ? "exact steady state" : "search with check");
-        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(Exact);
+        Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(!Exact);
         Enter(Form->Field(TInputField::R2), QStringLiteral("1"));
         Enter(Form->Field(TInputField::Iout), QStringLiteral("1"));
         const TShown First = ShownPoint(*Form);

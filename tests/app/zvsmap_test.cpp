@@ -48,12 +48,12 @@ protected:
     // steady state, or where that finds no orbit, its checked search.
     const TOperatingPoint& WindowPoint(Extended Frequency, Extended Load)
     {
-        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+        Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
         Enter(Form->Field(TInputField::Iout), FullText(Load));
         Enter(Form->Field(TInputField::Ton), FullText(1 / (2 * Frequency) - Form->Sim.Params.Toff));
         Searched = !Form->OperatingPoint.Valid;
         if (Searched) {
-            Form->Switch(TWindowSwitch::ExactSteady)->setChecked(false);
+            Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(true);
             Form->Recompute(nullptr);
             EXPECT_TRUE(Form->SteadyNotice.isEmpty() || Form->SteadyNotice == NotSettledNotice())
                 << Form->SteadyNotice.toStdString();
