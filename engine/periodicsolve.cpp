@@ -10,6 +10,7 @@
 #include "periodicsolve.h"
 
 #include "floattext.h"
+#include "orbitslope.h"
 #include "runsensitivity.h"
 #include "simulation.h"
 
@@ -441,6 +442,40 @@ bool TShooting::Contraction(Extended& Radius)
 }
 
 }  // namespace
+
+// At the orbit, F(x, V'out, Ton) = (P(x) - x, q(x) - 2 (Ton + Toff) I'out) = 0
+// holds along the curve of orbits; so dF/d(x, V'out) · d(x, V'out)/dTon =
+// -dF/dTon, whose last unknown is the slope.
+bool VoutSlopeByTon(Simulation& Sim, Extended& Slope, std::string& Reason)
+{
+    Sim.HalfPeriod = false;
+    if (!Sim.RunPeriod() || !Sim.ErrorText.empty()) {
+        Reason = Sim.ErrorText;
+        return false;
+    }
+    TRunSensitivity s;
+    if (!RunSensitivity(Sim, s, Reason))
+        return false;
+    const Extended iout = Sim.QOut / Period(Sim);
+    TMatrix a{};
+    TVector b{};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            a[row][col] = s.EndByStart[row][col] - (row == col ? 1 : 0);
+        a[row][3] = s.EndByVout[row];
+        a[3][row] = s.ChargeByStart[row];
+        b[row] = -s.EndByTon[row];
+    }
+    a[3][3] = s.ChargeByVout;
+    b[3] = -(s.ChargeByTon - 2 * iout);
+    TVector x{};
+    if (!SolveLinear(a, b, 4, x) || !std::isfinite(x[3])) {
+        Reason = "the shooting equations are singular at the orbit";
+        return false;
+    }
+    Slope = x[3];
+    return true;
+}
 
 bool TPeriodicSolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
 {
