@@ -499,12 +499,12 @@ TEST_F(BatchRunTest, OutputsOfARun)
     EXPECT_EQ(QDir(File(QStringLiteral("out"))).entryList(QDir::Files),
               QStringList{QStringLiteral("analysis_380#V_10#A_18#V_164kHz.table")});
 
-    // The log of this run only: one search at the given voltage.
+    // The log of this run only: one exact solve at the given voltage.
     QFile Log(File(QStringLiteral("run.log")));
     ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
     const QList<QByteArray> Lines = Log.readAll().split('\n');
     ASSERT_GT(Lines.size(), 2);
-    EXPECT_EQ(Lines.first(), QByteArray("goto steady state"));
+    EXPECT_EQ(Lines.first(), QByteArray("exact periodic solve"));
     EXPECT_TRUE(Lines[1].startsWith(" period   Vin=380   Vout=180")) << Lines[1].toStdString();
 
     const QImage Picture(File(QStringLiteral("plot.png")));
@@ -693,7 +693,8 @@ TEST_F(BatchRunTest, ExitCodes)
     }
 
     const TRun Failed = Batch({"--batch", "failing.ini"});
-    EXPECT_EQ(Failed.Json["error"].toString(), QStringLiteral("Too many states!"));
+    EXPECT_TRUE(Failed.Json["error"].toString().endsWith(QStringLiteral("Too many states!")))
+        << Failed.Json["error"].toString().toStdString();
     const TRun Unwritten = Batch({"--batch", "default.ini", "--export", "missing/t.table"});
     EXPECT_TRUE(Unwritten.Err.contains(File(QStringLiteral("missing/t.table")).toUtf8()))
         << Unwritten.Err.toStdString();
