@@ -6,6 +6,11 @@
 // turns that JSON into dicts and numpy arrays. The solves release the GIL:
 // each call owns its Simulation, so calls from several Python threads run
 // side by side.
+// Python's headers first: they name a member "slots", which Qt makes a macro.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
 #include "batch.h"
 #include "batchoptions.h"
 #include "Graph2D.h"
@@ -16,10 +21,6 @@
 #include "numbertext.h"
 #include "paramset.h"
 #include "simulation.h"
-
-#include <pybind11/numpy.h>
-#include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
 
 #include <QByteArray>
 #include <QDir>

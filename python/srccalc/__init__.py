@@ -51,11 +51,6 @@ def _text(name, value):
     raise ValueError(f"{name}: {value!r} is no number or text")
 
 
-def _numbers(values):
-    """A JSON list as a float array; null (no value) as NaN."""
-    return _np.array([_np.nan if v is None else v for v in values], dtype=float)
-
-
 class Result:
     """One run: the batch JSON's members, and the closed-form waveforms.
 
@@ -117,37 +112,56 @@ class Result:
         return f"<srccalc.Result {self.json.get('view')} vout={self.vout} iout={self.iout} error={self.error!r}>"
 
 
-class GainCurves:
-    """V'out against the switching frequency for a set of loads, exact and FHA."""
+def _array(value):
+    """A JSON list of numbers (or of such lists) as a float array, null as
+    NaN; of Booleans as a bool array; anything else as it stands."""
+    flat = value
+    while isinstance(flat, list) and flat and isinstance(flat[0], list):
+        flat = [x for row in flat for x in row]
+    if not isinstance(flat, list) or not flat:
+        return value
+    if all(isinstance(x, bool) for x in flat):
+        return _np.array(value, dtype=bool)
+    if all(x is None or (isinstance(x, (int, float)) and not isinstance(x, bool)) for x in flat):
+        if isinstance(value[0], list):
+            return _np.array([[_np.nan if x is None else x for x in row] for row in value], dtype=float)
+        return _np.array([_np.nan if x is None else x for x in value], dtype=float)
+    return value
+
+
+class _Grid:
+    """A design view's grid: every member of its JSON object as an
+    attribute, lists of numbers as numpy arrays (one row per load)."""
+
+    _member = ""
 
     def __init__(self, result):
         self.result = result
-        gain = result.json["gain"]
-        self.json = gain
-        self.frequencies = _numbers(gain["frequencies"])
-        self.loads = _numbers(gain["loads"])
-        self.series_resonance = gain["series_resonance"]
-        curves = gain["curves"]
-        self.vout = _np.array([_numbers(c["vout_secondary"]) for c in curves])
-        self.fha = _np.array([_numbers(c["fha_secondary"]) for c in curves])
-        self.zvs = _np.array([[bool(z) for z in c["zvs"]] for c in curves])
-        self.reasons = [c.get("reasons", []) for c in curves]
+        self.json = result.json[self._member]
+        for key, value in self.json.items():
+            setattr(self, key, _array(value))
+
+    def __repr__(self):
+        return f"<srccalc.{type(self).__name__} {sorted(self.json)}>"
 
 
-class ZvsMap:
-    """Turn-on voltage and ZVS per load and frequency."""
+class GainCurves(_Grid):
+    """V'out against the switching frequency for a set of loads: ``exact``
+    and ``fha`` (secondary side, V; NaN where a point has no steady state),
+    ``zvs``, ``v_turn_on``, ``reasons``, over ``frequencies`` (Hz) and
+    ``loads``."""
 
-    def __init__(self, result):
-        self.result = result
-        zvs = result.json["zvs_map"]
-        self.json = zvs
-        self.frequencies = _numbers(zvs["frequencies"])
-        self.loads = _numbers(zvs["loads"])
-        self.series_resonance = zvs["series_resonance"]
-        rows = zvs["rows"]
-        self.v_turn_on = _np.array([_numbers(r["v_turn_on"]) for r in rows])
-        self.zvs = _np.array([[bool(z) for z in r["zvs"]] for r in rows])
-        self.time_margin = _np.array([_numbers(r["time_margin"]) for r in rows])
+    _member = "gain"
+
+    @property
+    def vout(self):
+        return self.exact
+
+
+class ZvsMap(_Grid):
+    """Turn-on voltage, ZVS and the dead-time margin per load and frequency."""
+
+    _member = "zvs_map"
 
 
 class TonSolve:
@@ -172,15 +186,14 @@ class Design:
         loads = _LOAD_KEYWORDS.intersection(values)
         if len(loads) > 1:
             raise ValueError("give one load: " + ", ".join(sorted(loads)))
-        settings = []
-        for name, value in values.items():
-            settings.append(self._setting(name, value, values))
+        # Batch arguments: ("--set", "KEY=VALUE") pairs, one or two a keyword.
+        arguments = [text for name, value in values.items()
+                     for pair in self._setting(name, value) for text in pair]
         self._path = str(_path) if _path else ""
-        self._settings = settings
-        self._design = _srccalc._Design(self._path, [s for pair in settings for s in pair])
+        self._design = _srccalc._Design(self._path, arguments)
 
     @staticmethod
-    def _setting(name, value, values):
+    def _setting(name, value):
         text = _text(name, value)
         if name in ("Iout", "Vout"):
             # The secondary-side load is referred to the primary by the

@@ -60,8 +60,9 @@ def test_gain_family_equals_the_batch():
     expected = batch(ini, "--view", "gain", "--points", 12, "--loads", "0.5,1,2", "--threads", 2)
     assert curves.json == expected["gain"]
     assert curves.vout.shape == (3, 12)
-    exact = [[np.nan if v is None else v for v in c["vout_secondary"]] for c in expected["gain"]["curves"]]
+    exact = [[np.nan if v is None else v for v in row] for row in expected["gain"]["exact"]]
     np.testing.assert_array_equal(curves.vout, np.array(exact))
+    assert curves.zvs.dtype == bool and curves.zvs.shape == (3, 12)
 
 
 def test_keywords_equal_the_batch_with_set(tmp_path):
@@ -134,9 +135,13 @@ def test_waveforms_obey_the_circuit():
     # Central differences: second order in dt, far below the tolerance here.
     dv_cres = (w["v_Cres"][2:] - w["v_Cres"][:-2]) / (2 * dt)
     np.testing.assert_allclose(params["Cres"] * dv_cres, w["i_1"][1:-1], atol=1e-4 * scale_i)
+    # v_Lh steps where the rectifier starts or stops conducting: leave out
+    # the samples whose difference spans an interval's end.
+    ends = np.array([end for _, _, end in result.intervals])
+    smooth = np.min(np.abs(t[1:-1, None] - ends[None, :]), axis=1) > 1.5 * dt
     di_h = (w["i_h"][2:] - w["i_h"][:-2]) / (2 * dt)
     scale_v = np.max(np.abs(w["v_Lh"]))
-    np.testing.assert_allclose(params["Lh"] * di_h, w["v_Lh"][1:-1], atol=1e-4 * scale_v)
+    np.testing.assert_allclose(params["Lh"] * di_h[smooth], w["v_Lh"][1:-1][smooth], atol=1e-4 * scale_v)
     for name in ("i_1", "i_h", "v_Cres", "v_mid"):
         scale = max(np.max(np.abs(w[name])), 1.0)
         assert abs(w[name][0] - w[name][-1]) < 1e-6 * scale, name
