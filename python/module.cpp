@@ -27,7 +27,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -116,9 +118,19 @@ public:
         RaiseErrors(TCalculator::Read(TCalculator::FromParameterSet(Set)));
     }
 
-    const QString& FileName() const { return File; }
-    const QStringList& Settings() const { return SetArguments; }
     const TParameterSet& ParameterSet() const { return Set; }
+
+    // The batch options of a run with Arguments besides the design's own,
+    // parsed once per distinct list: a study calls the same run thousands
+    // of times. Called with the GIL held, which guards the cache.
+    const TBatchOptions& OptionsFor(const QStringList& Arguments) const
+    {
+        const QString Key = Arguments.join(QChar(0));
+        auto Found = ParsedOptions.find(Key);
+        if (Found == ParsedOptions.end())
+            Found = ParsedOptions.emplace(Key, OptionsOf(File, SetArguments + Arguments)).first;
+        return Found->second;
+    }
 
     void Save(const std::string& Path) const
     {
@@ -156,14 +168,33 @@ private:
     QString File;
     QStringList SetArguments;
     TParameterSet Set;
+    mutable std::map<QString, TBatchOptions> ParsedOptions;
 };
 
 // What a run gives: the batch JSON and the simulation whose last run it
 // reports, for the waveforms.
 class TRun {
 public:
-    std::string Json;
     std::unique_ptr<Simulation> Sim = std::make_unique<Simulation>();
+    TBatchOptions Options;
+    TBatchState State;
+    TBatchDesign Designed;
+
+    // The batch JSON of the run, written when first asked for: a study that
+    // reads a few figures of thousands of points need not pay for it.
+    const std::string& Json()
+    {
+        if (Text.empty())
+            Text = TBatchRun::Result(State, Options, Designed).toStdString();
+        return Text;
+    }
+
+    // The engine's wall time for the run, s, as the JSON's simulate_ms.
+    double SimulateSeconds() const { return State.View.Simulation.Milliseconds() / 1e3; }
+    // Wall time of the whole C++ run (the model's recompute with its
+    // operating point, and the design views), s: what a Python call adds is
+    // measured against this.
+    double ModelSeconds = 0;
 
     // The closed-form waveforms at N instants evenly spread over the run's
     // intervals, first start to last end: t and one array per waveform.
@@ -208,6 +239,9 @@ public:
             Result[Names[k]] = Arrays[k];
         return Result;
     }
+
+private:
+    std::string Text;
 };
 
 // One run of the batch mode's model path: Arguments are the batch options
@@ -216,7 +250,7 @@ public:
 std::unique_ptr<TRun> Run(const TDesign& Design, const std::vector<std::string>& Arguments,
                           std::optional<bool> Exact)
 {
-    const TBatchOptions Options = OptionsOf(Design.FileName(), Design.Settings() + ListOf(Arguments));
+    const TBatchOptions Options = Design.OptionsFor(ListOf(Arguments));
     TParameterSet Set = Design.ParameterSet();
     if (Exact)
         Set.ExactSteadyState = *Exact;
@@ -226,9 +260,12 @@ std::unique_ptr<TRun> Run(const TDesign& Design, const std::vector<std::string>&
     {
         py::gil_scoped_release Released;
         try {
-            TBatchState State = TBatchRun::RunModel(*Result->Sim, Options, Set);
-            const TBatchDesign Designed = TBatchRun::RunDesign(*Result->Sim, State, Set, Options);
-            Result->Json = TBatchRun::Result(State, Options, Designed).toStdString();
+            const auto Start = std::chrono::steady_clock::now();
+            Result->Options = Options;
+            Result->State = TBatchRun::RunModel(*Result->Sim, Options, Set);
+            Result->Designed = TBatchRun::RunDesign(*Result->Sim, Result->State, Set, Options);
+            Result->ModelSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
         } catch (const std::exception& Error) {
             Failure = Error.what();
         }
@@ -261,7 +298,9 @@ PYBIND11_MODULE(_srccalc, Module)
         .def("save", &TDesign::Save, py::arg("path"));
 
     py::class_<TRun>(Module, "_Run")
-        .def_readonly("json", &TRun::Json)
+        .def_property_readonly("json", &TRun::Json)
+        .def_property_readonly("simulate_seconds", &TRun::SimulateSeconds)
+        .def_readonly("model_seconds", &TRun::ModelSeconds)
         .def("waveforms", &TRun::Waveforms, py::arg("n"));
 
     Module.def("run", &Run, py::arg("design"), py::arg("arguments"), py::arg("exact") = py::none());

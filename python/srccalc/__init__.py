@@ -61,11 +61,19 @@ class Result:
 
     def __init__(self, run):
         self._run = run
-        self.json = _json.loads(run.json)
-        if self.json.get("error"):
-            self.error = self.json["error"]
-        else:
-            self.error = ""
+        self._json = None
+
+    @property
+    def json(self):
+        """The whole batch result (a dict), read when first asked for."""
+        if self._json is None:
+            self._json = _json.loads(self._run.json)
+        return self._json
+
+    @property
+    def error(self):
+        """The run's error text; empty when the result stands."""
+        return self.json.get("error") or ""
 
     @property
     def operating_point(self):
