@@ -12,6 +12,7 @@ import matplotlib
 
 matplotlib.use("Agg")  # a file, no display
 import matplotlib.pyplot as plt
+import matplotlib.ticker
 
 import srccalc
 
@@ -41,6 +42,8 @@ def main(argv):
     gain.axvline(curves.series_resonance / 1e3, color="grey", linestyle=":", label="series resonance")
     gain.plot(point["frequency"] / 1e3, point["vout_secondary"], "ko", label="nominal point")
     gain.set_xscale("log")
+    gain.xaxis.set_major_formatter(matplotlib.ticker.ScalarFormatter())
+    gain.xaxis.set_minor_formatter(matplotlib.ticker.ScalarFormatter())
     gain.set_xlabel("switching frequency f [kHz]")
     gain.set_ylabel("V_out, secondary, behind the rectifier [V]")
     gain.set_ylim(0, 2.5 * point["vout_secondary"])
