@@ -14,7 +14,7 @@
 
 namespace srccalc {
 
-bool InputError = false;
+thread_local bool InputError = false;
 
 namespace {
 
