@@ -447,10 +447,16 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
         break;
     }
     }
-    if (Sim.ParamsInvalid && Sim.ErrorText.empty())
-        // In the inputs' ranges but not yet in the engine's: its figures
-        // would be those of its defaults.
+    if (Sim.ParamsInvalid) {
+        // In the inputs' ranges but not in the engine's: it ran its defaults,
+        // whose figures are no answer for these inputs.
+        Sim.ClearStates();
+        Sim.QOut = Sim.QRes = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = 0;
         Sim.ErrorText = "the simulation cannot run this parameter set (an input the engine does not take yet)";
+        Result.NoSteadyState = Request.View == TCalculatorView::Steady && Request.CurrentGiven;
+        Result.VoutEstimate = Result.VoutBehind = NaNValue();
+        Result.Sweep.clear();
+    }
     return Result;
 }
 

@@ -1224,7 +1224,7 @@ void MainWindow::SaveFile(QObject* Sender)
     TParamFile::Save(*this, SettingsPath);
 }
 
-void MainWindow::SaveFileAs(QObject* Sender)
+void MainWindow::SaveFileAs(QObject* /*Sender*/)
 {
     const QString Name = TParamFile::AskSaveName(this, SettingsPath);
     if (Name.isEmpty())
