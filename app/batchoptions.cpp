@@ -190,12 +190,12 @@ QString TBatchOptions::ViewName(TBatchView View)
 QString TBatchOptions::Usage()
 {
     return QStringLiteral(
-        "usage: srccalc [FILE.ini]\n"
-        "       srccalc --batch FILE.ini [--view startup|steady|losses|gain|zvs] [--steps N]\n"
+        "usage: srccalc --batch FILE.ini [--view startup|steady|losses|gain|zvs] [--steps N]\n"
         "               [--set KEY=VALUE]... [--export PATH] [--export-configured]\n"
         "               [--resolution N] [--log PATH] [--png PATH] [--size WxH]\n"
         "               [--save PATH] [--fmin F] [--fmax F] [--points N] [--logarithmic|--linear]\n"
         "               [--loads I1,I2,...] [--table PATH] [--solve-ton VOUT] [--threads N]\n"
+        "       srccalc [FILE.ini]\n"
         "       srccalc --help\n"
         "\n"
         "Without --batch the window opens, with FILE.ini (relative to the current folder)\n"

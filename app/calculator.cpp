@@ -253,7 +253,9 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
 
     if (!Inputs.CresFollowsTiming) {
         P.Cres = CresTyped;
-    } else if (!IsNaNValue(P.Ton) && !IsNaNValue(P.Toff) && !IsNaNValue(P.Ls1) && !IsNaNValue(P.Ls2)) {
+    } else if (!P.HasError(QStringLiteral("Ton")) && !P.HasError(QStringLiteral("Toff")) &&
+               !P.HasError(QStringLiteral("Ls1")) && !P.HasError(QStringLiteral("Ls2")) &&
+               !IsNaNValue(P.Ton) && !IsNaNValue(P.Toff) && !IsNaNValue(P.Ls1) && !IsNaNValue(P.Ls2)) {
         // Cres resonates with Ls1 + Ls2 at the k-fold switching period:
         //   Cres = (k·T)² / (4π²·(Ls1 + Ls2)),  T = 2·(Ton + Toff),
         //   k = 0.5 .. 2.0 over the resonance setting (p = 0 .. 100).

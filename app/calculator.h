@@ -155,8 +155,7 @@ struct TViewResult {
 class TCalculator {
 public:
 
-    // Reads the inputs. Throws TArithmeticFault where the resonance setting's
-    // Cres cannot be formed.
+    // Reads the inputs and checks each against its range.
     static TCalculatorParams Read(const TCalculatorInputs& Inputs);
     // The inputs a parameter file holds, primary-referred as it stores them:
     // what the window reads after loading it with the primary-referred

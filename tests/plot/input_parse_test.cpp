@@ -185,4 +185,21 @@ TEST(ParseInt, DecimalIntegersOnly)
     }
 }
 
+// A parameter file written under another locale means the same here: "."
+// and "," both read as the decimal separator, whichever the user's own.
+// Before, "188.7" was unreadable under de_DE.UTF-8.
+TEST_F(ParseValueTest, BothSeparatorsReadAlike)
+{
+    for (const char* Text : {"188.7", "188,7"}) {
+        SCOPED_TRACE(Text);
+        EXPECT_LE(std::fabs(ParseValue(QString::fromLatin1(Text), nullptr) / 188.7L - 1), kRelTol);
+    }
+    EXPECT_EQ(ParseValue(QStringLiteral("2,5u"), nullptr), ParseValue(QStringLiteral("2.5u"), nullptr));
+    EXPECT_FALSE(InputError);
+    for (const char* Text : {"1,0,0", "1.0,0", "1,000.5", ","}) {
+        SCOPED_TRACE(Text);
+        EXPECT_TRUE(IsNaNValue(ParseValue(QString::fromLatin1(Text), nullptr)));
+    }
+}
+
 }  // namespace
