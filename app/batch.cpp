@@ -146,7 +146,7 @@ TCalculatorView CalculatorView(TBatchView View)
 void FormShownInputs(const srccalc::Simulation& Sim, const TCalculatorParams& P, bool CresFollowsTiming)
 {
     // The window leaves a value out of its range as typed.
-    if (!P.Errors.empty())
+    if (P.Refused())
         return;
     const Extended u = P.Ratio;
     ToDouble(Divide(P.Ls2, Multiply(u, u)));
@@ -203,7 +203,7 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
     if (!Curves && !Options.SolveTonTarget)
         return Design;
     // A set with an unusable input runs nothing; the result names the inputs.
-    if (!Params.Errors.empty())
+    if (Params.Refused())
         return Design;
     if (Sim.ParamsInvalid || IsNaNValue(Params.Vf))
         throw std::runtime_error("the design curves need a parameter set in range");

@@ -77,7 +77,8 @@ public:
             Fail(Name, Typed.Secondary,
                  Typed.Text.trimmed().isEmpty()
                      ? QStringLiteral("is empty")
-                     : QStringLiteral("\"%1\" is not a number").arg(Typed.Text));
+                     : QStringLiteral("\"%1\" is not a number").arg(Typed.Text),
+                 Typed.Result);
         else if (!Typed.Result)
             CheckRange(Name, Typed.Secondary, Value);
         return Value;
@@ -124,9 +125,9 @@ public:
     }
 
 private:
-    void Fail(const char* Name, bool Secondary, const QString& Reason)
+    void Fail(const char* Name, bool Secondary, const QString& Reason, bool OfResult = false)
     {
-        Errors.push_back({QLatin1String(Name), Secondary, Reason, false});
+        Errors.push_back({QLatin1String(Name), Secondary, Reason, false, OfResult});
     }
 
     std::vector<TInputError>& Errors;
@@ -177,11 +178,17 @@ QString TCalculatorParams::RangeNotice() const
     return Texts.join(QStringLiteral("; "));
 }
 
+bool TCalculatorParams::Refused() const
+{
+    return std::any_of(Errors.begin(), Errors.end(), [](const TInputError& Error) { return !Error.OfResult; });
+}
+
 QString TCalculatorParams::ErrorText() const
 {
     QStringList Texts;
     for (const TInputError& Error : Errors)
-        Texts << Error.Text();
+        if (!Error.OfResult)
+            Texts << Error.Text();
     return Texts.join(QStringLiteral("; "));
 }
 
@@ -336,7 +343,7 @@ void TCalculator::ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParam
     Sim.Params.Toff = Params.Toff;
     Sim.Params.Cres = Params.Cres;
     // No run takes a set with an unusable input (RunView refuses it).
-    Sim.ParamsInvalid = !Params.Errors.empty();
+    Sim.ParamsInvalid = Params.Refused();
     const TStartValues Start = RecomputeStart();
     Sim.Start.Ih = Start.Ih;
     Sim.Start.Vcres = Start.Vcres;
@@ -381,7 +388,7 @@ TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResu
 TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request)
 {
     TViewResult Result;
-    if (!Params.Errors.empty()) {
+    if (Params.Refused()) {
         // Checked once here, before any run: the engine would replace such a
         // set by its defaults and give their figures for these inputs.
         Sim.ClearStates();

@@ -71,6 +71,9 @@ struct TInputError {
     bool Secondary = false;
     QString Reason;
     bool OutOfRange = false;
+    // In a field the program fills (the result of the other given
+    // quantity): marked, but no input of a run.
+    bool OfResult = false;
 
     // "Lh: must be greater than 0", "R2 (secondary side): ..."
     QString Text() const;
@@ -98,8 +101,10 @@ struct TCalculatorParams {
     // The names of the unusable inputs, in the parameter file's order.
     QStringList ErrorNames() const;
     bool HasError(const QString& Name) const;
+    // True when an input the runs take is unusable: no view runs then.
+    bool Refused() const;
     // The errors of the values out of range, "Lh: must be greater than 0",
-    // and of all of them, joined by "; ".
+    // and of all inputs the runs take, joined by "; ".
     QString RangeNotice() const;
     QString ErrorText() const;
 };

@@ -823,7 +823,9 @@ void MainWindow::Recompute(QObject* Sender)
     Iout = P.Iout;
     Vf = P.Vf;
     Steps = P.Steps;
-    InputError = InputError || !P.Errors.empty();
+    // A value out of its range is no unreadable field: the notice names it.
+    InputError = InputError || std::any_of(P.Errors.begin(), P.Errors.end(),
+                                           [](const TInputError& Error) { return !Error.OutOfRange; });
     MarkReadFields(P, Transformed);
     // The engine holds the parameters before the fields derived from them
     // are written, which may end the recompute through the error report.
@@ -866,10 +868,11 @@ void MainWindow::Recompute(QObject* Sender)
             LabelSwitchingFrequency->setText(QString());
         }
     }
-    if (P.HasError(QStringLiteral("Ton")) || P.HasError(QStringLiteral("Toff")))
-        LabelSwitchingFrequency->setText(QString());
+    // No frequency for a period of no length (an unreadable one shows NaN).
+    if (const Extended Period = SwitchingPeriod(); std::isnan(Period) || Period > 0)
+        LabelSwitchingFrequency->setText(TGraph2D::FormatSI(ToDouble(Divide(1, Period)), 10));
     else
-        LabelSwitchingFrequency->setText(TGraph2D::FormatSI(ToDouble(Divide(1, SwitchingPeriod())), 10));
+        LabelSwitchingFrequency->setText(QString());
 
     // The fields written above have re-armed the timer through their change events.
     RecomputeTimer->stop();
@@ -899,7 +902,7 @@ void MainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
     // field left empty holds no result and keeps its colour.
     const auto Mark = [&Read](QLineEdit* Field, const char* Name, bool Secondary = false) {
         const bool Failed = std::any_of(Read.Errors.begin(), Read.Errors.end(), [&](const TInputError& Error) {
-            return Error.Name == QLatin1String(Name) && Error.Secondary == Secondary;
+            return !Error.OutOfRange && Error.Name == QLatin1String(Name) && Error.Secondary == Secondary;
         });
         if (Failed) {
             SetFieldColor(Field, FieldColorError);

@@ -85,7 +85,8 @@ TEST_F(ReadingTest, ANegativeOrUnreadableDropGivesNoRun)
     Enter(Form->Field(TInputField::Vf), QStringLiteral("-0.5"));
     EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
     EXPECT_FALSE(Form->OperatingPoint.Valid);
-    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QStringLiteral("NaN")) << "no output voltage to show";
+    // Nothing ran: the result field holds no output voltage.
+    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QString()) << "no output voltage to show";
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
     Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
     EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
