@@ -452,7 +452,8 @@ TEST_F(FieldHelpTest, TheShownTwinIsChecked)
     Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
     Enter(Form->Field(TInputField::R2Secondary), QStringLiteral("-1"));
     ASSERT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
-    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelAlertFields")->text(), QStringLiteral("R2: must be greater than 0"));
+    // No resistance is a real circuit; a negative one is not.
+    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelAlertFields")->text(), QStringLiteral("R2 (secondary side): must be 0 or greater"));
 }
 
 TEST_F(FieldHelpTest, EveryFieldExplainsItself)
