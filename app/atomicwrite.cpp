@@ -103,21 +103,22 @@ void ReplaceRegularFile(const QString& Path, const QByteArray& Bytes, const stru
 void WriteFileAtomically(const QString& Path, const QByteArray& Bytes)
 {
     // A link is followed: its target is the file that changes.
-    const QFileInfo Info(Path);
-    const QString Target = Info.isSymLink() && Info.exists() ? Info.canonicalFilePath() : Path;
     struct stat Existing {};
-    if (::stat(QFile::encodeName(Target).constData(), &Existing) != 0) {
+    if (::stat(QFile::encodeName(Path).constData(), &Existing) != 0) {
         if (errno != ENOENT)
             Fail(Path, SystemReason(errno));
-        ReplaceRegularFile(Target, Bytes, nullptr);
+        ReplaceRegularFile(Path, Bytes, nullptr);
         return;
     }
-    if (S_ISREG(Existing.st_mode))
-        ReplaceRegularFile(Target, Bytes, &Existing);
-    else if (S_ISDIR(Existing.st_mode))
+    if (S_ISDIR(Existing.st_mode))
         Fail(Path, QStringLiteral("is a folder"));
-    else
-        WriteIntoTarget(Target, Bytes);
+    if (!S_ISREG(Existing.st_mode)) {
+        WriteIntoTarget(Path, Bytes);
+        return;
+    }
+    const QFileInfo Info(Path);
+    const QString Canonical = Info.isSymLink() ? Info.canonicalFilePath() : QString();
+    ReplaceRegularFile(Canonical.isEmpty() ? Path : Canonical, Bytes, &Existing);
 }
 
 }  // namespace srccalc

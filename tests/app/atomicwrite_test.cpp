@@ -122,7 +122,8 @@ TEST_F(AtomicWriteTest, APipeOrADeviceIsWrittenIntoAndKept)
     struct stat Status {};
     ASSERT_EQ(::stat(QFile::encodeName(Pipe).constData(), &Status), 0);
     EXPECT_TRUE(S_ISFIFO(Status.st_mode));
-    EXPECT_EQ(Entries(), QStringList{QStringLiteral("pipe")});
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("pipe")});
 
     EXPECT_EQ(WriteError(QStringLiteral("/dev/full"), "x"), QStringLiteral("/dev/full: No space left on device"));
     EXPECT_EQ(WriteError(QStringLiteral("/dev/null"), Bytes), QString());

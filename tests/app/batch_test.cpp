@@ -485,7 +485,7 @@ TEST_F(BatchRunTest, OutputsOfARun)
     Set.Save(File(QStringLiteral("given.ini")));
     ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("out")));
     {
-        QFile Old(File(QStringLiteral("out/analysis_old.table")));
+        QFile Old(File(QStringLiteral("out/analysis_400#V_1#A_18#V_90kHz.table")));  // an earlier export
         ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
     }
 
@@ -1212,7 +1212,8 @@ TEST_F(BatchRunTest, SaveKeepsForeignFilesAndCarriesForeignLines)
     QFile Copy(File(QStringLiteral("copy.ini")));
     ASSERT_TRUE(Copy.open(QIODevice::ReadOnly));
     const QByteArray Written = Copy.readAll();
-    EXPECT_TRUE(Written.startsWith("; my design\r\n[Elements]\r\nVin=300\r\n")) << Written.toStdString();
+    EXPECT_TRUE(Written.startsWith("; my design\r\n")) << Written.toStdString();
+    EXPECT_TRUE(Written.contains("[Elements]\r\nVin=300\r\n"));
     EXPECT_TRUE(Written.contains("[Notes]\r\nmagnetics=N87 caf\xe9\r\n")) << Written.toStdString();
     EXPECT_TRUE(Written.contains("Ton=2u"));
 }

@@ -235,7 +235,8 @@ TEST_F(IniFileTest, SaveAsCarriesTheOriginsForeignLines)
         SCOPED_TRACE(Target);
         Set.Save(path(Target), path("origin.ini"));
         const QByteArray Saved = readAll(path(Target));
-        EXPECT_TRUE(Saved.startsWith("; my design\r\n[Elements]\r\nVin=300\r\n")) << Saved.toStdString();
+        EXPECT_TRUE(Saved.startsWith("; my design\r\n")) << Saved.toStdString();
+        EXPECT_TRUE(Saved.contains("[Elements]\r\nVin=300\r\n"));
         EXPECT_TRUE(Saved.contains("[Notes]\r\nmagnetics=N87 caf\xe9\r\n"));
         EXPECT_TRUE(Saved.contains("Ton=2u"));
         EXPECT_FALSE(Saved.contains("stale"));

@@ -92,15 +92,17 @@ TEST_F(ParseValueTest, RefusesEverythingElse)
     }
 }
 
-TEST_F(ParseValueTest, OnlyTheUsersSeparator)
+// Whichever the user's separator, a text with the other one means the same
+// number (a file from another locale), and two separators are no number.
+TEST_F(ParseValueTest, EitherSeparatorInEitherLocale)
 {
     const QChar saved = DecimalSeparator();
-    SetDecimalSeparator(QLatin1Char(','));
-    EXPECT_EQ(ParseValue(QStringLiteral("2,5"), nullptr), 2.5L);
-    EXPECT_TRUE(IsNaNValue(ParseValue(QStringLiteral("2.5"), nullptr)));
-    SetDecimalSeparator(QLatin1Char('.'));
-    EXPECT_EQ(ParseValue(QStringLiteral("2.5"), nullptr), 2.5L);
-    EXPECT_TRUE(IsNaNValue(ParseValue(QStringLiteral("2,5"), nullptr)));
+    for (const QChar Own : {QLatin1Char(','), QLatin1Char('.')}) {
+        SetDecimalSeparator(Own);
+        EXPECT_EQ(ParseValue(QStringLiteral("2,5"), nullptr), 2.5L);
+        EXPECT_EQ(ParseValue(QStringLiteral("2.5"), nullptr), 2.5L);
+        EXPECT_TRUE(IsNaNValue(ParseValue(QStringLiteral("2,5.0"), nullptr)));
+    }
     SetDecimalSeparator(saved);
 }
 
