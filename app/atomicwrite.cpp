@@ -21,10 +21,12 @@ namespace {
     throw std::runtime_error((Path + QStringLiteral(": ") + Reason).toStdString());
 }
 
-// The system's reason for the last failed call, as the system words it
-// ("No space left on device").
+// The system's reason for a failed call, as the system words it ("No space
+// left on device"), in English as every other message of the program.
 QString SystemReason(int Error)
 {
+    if (const char* Text = ::strerrordesc_np(Error))
+        return QString::fromLatin1(Text);
     return QString::fromLocal8Bit(std::strerror(Error));
 }
 
