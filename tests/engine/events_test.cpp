@@ -3,6 +3,7 @@
 // from the same start state, and the conduction laws on every interval of
 // runs at random operating points.
 #include "engine_support.h"
+#include "periodicsolve.h"
 #include "reference_circuit.h"
 
 #include <algorithm>
@@ -85,6 +86,9 @@ struct Deviation {
     double worst = 0;
     const char* which = "";
     double qEngine = 0, qReference = 0;  // output charge of the period
+    // Largest change of v_Cres, i_h, i_2* over the reference's period,
+    // relative to the waveform's peak: how periodic the start state is.
+    double closure = 0;
 };
 
 // A run cut short by the limit of intervals per run is compared as far as
@@ -153,6 +157,10 @@ Deviation CompareOnePeriod(Simulation& sim, bool cutShort = false)
     const double currentPeak = std::max({channels[0].peak, channels[1].peak, channels[2].peak});
     for (int k = 0; k < 3; ++k)
         channels[k].peak = std::max(channels[k].peak, 1e-3 * currentPeak);
+    const reference::State& end = circuit.End();
+    dev.closure = std::max({std::fabs(end.vCres - start.vCres) / std::max(channels[5].peak, 1e-12),
+                            std::fabs(end.ih - start.ih) / channels[1].peak,
+                            std::fabs(end.i2 - start.i2) / channels[2].peak});
     for (const reference::Sample& r : ref) {
         const bool nearChange = std::any_of(changes.begin(), changes.end(),
                                             [&](double e) { return std::fabs(e - r.t) < guard; });
@@ -304,6 +312,125 @@ std::string BrokenLaw(Simulation& sim)
             return where(n, 0) + "v_mid jumps where a diode takes over";
     }
     return {};
+}
+
+// The forms of the conducting interval used in the last run.
+std::string FormsUsed(const Simulation& sim)
+{
+    bool used[3] = {false, false, false};
+    for (const auto& s : sim.States) {
+        if (const auto* d = dynamic_cast<const ConductingRectifierInterval*>(s.get()))
+            used[static_cast<int>(d->Form)] = true;
+    }
+    std::string text;
+    const char* names[] = {"oscillating", "integrated", "real"};
+    for (int k = 0; k < 3; ++k) {
+        if (used[k])
+            text += text.empty() ? names[k] : std::string(" ") + names[k];
+    }
+    return text;
+}
+
+// The secondary resistance from an ideal transformer (R2 = 0) through
+// values so small that the final current -V'out/R2 dwarfs the tank's, the
+// ordinary range, the double root of the tank's cubic (near 19.7 ohm at
+// the default tank) and a strongly damped secondary with three real roots,
+// each period against the step-by-step integration; and a form each case
+// must use, so that every form is held to the reference. (The floating
+// midpoint's intervals, with Cq far smaller than Cres, oscillate at any of
+// these R2.)
+TEST_F(EngineTest, ConductingIntervalsAgreeFromZeroR2ToOverdamped)
+{
+    struct TCase {
+        double R2;
+        double Vout;  // V'out given, or -1
+        double Iout;  // I'out searched, or -1
+        const char* form;  // the form the closed-switch intervals take
+    };
+    const TCase cases[] = {
+        {0, 188.7, -1, "integrated"},
+        {1e-9, 188.7, -1, "integrated"},
+        {1e-6, 188.7, -1, "integrated"},
+        {3e-5, 188.7, -1, "integrated"},
+        {1e-4, -1, 1, "integrated"},
+        {0.05, 188.7, -1, "integrated"},
+        {0.2, 188.7, -1, "oscillating"},
+        {2, 188.7, -1, "oscillating"},
+        {15, 150, -1, "oscillating"},
+        {19.7, 170, -1, "real"},
+        {25, -1, 0.5, "real"},
+        {35, 150, -1, "real"},
+        {1000, 100, -1, "real"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "R2 " << c.R2);
+        Point p{"R2"};
+        p.R2 = c.R2;
+        p.Vout = c.Vout;
+        p.Iout = c.Iout;
+        SteadyState(sim, p);
+        ASSERT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
+        const Deviation dev = CompareOnePeriod(sim);
+        EXPECT_LT(dev.worst, 1e-6) << "worst " << dev.which;
+        EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * std::max(dev.qReference, 1e-12));
+        EXPECT_NE(FormsUsed(sim).find(c.form), std::string::npos) << FormsUsed(sim);
+        EXPECT_EQ(BrokenLaw(sim), "");
+    }
+}
+
+// Orbits that the engine refused before (three real roots, R2 = 0, more
+// intervals than a fixed limit allowed): the exact steady state gives the
+// figures the step-by-step integration of the circuit finds, and its
+// period, integrated step by step from its start state, closes and carries
+// the output charge.
+TEST_F(EngineTest, OrbitsOfDampedIdealAndLongPeriodsAgreeWithTheReference)
+{
+    struct TCase {
+        const char* name;
+        Point point;
+        double expected;  // V'out (V) where I'out is given, else I'out (A)
+        double tolerance;
+    };
+    std::vector<TCase> cases;
+    {
+        Point p{"R2 25 ohm, I'out 0.5 A"};
+        p.R2 = 25, p.Iout = 0.5;
+        cases.push_back({p.name, p, 177.007, 1e-3});
+    }
+    {
+        Point p{"R2 0, V'out 188.7 V"};
+        p.R2 = 0, p.Vout = 188.7;
+        cases.push_back({p.name, p, 35.2995, 1e-4});
+    }
+    {
+        Point p{"R2 0, I'out 1 A"};
+        p.R2 = 0, p.Iout = 1;
+        cases.push_back({p.name, p, 191.122, 1e-3});
+    }
+    {
+        Point p{"Ton 20 us against a 1.1 us tank, I'out 0.5 A"};
+        p.Cres = 5e-9, p.Ls1 = 5e-6, p.Ls2 = 1e-6, p.Lh = 1e-3, p.Ton = 20e-6, p.Toff = 100e-9;
+        p.Iout = 0.5;
+        cases.push_back({p.name, p, 28.809, 1e-3});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPoint(sim, c.point);
+        sim.Start.Vcres = 190;
+        const double T = 2 * (c.point.Ton + c.point.Toff);
+        if (c.point.Iout >= 0) {
+            ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, c.point.Iout * T)) << sim.ErrorText;
+            EXPECT_NEAR(static_cast<double>(sim.Params.Vout), c.expected, c.tolerance);
+        } else {
+            ASSERT_TRUE(TPeriodicSolve::SolveAtVout(sim, c.point.Vout)) << sim.ErrorText;
+            EXPECT_NEAR(static_cast<double>(sim.QOut) / T, c.expected, c.tolerance);
+        }
+        const Deviation dev = CompareOnePeriod(sim);
+        EXPECT_LT(dev.worst, 1e-6) << "worst " << dev.which;
+        EXPECT_LT(dev.closure, 1e-6);
+        EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * dev.qReference);
+        EXPECT_EQ(BrokenLaw(sim), "");
+    }
 }
 
 // Random operating points, log-uniform over the design space; the
