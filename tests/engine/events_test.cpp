@@ -91,17 +91,12 @@ struct Deviation {
     double closure = 0;
 };
 
-// A run cut short by the limit of intervals per run is compared as far as
-// it got; its output charge then is not the period's.
-Deviation CompareOnePeriod(Simulation& sim, bool cutShort = false)
+Deviation CompareOnePeriod(Simulation& sim)
 {
     const Extended ih0 = sim.Start.Ih, i20 = sim.Start.I2, vc0 = sim.Start.Vcres;
     const bool ok = sim.RunPeriod();
     EXPECT_TRUE(ok) << sim.ErrorText;
-    if (cutShort)
-        EXPECT_EQ(sim.ErrorText, "Too many states!");
-    else
-        EXPECT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
+    EXPECT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
     const double covered = static_cast<double>(sim.States.back()->TEnd);
     Deviation dev;
     dev.qEngine = static_cast<double>(sim.QOut);
@@ -210,7 +205,7 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
     points[4].Ton = 9e-6, points[4].Toff = 100e-9, points[4].Vout = 150;
     points[5].Toff = 20e-6, points[5].Iout = 1;
     // The tank rings through the dead time, the rectifier conducting in
-    // every half cycle: more intervals than a run may hold.
+    // every half cycle: some seventy intervals in the dead time alone.
     points[6].Toff = 100e-6, points[6].Vout = 188.7;
     points[7].Cq = 1e-12, points[7].Iout = 1;
     points[8].Iout = 0;
@@ -222,18 +217,13 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
     points[12].Toff = 400e-9, points[12].Iout = 2;
     for (const Point& p : points) {
         SCOPED_TRACE(p.name);
-        const bool cutShort = &p == &points[6];
         SteadyState(sim, p);
-        if (!cutShort) {
-            ASSERT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
-        }
-        const Deviation dev = CompareOnePeriod(sim, cutShort);
+        ASSERT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
+        const Deviation dev = CompareOnePeriod(sim);
         EXPECT_LT(dev.worst, kTolerance) << "worst " << dev.which;
         // The delivered charge as the circuit delivers it.
-        if (!cutShort) {
-            EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * std::max(dev.qReference, 1e-12))
-                << "output charge";
-        }
+        EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * std::max(dev.qReference, 1e-12))
+            << "output charge";
         const auto report = [&](const char* run, const Deviation& d) {
             if (!std::getenv("SRCCALC_EVENTS_REPORT"))
                 return;
@@ -249,12 +239,10 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
         sim.Start.Ih = 0;
         sim.Start.I2 = 0;
         sim.Start.Vcres = sim.Params.Vin / 2;
-        const Deviation startUp = CompareOnePeriod(sim, cutShort);
+        const Deviation startUp = CompareOnePeriod(sim);
         EXPECT_LT(startUp.worst, kTolerance) << "start-up, worst " << startUp.which;
-        if (!cutShort) {
-            EXPECT_NEAR(startUp.qEngine, startUp.qReference, 1e-6 * std::max(startUp.qReference, 1e-12))
-                << "start-up output charge";
-        }
+        EXPECT_NEAR(startUp.qEngine, startUp.qReference, 1e-6 * std::max(startUp.qReference, 1e-12))
+            << "start-up output charge";
         report("start-up", startUp);
     }
 }
