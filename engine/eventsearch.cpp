@@ -367,12 +367,51 @@ Extended TEventSearch::Polish(const TWave& h, Extended a, Extended b, Extended h
 }
 
 namespace {
-// Bisections of a bracket: enough for 2^-64 of any bracket of the 64-bit
-// significand's range, and a stop when the midpoint is no longer inside.
+// Steps on a bracket: far more than 2^-64 of any bracket needs; the
+// search stops when the step is no longer inside.
 constexpr int kMaxBisections = 20000;
 
+// The root of f in [a, b] from values of opposite signs: regula falsi in
+// its Illinois form (the retained end's value halved when the same end is
+// kept twice), with a bisection whenever a step shrinks the bracket by less
+// than half, down to adjacent numbers. Returns the end on fb's side.
+template <class F>
+Extended Bracketed(const F& f, Extended a, Extended b, Extended fa, Extended fb)
+{
+    int side = 0;
+    Extended width = b - a;
+    for (int i = 0; i < kMaxBisections; ++i) {
+        Extended m = a - fa * (b - a) / (fb - fa);
+        if (!(a < m && m < b) || !(b - a < width / 2 || i % 2 == 0)) {
+            m = a + (b - a) / 2;
+            side = 0;
+        }
+        if (i % 2 == 0)
+            width = b - a;
+        if (!(a < m && m < b))
+            break;
+        const Extended fm = f(m);
+        if (fm == 0)
+            return m;
+        if (std::signbit(fm) == std::signbit(fa)) {
+            a = m;
+            fa = fm;
+            if (side == -1)
+                fb /= 2;
+            side = -1;
+        } else {
+            b = m;
+            fb = fm;
+            if (side == 1)
+                fa /= 2;
+            side = 1;
+        }
+    }
+    return b;
+}
+
 // The instant in [a, b] at which a function with at most one change of sign
-// there changes it: kNone when its signs at a and b agree (or one is 0 at a).
+// there changes it: kNone when its signs at a and b agree.
 template <class F>
 Extended SignChange(const F& f, Extended a, Extended b)
 {
@@ -385,19 +424,7 @@ Extended SignChange(const F& f, Extended a, Extended b)
     }
     if (fa == 0 || fb == 0 || std::signbit(fa) == std::signbit(fb))
         return fb == 0 && fa != 0 ? b : TEventSearch::kNone;
-    for (int i = 0; i < kMaxBisections; ++i) {
-        const Extended m = a + (b - a) / 2;
-        if (!(a < m && m < b))
-            break;
-        const Extended fm = f(m);
-        if (fm == 0)
-            return m;
-        if (std::signbit(fm) == std::signbit(fa))
-            a = m;
-        else
-            b = m;
-    }
-    return b;
+    return Bracketed(f, a, b, fa, fb);
 }
 }  // namespace
 
@@ -476,17 +503,7 @@ Extended TRealEventSearch::FirstReach(const TRealEventWave& w, Extended Horizon)
         }
         if (ha < 0 && hb >= 0) {
             // h rises through the level once in (a, b].
-            Extended lo = a, hi = b;
-            for (int i = 0; i < kMaxBisections; ++i) {
-                const Extended m = lo + (hi - lo) / 2;
-                if (!(lo < m && m < hi))
-                    break;
-                if (value(m) >= 0)
-                    hi = m;
-                else
-                    lo = m;
-            }
-            return hi;
+            return hb == 0 ? b : Bracketed(value, a, b, ha, hb);
         }
         ha = hb;
     }

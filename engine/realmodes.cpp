@@ -23,9 +23,9 @@ TMatrix Product(const TMatrix& a, const TMatrix& b)
     return c;
 }
 
-// Terms of the Taylor series on a matrix of norm at most 1/2: 1/2^24/24! is
-// far below the 64-bit significand.
-constexpr int kTaylorTerms = 24;
+// Terms of the Taylor series on a matrix of norm at most 1/2: 1/2^19/19! is
+// below the 64-bit significand's rounding.
+constexpr int kTaylorTerms = 19;
 constexpr Extended kScaledNorm = 0.5L;
 }  // namespace
 

@@ -24,9 +24,9 @@ constexpr int kMinStatePositions = 100;
 // Conduction changes per half cycle of the fastest oscillation allowed for:
 // the rectifier's start and stop and a body diode's, with room to spare.
 constexpr int kChangesPerHalfCycle = 4;
-// The bound on memory: a run never holds more intervals than this (each
-// interval object takes well under 1 KiB beside the plot's mode values,
-// which the plot's columns bound), so a run stays below about 20 MiB.
+// The bound on memory: a run never holds more intervals than this (an
+// interval object takes at most 1.3 KiB beside the plot's mode values,
+// which the plot's columns bound), so a run's intervals stay below 26 MiB.
 constexpr int kMaxStatePositions = 20000;
 constexpr int kMaxZeroDurationRepeats = 4;  // the fifth zero-length interval in a row ends a run
 constexpr int kFixedModeRounds = 30;
@@ -155,10 +155,14 @@ void Simulation::TestParams()
     if (Unusable(Start.Ih))
         ResetParams();
     const CircuitParameters& p = Params;
-    for (const Extended* v : {&p.Cq1, &p.Cq2, &p.Cres, &p.Ls1, &p.Ls2, &p.Lh, &p.Ton, &p.Toff}) {
+    for (const Extended* v : {&p.Cres, &p.Ls1, &p.Ls2, &p.Lh, &p.Ton, &p.Toff}) {
         if (NotPositive(*v))
             ResetParams();
     }
+    // The floating midpoint sees Cq1 + Cq2 only: one of them may be 0.
+    if (Unusable(Params.Cq1) || Unusable(Params.Cq2) || Params.Cq1 < 0 || Params.Cq2 < 0 ||
+        !(Params.Cq1 + Params.Cq2 > 0))
+        ResetParams();
     // R2 = 0 is the ideal transformer.
     if (Unusable(Params.R2) || Params.R2 < 0)
         ResetParams();

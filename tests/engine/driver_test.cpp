@@ -175,7 +175,7 @@ TEST_F(EngineTest, InvalidParameterResetsTheSet)
         {"Vout negative", &sim.Params.Vout, -0.5L},      {"Vout marker", &sim.Params.Vout, NaNValue()},
         {"Vout inf", &sim.Params.Vout, inf},             {"VcresStart marker", &sim.Start.Vcres, NaNValue()},
         {"VcresStart -inf", &sim.Start.Vcres, -inf}, {"IhStart marker", &sim.Start.Ih, NaNValue()},
-        {"IhStart NaN", &sim.Start.Ih, -nan},      {"Cq1 zero", &sim.Params.Cq1, 0},
+        {"IhStart NaN", &sim.Start.Ih, -nan},      {"Cq1 NaN", &sim.Params.Cq1, nan},
         {"Cq2 negative", &sim.Params.Cq2, -40e-12L},     {"Cres marker", &sim.Params.Cres, NaNValue()},
         {"Ls1 inf", &sim.Params.Ls1, inf},               {"Ls2 zero", &sim.Params.Ls2, 0},
         {"Lh NaN", &sim.Params.Lh, nan},                 {"R2 NaN", &sim.Params.R2, nan},
@@ -216,6 +216,8 @@ TEST_F(EngineTest, BoundaryParametersAreAccepted)
         {"IhStart negative", &sim.Start.Ih, -3},
         {"VcresStart negative", &sim.Start.Vcres, -400},
         {"Cq1 tiny", &sim.Params.Cq1, 1e-30L},
+        {"Cq1 zero (Cq2 alone)", &sim.Params.Cq1, 0},
+        {"R2 zero (ideal transformer)", &sim.Params.R2, 0},
     };
     for (const BadParam& c : cases) {
         SCOPED_TRACE(c.name);

@@ -333,7 +333,8 @@ TEST_F(EngineTest, ConductingIntervalsAgreeFromZeroR2ToOverdamped)
         double R2;
         double Vout;  // V'out given, or -1
         double Iout;  // I'out searched, or -1
-        const char* form;  // the form the closed-switch intervals take
+        const char* form;  // a form the intervals take
+        double Lh = 700e-6;
     };
     const TCase cases[] = {
         {0, 188.7, -1, "integrated"},
@@ -351,9 +352,10 @@ TEST_F(EngineTest, ConductingIntervalsAgreeFromZeroR2ToOverdamped)
         {1000, 100, -1, "real"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "R2 " << c.R2);
+        SCOPED_TRACE(testing::Message() << "R2 " << c.R2 << ", Lh " << c.Lh);
         Point p{"R2"};
         p.R2 = c.R2;
+        p.Lh = c.Lh;
         p.Vout = c.Vout;
         p.Iout = c.Iout;
         SteadyState(sim, p);
@@ -376,7 +378,7 @@ TEST_F(EngineTest, OrbitsOfDampedIdealAndLongPeriodsAgreeWithTheReference)
     struct TCase {
         const char* name;
         Point point;
-        double expected;  // V'out (V) where I'out is given, else I'out (A)
+        double expected;  // V'out (V) where I'out is given, else I'out (A); < 0: none quoted
         double tolerance;
     };
     std::vector<TCase> cases;
@@ -400,6 +402,11 @@ TEST_F(EngineTest, OrbitsOfDampedIdealAndLongPeriodsAgreeWithTheReference)
         p.Cres = 5e-9, p.Ls1 = 5e-6, p.Ls2 = 1e-6, p.Lh = 1e-3, p.Ton = 20e-6, p.Toff = 100e-9;
         p.Iout = 0.5;
         cases.push_back({p.name, p, 28.809, 1e-3});
+        // A dead time of 38.5 % of the half period on the same tank.
+        Point d{"the same tank, Toff 7.74 us of 20.1 us, I'out 0.5 A"};
+        d.Cres = 5e-9, d.Ls1 = 5e-6, d.Ls2 = 1e-6, d.Lh = 1e-3, d.Ton = 12.3615e-6, d.Toff = 7.7385e-6;
+        d.Iout = 0.5;
+        cases.push_back({d.name, d, -1, 0});
     }
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -408,7 +415,9 @@ TEST_F(EngineTest, OrbitsOfDampedIdealAndLongPeriodsAgreeWithTheReference)
         const double T = 2 * (c.point.Ton + c.point.Toff);
         if (c.point.Iout >= 0) {
             ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, c.point.Iout * T)) << sim.ErrorText;
-            EXPECT_NEAR(static_cast<double>(sim.Params.Vout), c.expected, c.tolerance);
+            if (c.expected >= 0) {
+                EXPECT_NEAR(static_cast<double>(sim.Params.Vout), c.expected, c.tolerance);
+            }
         } else {
             ASSERT_TRUE(TPeriodicSolve::SolveAtVout(sim, c.point.Vout)) << sim.ErrorText;
             EXPECT_NEAR(static_cast<double>(sim.QOut) / T, c.expected, c.tolerance);
