@@ -59,6 +59,16 @@ constexpr Extended kSmallR2 = 1e-3L;
 // Omega below this share of the damping rates: the oscillating form's
 // coefficients grow as 1/Omega and cancel (two roots merging).
 constexpr Extended kSlowOscillation = 1e-3L;
+// Omega below this share: the pair is a double root within the cubic's
+// rounding (a triple root moves its roots by about 1e-19^(1/3)). Taken as
+// one, the modes change by at most (Omega t)^2 exp(Sigma t) / 2, below 1e-10
+// of their size.
+constexpr Extended kDoubleRoot = 1e-5L;
+// Near a triple root (the pair's real part within this share of the real
+// root as well), the integrated form's coefficients cancel too: below
+// kSlowOscillation the pair is taken as a double root, which changes the
+// modes by less than 6e-7 of their size.
+constexpr Extended kNearTriple = 0.05L;
 }  // namespace
 
 Extended ConductingRectifierInterval::EvalExpSinCos(const TExpSinCos& K, Extended t) const
@@ -275,8 +285,16 @@ bool ConductingRectifierInterval::Solve()
     if (why && !threeRealRoots)
         return fail(why);
     const Extended impedance = std::sqrt((Ls1 + Lh) / Sim.Params.Cres);
+    const Extended damping = std::max(std::fabs(Sigma), std::fabs(Alpha));
+    const bool nearlyReal = Omega < kDoubleRoot * damping ||
+                            (Omega < kSlowOscillation * damping && std::fabs(Sigma - Alpha) < kNearTriple * damping);
+    if (!threeRealRoots && nearlyReal) {
+        if (!SolveIntegrated(Ceq, Vsrc, Vr, true))
+            return fail("coefficients not finite");
+        return true;
+    }
     if (threeRealRoots || R2 < kSmallR2 * impedance ||
-        Omega < kSlowOscillation * std::max(std::fabs(Sigma), std::fabs(Alpha))) {
+        Omega < kSlowOscillation * damping) {
         if (!SolveIntegrated(Ceq, Vsrc, Vr, threeRealRoots))
             return fail("coefficients not finite");
         return true;
@@ -383,10 +401,14 @@ bool ConductingRectifierInterval::SolveIntegrated(Extended Ceq, Extended Vsrc, E
 
     KExp = KSin = KCos = KDc = {};
     ChargeI1 = {};
-    rootsValid_ = false;  // the roots below are recomputed at every solve
     if (ThreeRealRoots) {
         Form = TForm::Real;
-        const std::array<Extended, 3> r = RealRoots();
+        std::array<Extended, 3> r = RealRoots();
+        if (rootsValid_) {
+            // A pair within rounding of a double root.
+            r = {Alpha, Sigma, Sigma};
+            std::sort(r.begin(), r.end(), [](Extended a, Extended b) { return a > b; });
+        }
         RealModes = TRealModes(r);
         Alpha = Sigma = Omega = 0;
         // Newton's coefficients: (D - r1) y and (D - r1)(D - r2) y at 0.
@@ -397,7 +419,9 @@ bool ConductingRectifierInterval::SolveIntegrated(Extended Ceq, Extended Vsrc, E
             Wave[j] = {x0[j], {c0, c1, c2}};
             Rate[j] = {0, {c0, c1, c2}};
         }
+        rootsValid_ = false;  // the roots are recomputed at every solve
     } else {
+        rootsValid_ = false;
         Form = TForm::IntegratedOscillating;
         // The real root to full precision (it may be far smaller than the
         // complex pair, where Cardano's sum loses it), the pair from the sum

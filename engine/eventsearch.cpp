@@ -257,6 +257,8 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
         const Extended t = Window(h, sa, sb, ha, dha, 0);
         if (t != kNone)
             return t;
+        if (!complete_)
+            return kNone;
         ha = Value(h.d[0], sb);
         dha = Value(h.d[1], sb);
         if (ha >= 0)
@@ -285,6 +287,12 @@ bool TEventSearch::TailBelow(const TTerms& w, const TSample& a, Extended End)
 Extended TEventSearch::Window(const TWave& h, const TSample& a, const TSample& b, Extended ha,
                               Extended dha, int depth)
 {
+    // Bounds that decide nothing at any depth (terms that cancel far beyond
+    // the rounding's slack) would halve windows for ever: give up instead.
+    if (++splits_ > kMaxSplits) {
+        complete_ = false;
+        return kNone;
+    }
     const TRange value = Bound(h.d[0], a, b);
     if (!std::isfinite(value.Min) || !std::isfinite(value.Max))
         return kNone;

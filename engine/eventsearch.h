@@ -59,6 +59,8 @@ public:
     // Its result is then kNone, which is not known to be right.
     bool Complete() const { return complete_; }
     static constexpr long kMaxWindows = 100000;
+    // Windows and halves of windows one search may judge.
+    static constexpr long kMaxSplits = 1000000;
     // Share of a quantity's scale within which it counts as on the level.
     static constexpr Extended kOnLevel = 1e-10L;
 
@@ -109,6 +111,7 @@ private:
     long maxWindows_;
     bool integrated_;
     bool complete_ = true;
+    long splits_ = 0;
     // exp(Alpha t), exp(Sigma t) at the end of the last tail test.
     Extended tailT_ = -1, tailExpAlpha_ = 0, tailExpSigma_ = 0;
     Extended quarter_;  // a quarter period, the widest window

@@ -333,7 +333,7 @@ TEST_F(EngineTest, ConductingIntervalsAgreeFromZeroR2ToOverdamped)
         double R2;
         double Vout;  // V'out given, or -1
         double Iout;  // I'out searched, or -1
-        const char* form;  // a form the intervals take
+        const char* form;  // a form the intervals take; null: any
         double Lh = 700e-6;
     };
     const TCase cases[] = {
@@ -350,6 +350,12 @@ TEST_F(EngineTest, ConductingIntervalsAgreeFromZeroR2ToOverdamped)
         {25, -1, 0.5, "real"},
         {35, 150, -1, "real"},
         {1000, 100, -1, "real"},
+        // Lh^2 = 8 (Ls1 Ls2 + Lh Ls2 + Lh Ls1) and R2 = 10 + 5 sqrt(2) ohm:
+        // the closed switch's cubic has a triple root, and nearly so about it.
+        {17.071067811865476, 100, -1, "real", 8.242640687119285e-05},
+        {17.0710678, 100, -1, nullptr, 8.242640687119285e-05},
+        {17.0711, 100, -1, nullptr, 8.242640687119285e-05},
+        {17.07, 100, -1, nullptr, 8.242640687119285e-05},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "R2 " << c.R2 << ", Lh " << c.Lh);
@@ -363,7 +369,9 @@ TEST_F(EngineTest, ConductingIntervalsAgreeFromZeroR2ToOverdamped)
         const Deviation dev = CompareOnePeriod(sim);
         EXPECT_LT(dev.worst, 1e-6) << "worst " << dev.which;
         EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * std::max(dev.qReference, 1e-12));
-        EXPECT_NE(FormsUsed(sim).find(c.form), std::string::npos) << FormsUsed(sim);
+        if (c.form) {
+            EXPECT_NE(FormsUsed(sim).find(c.form), std::string::npos) << FormsUsed(sim);
+        }
         EXPECT_EQ(BrokenLaw(sim), "");
     }
 }
