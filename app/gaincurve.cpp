@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <complex>
 #include <memory>
 #include <numbers>
@@ -432,12 +433,53 @@ TCurveMarks MarksOf(const TSimulationInputs& Engine, const TGainRequest& Request
 {
     TCurveMarks Marks;
     Marks.PeakFrequency = Marks.PeakVout = Marks.CapacitiveFrequency = Marks.CapacitiveVout = NaNValue();
+    std::size_t Peak = Points.size();
     for (std::size_t k = 0; k < Points.size(); ++k)
         if (std::isfinite(Points[k].VoutSecondary) &&
             !(Points[k].VoutSecondary <= Marks.PeakVout)) {
             Marks.PeakVout = Points[k].VoutSecondary;
             Marks.PeakFrequency = Frequencies[k];
+            Peak = k;
         }
+    // A largest value at an end of the range is no peak: the curve may rise
+    // beyond it.
+    if (Peak == 0 || Peak + 1 >= Points.size() || !std::isfinite(Points[Peak - 1].VoutSecondary) ||
+        !std::isfinite(Points[Peak + 1].VoutSecondary))
+        Marks.PeakFrequency = Marks.PeakVout = NaNValue();
+    const auto Sim = WorkerSimulation(Engine);
+    TGainPoint Last;
+    // A sharp peak falls between the grid's points: a golden-section search
+    // between the neighbours of the largest one closes in on it (a point
+    // without a steady state counts as below every other).
+    if (std::isfinite(Marks.PeakVout)) {
+        const auto Vout = [&](Extended Frequency) {
+            const Extended V = CurvePoint(*Sim, Engine, Request, Curve, Frequency).VoutSecondary;
+            if (std::isfinite(V) && V > Marks.PeakVout) {
+                Marks.PeakVout = V;
+                Marks.PeakFrequency = Frequency;
+            }
+            return std::isfinite(V) ? V : -std::numeric_limits<Extended>::infinity();
+        };
+        const Extended Golden = (std::sqrt(Extended(5)) - 1) / 2;
+        Extended a = Frequencies[Peak - 1], b = Frequencies[Peak + 1];
+        Extended c = b - Golden * (b - a), d = a + Golden * (b - a);
+        Extended Vc = Vout(c), Vd = Vout(d);
+        while (b - a > 1e-7L * b) {
+            if (Vc >= Vd) {
+                b = d;
+                d = c;
+                Vd = Vc;
+                c = b - Golden * (b - a);
+                Vc = Vout(c);
+            } else {
+                a = c;
+                c = d;
+                Vc = Vd;
+                d = a + Golden * (b - a);
+                Vd = Vout(d);
+            }
+        }
+    }
 
     // From the top of the range down, the first pair of neighbours whose
     // turn-off current changes from above 0 to at or below it.
@@ -451,8 +493,6 @@ TCurveMarks MarksOf(const TSimulationInputs& Engine, const TGainRequest& Request
     }
     if (Upper == Points.size())
         return Marks;
-    const auto Sim = WorkerSimulation(Engine);
-    TGainPoint Last;
     const auto TurnOff = [&](Extended Frequency) {
         Last = CurvePoint(*Sim, Engine, Request, Curve, Frequency);
         return Last.ITurnOff;

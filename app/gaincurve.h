@@ -79,8 +79,10 @@ struct TDesignGrid {
 // Where a curve peaks, and where it turns capacitive (the turn-off current
 // reaches 0; below that frequency the switches lose ZVS).
 struct TCurveMarks {
-    // The largest exact V'out of the curve's points and its frequency; NaN
-    // when the curve has no point.
+    // The largest exact V'out of the curve and its frequency: the largest
+    // of the grid's points, refined by a golden-section search between its
+    // neighbours to 1e-7 of the frequency; NaN when the largest grid point
+    // lies at an end of the range or beside a gap (no peak seen).
     Extended PeakFrequency = 0, PeakVout = 0;
     // The highest frequency at which the turn-off current crosses 0 from
     // above, found by regula falsi between the grid's points to 1e-10 of the
