@@ -548,7 +548,14 @@ QString CurveLabel(const TGainCurves& Curves, std::size_t c, const TDesignDispla
 // The family's parameter in one phrase, for the caption.
 QString FamilyText(const TGainCurves& Curves, const TDesignDisplay& Display)
 {
-    QStringList Values;
+    // Many values: the first and the last.
+    struct TValues : QStringList {
+        QString join(const QString& Separator) const
+        {
+            return size() > 3 ? front() + QStringLiteral(" \u2026 ") + back() + QStringLiteral(" (%1 curves)").arg(size())
+                              : QStringList::join(Separator);
+        }
+    } Values;
     switch (Curves.Family) {
     case TGainFamily::Resistance:
         for (std::size_t c = 0; c < Curves.Resistances.size(); ++c)
@@ -681,11 +688,13 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
         auto* Operating = new TGraph2D::TMarkers(Chart);
         Operating->Points = {{XOf(Display.OperatingFrequency), OperatingY}};
         Operating->HalfSize = 6;
-        auto* OperatingBar = new TGraph2D::TBar(Chart, 1);
-        OperatingBar->Position = XOf(Display.OperatingFrequency);
-        OperatingBar->Style = 2;
-        OperatingBar->Caption = QStringLiteral("operating point ") + Si(Display.OperatingVout, QStringLiteral("V"));
-        for (TGraph2D::TRenderObj* Object : std::initializer_list<TGraph2D::TRenderObj*>{Operating, OperatingBar}) {
+        // Its legend entry: a line that draws nothing.
+        auto* OperatingEntry = new TGraph2D::TLine(Chart);
+        OperatingEntry->Name = QStringLiteral("\u25a0 operating point: ") + Si(Display.OperatingVout, QStringLiteral("V")) +
+                               QStringLiteral(" at ") + Si(Display.OperatingFrequency, QStringLiteral("Hz"));
+        OperatingEntry->Style = 4;
+        OperatingEntry->Points = {{XOf(Display.OperatingFrequency), OperatingY}, {XOf(Display.OperatingFrequency), OperatingY}};
+        for (TGraph2D::TRenderObj* Object : std::initializer_list<TGraph2D::TRenderObj*>{Operating, OperatingEntry}) {
             Object->OwnColor = true;
             Object->Color = OperatingColor;
             Drawn.push_back(Object);
@@ -697,11 +706,14 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
     Chart->Redraw(nullptr);
     Y->Autoscale();
     // By default the band that matters: from the lowest curve's minimum to
-    // 1.5 times the target (else the operating point, else the highest
-    // peak), not the far low-frequency rise; Home shows everything.
-    const Extended Top = std::isfinite(Target)       ? 1.5L * Target
-                         : std::isfinite(OperatingY) ? 1.5L * OperatingY
-                                                     : HighestPeak;
+    // 1.5 times the target (else the operating point), or up to the peaks
+    // where they lie above, but not beyond 3 times it: the far low-frequency
+    // rise stays out. Home shows everything.
+    const Extended Wanted = std::isfinite(Target) ? Target : OperatingY;
+    const Extended Top =
+        !std::isfinite(Wanted)     ? HighestPeak
+        : std::isfinite(HighestPeak) ? std::min(std::max(1.5L * Wanted, 1.05L * HighestPeak), 3 * Wanted)
+                                     : 1.5L * Wanted;
     if (!FitAll && std::isfinite(Lowest) && std::isfinite(Top) && Top > Lowest && Top < Y->Max) {
         const Extended Margin = (Top - Lowest) / 20;
         Y->Min = std::max(Y->Min, Lowest - Margin);

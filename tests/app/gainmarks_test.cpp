@@ -256,3 +256,38 @@ TEST_F(GainMarksTest, LoadsOnTheSecondarySideAreTypedReadAndShownThere)
 }
 
 }  // namespace
+
+namespace {
+
+// The README's picture of the map with its readout, made when
+// SRCCALC_PICTURES names a folder: the 48 V design's map, loads on the
+// secondary side, the mouse over a ZVS cell near the boundary.
+TEST_F(GainMarksTest, MapReadoutPictureForTheReadme)
+{
+    const QByteArray Folder = qgetenv("SRCCALC_PICTURES");
+    if (Folder.isEmpty())
+        GTEST_SKIP() << "SRCCALC_PICTURES is not set";
+    LoadLlc();
+    TDesignView View;
+    View.resize(1200, 700);
+    View.show();
+    TDesignSettings Settings;
+    Settings.From = QStringLiteral("60k");
+    Settings.To = QStringLiteral("200k");
+    Settings.Points = 50;
+    Settings.MapMargin = true;
+    View.SetSettings(Settings);
+    View.Display.MapMargin = true;
+    TDesignInputs Inputs{InputsOf(Form->Sim), Form->Iout, Form->Vf};
+    Inputs.LoadsSecondary = true;
+    View.Start(TDesignKind::ZvsMap, Inputs);
+    View.WaitForIdle();
+    ASSERT_TRUE(View.ShownMap().has_value()) << View.LabelStatus->text().toStdString();
+    const QPoint Mouse(View.Chart->XAxes[0]->ValueToPixel(150e3L), View.Chart->YAxes[0]->ValueToPixel(12.5L));
+    ASSERT_FALSE(View.Chart->ReadoutLines(Mouse).isEmpty());
+    View.Chart->ReadoutActive = true;
+    View.Chart->ReadoutPosition = Mouse;
+    ASSERT_TRUE(View.grab().save(QString::fromLocal8Bit(Folder) + QStringLiteral("/zvs-readout.png")));
+}
+
+}  // namespace
