@@ -105,6 +105,14 @@ TEST(BatchOptions, RefusesWhatItCannotRun)
         {"--threads 0", {"--batch", "p.ini", "--threads", "0"}},
         {"--threads not a number", {"--batch", "p.ini", "--threads", "all"}},
         {"--table with the steady view", {"--batch", "p.ini", "--view", "steady", "--table", "g.csv"}},
+        {"--loads-side neither side", {"--batch", "p.ini", "--loads-side", "both"}},
+        {"--family unknown", {"--batch", "p.ini", "--family", "power"}},
+        {"--resistances with 0", {"--batch", "p.ini", "--resistances", "2,0"}},
+        {"--vins negative", {"--batch", "p.ini", "--vins", "-400"}},
+        {"--gain-axis unknown", {"--batch", "p.ini", "--gain-axis", "db"}},
+        {"--frequency-axis unknown", {"--batch", "p.ini", "--frequency-axis", "khz"}},
+        {"--map-quantity unknown", {"--batch", "p.ini", "--map-quantity", "loss"}},
+        {"--target not a number", {"--batch", "p.ini", "--target", "forty"}},
     };
     for (const Case& c : Cases)
         EXPECT_THROW(TBatchOptions::Parse(c.Arguments, QDir(QStringLiteral("/"))), TUsageError)
