@@ -302,7 +302,11 @@ TDesignView::TRequestOrError TDesignView::ReadRequest(TDesignKind Kind, const TD
         }
         if (Values.empty()) {
             SetFieldColor(EditLoads, FieldColorError);
-            Result.Error = QStringLiteral("%1: \"%2\" gives no value").arg(FieldName, LoadText);
+            Result.Error = QStringLiteral("%1: \"%2\" gives no %3")
+                               .arg(FieldName, LoadText,
+                                    Family == TGainFamily::Resistance ? QStringLiteral("resistance")
+                                    : Family == TGainFamily::Vin      ? QStringLiteral("voltage")
+                                                                      : QStringLiteral("current"));
             return Result;
         }
     }
