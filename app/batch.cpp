@@ -102,6 +102,7 @@ QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
     TDesignView View;
     View.resize(Options.PngSize);
     View.Chart->resize(Options.PngSize);
+    View.Display = Design.Display;
     if (Design.Gain)
         View.ShowGain(*Design.Gain);
     else
@@ -196,7 +197,8 @@ TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
 // The gain curves and the Ton solve at the parameters read; Recompute puts
 // the engine back to what the run shows.
 TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params, bool CresFollowsTiming,
-                      const TBatchOptions& Options, const std::function<void()>& Recompute)
+                      const TBatchOptions& Options, const std::function<void()>& Recompute,
+                      const std::function<TOperatingPoint()>& Operating)
 {
     TBatchDesign Design;
     const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs;
@@ -224,9 +226,32 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
                 .toStdString());
     Request.Points = Options.GainPoints;
     Request.Log = Options.GainLog;
-    Request.Loads = !Options.Loads.empty()            ? Options.Loads
+    // The loads in I'out, whichever side they were typed on.
+    std::vector<Extended> Typed = Options.Loads;
+    if (Options.LoadsSecondary)
+        for (Extended& Load : Typed)
+            Load /= Sim.Params.Ratio;
+    Request.Loads = !Typed.empty()                    ? Typed
                     : Options.View == TBatchView::Zvs ? DefaultZvsLoads(Params.Iout)
                                                       : DefaultLoads(Params.Iout);
+    if (Options.View == TBatchView::Gain) {
+        Request.Family = Options.Family;
+        if (Options.Family == TGainFamily::Vin) {
+            Request.Loads = {Typed.empty() ? Params.Iout : Typed.front()};
+            Request.Vins = !Options.Vins.empty() ? Options.Vins : DefaultVins(Sim.Params.Vin);
+        }
+        if (Options.Family == TGainFamily::Resistance) {
+            Request.Loads.clear();
+            Request.Resistances = Options.Resistances;
+            if (Request.Resistances.empty()) {
+                const Extended Vout = Operating().VoutSecondary;
+                if (!std::isfinite(Vout) || !(Vout > 0) || !(Params.Iout > 0))
+                    throw std::runtime_error("--family resistance needs --resistances: the file's operating "
+                                             "point gives no load resistance to start from");
+                Request.Resistances = DefaultResistances(Vout, Params.Iout * Sim.Params.Ratio);
+            }
+        }
+    }
 
     TPointRun Workers;
     Workers.Threads = Options.Threads.value_or(DefaultThreadCount());
@@ -243,6 +268,20 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
     }
     // The engine again as the run shows it: intervals, results, error.
     Recompute();
+    const TOperatingPoint Point = Operating();
+    TDesignDisplay& Display = Design.Display;
+    Display.Normalised = Options.Normalised;
+    Display.RelativeFrequency = Options.RelativeFrequency;
+    Display.LoadsSecondary = Options.LoadsSecondary;
+    Display.MapMargin = Options.MapMargin;
+    if (Point.Valid) {
+        Display.OperatingFrequency = Point.Frequency;
+        Display.OperatingVout = Point.VoutSecondary;
+    }
+    Display.OperatingVin = Sim.Params.Vin;
+    Display.Target = Options.Target ? *Options.Target
+                     : Options.SolveTonTarget ? *Options.SolveTonTarget
+                                              : NaNValue();
     Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
     return Design;
 }
@@ -254,9 +293,9 @@ QByteArray ResultText(const TBatchState& State, const TBatchOptions& Options,
     Json.BeginObject();
     TBatchReport::WriteMembers(Json, State, Options.View);
     if (Design.Gain)
-        TBatchReport::WriteGain(Json, *Design.Gain);
+        TBatchReport::WriteGain(Json, *Design.Gain, Design.Display);
     if (Design.Zvs)
-        TBatchReport::WriteZvsMap(Json, *Design.Zvs);
+        TBatchReport::WriteZvsMap(Json, *Design.Zvs, Design.Display);
     if (Design.Solve)
         TBatchReport::WriteTonSolve(Json, *Design.Solve, Design.SolveTarget);
     // Wall time of the recompute in this process: its engine runs and its
@@ -407,14 +446,15 @@ void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
 TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
 {
     return DesignAt(Form.Sim, Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
-                    Options, [&Form] { Form.Recompute(nullptr); });
+                    Options, [&Form] { Form.Recompute(nullptr); }, [&Form] { return Form.OperatingPoint; });
 }
 
 TBatchDesign TBatchRun::RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
                                   const TBatchOptions& Options)
 {
     return DesignAt(Sim, State.Params, Set.CresAuto, Options,
-                    [&] { RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto); });
+                    [&] { RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto); },
+                    [&State] { return State.OperatingPoint; });
 }
 
 TParameterSet TBatchRun::LoadSet(const TBatchOptions& Options)
@@ -468,10 +508,16 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
 {
     const auto Text = CsvNumber;
     QByteArray Table = "f [Hz]";
-    for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
-        const QByteArray Load = TJsonWriter::NumberText(Curves.Loads[l]);
-        Table += ",V'out exact at I'out=" + Load + " A [V],V'out FHA at I'out=" + Load +
-                 " A [V],ZVS at I'out=" + Load + " A [1/0]";
+    for (std::size_t c = 0; c < Curves.Points.size(); ++c) {
+        // What the curve holds: its load current, resistance or Vin.
+        const QByteArray Held =
+            Curves.Family == TGainFamily::Resistance
+                ? "R=" + TJsonWriter::NumberText(Curves.Resistances[c]) + " Ohm"
+            : Curves.Family == TGainFamily::Vin
+                ? "Vin=" + TJsonWriter::NumberText(Curves.Vins[c]) + " V, I'out=" +
+                      TJsonWriter::NumberText(Curves.Loads.front()) + " A"
+                : "I'out=" + TJsonWriter::NumberText(Curves.Loads[c]) + " A";
+        Table += ",V'out exact at " + Held + " [V],V'out FHA at " + Held + " [V],ZVS at " + Held + " [1/0]";
     }
     Table += '\n';
     for (std::size_t k = 0; k < Curves.Frequencies.size(); ++k) {

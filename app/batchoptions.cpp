@@ -73,15 +73,25 @@ Extended ParseQuantity(const QString& Option, const QString& Text, Extended Floo
     return Value;
 }
 
-std::vector<Extended> ParseLoads(const QString& Text)
+// A list of numbers separated by ",", each above 0.
+std::vector<Extended> ParseList(const QString& Option, const QString& Text)
 {
-    std::vector<Extended> Loads;
+    std::vector<Extended> Values;
     const QStringList Items = Text.split(QLatin1Char(','));
     if (static_cast<std::size_t>(Items.size()) > MaxDesignLoads)
-        Refuse(QStringLiteral("--loads takes at most %1 loads, not %2").arg(MaxDesignLoads).arg(Items.size()));
+        Refuse(QStringLiteral("%1 takes at most %2 values, not %3").arg(Option).arg(MaxDesignLoads).arg(Items.size()));
     for (const QString& Item : Items)
-        Loads.push_back(ParseQuantity(QStringLiteral("--loads"), Item.trimmed(), 0, false));
-    return Loads;
+        Values.push_back(ParseQuantity(Option, Item.trimmed(), 0, false));
+    return Values;
+}
+
+// One of Names; Option's message lists them.
+int ParseChoice(const QString& Option, const QString& Text, const QStringList& Names)
+{
+    const qsizetype Index = Names.indexOf(Text);
+    if (Index < 0)
+        Refuse(QStringLiteral("%1 needs %2, not \"%3\"").arg(Option, Names.join(QStringLiteral(" or ")), Text));
+    return static_cast<int>(Index);
 }
 
 // KEY=VALUE with KEY either "Section/Key" or a key that only one section
@@ -194,7 +204,11 @@ QString TBatchOptions::Usage()
         "               [--set KEY=VALUE]... [--export PATH] [--export-configured]\n"
         "               [--resolution N] [--log PATH] [--png PATH] [--size WxH]\n"
         "               [--save PATH] [--fmin F] [--fmax F] [--points N] [--logarithmic|--linear]\n"
-        "               [--loads I1,I2,...] [--table PATH] [--solve-ton VOUT] [--threads N]\n"
+        "               [--loads I1,I2,...] [--loads-side primary|secondary]\n"
+        "               [--family current|resistance|vin] [--resistances R1,...] [--vins V1,...]\n"
+        "               [--gain-axis vout|normalised] [--frequency-axis hz|ratio]\n"
+        "               [--map-quantity v-turn-on|margin] [--target VOUT]\n"
+        "               [--table PATH] [--solve-ton VOUT] [--threads N]\n"
         "       srccalc [FILE.ini]\n"
         "       srccalc --help\n"
         "\n"
@@ -239,6 +253,19 @@ QString TBatchOptions::Usage()
         "                     (default: 10 %, 32.5 %, 55 %, 77.5 % and 100 % of the\n"
         "                     file's Iout; for the map ten, 10 % to 100 % in steps of 10 %);\n"
         "                     loads x points at most %7\n"
+        "  --loads-side S     primary (default) or secondary: --loads and the JSON's loads\n"
+        "                     as I'out (primary-referred) or Iout = u*I'out (secondary)\n"
+        "  --family F         gain curves at constant load current (current, default), at\n"
+        "                     constant load resistance (resistance) or at several Vin (vin)\n"
+        "  --resistances R,...  load resistors on the secondary side, Ohm (default: the\n"
+        "                     file's load at the default loads' shares)\n"
+        "  --vins V,...       bus voltages of --family vin, V (default: 90 %, 100 %, 110 %\n"
+        "                     of the file's Vin), all at the first load\n"
+        "  --gain-axis A      vout (default) or normalised (M = 2*u*Vout/Vin): the picture's\n"
+        "                     vertical axis; the JSON adds \"normalised\" arrays\n"
+        "  --frequency-axis A  hz (default) or ratio (f/fr): the picture's horizontal axis\n"
+        "  --map-quantity Q   v-turn-on (default) or margin: what the map's picture colours\n"
+        "  --target VOUT      a wanted V'out (secondary side) marked on the gain view\n"
         "  --table PATH       the gain curves or the ZVS map as CSV\n"
         "  --solve-ton VOUT   the Ton at which the exact steady state gives V'out = VOUT\n"
         "                     (secondary side, behind the rectifier) at this load and Toff\n"
@@ -329,7 +356,28 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
         else if (Option == QStringLiteral("--points"))
             Options.GainPoints = ParseCount(Option, Value(), 2, MaxGainPoints);
         else if (Option == QStringLiteral("--loads"))
-            Options.Loads = ParseLoads(Value());
+            Options.Loads = ParseList(Option, Value());
+        else if (Option == QStringLiteral("--loads-side"))
+            Options.LoadsSecondary =
+                ParseChoice(Option, Value(), {QStringLiteral("primary"), QStringLiteral("secondary")}) == 1;
+        else if (Option == QStringLiteral("--family"))
+            Options.Family = static_cast<TGainFamily>(ParseChoice(
+                Option, Value(), {QStringLiteral("current"), QStringLiteral("resistance"), QStringLiteral("vin")}));
+        else if (Option == QStringLiteral("--resistances"))
+            Options.Resistances = ParseList(Option, Value());
+        else if (Option == QStringLiteral("--vins"))
+            Options.Vins = ParseList(Option, Value());
+        else if (Option == QStringLiteral("--gain-axis"))
+            Options.Normalised =
+                ParseChoice(Option, Value(), {QStringLiteral("vout"), QStringLiteral("normalised")}) == 1;
+        else if (Option == QStringLiteral("--frequency-axis"))
+            Options.RelativeFrequency =
+                ParseChoice(Option, Value(), {QStringLiteral("hz"), QStringLiteral("ratio")}) == 1;
+        else if (Option == QStringLiteral("--map-quantity"))
+            Options.MapMargin =
+                ParseChoice(Option, Value(), {QStringLiteral("v-turn-on"), QStringLiteral("margin")}) == 1;
+        else if (Option == QStringLiteral("--target"))
+            Options.Target = ParseQuantity(Option, Value(), 0, false);
         else if (Option == QStringLiteral("--table"))
             Options.TablePath = Path();
         else if (Option == QStringLiteral("--threads"))

@@ -176,25 +176,54 @@ void PointTable(TJsonWriter& Json, const char* Name, const TRows& Rows, TWrite&&
     Json.EndArray();
 }
 
-// The grid both the gain curves and the ZVS map are computed on.
-void GridMembers(TJsonWriter& Json, Extended SeriesResonance, const std::vector<Extended>& Frequencies,
-                 const std::vector<Extended>& Loads)
+// The grid both the gain curves and the ZVS map are computed on, the loads
+// on the side Display shows.
+void GridMembers(TJsonWriter& Json, const TDesignGrid& Grid, const TDesignDisplay& Display, Extended Ratio)
 {
-    Member(Json, "series_resonance", SeriesResonance);
-    Numbers(Json, "frequencies", Frequencies);
+    Member(Json, "series_resonance", Grid.SeriesResonance);
+    Numbers(Json, "frequencies", Grid.Frequencies);
+    std::vector<Extended> Loads;
+    for (const Extended Load : Grid.Loads)
+        Loads.push_back(ShownLoad(Load, Display, Ratio));
     Numbers(Json, "loads", Loads);
+    Json.Key(QStringLiteral("loads_side"));
+    Json.String(Display.LoadsSecondary ? QStringLiteral("secondary") : QStringLiteral("primary"));
+}
+
+QString FamilyName(TGainFamily Family)
+{
+    switch (Family) {
+    case TGainFamily::Resistance: return QStringLiteral("resistance");
+    case TGainFamily::Vin: return QStringLiteral("vin");
+    case TGainFamily::Current: break;
+    }
+    return QStringLiteral("current");
+}
+
+// {"frequency", "vout_secondary", "normalised"} of a point of a curve at Vin.
+void MarkedPoint(TJsonWriter& Json, Extended Frequency, Extended Vout, Extended Ratio, Extended Vin)
+{
+    if (!std::isfinite(Frequency) || !std::isfinite(Vout)) {
+        Json.Null();
+        return;
+    }
+    Json.BeginObject();
+    Member(Json, "frequency", Frequency);
+    Member(Json, "vout_secondary", Vout);
+    Member(Json, "normalised", NormalisedGain(Vout, Ratio, Vin));
+    Json.EndObject();
 }
 
 }  // namespace
 
-void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves)
+void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves, const TDesignDisplay& Display)
 {
     const auto Table = [&Json, &Curves](const char* Name, auto&& Write) {
         PointTable(Json, Name, Curves.Points, Write);
     };
     Json.Key(QStringLiteral("gain"));
     Json.BeginObject();
-    GridMembers(Json, Curves.SeriesResonance, Curves.Frequencies, Curves.Loads);
+    GridMembers(Json, Curves, Display, Curves.Ratio);
     Table("exact", [&Json](const TGainPoint& Point) { Json.Number(Point.VoutSecondary); });
     Table("fha", [&Json](const TGainPoint& Point) { Json.Number(Point.FhaSecondary); });
     // null where there is no steady state to switch in
@@ -206,17 +235,75 @@ void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves)
     });
     Table("v_turn_on", [&Json](const TGainPoint& Point) { Json.Number(Point.VTurnOnMax); });
     Table("reasons", [&Json](const TGainPoint& Point) { Json.String(Point.Reason); });
+
+    Json.Key(QStringLiteral("family"));
+    Json.String(FamilyName(Curves.Family));
+    if (Curves.Family == TGainFamily::Resistance) {
+        Numbers(Json, "resistances", Curves.Resistances);
+        Numbers(Json, "q", Curves.Qualities);
+        Table("iout", [&](const TGainPoint& Point) { Json.Number(ShownLoad(Point.Iout, Display, Curves.Ratio)); });
+    }
+    if (Curves.Family == TGainFamily::Vin)
+        Numbers(Json, "vins", Curves.Vins);
+    if (Display.Normalised) {
+        // Each curve at its own Vin.
+        const auto Normalised = [&](const char* Name, Extended TGainPoint::* Vout) {
+            Json.Key(QString::fromLatin1(Name));
+            Json.BeginArray();
+            for (std::size_t c = 0; c < Curves.Points.size(); ++c) {
+                Json.BeginArray();
+                for (const TGainPoint& Point : Curves.Points[c])
+                    Json.Number(NormalisedGain(Point.*Vout, Curves.Ratio, Curves.Vins[c]));
+                Json.EndArray();
+            }
+            Json.EndArray();
+        };
+        Normalised("normalised", &TGainPoint::VoutSecondary);
+        Normalised("fha_normalised", &TGainPoint::FhaSecondary);
+    }
+    if (Display.RelativeFrequency) {
+        std::vector<Extended> Ratios;
+        for (const Extended f : Curves.Frequencies)
+            Ratios.push_back(f / Curves.SeriesResonance);
+        Numbers(Json, "frequency_ratio", Ratios);
+    }
+
+    Json.Key(QStringLiteral("markers"));
+    Json.BeginObject();
+    Json.Key(QStringLiteral("operating_point"));
+    MarkedPoint(Json, Display.OperatingFrequency, Display.OperatingVout, Curves.Ratio, Display.OperatingVin);
+    Json.Key(QStringLiteral("target"));
+    if (std::isfinite(Display.Target)) {
+        Json.BeginObject();
+        Member(Json, "vout_secondary", Display.Target);
+        Member(Json, "normalised", NormalisedGain(Display.Target, Curves.Ratio, Display.OperatingVin));
+        Json.EndObject();
+    } else {
+        Json.Null();
+    }
+    Json.Key(QStringLiteral("peaks"));
+    Json.BeginArray();
+    for (std::size_t c = 0; c < Curves.Marks.size(); ++c)
+        MarkedPoint(Json, Curves.Marks[c].PeakFrequency, Curves.Marks[c].PeakVout, Curves.Ratio, Curves.Vins[c]);
+    Json.EndArray();
+    Json.Key(QStringLiteral("capacitive_boundary"));
+    Json.BeginArray();
+    for (std::size_t c = 0; c < Curves.Marks.size(); ++c)
+        MarkedPoint(Json, Curves.Marks[c].CapacitiveFrequency, Curves.Marks[c].CapacitiveVout, Curves.Ratio,
+                    Curves.Vins[c]);
+    Json.EndArray();
+    Json.EndObject();
     Json.EndObject();
 }
 
-void TBatchReport::WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map)
+void TBatchReport::WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map, const TDesignDisplay& Display)
 {
     const auto Table = [&Json, &Map](const char* Name, auto&& Write) {
         PointTable(Json, Name, Map.Points, Write);
     };
     Json.Key(QStringLiteral("zvs_map"));
     Json.BeginObject();
-    GridMembers(Json, Map.SeriesResonance, Map.Frequencies, Map.Loads);
+    GridMembers(Json, Map, Display, Map.Ratio);
     Table("v_turn_on", [&Json](const TZvsPoint& Point) { Json.Number(Point.VTurnOn); });
     Table("time_margin", [&Json](const TZvsPoint& Point) { Json.Number(Point.TimeMargin); });
     // null where there is no steady state to switch in

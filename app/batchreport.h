@@ -50,11 +50,15 @@ public:
     // "gain": frequencies, loads, the series resonance, and per load the
     // exact and FHA V'out, the ZVS flags, the larger turn-on voltage and
     // the reason of every point without a steady state.
-    static void WriteGain(TJsonWriter& Json, const TGainCurves& Curves);
+    // With "loads_side" (the loads on the side Display names), "family" and
+    // its values, the normalised gain and f/fr when Display asks for them,
+    // and "markers": the operating point, the target, each curve's peak and
+    // capacitive boundary.
+    static void WriteGain(TJsonWriter& Json, const TGainCurves& Curves, const TDesignDisplay& Display = {});
     // "zvs_map": frequencies, loads, the series resonance, and per load the
     // larger turn-on voltage (0 = ZVS), the time margin, the ZVS flags, V'out
     // and the reason of every point without a steady state.
-    static void WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map);
+    static void WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map, const TDesignDisplay& Display = {});
     // "solve_ton": the target and Ton, frequency, V'out and "operating_point"
     // of the period found, or "error".
     static void WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Extended Target);

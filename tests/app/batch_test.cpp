@@ -111,6 +111,14 @@ TEST(BatchOptions, RefusesWhatItCannotRun)
         {"--threads 0", {"--batch", "p.ini", "--threads", "0"}},
         {"--threads not a number", {"--batch", "p.ini", "--threads", "all"}},
         {"--table with the steady view", {"--batch", "p.ini", "--view", "steady", "--table", "g.csv"}},
+        {"--loads-side neither side", {"--batch", "p.ini", "--loads-side", "both"}},
+        {"--family unknown", {"--batch", "p.ini", "--family", "power"}},
+        {"--resistances with 0", {"--batch", "p.ini", "--resistances", "2,0"}},
+        {"--vins negative", {"--batch", "p.ini", "--vins", "-400"}},
+        {"--gain-axis unknown", {"--batch", "p.ini", "--gain-axis", "db"}},
+        {"--frequency-axis unknown", {"--batch", "p.ini", "--frequency-axis", "khz"}},
+        {"--map-quantity unknown", {"--batch", "p.ini", "--map-quantity", "loss"}},
+        {"--target not a number", {"--batch", "p.ini", "--target", "forty"}},
     };
     for (const Case& c : Cases)
         EXPECT_THROW(TBatchOptions::Parse(c.Arguments, QDir(QStringLiteral("/"))), TUsageError)
@@ -751,6 +759,28 @@ TEST_F(BatchRunTest, SettingsOverrideTheFile)
 
 // --view gain: the curves in the JSON and the CSV table hold the same
 // numbers; the solve reports its operating point.
+// Secondary-side loads are secondary amperes: the same curves as their
+// primary-referred currents, and the JSON says which side its loads are on.
+TEST_F(BatchRunTest, GainViewLoadsOnTheSecondarySide)
+{
+    const TRun Primary = Batch({"--batch", "default.ini", "--view", "gain", "--fmin", "120k", "--fmax", "200k",
+                                "--points", "2", "--loads", "0.5"});
+    ASSERT_EQ(Primary.ExitCode, 0) << Primary.Err.toStdString();
+    const double Ratio = Primary.Json["params"].toObject()["Ratio"].toDouble();
+    ASSERT_GT(Ratio, 0);
+    const TRun Secondary =
+        Batch({"--batch", "default.ini", "--view", "gain", "--fmin", "120k", "--fmax", "200k", "--points", "2",
+               "--loads", QString::number(0.5 * Ratio, 'g', 17), "--loads-side", "secondary"});
+    ASSERT_EQ(Secondary.ExitCode, 0) << Secondary.Err.toStdString();
+    const QJsonObject P = Primary.Json["gain"].toObject(), S = Secondary.Json["gain"].toObject();
+    EXPECT_EQ(P["loads_side"].toString(), QStringLiteral("primary"));
+    EXPECT_EQ(S["loads_side"].toString(), QStringLiteral("secondary"));
+    EXPECT_NEAR(S["loads"].toArray()[0].toDouble(), 0.5 * Ratio, 1e-12);
+    for (qsizetype k = 0; k < 2; ++k)
+        EXPECT_NEAR(S["exact"].toArray()[0].toArray()[k].toDouble(), P["exact"].toArray()[0].toArray()[k].toDouble(),
+                    1e-9);
+}
+
 TEST_F(BatchRunTest, GainViewTableAndTonSolve)
 {
     const TRun Run = Batch({"--batch", "default.ini", "--view", "gain", "--fmin", "100k", "--fmax",

@@ -26,7 +26,8 @@ srccalc_add_test(gaincurve_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/gaincurve_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zvsmap_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/designview_test.cpp
-  LIBS srccalc::window Qt6::Test)
+    ${CMAKE_CURRENT_LIST_DIR}/gainmarks_test.cpp
+  LIBS srccalc::window srccalc::batch Qt6::Test)
 # The operating-point figures against an exported waveform table.
 srccalc_add_test(operatingpoint_test
   SOURCES
