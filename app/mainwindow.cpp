@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -256,8 +257,8 @@ void MainWindow::BuildFrame()
     PlotPagesSplitter->setChildrenCollapsible(false);
     setCentralWidget(PlotPagesSplitter);
 
-    // The plot joins this pane in CreatePlotAndStart; the error line lies over its
-    // bottom edge across the whole width.
+    // The plot joins this pane in CreatePlotAndStart; the error line takes a
+    // row under it while it has something to say.
     PanelPlot = new QWidget(PlotPagesSplitter);
     PlotLayout = new QGridLayout(PanelPlot);
     PlotLayout->setContentsMargins(0, 0, 0, 0);
@@ -268,9 +269,11 @@ void MainWindow::BuildFrame()
     ErrPalette.setColor(QPalette::Text, Qt::red);
     EditErr->setPalette(ErrPalette);
     EditErr->hide();
-    PlotLayout->addWidget(EditErr, 0, 0, Qt::AlignBottom);
+    // Under the plot, not over it: the plot's lowest axis labels stay seen.
+    PlotLayout->addWidget(EditErr, 1, 0);
     PanelOperatingPoint = new TOperatingPanel(PanelPlot);
-    PlotLayout->addWidget(PanelOperatingPoint, 0, 1);
+    PlotLayout->addWidget(PanelOperatingPoint, 0, 1, 2, 1);
+    PlotLayout->setRowStretch(0, 1);
 
     Pages = new QTabWidget(PlotPagesSplitter);
     ElementsPage = new QWidget;
@@ -395,10 +398,14 @@ void MainWindow::BuildElementsPage()
     EditIout = NewValueField(0, 0, QStringLiteral("1"));
     Anchors.Add(EditIout, TPlacement::Above, EditVout);
     LabelIout = NewLabel(ElementsPage, LabelIoutPrimary);
+    // As tall as its field, so that what stands above the caption clears the field.
+    LabelIout->setFixedHeight(EditIout->height());
     Anchors.Add(LabelIout, TPlacement::LeftOf, EditIout, 0);
     LabelIoutUnit = NewUnitLabel(EditIout, QStringLiteral("A"));
     LabelIoutDelivered = NewLabel(ElementsPage, QString());
-    Anchors.Add(LabelIoutDelivered, TPlacement::RightOf, LabelIoutUnit);
+    // Over the I'out row, where the picture leaves the page's width free: at
+    // the right of the unit it would run off the page.
+    Anchors.Add(LabelIoutDelivered, TPlacement::Above, LabelIout);
     LabelIoutDelivered->hide();
     IoutGivenButton = new QRadioButton(ElementsPage);
     IoutGivenButton->setChecked(true);
@@ -454,9 +461,10 @@ void MainWindow::BuildElementsPage()
     Anchors.Add(LabelAlertFields, TPlacement::RightOf, LabelAlert);
     LabelAlertFields->hide();
 
-    // The rectifier's forward drop sits beside the bridge.
+    // The rectifier's forward drop sits over the bridge, where the picture
+    // leaves room: beside the bridge it would cover "show transformed".
     LabelVf = NewLabel(ElementsPage, QStringLiteral("Vf = "));
-    LabelVf->move(600, 150);
+    LabelVf->move(680, 36);
     EditVf = NewValueField(0, 0, QStringLiteral("0"));
     Anchors.Add(EditVf, TPlacement::RightOf, LabelVf, 0);
     LabelVfUnit = NewUnitLabel(EditVf, QStringLiteral("V"));
@@ -478,9 +486,15 @@ void MainWindow::BuildClockingPage()
     Row->addWidget(LabelSwitchingFrequency);
     Row->addWidget(NewLabel(ClockingPage, QStringLiteral("Hz")));
     Row->addStretch(1);
+    // Find Ton writes twelve significant digits with a prefix letter: the
+    // fields are wide enough to show them whole.
+    const int TimeFieldWidth =
+        std::max(ValueFieldWidth + 16,
+                 EditTon->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000\u00B5")) +
+                     2 * EditTon->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     for (QLineEdit* Field : {EditTon, EditToff}) {
         Field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Field->setFixedWidth(ValueFieldWidth + 16);
+        Field->setFixedWidth(TimeFieldWidth);
         SetFieldColor(Field, FieldColorNormal);
     }
     auto* Page = new QVBoxLayout(ClockingPage);
@@ -949,8 +963,11 @@ void MainWindow::SwitchShownSide(QObject* /*Sender*/)
 {
     // Nothing is recomputed: the last Recompute kept the hidden set up to date.
     const bool Transformed = CheckBoxTransform->isChecked();
+    // One field of each pair is seen: the other is hidden, not merely covered.
     for (QLineEdit* Twin : {EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary})
         Twin->setVisible(!Transformed);
+    for (QLineEdit* Primary : {EditLs2, EditR2, EditIout, EditVout})
+        Primary->setVisible(Transformed);
     Circuit->setVisible(Transformed);
     TransformerCircuit->setVisible(!Transformed);
     LabelIout->setText(Transformed ? LabelIoutPrimary : LabelIoutSecondary);

@@ -372,7 +372,7 @@ private:
     QCheckBox* CheckBoxLog = nullptr;        // "Log Enabled"
     QPlainTextEdit* LogView = nullptr;
 
-    QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
+    QGridLayout* PlotLayout = nullptr;  // the plot (or the design chart) over the error line
     TAnchorLayout Anchors;
 };
 
