@@ -14,6 +14,8 @@
 #include "plotpicture.h"
 #include "paramfile.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QClipboard>
 #include <QFileDialog>
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,6 +114,8 @@ MainWindow::MainWindow(QWidget* parent)
     NameControls();
     TFieldHelp::SetToolTips(*this);
     CreatePlotAndStart(this);
+    MarkSaved();
+    WatchEdits();
 }
 
 // ---------------------------------------------------------------------------
@@ -731,8 +736,115 @@ void MainWindow::ReleaseIntervals(QObject* /*Sender*/)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The question runs no handler that may throw out of this event; a
+    // failed save keeps the window open.
+    bool MayClose = false;
+    TMessageReport::Guard([&] { MayClose = MayLoseEdits(QStringLiteral("closing")); });
+    if (!MayClose) {
+        event->ignore();
+        return;
+    }
     ReleaseIntervals(this);
     event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Unsaved work.
+
+bool MainWindow::HasUnsavedEdits() const
+{
+    TParameterSet Now = TParamFile::FromWindow(*this);
+    TParameterSet Saved = SavedInputs;
+    const auto Derived = [](bool NowDerived, bool SavedDerived, QString& NowValue, QString& SavedValue) {
+        if (NowDerived && SavedDerived)
+            NowValue = SavedValue;
+    };
+    Derived(Now.CalcI, Saved.CalcI, Now.Vout, Saved.Vout);
+    Derived(Now.Cq1Cq2, Saved.Cq1Cq2, Now.Cq2, Saved.Cq2);
+    Derived(Now.Ls1Ls2, Saved.Ls1Ls2, Now.Ls2, Saved.Ls2);
+    Derived(Now.CresAuto, Saved.CresAuto, Now.Cres, Saved.Cres);
+    return !(Now == Saved);
+}
+
+void MainWindow::MarkSaved()
+{
+    SavedInputs = TParamFile::FromWindow(*this);
+    ShowFileState();
+}
+
+void MainWindow::ShowFileState()
+{
+    const QString Name = SettingsPath.isEmpty() ? QStringLiteral("untitled")
+                                                : QFileInfo(SettingsPath).fileName();
+    setWindowTitle(Name + QStringLiteral("[*] \u2014 SRC / LLC calculator"));
+    setWindowModified(HasUnsavedEdits());
+}
+
+void MainWindow::WatchEdits()
+{
+    // Every control, those of the design views and the export page included:
+    // what the parameter file holds is decided by the comparison, not here.
+    const auto Update = [this] { ShowFileState(); };
+    for (QLineEdit* Field : findChildren<QLineEdit*>())
+        connect(Field, &QLineEdit::textChanged, this, Update);
+    for (QAbstractButton* Button : findChildren<QAbstractButton*>())
+        connect(Button, &QAbstractButton::toggled, this, Update);
+    for (QAbstractSlider* Slider : findChildren<QAbstractSlider*>())
+        connect(Slider, &QAbstractSlider::valueChanged, this, Update);
+    for (QSpinBox* Spin : findChildren<QSpinBox*>())
+        connect(Spin, &QSpinBox::valueChanged, this, Update);
+}
+
+bool MainWindow::MayLoseEdits(const QString& Action)
+{
+    // An edit of a secondary-side field reaches the stored primary value
+    // with the recompute, which may still be waiting for its timer.
+    if (RecomputeTimer->isActive()) {
+        RecomputeTimer->stop();
+        TMessageReport::Guard([this] { Recompute(RecomputeTimer); });
+    }
+    ShowFileState();
+    if (!HasUnsavedEdits())
+        return true;
+    const QString Name = SettingsPath.isEmpty() ? QStringLiteral("The parameters")
+                                                : QStringLiteral("\u201C%1\u201D").arg(QFileInfo(SettingsPath).fileName());
+    QMessageBox Question(QMessageBox::Warning, QStringLiteral("Unsaved changes"),
+                         Name + QStringLiteral(" changed since the last save."),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    Question.setInformativeText(QStringLiteral("Save the changes before %1?").arg(Action));
+    Question.setDefaultButton(QMessageBox::Save);
+    switch (Question.exec()) {
+    case QMessageBox::Save:
+        try {
+            return SaveEdits();
+        } catch (...) {
+            // Not saved: the edits stay, and so does the window.
+            TMessageReport::ShowException(std::current_exception());
+            return false;
+        }
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::SaveEdits()
+{
+    if (SettingsPath.isEmpty())
+        return SaveEditsAs();
+    TParamFile::Save(*this, SettingsPath);
+    MarkSaved();
+    return true;
+}
+
+bool MainWindow::SaveEditsAs()
+{
+    const QString Name = TParamFile::AskSaveName(this, SettingsPath);
+    if (Name.isEmpty())
+        return false;
+    SettingsPath = QFileInfo(Name).absoluteFilePath();
+    return SaveEdits();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -1187,6 +1299,8 @@ void MainWindow::OpenFile(QObject* Sender)
 {
     // Without a sender the name is already set (the command line at start).
     if (Sender) {
+        if (!MayLoseEdits(QStringLiteral("opening another file")))
+            return;
         const QString Name = TParamFile::AskOpenName(this, SettingsPath);
         if (Name.isEmpty())
             return;
@@ -1194,26 +1308,27 @@ void MainWindow::OpenFile(QObject* Sender)
     }
     // Kept as a full name: the export resolves its folder against it, and
     // the current folder changes with every export.
+    const QString Previous = SettingsPath;
     SettingsPath = QFileInfo(SettingsPath).absoluteFilePath();
-    TParamFile::Open(*this, SettingsPath);
-}
-
-void MainWindow::SaveFile(QObject* Sender)
-{
-    if (SettingsPath.isEmpty()) {
-        SaveFileAs(Sender);
-        return;
+    try {
+        TParamFile::Open(*this, SettingsPath);
+    } catch (...) {
+        // A file that cannot be read is not the one that "save..." writes.
+        SettingsPath = Previous;
+        ShowFileState();
+        throw;
     }
-    TParamFile::Save(*this, SettingsPath);
+    MarkSaved();
 }
 
-void MainWindow::SaveFileAs(QObject* Sender)
+void MainWindow::SaveFile(QObject* /*Sender*/)
 {
-    const QString Name = TParamFile::AskSaveName(this, SettingsPath);
-    if (Name.isEmpty())
-        return;
-    SettingsPath = QFileInfo(Name).absoluteFilePath();
-    SaveFile(Sender);
+    SaveEdits();
+}
+
+void MainWindow::SaveFileAs(QObject* /*Sender*/)
+{
+    SaveEditsAs();
 }
 
 void MainWindow::StartExport(QObject* /*Sender*/)

@@ -6,6 +6,7 @@
 #include "anchorlayout.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -15,7 +16,9 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStyle>
 #include <QTabWidget>
@@ -369,6 +372,74 @@ TEST_F(PageLayoutTest, NoControlOverlapsOrCutsItsTextAtTheDefaultSize)
         s.Enter(*Form);
         Form->Recompute(nullptr);
         ExpectEveryPageClean(s.Name);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using PictureLayoutTest = PageLayoutTest;
+
+// The saved picture at the plot's width in the default window: a caption
+// wider than the picture takes a second line instead of running off its
+// right edge.
+TEST_F(PictureLayoutTest, TheCaptionAtThePlotsDefaultWidthIsWhole)
+{
+    ShowAtDefaultSize();
+    const TGraph2D& Plot = *Form->PlotWidget();
+    const QString Caption = Form->PictureCaption();
+    const QFontMetrics Metrics(Plot.font());
+    ASSERT_GT(Metrics.horizontalAdvance(Caption), Plot.width()) << "a caption that fits proves nothing";
+
+    const QImage Picture = Form->Picture();
+    ASSERT_EQ(Picture.width(), Plot.width());
+    const int Strip = Picture.height() - Plot.height();
+    EXPECT_GE(Strip, 2 * Metrics.height());
+    const auto DarkIn = [&Picture](QRect Area) {
+        for (int y = Area.top(); y <= Area.bottom(); ++y)
+            for (int x = Area.left(); x <= Area.right(); ++x)
+                if (qGray(Picture.pixel(x, y)) < 80)
+                    return true;
+        return false;
+    };
+    const int Top = Plot.height();
+    EXPECT_FALSE(DarkIn(QRect(Picture.width() - 4, Top, 4, Strip))) << "text at the right edge";
+    EXPECT_TRUE(DarkIn(QRect(0, Top, Picture.width() / 2, Strip / 2))) << "first line";
+    EXPECT_TRUE(DarkIn(QRect(0, Top + Strip / 2, Picture.width() / 2, Strip / 2))) << "second line";
+}
+
+// Find Ton's error box: no wider than the window, its figures in
+// engineering notation with four digits.
+TEST_F(PageLayoutTest, FindTonsErrorBoxFitsTheWindowAndWritesFourDigits)
+{
+    ShowAtDefaultSize();
+    TMessageReport::SetHandler({});  // the real message box; the fixture puts its handler back
+    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    for (const char* Target : {"40", "1"}) {
+        SCOPED_TRACE(Target);
+        WindowControl<QLineEdit>(*Form, "FindTonTarget")->setText(QLatin1String(Target));
+        WindowControl<QPushButton>(*Form, "FindTonButton")->click();
+        QMessageBox* Box = nullptr;
+        for (QWidget* Top : QApplication::topLevelWidgets())
+            if (auto* Found = qobject_cast<QMessageBox*>(Top); Found && Found->isVisible())
+                Box = Found;
+        ASSERT_NE(Box, nullptr);
+        QCoreApplication::processEvents();
+        const QString Text = Box->text();
+        EXPECT_TRUE(Text.startsWith(QStringLiteral("Find Ton: "))) << Text.toStdString();
+        EXPECT_LE(Box->width(), Form->width()) << Text.toStdString();
+        EXPECT_FALSE(Text.contains(QRegularExpression(QStringLiteral("\\dE[-+]?\\d")))) << Text.toStdString();
+        const QRegularExpression Figure(QStringLiteral("\\d+(?:[.,]\\d+)?"));
+        for (const QRegularExpressionMatch& Match : Figure.globalMatch(Text)) {
+            QString Digits = Match.captured();
+            Digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+            while (Digits.startsWith(QLatin1Char('0')) && Digits.size() > 1)
+                Digits.remove(0, 1);
+            EXPECT_LE(Digits.size(), 4) << Match.captured().toStdString() << " in " << Text.toStdString();
+        }
+        Box->close();
+        QCoreApplication::processEvents();
     }
 }
 
