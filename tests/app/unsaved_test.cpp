@@ -275,7 +275,7 @@ TEST_F(UnsavedWorkTest, AnOpenedFileShowsNoEditsAfterItsRecompute)
         "[Elements]\r\nVout=1\r\nCalcI=1\r\n",
         "[Elements]\r\nCres=1n\r\nCresAuto=1\r\nResonance=30\r\n",
         "[Elements]\r\nCq1=50p\r\nCq2=1p\r\nCq1Cq2=1\r\nLs1=7u\r\nLs2=1u\r\nLs1Ls2=1\r\n",
-        "[Elements]\r\nShowTransformed=0\r\nLs1Ls2=0\r\nLs2=3u\r\nR2=300m\r\nIout=0.5\r\nu=7\r\n",
+        "[Elements]\r\nShowTransformed=0\r\nLs1Ls2=0\r\nLs2=3u\r\nR2=300m\r\nIout=500m\r\nu=7\r\n",
         "[Elements]\r\nShowTransformed=0\r\nCalcI=0\r\nVout=170\r\n",
         "[Show]\r\nGainFrom=80k\r\nGainPoints=20\r\n[Export]\r\nAutoDel=1\r\n",
     };
