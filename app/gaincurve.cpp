@@ -576,15 +576,18 @@ TGainCurves ComputeGainCurves(const srccalc::Simulation& Sim, const TGainRequest
 namespace {
 
 // Messages write numbers as the engine's messages do.
-QString Number(Extended Value)
+QString PlainQuantity(Extended Value, const QString& Unit)
 {
-    return FloatToText(Value);
+    return FloatToText(Value) + QLatin1Char(' ') + Unit;
 }
 
 }  // namespace
 
-TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request)
+TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
+                   const TQuantityText& Quantity)
 {
+    const TQuantityText& Q = Quantity ? Quantity : TQuantityText(PlainQuantity);
+    const QString Volt = QStringLiteral("V"), Second = QStringLiteral("s"), Hertz = QStringLiteral("Hz");
     const TSavedEngine Saved(Sim);
     TTonSolve Result;
     const Extended StartTon = Sim.Params.Ton;
@@ -628,13 +631,13 @@ TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, con
         Saved.Restore();
         Result.Error =
             std::isfinite(Lowest)
-                ? QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
-                                 "the exact steady state gives V'out from %5 V to %6 V")
-                      .arg(Number(Target), Number(Sim.Params.Toff), Number(Request.FMin),
-                           Number(Request.FMax), Number(Lowest), Number(Highest))
-                : QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
+                ? QStringLiteral("V'out = %1 is out of reach at Toff = %2: from %3 to %4 "
+                                 "the exact steady state gives V'out from %5 to %6")
+                      .arg(Q(Target, Volt), Q(Sim.Params.Toff, Second), Q(Request.FMin, Hertz),
+                           Q(Request.FMax, Hertz), Q(Lowest, Volt), Q(Highest, Volt))
+                : QStringLiteral("V'out = %1 is out of reach at Toff = %2: from %3 to %4 "
                                  "there is no stable steady state")
-                      .arg(Number(Target), Number(Sim.Params.Toff), Number(Request.FMin), Number(Request.FMax));
+                      .arg(Q(Target, Volt), Q(Sim.Params.Toff, Second), Q(Request.FMin, Hertz), Q(Request.FMax, Hertz));
         return Result;
     }
 
@@ -653,9 +656,9 @@ TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, con
         Fx = Miss(Ton);
         if (!std::isfinite(Fx)) {
             Saved.Restore();
-            Result.Error = QStringLiteral("no stable steady state at Ton = %1 s inside the bracket "
-                                          "%2 s .. %3 s of V'out = %4 V")
-                               .arg(Number(Ton), Number(a), Number(b), Number(Target));
+            Result.Error = QStringLiteral("no stable steady state at Ton = %1 inside the bracket "
+                                          "%2 .. %3 of V'out = %4")
+                               .arg(Q(Ton, Second), Q(a, Second), Q(b, Second), Q(Target, Volt));
             return Result;
         }
         if (std::fabs(Fx) <= MissTolerance * std::max(Extended(1), std::fabs(Target)))

@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace srccalc {
@@ -198,7 +199,11 @@ struct TTonSolve {
 // (Request.Points frequencies) for a change of sign of V'out − Target, the
 // one nearest the engine's present Ton chosen, then the Illinois variant of
 // regula falsi on Ton. Leaves the engine at the found Ton (or at the one it
-// had before when none is found).
-TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request);
+// had before when none is found). Quantity writes the figures of the
+// error text with their units; by default as the engine's messages write
+// numbers ("2E-7 s").
+using TQuantityText = std::function<QString(Extended Value, const QString& Unit)>;
+TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
+                   const TQuantityText& Quantity = {});
 
 }  // namespace srccalc

@@ -14,6 +14,8 @@
 #include "plotpicture.h"
 #include "paramfile.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QClipboard>
 #include <QFileDialog>
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,6 +46,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -110,6 +114,8 @@ MainWindow::MainWindow(QWidget* parent)
     NameControls();
     TFieldHelp::SetToolTips(*this);
     CreatePlotAndStart(this);
+    MarkSaved();
+    WatchEdits();
 }
 
 // ---------------------------------------------------------------------------
@@ -256,8 +262,8 @@ void MainWindow::BuildFrame()
     PlotPagesSplitter->setChildrenCollapsible(false);
     setCentralWidget(PlotPagesSplitter);
 
-    // The plot joins this pane in CreatePlotAndStart; the error line lies over its
-    // bottom edge across the whole width.
+    // The plot joins this pane in CreatePlotAndStart; the error line takes a
+    // row under it while it has something to say.
     PanelPlot = new QWidget(PlotPagesSplitter);
     PlotLayout = new QGridLayout(PanelPlot);
     PlotLayout->setContentsMargins(0, 0, 0, 0);
@@ -268,9 +274,11 @@ void MainWindow::BuildFrame()
     ErrPalette.setColor(QPalette::Text, Qt::red);
     EditErr->setPalette(ErrPalette);
     EditErr->hide();
-    PlotLayout->addWidget(EditErr, 0, 0, Qt::AlignBottom);
+    // Under the plot, not over it: the plot's lowest axis labels stay seen.
+    PlotLayout->addWidget(EditErr, 1, 0);
     PanelOperatingPoint = new TOperatingPanel(PanelPlot);
-    PlotLayout->addWidget(PanelOperatingPoint, 0, 1);
+    PlotLayout->addWidget(PanelOperatingPoint, 0, 1, 2, 1);
+    PlotLayout->setRowStretch(0, 1);
 
     Pages = new QTabWidget(PlotPagesSplitter);
     ElementsPage = new QWidget;
@@ -395,10 +403,14 @@ void MainWindow::BuildElementsPage()
     EditIout = NewValueField(0, 0, QStringLiteral("1"));
     Anchors.Add(EditIout, TPlacement::Above, EditVout);
     LabelIout = NewLabel(ElementsPage, LabelIoutPrimary);
+    // As tall as its field, so that what stands above the caption clears the field.
+    LabelIout->setFixedHeight(EditIout->height());
     Anchors.Add(LabelIout, TPlacement::LeftOf, EditIout, 0);
     LabelIoutUnit = NewUnitLabel(EditIout, QStringLiteral("A"));
     LabelIoutDelivered = NewLabel(ElementsPage, QString());
-    Anchors.Add(LabelIoutDelivered, TPlacement::RightOf, LabelIoutUnit);
+    // Over the I'out row, where the picture leaves the page's width free: at
+    // the right of the unit it would run off the page.
+    Anchors.Add(LabelIoutDelivered, TPlacement::Above, LabelIout);
     LabelIoutDelivered->hide();
     IoutGivenButton = new QRadioButton(ElementsPage);
     IoutGivenButton->setChecked(true);
@@ -454,9 +466,10 @@ void MainWindow::BuildElementsPage()
     Anchors.Add(LabelAlertFields, TPlacement::RightOf, LabelAlert);
     LabelAlertFields->hide();
 
-    // The rectifier's forward drop sits beside the bridge.
+    // The rectifier's forward drop sits over the bridge, where the picture
+    // leaves room: beside the bridge it would cover "show transformed".
     LabelVf = NewLabel(ElementsPage, QStringLiteral("Vf = "));
-    LabelVf->move(600, 150);
+    LabelVf->move(680, 36);
     EditVf = NewValueField(0, 0, QStringLiteral("0"));
     Anchors.Add(EditVf, TPlacement::RightOf, LabelVf, 0);
     LabelVfUnit = NewUnitLabel(EditVf, QStringLiteral("V"));
@@ -478,9 +491,15 @@ void MainWindow::BuildClockingPage()
     Row->addWidget(LabelSwitchingFrequency);
     Row->addWidget(NewLabel(ClockingPage, QStringLiteral("Hz")));
     Row->addStretch(1);
+    // Find Ton writes twelve significant digits with a prefix letter: the
+    // fields are wide enough to show them whole.
+    const int TimeFieldWidth =
+        std::max(ValueFieldWidth + 16,
+                 EditTon->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000\u00B5")) +
+                     2 * EditTon->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     for (QLineEdit* Field : {EditTon, EditToff}) {
         Field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Field->setFixedWidth(ValueFieldWidth + 16);
+        Field->setFixedWidth(TimeFieldWidth);
         SetFieldColor(Field, FieldColorNormal);
     }
     auto* Page = new QVBoxLayout(ClockingPage);
@@ -718,8 +737,114 @@ void MainWindow::ReleaseIntervals(QObject* /*Sender*/)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The question runs no handler that may throw out of this event; a
+    // failed save keeps the window open.
+    bool MayClose = false;
+    TMessageReport::Guard([&] { MayClose = MayLoseEdits(QStringLiteral("closing")); });
+    if (!MayClose) {
+        event->ignore();
+        return;
+    }
     ReleaseIntervals(this);
     event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Unsaved work.
+
+bool MainWindow::HasUnsavedEdits() const
+{
+    TParameterSet Now = TParamFile::FromWindow(*this);
+    TParameterSet Saved = SavedInputs;
+    const auto Derived = [](bool NowDerived, bool SavedDerived, QString& NowValue, QString& SavedValue) {
+        if (NowDerived && SavedDerived)
+            NowValue = SavedValue;
+    };
+    Derived(Now.CalcI, Saved.CalcI, Now.Vout, Saved.Vout);
+    Derived(Now.Cq1Cq2, Saved.Cq1Cq2, Now.Cq2, Saved.Cq2);
+    Derived(Now.Ls1Ls2, Saved.Ls1Ls2, Now.Ls2, Saved.Ls2);
+    Derived(Now.CresAuto, Saved.CresAuto, Now.Cres, Saved.Cres);
+    return !(Now == Saved);
+}
+
+void MainWindow::MarkSaved()
+{
+    SavedInputs = TParamFile::FromWindow(*this);
+    ShowFileState();
+}
+
+void MainWindow::ShowFileState()
+{
+    const QString Name = SettingsPath.isEmpty() ? QStringLiteral("untitled")
+                                                : QFileInfo(SettingsPath).fileName();
+    setWindowTitle(Name + QStringLiteral("[*] \u2014 SRC / LLC calculator"));
+    setWindowModified(HasUnsavedEdits());
+}
+
+void MainWindow::WatchEdits()
+{
+    // Every control, those of the design views and the export page included:
+    // what the parameter file holds is decided by the comparison, not here.
+    const auto Update = [this] { ShowFileState(); };
+    for (QLineEdit* Field : findChildren<QLineEdit*>())
+        connect(Field, &QLineEdit::textChanged, this, Update);
+    for (QAbstractButton* Button : findChildren<QAbstractButton*>())
+        connect(Button, &QAbstractButton::toggled, this, Update);
+    for (QAbstractSlider* Slider : findChildren<QAbstractSlider*>())
+        connect(Slider, &QAbstractSlider::valueChanged, this, Update);
+    for (QSpinBox* Spin : findChildren<QSpinBox*>())
+        connect(Spin, &QSpinBox::valueChanged, this, Update);
+}
+
+bool MainWindow::MayLoseEdits(const QString& Action)
+{
+    // An edit of a secondary-side field reaches the stored primary value
+    // with the recompute, which may still be waiting for its timer.
+    if (RecomputeTimer->isActive()) {
+        RecomputeTimer->stop();
+        TMessageReport::Guard([this] { Recompute(RecomputeTimer); });
+    }
+    ShowFileState();
+    if (!HasUnsavedEdits())
+        return true;
+    const QString Name = SettingsPath.isEmpty() ? QStringLiteral("The parameters")
+                                                : QStringLiteral("\u201C%1\u201D").arg(QFileInfo(SettingsPath).fileName());
+    QMessageBox Question(QMessageBox::Warning, QStringLiteral("Unsaved changes"),
+                         Name + QStringLiteral(" changed since the last save."),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    Question.setInformativeText(QStringLiteral("Save the changes before %1?").arg(Action));
+    Question.setDefaultButton(QMessageBox::Save);
+    switch (Question.exec()) {
+    case QMessageBox::Save:
+        try {
+            return SaveEdits();
+        } catch (...) {
+            // Not saved: the edits stay, and so does the window.
+            TMessageReport::ShowException(std::current_exception());
+            return false;
+        }
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::SaveEdits()
+{
+    if (SettingsPath.isEmpty())
+        return SaveEditsAs();
+    SaveFileTo(SettingsPath);
+    return true;
+}
+
+bool MainWindow::SaveEditsAs()
+{
+    const QString Name = TParamFile::AskSaveName(this, SettingsPath);
+    if (Name.isEmpty())
+        return false;
+    SaveFileTo(QFileInfo(Name).absoluteFilePath());
+    return true;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -964,8 +1089,11 @@ void MainWindow::SwitchShownSide(QObject* /*Sender*/)
 {
     // Nothing is recomputed: the last Recompute kept the hidden set up to date.
     const bool Transformed = CheckBoxTransform->isChecked();
+    // One field of each pair is seen: the other is hidden, not merely covered.
     for (QLineEdit* Twin : {EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary})
         Twin->setVisible(!Transformed);
+    for (QLineEdit* Primary : {EditLs2, EditR2, EditIout, EditVout})
+        Primary->setVisible(Transformed);
     Circuit->setVisible(Transformed);
     TransformerCircuit->setVisible(!Transformed);
     LabelIout->setText(Transformed ? LabelIoutPrimary : LabelIoutSecondary);
@@ -1208,31 +1336,35 @@ void MainWindow::OpenFile(QObject* Sender)
 {
     // Without a sender the name is already set (the command line at start).
     if (Sender) {
+        if (!MayLoseEdits(QStringLiteral("opening another file")))
+            return;
         const QString Name = TParamFile::AskOpenName(this, SettingsPath);
         if (Name.isEmpty())
             return;
         SettingsPath = Name;
     }
     // Kept as a full name: the export resolves its folder against it.
+    const QString Previous = SettingsPath;
     SettingsPath = QFileInfo(SettingsPath).absoluteFilePath();
-    TParamFile::Open(*this, SettingsPath);
+    try {
+        TParamFile::Open(*this, SettingsPath);
+    } catch (...) {
+        // A file that cannot be read is not the one that "save..." writes.
+        SettingsPath = Previous;
+        ShowFileState();
+        throw;
+    }
+    MarkSaved();
 }
 
-void MainWindow::SaveFile(QObject* Sender)
+void MainWindow::SaveFile(QObject* /*Sender*/)
 {
-    if (SettingsPath.isEmpty()) {
-        SaveFileAs(Sender);
-        return;
-    }
-    TParamFile::Save(*this, SettingsPath);
+    SaveEdits();
 }
 
 void MainWindow::SaveFileAs(QObject* /*Sender*/)
 {
-    const QString Name = TParamFile::AskSaveName(this, SettingsPath);
-    if (Name.isEmpty())
-        return;
-    SaveFileTo(QFileInfo(Name).absoluteFilePath());
+    SaveEditsAs();
 }
 
 void MainWindow::SaveFileTo(const QString& Path)
@@ -1241,6 +1373,7 @@ void MainWindow::SaveFileTo(const QString& Path)
     // sections and comments go along. It is the parameter file from now on.
     TParamFile::Save(*this, Path, SettingsPath);
     SettingsPath = Path;
+    MarkSaved();
 }
 
 void MainWindow::StartExport(QObject* /*Sender*/)

@@ -9,6 +9,7 @@
 #include "enginenames.h"
 #include "intervalplot.h"
 #include "operatingpoint.h"
+#include "paramset.h"
 #include "secondarytwin.h"
 #include "numbertype.h"
 #include "steadystate.h"
@@ -190,6 +191,17 @@ public slots:
     void ResetView(QObject* Sender);
 
 public:
+    // --- Unsaved work ---
+    // Whether the inputs differ from the parameter file last opened or saved
+    // (from the defaults before either). Values the window derives from
+    // others (V'out for a given current, Cq2 = Cq1, Lσ2 = Lσ1, Cres from
+    // the timing) are results, not edits.
+    bool HasUnsavedEdits() const;
+    // With unsaved edits, asks Save / Discard / Cancel before Action (the
+    // question's "before ..." words) loses them; true when the work may go
+    // on: nothing to lose, discarded, or saved.
+    bool MayLoseEdits(const QString& Action);
+
     // The picture of the plot as saved or copied, at the plot's size plus
     // a caption line: the operating point of a time view.
     QImage Picture() const;
@@ -200,6 +212,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The title: the parameter file's name and the modified mark.
+    void ShowFileState();
+    // Every control's change updates the modified mark.
+    void WatchEdits();
+    // The present inputs become the saved state.
+    void MarkSaved();
+    // Saves into the parameter file, asking a name when there is none yet;
+    // false when the user cancels the name.
+    bool SaveEdits();
+    bool SaveEditsAs();
+
     void BuildFrame();
     void BuildElementsPage();
     void BuildClockingPage();
@@ -377,7 +400,8 @@ private:
     QCheckBox* CheckBoxLog = nullptr;        // "Log Enabled"
     QPlainTextEdit* LogView = nullptr;
 
-    QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
+    TParameterSet SavedInputs;  // as last opened or saved
+    QGridLayout* PlotLayout = nullptr;  // the plot (or the design chart) over the error line
     TAnchorLayout Anchors;
 };
 

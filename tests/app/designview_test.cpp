@@ -7,9 +7,12 @@
 #include "inputparse.h"
 #include "paramset.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -343,7 +346,17 @@ TEST_F(WindowDesignTest, ClosingTheWindowDuringTheComputationEndsIt)
     Form->Option(TWindowOption::ZvsMapView)->setChecked(true);
     ASSERT_TRUE(Design().Busy());
     QTest::qWait(50);
-    Form->close();
+    // The changed settings are unsaved work: the question is answered
+    // Discard from inside its own event loop.
+    QTimer Answer;
+    Answer.setInterval(10);
+    QObject::connect(&Answer, &QTimer::timeout, [] {
+        if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            Box->button(QMessageBox::Discard)->click();
+    });
+    Answer.start();
+    EXPECT_TRUE(Form->close());
+    Answer.stop();
     Form.reset();
     // The engine is usable again at once.
     Form = std::make_unique<MainWindow>();

@@ -10,6 +10,7 @@ srccalc_add_test(window_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/reading_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/steadystate_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calculator_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/unsaved_test.cpp
   LIBS srccalc::window Qt6::Test)
 # The plot pieces of a simulation's intervals, their reuse and their caches.
 srccalc_add_test(interval_plot_test GUI
