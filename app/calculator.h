@@ -111,7 +111,10 @@ struct TViewResult {
     // was found, and the view's first notice about it.
     TSteadyFigures SteadyFigures;
     bool SteadyShown = false;
+    // How the shown period was found where that needs saying (neutral
+    // information, not a failure: failures are the engine's error text).
     QString SteadyNotice;
+    bool SteadyUndamped = false;  // no load: the rectifier blocks the whole period
     std::vector<TSweepPoint> Sweep;
     bool SweepSkipped = false;  // fewer than one step: nothing ran
     TStopwatch Simulation;      // wall time of the engine runs
@@ -150,8 +153,9 @@ public:
     static void RunStartup(srccalc::Simulation& Sim, const TStartValues& Start);
     // One steady state from Start: for the output charge QTarget per period
     // (VoutGiven < 0), or at the output voltage VoutGiven (QTarget < 0).
+    // ClampFloor: the lowest clamp that is an answer (the diodes' drop).
     static TSteadyOutcome RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
-                                         Extended VoutGiven, bool Exact);
+                                         Extended VoutGiven, bool Exact, Extended ClampFloor = 0);
 
     // The runs of a view at the engine's parameters (ApplyToEngine), each
     // from its explicit start values: the start-up view from StartupStart,
@@ -170,7 +174,7 @@ public:
 
 private:
     static TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                           Extended VoutGiven, bool Exact);
+                                           Extended VoutGiven, bool Exact, Extended ClampFloor = 0);
 };
 
 }  // namespace srccalc

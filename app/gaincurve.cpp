@@ -100,21 +100,14 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
     };
     ResetStart();
     const Extended QTarget = 2 * (Ton + Sim.Params.Toff) * Load;
-    TSteadyOutcome Outcome = RunSteadyState(Sim, QTarget, -1, true);
-    if (!std::isfinite(Outcome.Vout)) {
-        // Newton from a cold start can miss an orbit that the steady view's
-        // own way finds: the period-by-period search, checked by the exact
-        // solve from where it ended (or replaced by the orbit found there).
-        // Unchecked, its result is no steady state.
-        const QString ExactError =
+    // The exact solve, and where Newton from this start finds no orbit, the
+    // steady view's checked search from the same start: a result either
+    // way is checked, and a refusal says why.
+    const TSteadyOutcome Outcome = RunSteadyState(Sim, QTarget, -1, true);
+    if (!std::isfinite(Outcome.Vout) || !Sim.ErrorText.empty()) {
+        Point.Reason =
             Sim.ErrorText.empty() ? QStringLiteral("no stable steady state") : QString::fromStdString(Sim.ErrorText);
-        ResetStart();
-        Outcome = RunSteadyState(Sim, QTarget, -1, false);
-        const bool Checked = Outcome.Notice.isEmpty() || Outcome.Notice == NotSettledNotice();
-        if (!std::isfinite(Outcome.Vout) || !Sim.ErrorText.empty() || !Checked) {
-            Point.Reason = ExactError;
-            return Point;
-        }
+        return Point;
     }
     Point.VoutSecondary = SecondaryOf(Outcome.Vout, Request);
 

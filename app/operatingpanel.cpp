@@ -72,7 +72,7 @@ QString TOperatingPanel::WithUnit(Extended Value, const QString& Unit)
     return TGraph2D::FormatWithUnit(static_cast<double>(Value), Digits, Unit);
 }
 
-void TOperatingPanel::ShowPoint(const TOperatingPoint& Point)
+void TOperatingPanel::ShowPoint(const TOperatingPoint& Point, const QString& Method)
 {
     QString Html = QStringLiteral("<table cellspacing=0 cellpadding=1 width=100%>");
     Html += Heading(QStringLiteral("Operating point"));
@@ -113,6 +113,8 @@ void TOperatingPanel::ShowPoint(const TOperatingPoint& Point)
     Html += SwitchRow(QStringLiteral("D+ (i_2* > 0)"), A(Point.DiodeMean[0]), A(Point.DiodeRms[0]));
     Html += SwitchRow(QStringLiteral("D\u2212 (i_2* < 0)"), A(Point.DiodeMean[1]),
                       A(Point.DiodeRms[1]));
+    if (!Method.isEmpty())
+        Html += QStringLiteral("<tr><td colspan=3><i>found by: %1</i></td></tr>").arg(Escaped(Method));
     Html += QStringLiteral("</table>");
     Table->setText(Html);
 }

@@ -16,7 +16,8 @@ public:
     explicit TOperatingPanel(QWidget* Parent = nullptr);
 
     // Fills the table; a point without figures shows why there are none.
-    void ShowPoint(const TOperatingPoint& Point);
+    // Method: how the period was found, where that needs saying ("" none).
+    void ShowPoint(const TOperatingPoint& Point, const QString& Method = QString());
     // The table's text as shown (rich text), for tests and pictures.
     QString TableText() const;
 
