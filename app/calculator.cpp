@@ -307,8 +307,14 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
             const TSteadyOutcome Outcome = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady, Drop);
             const Extended V = Outcome.Vout;
             if (std::isfinite(V) && V >= 0 && V < Drop) {
+                // No waveform that could pass for the answer; the log stays.
+                const std::vector<std::string> Log = Sim.Log;
+                Sim.ClearStates();
+                Sim.Log = Log;
+                Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
                 Sim.ErrorText = NegativeBehindDiodes(V);
                 Result.SteadyNotice.clear();
+                Result.SteadyUndamped = false;
             }
             if (std::isfinite(V) && V >= Drop) {
                 Result.VoutEstimate = V;
@@ -343,7 +349,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
         for (std::int32_t i = 0; i < Steps; ++i) {
             const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Params.Iout);
             const Extended QTarget = Multiply(SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff), I);
-            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady, Drop).Vout;
+            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
             // A refused point is a gap in every curve, and so is one whose
             // load voltage would be negative.
             const bool Given = std::isfinite(V) && V >= Drop;

@@ -153,9 +153,10 @@ public:
     static void RunStartup(srccalc::Simulation& Sim, const TStartValues& Start);
     // One steady state from Start: for the output charge QTarget per period
     // (VoutGiven < 0), or at the output voltage VoutGiven (QTarget < 0).
-    // ClampFloor: the lowest clamp that is an answer (the diodes' drop).
+    // ClampFloor >= 0: the lowest clamp that is an answer (the diodes'
+    // drop), where a refused load's largest current is sought.
     static TSteadyOutcome RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
-                                         Extended VoutGiven, bool Exact, Extended ClampFloor = 0);
+                                         Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
 
     // The runs of a view at the engine's parameters (ApplyToEngine), each
     // from its explicit start values: the start-up view from StartupStart,
@@ -174,7 +175,7 @@ public:
 
 private:
     static TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                           Extended VoutGiven, bool Exact, Extended ClampFloor = 0);
+                                           Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
 };
 
 }  // namespace srccalc

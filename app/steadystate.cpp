@@ -142,8 +142,6 @@ void ShowOrbit(Simulation& Sim, const TOrbit& Orbit)
     Sim.RunPeriod();
 }
 
-}  // namespace
-
 // No waveform that could pass for the answer; the log stays.
 void Refuse(Simulation& Sim, TSteadyOutcome& Outcome, const std::string& Error, const TOrbit& Orbit)
 {
@@ -291,6 +289,34 @@ void RunNoLoad(Simulation& Sim, TSteadyOutcome& Outcome)
     Outcome.Figures.Periods = Periods;
 }
 
+// A light load's orbit lies next to the no-load orbit, with V'out just
+// below its peak: far above where the search's steps from Vin/2 reach in a
+// high-gain tank. Newton from there, at clamps a little below the peak.
+bool FromNoLoadOrbit(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget)
+{
+    TSteadyOutcome NoLoad;
+    const long SavedPeriods = Sim.PeriodCount;
+    RunNoLoad(Sim, NoLoad);
+    if (!NoLoad.Undamped)
+        return false;
+    const StartValues OrbitStart = Sim.RunStart;
+    for (const Extended Below : {1e-4L, 1e-3L, 1e-2L, 1e-1L}) {
+        Sim.Start = OrbitStart;
+        const TOrbit Orbit = SolveOffPlot(Sim, QTarget, -1, NoLoad.Vout * (1 - Below));
+        if (!Orbit.Found)
+            continue;
+        Sim.ErrorText.clear();
+        ShowOrbit(Sim, Orbit);
+        Outcome.Vout = Orbit.Vout;
+        Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
+        Outcome.Figures.Periods = Sim.PeriodCount - SavedPeriods;
+        Outcome.Figures.Contraction = Orbit.Contraction;
+        Outcome.Notice = QStringLiteral("exact periodic solve, started next to the no-load orbit");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact, Extended ClampFloor)
@@ -335,11 +361,13 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
             ExactError = Sim.ErrorText;
     }
 
+    if (!Shown && ChargeGiven)
+        Shown = FromNoLoadOrbit(Sim, Outcome, QTarget);
     if (!Shown) {
         Refuse(Sim, Outcome, ExactError, Orbit);
         // Out of reach: the most the tank delivers at this timing, at the
         // lowest output voltage.
-        if (ChargeGiven) {
+        if (ChargeGiven && ClampFloor >= 0) {
             const TOrbit Floor = SolveOffPlot(Sim, -1, ClampFloor, -1);
             if (Floor.Found)
                 Outcome.LargestIout = Floor.Charge / Period(Sim);

@@ -23,7 +23,8 @@ struct TSteadyOutcome {
     bool Undamped = false;
     // With the current given and no steady state: q_out/T of the orbit at
     // the lowest clamp ClampFloor, A, the most the tank delivers at this
-    // timing; NaN when not known.
+    // timing (the delivered current falls as the clamp rises); NaN when
+    // not sought or not found.
     Extended LargestIout = NaNValue();
 };
 
@@ -57,9 +58,10 @@ QString NoLoadNotice();
 // only where it finds no orbit. A result is either checked (by the exact
 // orbit or, failing that, by the closure and charge of its own period to
 // SettledTolerance) or refused: Sim holds the shown period afterwards, and
-// ErrorText says why a point failed (Vout is NaN then). ClampFloor is the
-// lowest clamp that is an answer (the diodes' drop, V).
+// ErrorText says why a point failed (Vout is NaN then). ClampFloor >= 0:
+// the lowest clamp that is an answer (the diodes' drop, V), where a refused
+// point's LargestIout is sought; < 0: not sought.
 TSteadyOutcome RunSteadyState(srccalc::Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact,
-                              Extended ClampFloor = 0);
+                              Extended ClampFloor = -1);
 
 }  // namespace srccalc

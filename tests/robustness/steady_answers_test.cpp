@@ -84,7 +84,7 @@ struct TReferencePeriod {
     double Closure = 0;    // largest change of the state over the period, relative to its scale
     double Charge = 0;     // output charge of the period, C
     double VLhPeak = 0;    // peak |v_Lh|, V
-    double I1AtStart = 0;  // i_1 at t = 0, A
+    double I1AtTon = 0;    // i_1 where Q1's gate opens, A
 };
 
 // One period of the reference from the shown period's start state, at the
@@ -102,6 +102,8 @@ TReferencePeriod ReferencePeriod(const Simulation& Sim)
     constexpr int kSamples = 2000;
     for (int k = 1; k < kSamples; ++k)
         At.push_back(T * k / kSamples);
+    At.push_back(c.Ton);
+    std::sort(At.begin(), At.end());
     reference::State Start;
     Start.vCres = static_cast<double>(Sim.RunStart.Vcres);
     Start.ih = static_cast<double>(Sim.RunStart.Ih);
@@ -115,8 +117,10 @@ TReferencePeriod ReferencePeriod(const Simulation& Sim)
     const double VoltageScale = std::max({c.Vin, c.Vout, std::fabs(Start.vCres)});
     reference::Simulation Circuit(c, 0.002);
     const std::vector<reference::Sample> Samples = Circuit.RunPeriod(Start, Rectifier, At, CurrentScale, VoltageScale);
-    double IPeak = CurrentScale, VPeak = VoltageScale, VLhPeak = 0;
+    double IPeak = CurrentScale, VPeak = VoltageScale, VLhPeak = 0, I1AtTon = 0;
     for (const reference::Sample& S : Samples) {
+        if (S.t == c.Ton)
+            I1AtTon = S.i1;
         IPeak = std::max({IPeak, std::fabs(S.i1), std::fabs(S.ih), std::fabs(S.i2)});
         VPeak = std::max(VPeak, std::fabs(S.vCres));
         VLhPeak = std::max(VLhPeak, std::fabs(S.vLh));
@@ -127,7 +131,7 @@ TReferencePeriod ReferencePeriod(const Simulation& Sim)
                           std::fabs(End.i2 - Start.i2) / IPeak});
     R.Charge = End.qOut;
     R.VLhPeak = VLhPeak;
-    R.I1AtStart = Start.i1;
+    R.I1AtTon = I1AtTon;
     return R;
 }
 
@@ -305,8 +309,9 @@ TEST(SteadyAnswers, RegionCasesWithAnOrbitAreAnswered)
 // No load on the 380 V -> 12 V LLC: the tank's orbit with the rectifier
 // blocking, in both modes and in the sweep's first point. The reference
 // closes it, it carries no charge, and V'out is its peak |v_Lh|; Q1 turns on
-// at 1.154 A and off at 1.216 A (an unsettled period showed -3.09 A and
-// 4.68 A at 466.9 V).
+// with 1.154 A in its diode, turns off where the reference has i_1, and
+// i_1 peaks at 1.216 A (an unsettled period showed -3.09 A and 4.68 A at
+// 466.9 V).
 TEST(SteadyAnswers, NoLoadShowsTheUndampedOrbit)
 {
     TCalculatorParams P = Params(380, 100e-12, 31.8e-9, 80e-6, 400e-6, 1e-6, 1.28, 16, 5.0262e-6, 200e-9, 0);
@@ -325,8 +330,9 @@ TEST(SteadyAnswers, NoLoadShowsTheUndampedOrbit)
         EXPECT_NEAR(static_cast<double>(View.VoutEstimate), R.VLhPeak, 1e-6 * R.VLhPeak);
         const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, 0));
         ASSERT_TRUE(Point.Valid);
-        EXPECT_NEAR(static_cast<double>(Point.Q1.CurrentAtTurnOn), 1.154, 5e-4);
-        EXPECT_NEAR(static_cast<double>(Point.Q1.CurrentAtTurnOff), 1.216, 5e-4);
+        EXPECT_NEAR(static_cast<double>(Point.Q1.CurrentAtTurnOn), -1.154, 5e-4);
+        EXPECT_NEAR(static_cast<double>(Point.Q1.CurrentAtTurnOff), R.I1AtTon, 1e-6 * 1.216);
+        EXPECT_NEAR(static_cast<double>(Point.I1Peak), 1.216, 5e-4);
 
         // The sweep's first point is the same orbit.
         TCalculatorParams Sweep = P;
