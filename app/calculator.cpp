@@ -277,8 +277,10 @@ TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResu
     const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
                            : std::isfinite(Outcome.Vout) ? QString()
                                                          : QString::fromStdString(Sim.ErrorText);
-    if (Result.SteadyNotice.isEmpty())
+    if (Result.SteadyNotice.isEmpty()) {
         Result.SteadyNotice = Notice;
+        Result.SteadyMethod = Outcome.Notice.isEmpty() ? QString() : Outcome.Method;
+    }
     return Outcome;
 }
 
@@ -314,6 +316,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
                 Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
                 Sim.ErrorText = NegativeBehindDiodes(V);
                 Result.SteadyNotice.clear();
+                Result.SteadyMethod.clear();
                 Result.SteadyUndamped = false;
             }
             if (std::isfinite(V) && V >= Drop) {

@@ -114,6 +114,7 @@ struct TViewResult {
     // How the shown period was found where that needs saying (neutral
     // information, not a failure: failures are the engine's error text).
     QString SteadyNotice;
+    QString SteadyMethod;         // the same in a few words, with SteadyNotice
     bool SteadyUndamped = false;  // no load: the rectifier blocks the whole period
     std::vector<TSweepPoint> Sweep;
     bool SweepSkipped = false;  // fewer than one step: nothing ran

@@ -759,7 +759,8 @@ void MainWindow::ShowOperatingPoint(bool TimeView)
     PanelOperatingPoint->setVisible(TimeView);
     OperatingPoint = TCalculator::OperatingPoint(Sim, TimeView, Vf);
     if (TimeView)
-        PanelOperatingPoint->ShowPoint(OperatingPoint, SteadyShown ? SteadyNotice : QString());
+        PanelOperatingPoint->ShowPoint(OperatingPoint, SteadyShown ? ViewResult.SteadyMethod : QString(),
+                                       SteadyShown ? SteadyNotice : QString());
 }
 
 Extended MainWindow::SwitchingPeriod() const

@@ -274,7 +274,14 @@ void SwitchEdges(const std::vector<std::unique_ptr<srccalc::Interval>>& Interval
     Q1.VoltageAtTurnOn = Vin - End(Last, &srccalc::Interval::VMid);
     Q1.CurrentAtTurnOn = End(Last, &srccalc::Interval::I1);
     Q1.ZeroVoltageTurnOn = Last.State.Q1 == smDiode;
-    Q1.ZvsMargin = ZvsMargin(Q1, Toff, DiodeCurrentLeft(Intervals, 0, &TSwitchState::Q1, 1));
+    // What follows Q1's turn-on is the period's start only where the run
+    // starts where it ends (a steady state): the start-up's first period
+    // starts from rest, and tells nothing about the diode after the edge.
+    const srccalc::Interval& First = *Intervals.front();
+    const bool StartFollows = (First.I1(0) < 0) == (Q1.CurrentAtTurnOn < 0);
+    Q1.ZvsMargin = ZvsMargin(Q1, Toff,
+                             StartFollows ? DiodeCurrentLeft(Intervals, 0, &TSwitchState::Q1, 1)
+                                          : std::numeric_limits<Extended>::infinity());
     Q2.ZvsMargin = ZvsMargin(Q2, Toff, Q2UntilLeaving);
 }
 

@@ -152,6 +152,7 @@ void Refuse(Simulation& Sim, TSteadyOutcome& Outcome, const std::string& Error, 
     Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
     Outcome.Vout = NaNValue();
     Outcome.Notice.clear();
+    Outcome.Method.clear();
     Outcome.Undamped = false;
     Outcome.Figures.Exact = true;
     Outcome.Figures.Residual = Outcome.Figures.ChargeError = Outcome.Figures.Iout = NaNValue();
@@ -193,6 +194,7 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
         Outcome.Vout = Orbit.Vout;
         Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
         Outcome.Figures.Periods = Orbit.Periods + 1;
+        Outcome.Method = QStringLiteral("exact solve");
         Outcome.Notice = QStringLiteral("exact periodic solve: the period-by-period search stopped (") +
                          QString::fromStdString(SearchError) + QLatin1Char(')');
         return true;
@@ -229,6 +231,7 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
                             ") and " + Orbit.Error;
             return false;
         }
+        Outcome.Method = QStringLiteral("search, self-checked");
         Outcome.Notice = SelfCheckedNotice(Orbit.Error);
         return true;
     }
@@ -240,6 +243,7 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
     Outcome.Vout = Orbit.Vout;
     Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
     Outcome.Figures.Periods = SearchPeriods + Orbit.Periods + 1;
+    Outcome.Method = QStringLiteral("exact solve");
     Outcome.Notice = NotSettledNotice();
     return true;
 }
@@ -282,6 +286,7 @@ void RunNoLoad(Simulation& Sim, TSteadyOutcome& Outcome)
         Outcome.Figures.Periods = Periods + 1;
         Outcome.Figures.Contraction = Orbit.Contraction;
         Outcome.Undamped = true;
+        Outcome.Method = QStringLiteral("undamped orbit");
         Outcome.Notice = NoLoadNotice();
         return;
     }
@@ -311,6 +316,7 @@ bool FromNoLoadOrbit(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget)
         Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
         Outcome.Figures.Periods = Sim.PeriodCount - SavedPeriods;
         Outcome.Figures.Contraction = Orbit.Contraction;
+        Outcome.Method = QStringLiteral("exact solve");
         Outcome.Notice = QStringLiteral("exact periodic solve, started next to the no-load orbit");
         return true;
     }
@@ -351,6 +357,8 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
             Shown = CheckedSearch(Sim, Outcome, QTarget, VoutGiven, Orbit, false);
             Outcome.Figures.Periods += ExactPeriods;
             if (Shown && Outcome.Notice.isEmpty())
+                Outcome.Method = QStringLiteral("search, confirmed");
+            if (Shown && Outcome.Notice.isEmpty())
                 Outcome.Notice = QStringLiteral("period-by-period search, confirmed by the exact periodic solve "
                                                 "from where it ended; from the start values: ") +
                                  QString::fromStdString(ExactError);
@@ -377,6 +385,7 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
     }
     if (Outcome.Figures.Exact && Sim.QOut == 0 && !ChargeGiven) {
         Outcome.Undamped = true;
+        Outcome.Method = QStringLiteral("undamped orbit");
         Outcome.Notice = QStringLiteral("the rectifier blocks the whole period at this output voltage, so the tank "
                                         "is undamped; its periodic orbit is shown");
     }

@@ -17,6 +17,9 @@ struct TSteadyOutcome {
     // not the plain search or solve asked for; never a failure (those are
     // the simulation's ErrorText with Vout NaN).
     QString Notice;
+    // The same in a few words for the operating-point panel ("exact
+    // solve", "undamped orbit"); "" where Notice is.
+    QString Method;
     // The rectifier blocks the whole shown period: the tank has no
     // resistance, the orbit is undamped, and V'out is its peak rectifier
     // voltage (the limit of the loaded answers as the load goes to zero).

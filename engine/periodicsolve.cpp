@@ -509,8 +509,6 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
         }
     }
 
-    // Put the orbit into the engine: a whole period from it (the last run
-    // may have been a forward difference or a half period).
     const auto WholePeriodSize = [&] {
         Extended size = 0;
         for (int i = 0; i < 3; ++i)
@@ -519,6 +517,18 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
             size = std::max(size, std::fabs(charge - QTarget) / QTarget);
         return size;
     };
+    Extended contraction = NaNValue();
+    bool contractionTaken = false;
+    if (shooting.Converged()) {
+        if (!shooting.Contraction(contraction)) {
+            Sim.ErrorText = Refusal(Sim.ErrorText);
+            return false;
+        }
+        contractionTaken = true;
+    }
+
+    // Put the orbit into the engine: a whole period from it (the last run
+    // may have been a forward difference or a half period).
     z = shooting.Point();
     if (!RunFrom(Sim, z, end, charge)) {
         Sim.ErrorText = Refusal(Sim.ErrorText);
@@ -527,10 +537,12 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
     Extended size = WholePeriodSize();
     if (!(size <= kTolerance) && symmetric && shooting.Converged()) {
         // Periodic over half the period but not over the whole: finish there.
-        if (!shooting.Run(false) || !RunFrom(Sim, z = shooting.Point(), end, charge)) {
+        if (!shooting.Run(false) || !shooting.Contraction(contraction) ||
+            !RunFrom(Sim, z = shooting.Point(), end, charge)) {
             Sim.ErrorText = Refusal(Sim.ErrorText);
             return false;
         }
+        contractionTaken = true;
         size = WholePeriodSize();
     }
     if (!(size <= kConfirmedTolerance)) {
@@ -540,13 +552,13 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
     }
     if (!(size <= kTolerance))
         Sim.AddLog("periodic to " + FloatToString(size) + " over the whole period (tolerance 1e-9, not 1e-12)");
-
-    // The contraction at the orbit; its Jacobian renewed there, and the
-    // engine's period put back after the differences.
-    Extended contraction = NaNValue();
-    if (!shooting.Contraction(contraction) || !RunFrom(Sim, z, end, charge)) {
-        Sim.ErrorText = Refusal(Sim.ErrorText);
-        return false;
+    if (!contractionTaken) {
+        // Newton stalled short of its target: the contraction at the orbit
+        // accepted, and the engine's period put back after its differences.
+        if (!shooting.Contraction(contraction) || !RunFrom(Sim, z, end, charge)) {
+            Sim.ErrorText = Refusal(Sim.ErrorText);
+            return false;
+        }
     }
     Sim.OrbitContraction = contraction;
     // A rectifier that blocks the whole period leaves the tank without a

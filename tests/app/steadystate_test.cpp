@@ -97,9 +97,10 @@ TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
             EXPECT_LE(Figures.Residual, 1e-12L);
             EXPECT_LE(std::fabs(Figures.ChargeError), 1e-12L);
             EXPECT_TRUE(Form->ErrorLine()->isHidden()) << Form->ErrorLine()->text().toStdString();
+            EXPECT_EQ(Form->SteadyNotice, NotSettledNotice());
             EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")
                             ->TableText()
-                            .contains(NotSettledNotice().toHtmlEscaped()));
+                            .contains(QStringLiteral("exact solve")));
         } else {
             EXPECT_TRUE(Form->ErrorLine()->isHidden());
         }
@@ -143,7 +144,7 @@ TEST_F(SteadyStateTest, ExactSwitchShowsTheUndampedOrbitOfABlockedRectifier)
         EXPECT_NEAR(static_cast<double>(Form->SteadyFigures.Contraction), 1, 1e-6);
         EXPECT_EQ(Form->Sim.QOut, 0);
         EXPECT_FALSE(Form->Sim.States.empty());
-        EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("undamped")));
+        EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("undamped orbit")));
     }
 }
 
