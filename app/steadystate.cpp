@@ -235,8 +235,11 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
         Outcome.Notice = SelfCheckedNotice(Orbit.Error);
         return true;
     }
+    // Close to the orbit, and a period that closes by itself: both to the
+    // tolerance, or the orbit is shown.
     const bool ChargeSettled = !ChargeGiven || std::fabs(Outcome.Figures.ChargeError) <= SettledTolerance;
-    if (ChargeSettled && SameSteadyPoint(Shown, Orbit.Point, Sim.Params.Vin, SettledTolerance))
+    const bool Closes = Outcome.Figures.Residual <= SettledTolerance;
+    if (ChargeSettled && Closes && SameSteadyPoint(Shown, Orbit.Point, Sim.Params.Vin, SettledTolerance))
         return true;
 
     ShowOrbit(Sim, Orbit);

@@ -269,7 +269,8 @@ TEST(SteadyAnswers, EveryAnswerIsAPeriodTheReferenceConfirms)
                 break;
             case TKind::Wrong:
                 ++Table[Mode]["answered wrong"];
-                ADD_FAILURE() << Where << ": " << V.Why;
+                ADD_FAILURE() << Where << ": " << V.Why << " (found by: " << V.View.SteadyMethod.toStdString()
+                              << ", residual " << static_cast<double>(V.View.SteadyFigures.Residual) << ")";
                 break;
             case TKind::Refused: {
                 ++Table[Mode]["refused"];
