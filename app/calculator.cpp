@@ -1,6 +1,7 @@
 #include "calculator.h"
 
 #include "arithmetic.h"
+#include "Graph2D.h"
 #include "enginenames.h"
 #include "floattext.h"
 #include "inputparse.h"
@@ -331,8 +332,11 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
                 if (Sim.ErrorText.empty())
                     Sim.ErrorText = Request.NoSteadyStateText.toStdString();
                 else if (Outcome.LargestIout < Params.Iout)
-                    Sim.ErrorText = Request.NoSteadyStateText.toStdString() + ": the most it delivers is " +
-                                    FloatToString(Outcome.LargestIout) + " A, at the lowest output voltage";
+                    Sim.ErrorText = (Request.NoSteadyStateText + QStringLiteral(": the most it delivers is I'out = ") +
+                                     TGraph2D::FormatWithUnit(static_cast<double>(Outcome.LargestIout), 4,
+                                                              QStringLiteral("A")) +
+                                     QStringLiteral(", at the lowest output voltage"))
+                                        .toStdString();
             }
         } else {
             RunSteadyFigures(Sim, Result, -1, Sim.Params.Vout, Request.ExactSteady);
