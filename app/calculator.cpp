@@ -1,7 +1,9 @@
 #include "calculator.h"
 
 #include "arithmetic.h"
+#include "Graph2D.h"
 #include "enginenames.h"
+#include "floattext.h"
 #include "inputparse.h"
 #include "paramset.h"
 #include "Prefixes.h"
@@ -361,27 +363,30 @@ void TCalculator::RunStartup(srccalc::Simulation& Sim, const TStartValues& Start
 }
 
 TSteadyOutcome TCalculator::RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
-                                           Extended VoutGiven, bool Exact)
+                                           Extended VoutGiven, bool Exact, Extended ClampFloor)
 {
     ApplyStartValues(Sim, Start);
-    return RunSteadyState(Sim, QTarget, VoutGiven, Exact);
+    return RunSteadyState(Sim, QTarget, VoutGiven, Exact, ClampFloor);
 }
 
 TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                             Extended VoutGiven, bool Exact)
+                                             Extended VoutGiven, bool Exact, Extended ClampFloor)
 {
     // Every steady-state point starts from the recompute's start values, so
     // the same inputs give the same point whatever ran before.
     const TSteadyOutcome Outcome = Result.Simulation.Time(
-        [&] { return RunSteadyPoint(Sim, RecomputeStart(), QTarget, VoutGiven, Exact); });
+        [&] { return RunSteadyPoint(Sim, RecomputeStart(), QTarget, VoutGiven, Exact, ClampFloor); });
     Result.SteadyFigures = Outcome.Figures;
     Result.SteadyShown = true;
+    Result.SteadyUndamped = Outcome.Undamped;
     // A failed point of a sweep is followed by others that clear the error text.
     const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
                            : std::isfinite(Outcome.Vout) ? QString()
                                                          : QString::fromStdString(Sim.ErrorText);
-    if (Result.SteadyNotice.isEmpty())
+    if (Result.SteadyNotice.isEmpty()) {
         Result.SteadyNotice = Notice;
+        Result.SteadyMethod = Outcome.Notice.isEmpty() ? QString() : Outcome.Method;
+    }
     return Outcome;
 }
 
@@ -402,6 +407,13 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
     }
     const Extended Vf = Params.Vf;
     const Extended Period = SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff);
+    // Below the diodes' drop the load would see a negative voltage, which is
+    // no answer at that load.
+    const Extended Drop = Vf != 0 && std::isfinite(Vf) ? RectifierDrop(Sim.Params.Ratio, Vf) : Extended(0);
+    const auto NegativeBehindDiodes = [&](Extended Clamp) {
+        return "the output behind the diodes would be " + FloatToString(Divide(Add(Clamp, -Drop), Sim.Params.Ratio)) +
+               " V, below zero: no load voltage delivers the current";
+    };
     switch (Request.View) {
     case TCalculatorView::Startup:
         Result.Simulation.Time([&] { RunStartup(Sim, StartupStart(Sim.Params.Vin)); });
@@ -412,8 +424,20 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
         if (Request.CurrentGiven) {
             // The output charge per period is T·I'out.
             const Extended QTarget = Multiply(Period, Params.Iout);
-            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
-            if (std::isfinite(V) && V >= 0) {
+            const TSteadyOutcome Outcome = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady, Drop);
+            const Extended V = Outcome.Vout;
+            if (std::isfinite(V) && V >= 0 && V < Drop) {
+                // No waveform that could pass for the answer; the log stays.
+                const std::vector<std::string> Log = Sim.Log;
+                Sim.ClearStates();
+                Sim.Log = Log;
+                Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
+                Sim.ErrorText = NegativeBehindDiodes(V);
+                Result.SteadyNotice.clear();
+                Result.SteadyMethod.clear();
+                Result.SteadyUndamped = false;
+            }
+            if (std::isfinite(V) && V >= Drop) {
                 Result.VoutEstimate = V;
                 Result.VoutBehind = Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
             } else {
@@ -424,6 +448,12 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
                 Sim.Params.Vout = NaNValue();
                 if (Sim.ErrorText.empty())
                     Sim.ErrorText = Request.NoSteadyStateText.toStdString();
+                else if (Outcome.LargestIout < Params.Iout)
+                    Sim.ErrorText = (Request.NoSteadyStateText + QStringLiteral(": the most it delivers is I'out = ") +
+                                     TGraph2D::FormatWithUnit(static_cast<double>(Outcome.LargestIout), 4,
+                                                              QStringLiteral("A")) +
+                                     QStringLiteral(", at the lowest output voltage"))
+                                        .toStdString();
             }
         } else {
             RunSteadyFigures(Sim, Result, -1, Sim.Params.Vout, Request.ExactSteady);
@@ -444,11 +474,12 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
             const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Params.Iout);
             const Extended QTarget = Multiply(SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff), I);
             const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
-            // A refused point is a gap in every curve.
-            const bool Given = std::isfinite(V);
+            // A refused point is a gap in every curve, and so is one whose
+            // load voltage would be negative.
+            const bool Given = std::isfinite(V) && V >= Drop;
             TSweepPoint& Point = Result.Sweep[static_cast<std::size_t>(i)];
             Point.Iout = I;
-            Point.Vout = Given && Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
+            Point.Vout = !Given ? NaNValue() : Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
             Point.VOnMax = Given ? Sim.VOnMax : NaNValue();
             Point.IOnMax = Given ? Sim.IOnMax : NaNValue();
             Point.IOffMax = Given ? Sim.IOffMax : NaNValue();

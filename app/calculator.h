@@ -148,7 +148,11 @@ struct TViewResult {
     // was found, and the view's first notice about it.
     TSteadyFigures SteadyFigures;
     bool SteadyShown = false;
+    // How the shown period was found where that needs saying (neutral
+    // information, not a failure: failures are the engine's error text).
     QString SteadyNotice;
+    QString SteadyMethod;         // the same in a few words, with SteadyNotice
+    bool SteadyUndamped = false;  // no load: the rectifier blocks the whole period
     std::vector<TSweepPoint> Sweep;
     bool SweepSkipped = false;  // fewer than one step: nothing ran
     // An input unreadable or out of its range: no run, the engine's error
@@ -190,8 +194,10 @@ public:
     static void RunStartup(srccalc::Simulation& Sim, const TStartValues& Start);
     // One steady state from Start: for the output charge QTarget per period
     // (VoutGiven < 0), or at the output voltage VoutGiven (QTarget < 0).
+    // ClampFloor >= 0: the lowest clamp that is an answer (the diodes'
+    // drop), where a refused load's largest current is sought.
     static TSteadyOutcome RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
-                                         Extended VoutGiven, bool Exact);
+                                         Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
 
     // The runs of a view at the engine's parameters (ApplyToEngine), each
     // from its explicit start values: the start-up view from StartupStart,
@@ -210,7 +216,7 @@ public:
 
 private:
     static TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                           Extended VoutGiven, bool Exact);
+                                           Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
 };
 
 }  // namespace srccalc

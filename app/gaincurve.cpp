@@ -175,30 +175,22 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
     Sim.Params.Ton = Ton;
     ResetStart(Sim);
     const Extended QTarget = 2 * (Ton + Sim.Params.Toff) * Load;
-    TSteadyOutcome Outcome = RunSteadyState(Sim, QTarget, -1, true);
-    if (!std::isfinite(Outcome.Vout)) {
-        // Newton from a cold start can miss an orbit that the steady view's
-        // own way finds: the period-by-period search, checked by the exact
-        // solve from where it ended (or replaced by the orbit found there).
-        // Unchecked, its result is no steady state.
-        const QString ExactError =
+    // The exact solve, and where Newton from this start finds no orbit, the
+    // steady view's checked search from the same start: a result either
+    // way is checked, and a refusal says why.
+    const TSteadyOutcome Outcome = RunSteadyState(Sim, QTarget, -1, true);
+    if (!std::isfinite(Outcome.Vout) || !Sim.ErrorText.empty()) {
+        Point.Reason =
             Sim.ErrorText.empty() ? QStringLiteral("no stable steady state") : QString::fromStdString(Sim.ErrorText);
-        ResetStart(Sim);
-        Outcome = RunSteadyState(Sim, QTarget, -1, false);
-        const bool Checked = Outcome.Notice.isEmpty() || Outcome.Notice == NotSettledNotice();
-        if (!std::isfinite(Outcome.Vout) || !Sim.ErrorText.empty() || !Checked) {
-            // A load beyond what the tank can drive at this timing has no
-            // orbit at all: say so, with how much it can drive; any other
-            // failure is the solver's, and says so itself.
-            const Extended Largest = LargestDeliveredCurrent(Sim, Ton, Request.Vf);
-            Point.Reason = std::isfinite(Largest) && Load > Largest
-                               ? QStringLiteral("I'out = %1 A is out of reach: the tank delivers at most %2 A "
-                                                "at %3, %4 V")
-                                     .arg(Rounded(Load), Rounded(Largest),
-                                          FrequencyText(1 / (2 * (Ton + Sim.Params.Toff))), Rounded(Sim.Params.Vin))
-                               : ExactError;
-            return Point;
-        }
+        // A load beyond what the tank can drive at this timing has no orbit
+        // at all: say so, with how much it can drive; any other failure is
+        // the solver's, and says so itself.
+        const Extended Largest = LargestDeliveredCurrent(Sim, Ton, Request.Vf);
+        if (std::isfinite(Largest) && Load > Largest)
+            Point.Reason = QStringLiteral("I'out = %1 A is out of reach: the tank delivers at most %2 A at %3, %4 V")
+                               .arg(Rounded(Load), Rounded(Largest), FrequencyText(1 / (2 * (Ton + Sim.Params.Toff))),
+                                    Rounded(Sim.Params.Vin));
+        return Point;
     }
     Point.VoutSecondary = SecondaryOf(Outcome.Vout, Request);
 

@@ -885,7 +885,8 @@ void MainWindow::ShowOperatingPoint(bool TimeView)
     PanelOperatingPoint->setVisible(TimeView);
     OperatingPoint = TCalculator::OperatingPoint(Sim, TimeView, Vf);
     if (TimeView)
-        PanelOperatingPoint->ShowPoint(OperatingPoint);
+        PanelOperatingPoint->ShowPoint(OperatingPoint, SteadyShown ? ViewResult.SteadyMethod : QString(),
+                                       SteadyShown ? SteadyNotice : QString());
 }
 
 Extended MainWindow::SwitchingPeriod() const
@@ -1223,8 +1224,10 @@ void MainWindow::RunView(QObject* Sender)
     ShowOperatingPoint(!LossSweepViewButton->isChecked());
     ShowIoutDelivered();
 
-    if (!Sim.ErrorText.empty() || !SteadyNotice.isEmpty()) {
-        EditErr->setText(!Sim.ErrorText.empty() ? QString::fromStdString(Sim.ErrorText) : SteadyNotice);
+    // The red line is for failures; how a shown result was found is the
+    // operating-point panel's information.
+    if (!Sim.ErrorText.empty()) {
+        EditErr->setText(QString::fromStdString(Sim.ErrorText));
         EditErr->show();
     } else {
         EditErr->hide();

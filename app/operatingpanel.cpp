@@ -72,8 +72,9 @@ QString TOperatingPanel::WithUnit(Extended Value, const QString& Unit)
     return TGraph2D::FormatWithUnit(static_cast<double>(Value), Digits, Unit);
 }
 
-void TOperatingPanel::ShowPoint(const TOperatingPoint& Point)
+void TOperatingPanel::ShowPoint(const TOperatingPoint& Point, const QString& Method, const QString& Notice)
 {
+    Table->setToolTip(Notice);
     QString Html = QStringLiteral("<table cellspacing=0 cellpadding=1 width=100%>");
     Html += Heading(QStringLiteral("Operating point"));
     if (!Point.Valid) {
@@ -113,6 +114,8 @@ void TOperatingPanel::ShowPoint(const TOperatingPoint& Point)
     Html += SwitchRow(QStringLiteral("D+ (i_2* > 0)"), A(Point.DiodeMean[0]), A(Point.DiodeRms[0]));
     Html += SwitchRow(QStringLiteral("D\u2212 (i_2* < 0)"), A(Point.DiodeMean[1]),
                       A(Point.DiodeRms[1]));
+    if (!Method.isEmpty())
+        Html += Row(QStringLiteral("found by"), Method);
     Html += QStringLiteral("</table>");
     Table->setText(Html);
 }

@@ -16,7 +16,10 @@ public:
     explicit TOperatingPanel(QWidget* Parent = nullptr);
 
     // Fills the table; a point without figures shows why there are none.
-    void ShowPoint(const TOperatingPoint& Point);
+    // Method: how the period was found, in a few words, where that needs
+    // saying ("" none); Notice: the same in full, the row's tooltip.
+    void ShowPoint(const TOperatingPoint& Point, const QString& Method = QString(),
+                   const QString& Notice = QString());
     // The table's text as shown (rich text), for tests and pictures.
     QString TableText() const;
 

@@ -198,7 +198,7 @@ TEST(CalculatorReading, ANegativeOrUnreadableDropLeavesNoClamp)
 
 // The start values are an input of a run like the parameters: the same
 // parameters and start values give the same steady state bit for bit,
-// whatever ran before. At Ton 1.4 µs a run at 10 A before used to leave its
+// whatever ran before. At Ton 1.4 µs a run at a heavy load before used to leave its
 // end values behind and move V'out in the eighth digit.
 using CalculatorRunTest = WindowTest;
 
@@ -216,8 +216,10 @@ TEST_F(CalculatorRunTest, SameInputsAndStartValuesGiveTheSamePoint)
 
     const TSteadyOutcome Fresh = Run(P.Iout);
     ASSERT_TRUE(std::isfinite(Fresh.Vout)) << Form->Sim.ErrorText;
-    const TSteadyOutcome Heavy = Run(10);
-    ASSERT_TRUE(std::isfinite(Heavy.Vout));
+    // 8 A: within reach (10 A is not: the most this timing delivers is
+    // 8.78 A, and that load is refused).
+    const TSteadyOutcome Heavy = Run(8);
+    ASSERT_TRUE(std::isfinite(Heavy.Vout)) << Form->Sim.ErrorText;
     ASSERT_NE(Heavy.Vout, Fresh.Vout) << "the run in between must leave other end values";
     const TSteadyOutcome Again = Run(P.Iout);
     EXPECT_TRUE(SameBits(Again.Vout, Fresh.Vout)) << static_cast<double>(Again.Vout) << " vs "
