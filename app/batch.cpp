@@ -178,6 +178,7 @@ void RecomputeModel(srccalc::Simulation& Sim, TBatchState& State, const TViewReq
     FormShownResults(Sim, State.View, Request);
     State.OperatingPoint = TCalculator::OperatingPoint(Sim, 
         Request.View != TCalculatorView::LossSweep && !State.View.SweepSkipped, State.Params.Vf);
+    State.Losses = TCalculator::LossBudget(Sim, State.Params, State.OperatingPoint);
 }
 
 TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)

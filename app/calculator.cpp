@@ -28,7 +28,9 @@ constexpr Extended ResonanceSettingMax = 100;
 
 // The parameter file's order of the fields, which the errors keep.
 const char* const FileOrder[] = {"Vin", "Cq1", "Cq2", "Cres", "Ls1", "u",   "Lh",   "Ls2",
-                                 "R2",  "Iout", "Vout", "Vf",  "Ton", "Toff", "Steps"};
+                                 "R2",  "Iout", "Vout", "Vf",  "Ton", "Toff", "Steps", "RdsQ1",
+                                 "RdsQ2", "TfQ1", "TfQ2", "R1", "ESR", "Rd", "k", "alpha", "beta",
+                                 "Ae", "Ve", "Np"};
 
 int FileRank(const QString& Name)
 {
@@ -75,6 +77,23 @@ public:
         if (!Ok) {
             Fail(Name, false, QStringLiteral("\"%1\" is not a whole number").arg(Text));
             return 0;
+        }
+        return Value;
+    }
+
+    // A loss input: empty is no error but NaNValue(), the term left out;
+    // so is a value out of its range, which is an error.
+    Extended Loss(const TLossField& Field, const QString& Text)
+    {
+        if (Text.trimmed().isEmpty())
+            return NaNValue();
+        const Extended Value = Number(Field.Key, TTypedValue{Text, false, false});
+        if (IsNaNValue(Value))
+            return Value;
+        const bool InRange = Field.Range == TLossRange::Positive ? Value > 0 : Value >= 0;
+        if (!InRange || !std::isfinite(Value)) {
+            Fail(Field.Key, false, LossRangeText(Field.Range));
+            return NaNValue();
         }
         return Value;
     }
@@ -173,6 +192,20 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
 
     P.Steps = Reader.Count("Steps", Inputs.Steps);
 
+    // Q2's Rds(on) and fall time follow Q1's while their fields are empty.
+    Extended TLossInputs::*const LossMembers[] = {
+        &TLossInputs::RdsQ1,      &TLossInputs::RdsQ2,     &TLossInputs::FallQ1, &TLossInputs::FallQ2,
+        &TLossInputs::R1,         &TLossInputs::Esr,       &TLossInputs::RectifierR, &TLossInputs::CoreK,
+        &TLossInputs::CoreAlpha,  &TLossInputs::CoreBeta,  &TLossInputs::Ae,     &TLossInputs::Ve,
+        &TLossInputs::Np};
+    static_assert(std::size(LossMembers) == lkCount);
+    for (std::size_t i = 0; i < lkCount; ++i)
+        P.Losses.*LossMembers[i] = Reader.Loss(LossFields[i], Inputs.Losses[i]);
+    if (Inputs.Losses[lkRdsQ2].trimmed().isEmpty())
+        P.Losses.RdsQ2 = P.Losses.RdsQ1;
+    if (Inputs.Losses[lkFallQ2].trimmed().isEmpty())
+        P.Losses.FallQ2 = P.Losses.FallQ1;
+
     std::stable_sort(P.Errors.begin(), P.Errors.end(), [](const TInputError& a, const TInputError& b) {
         return FileRank(a.Name) < FileRank(b.Name);
     });
@@ -203,6 +236,7 @@ TCalculatorInputs TCalculator::FromParameterSet(const TParameterSet& Set)
     In.Ls2FollowsLs1 = Set.Ls1Ls2;
     In.CresFollowsTiming = Set.CresAuto;
     In.Resonance = std::clamp(Set.Resonance, 0, static_cast<int>(ResonanceSettingMax));
+    In.Losses = Set.Losses;
     return In;
 }
 
@@ -335,6 +369,8 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
             Point.VOnMax = Given ? Sim.VOnMax : NaNValue();
             Point.IOnMax = Given ? Sim.IOnMax : NaNValue();
             Point.IOffMax = Given ? Sim.IOffMax : NaNValue();
+            if (Given && Params.Losses.Any())
+                Point.Losses = LossBudget(Sim, Params, OperatingPoint(Sim, true, Vf));
         }
         break;
     }
@@ -355,6 +391,19 @@ TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool
     else if (IsNaNValue(Vf))
         Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
     return ComputeOperatingPoint(Sim.States, Inputs);
+}
+
+TLossBudget TCalculator::LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
+                                    const TOperatingPoint& Point)
+{
+    TLossCircuit Circuit;
+    Circuit.Vin = Sim.Params.Vin;
+    Circuit.Cq1 = Sim.Params.Cq1;
+    Circuit.Cq2 = Sim.Params.Cq2;
+    Circuit.Lh = Sim.Params.Lh;
+    Circuit.R2 = Sim.Params.R2;
+    Circuit.Vf = Params.Vf;
+    return ComputeLossBudget(Circuit, Params.Losses, Sim.States, Point);
 }
 
 QString TCalculator::NoSteadyStateText(const QString& TypedCurrent)

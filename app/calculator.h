@@ -4,6 +4,8 @@
 // no widget; the window and the batch mode both sit on it.
 #pragma once
 
+#include "lossfields.h"
+#include "losses.h"
 #include "operatingpoint.h"
 #include "numbertype.h"
 #include "steadystate.h"
@@ -38,6 +40,7 @@ struct TCalculatorInputs {
     bool Ls2FollowsLs1 = false;
     bool CresFollowsTiming = false;
     std::int32_t Resonance = 50;  // Cres's resonance setting, 0 .. 100
+    TLossTexts Losses;            // empty: the term is left out
 };
 
 // An input that cannot be read: the field by its name in the parameter file
@@ -64,6 +67,9 @@ struct TCalculatorParams {
     Extended VoutClamp = 0;
     Extended Ton = 0, Toff = 0;
     std::int32_t Steps = 0;
+    // The loss inputs; an empty, unreadable or out-of-range one leaves its
+    // term out (the last two are errors).
+    TLossInputs Losses;
     // In the parameter file's order of the fields.
     std::vector<TInputError> Errors;
 
@@ -95,6 +101,8 @@ struct TSweepPoint {
     Extended VOnMax = 0;      // largest switch voltage at turn-on, V
     Extended IOnMax = 0;      // largest switch current at turn-on, A
     Extended IOffMax = 0;     // largest switch current at turn-off, A
+    // The point's loss budget when a loss input is set (invalid otherwise).
+    TLossBudget Losses;
 };
 
 // What a view's runs give besides the engine's intervals and results.
@@ -163,6 +171,11 @@ public:
     // figures: none for the load sweep (TimeView false), none for a parameter
     // set the engine refused or a Vf that is no forward drop.
     static TOperatingPoint OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf);
+
+    // The loss budget of the last run's period with Point its operating
+    // point; invalid, with the reason, when no loss input is set.
+    static TLossBudget LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
+                                  const TOperatingPoint& Point);
 
     // "no steady state delivers 100 A at this timing", with the current as
     // typed (its prefix letter set apart).

@@ -96,6 +96,8 @@ public:
 
     // --- What the window offers: its inputs, switches and views ---
     QLineEdit* Field(TInputField Id) const;
+    // The Losses page's field of one loss input.
+    QLineEdit* LossField(TLossKey Key) const { return EditLosses[Key]; }
     QCheckBox* Switch(TWindowSwitch Id) const;
     QRadioButton* Option(TWindowOption Id) const;
     // Cres's resonance with Ls1 + Ls2, 0 .. 100, while Cres follows the timing.
@@ -140,6 +142,8 @@ public:
     Extended Vf = 0;
     // What the period of the last time view does; not Valid after a sweep.
     TOperatingPoint OperatingPoint;
+    // The loss budget of that period; not Valid without a loss input.
+    TLossBudget Losses;
     // The window's simulation, and the plot pieces of its intervals on the plot.
     srccalc::Simulation Sim;
     std::unique_ptr<TIntervalPlot> IntervalPlot;
@@ -203,6 +207,7 @@ private:
     void BuildShowPage();
     void BuildExportPage();
     void BuildLogPage();
+    void BuildLossesPage();
     void ConnectEvents();
     void CreatePlotAndStart(QObject* Sender);
     void SetUpPictureLayout();
@@ -272,6 +277,8 @@ private:
     QWidget* ShowPage = nullptr;   // "Show"
     QWidget* ExportPage = nullptr;   // "Export"
     QWidget* LogPage = nullptr;   // "Log"
+    QWidget* LossesPage = nullptr;   // "Losses"
+    std::array<QLineEdit*, lkCount> EditLosses{};  // in LossFields' order
     QMenu* MenuFile = nullptr;
     QAction* MenuOpen = nullptr;
     QAction* MenuSave = nullptr;

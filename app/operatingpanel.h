@@ -2,6 +2,7 @@
 // period does, in engineering notation with units.
 #pragma once
 
+#include "losses.h"
 #include "operatingpoint.h"
 
 #include <QFrame>
@@ -16,7 +17,9 @@ public:
     explicit TOperatingPanel(QWidget* Parent = nullptr);
 
     // Fills the table; a point without figures shows why there are none.
-    void ShowPoint(const TOperatingPoint& Point);
+    // With Asked (a loss input set) the loss budget follows, or why there
+    // is none.
+    void ShowPoint(const TOperatingPoint& Point, const TLossBudget& Losses = TLossBudget(), bool Asked = false);
     // The table's text as shown (rich text), for tests and pictures.
     QString TableText() const;
 

@@ -1,6 +1,7 @@
 #include "operatingpoint.h"
 
 #include "enginenames.h"
+#include "gausslegendre.h"
 
 #include <algorithm>
 #include <array>
@@ -13,20 +14,11 @@ namespace {
 
 using TWaveform = Extended (srccalc::Interval::*)(Extended) const;
 
-// Each interval's waveforms are analytic inside it (sinusoids, exponentials
-// and damped oscillations, at most a fraction of a period of their own
-// frequencies), so integrals use composite Gauss-Legendre quadrature per
-// interval: 4 panels of 8 nodes integrate them to rounding. Peaks use dense
-// sampling per interval, refined by a golden-section search around the
-// largest sample. All waveforms of an interval are evaluated at the same
-// instants, where the interval's mode values are computed once.
-constexpr int kPanelsPerInterval = 4;
-constexpr std::array<long double, 4> kGaussNodes = {
-    0.18343464249564980494L, 0.52553240991632898582L, 0.79666647741362673959L,
-    0.96028985649753623168L};
-constexpr std::array<long double, 4> kGaussWeights = {
-    0.36268378337836198296L, 0.31370664587788728734L, 0.22238103445337447054L,
-    0.10122853629037625915L};
+// Integrals use composite Gauss-Legendre quadrature per interval (see
+// gausslegendre.h). Peaks use dense sampling per interval, refined by a
+// golden-section search around the largest sample. All waveforms of an
+// interval are evaluated at the same instants, where the interval's mode
+// values are computed once.
 constexpr int kPeakSamplesPerInterval = 64;
 constexpr int kGoldenSteps = 40;
 
@@ -44,9 +36,7 @@ void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
     const Extended Duration = Interval.Duration();
     if (!(Duration > 0))
         return;
-    const Extended Panel = Duration / kPanelsPerInterval;
-    const Extended Half = Panel / 2;
-    const auto AddNode = [&](Extended t, Extended Weight) {
+    TGaussLegendre::ForEachNode(0, Duration, [&](Extended t, Extended Weight) {
         const Extended i2 = Interval.I2(t);
         const Extended i1 = Interval.I1(t);
         const Extended isec = std::fabs(i2) * u;
@@ -55,14 +45,7 @@ void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
         Sums.I2Magnitude += Weight * std::fabs(i2);
         Sums.PairCharge[Pair] += Weight * isec;
         Sums.PairSquare[Pair] += Weight * isec * isec;
-    };
-    for (int p = 0; p < kPanelsPerInterval; ++p) {
-        const Extended Mid = (p + 0.5L) * Panel;
-        for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
-            AddNode(Mid - kGaussNodes[k] * Half, kGaussWeights[k] * Half);
-            AddNode(Mid + kGaussNodes[k] * Half, kGaussWeights[k] * Half);
-        }
-    }
+    });
 }
 
 // Largest |f| between the neighbours a and b of the largest sample, where
