@@ -83,8 +83,19 @@ QByteArray LogText(const srccalc::Simulation& Sim)
 
 // The picture the window saves, with the legend and the operating point's
 // caption line, at the asked size.
+// With a loss input set, the load sweep's picture is its efficiency and
+// stacked losses.
 QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
 {
+    if (Options.View == TBatchView::Losses && Form.LastParams().Losses.Any()) {
+        TGraph2D& Chart = *Form.LossChartWidget();
+        Chart.resize(Options.PngSize);
+        Chart.Redraw(nullptr);
+        for (TGraph2D::TAxis* Axis : Chart.YAxes)
+            Axis->Autoscale();
+        return TPlotPicture::Encode(Chart, Options.PngPath, Options.PngSize,
+                                    Form.PictureCaption() + QStringLiteral(": efficiency and stacked losses"));
+    }
     return TPlotPicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
 }

@@ -185,6 +185,11 @@ TSecondaryTwin& MainWindow::Twin(TInputField Secondary) const
     throw std::logic_error("only Ls2, R2, Iout and Vout have secondary-side twins");
 }
 
+TGraph2D* MainWindow::LossChartWidget() const
+{
+    return LossSweepChart->Chart();
+}
+
 QString MainWindow::FrequencyText() const
 {
     return LabelSwitchingFrequency->text();
@@ -701,6 +706,10 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     PlotLayout->addWidget(Plot, 0, 0);
     IntervalPlot = std::make_unique<TIntervalPlot>(Plot);
     Sim.Observer = IntervalPlot.get();
+    LossSweepChart = std::make_unique<TLossChart>(PanelPlot);
+    LossSweepChart->Chart()->setObjectName(QStringLiteral("LossChart"));
+    LossSweepChart->Chart()->hide();
+    PlotLayout->addWidget(LossSweepChart->Chart(), 1, 0, 1, 2);
 
     Plot->XAxes[0]->Min = 0;
     Plot->XAxes[0]->Max = 1e-5L;
@@ -1078,6 +1087,7 @@ void MainWindow::RunView(QObject* Sender)
         ViewEnd = ScheduledPeriodEnd();
     } else {
         if (Result.SweepSkipped) {
+            LossSweepChart->Chart()->hide();
             ShowOperatingPoint(false);
             return;
         }
@@ -1106,7 +1116,13 @@ void MainWindow::RunView(QObject* Sender)
         ViewEnd = SecondaryLoad ? Multiply(Iout, Sim.Params.Ratio) : Iout;
         TimeLegend->hide();
         LossSweepLegend->show();
+        const bool LossesAsked = Params.Losses.Any();
+        LossSweepChart->Chart()->setVisible(LossesAsked);
+        if (LossesAsked && std::isfinite(ViewEnd))
+            LossSweepChart->Show(Result.Sweep, SecondaryLoad, Sim.Params.Ratio, ViewEnd);
     }
+    if (Request.View != TCalculatorView::LossSweep)
+        LossSweepChart->Chart()->hide();
 
     // An interval that a time view reuses in place may come from a sweep,
     // which hid it.

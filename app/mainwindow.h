@@ -8,6 +8,7 @@
 #include "calculator.h"
 #include "enginenames.h"
 #include "intervalplot.h"
+#include "losschart.h"
 #include "operatingpoint.h"
 #include "secondarytwin.h"
 #include "numbertype.h"
@@ -108,6 +109,9 @@ public:
     // The switching frequency as the Clocking page shows it.
     QString FrequencyText() const;
     TGraph2D* PlotWidget() const { return Plot; }
+    // The load sweep's efficiency and stacked losses, under the plot while
+    // the sweep is shown and a loss input is set.
+    TGraph2D* LossChartWidget() const;
     // The gain curves and the ZVS map: their settings on the Show page and
     // their chart, which takes the plot's place while one of them is selected.
     TDesignView* DesignView() const { return Design; }
@@ -144,6 +148,7 @@ public:
     TOperatingPoint OperatingPoint;
     // The loss budget of that period; not Valid without a loss input.
     TLossBudget Losses;
+    std::unique_ptr<TLossChart> LossSweepChart;
     // The window's simulation, and the plot pieces of its intervals on the plot.
     srccalc::Simulation Sim;
     std::unique_ptr<TIntervalPlot> IntervalPlot;

@@ -27,6 +27,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messagereport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/operatingpanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/losschart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plotpicture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fieldhelp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secondarytwin.cpp
