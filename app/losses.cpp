@@ -11,6 +11,10 @@ namespace srccalc {
 
 namespace {
 
+// Samples per interval among which v_Lh's changes of sign are looked for:
+// an interval spans at most a fraction of the tank's oscillation.
+constexpr int kSignSamples = 32;
+
 bool Set(Extended x) { return !IsNaNValue(x); }
 
 Extended Square(Extended x) { return x * x; }
@@ -49,6 +53,28 @@ std::vector<Extended> SignChanges(const std::function<Extended(Extended)>& f, Ex
     return Roots;
 }
 
+// ∫_a^b |f|^α dt with the roots of f in (a, b) given, ascending.
+Extended IntegralBetweenRoots(const std::function<Extended(Extended)>& f, Extended a, Extended b,
+                              const std::vector<Extended>& Roots, Extended Alpha)
+{
+    std::vector<Extended> Ends;
+    Ends.reserve(Roots.size() + 2);
+    Ends.push_back(a);
+    Ends.insert(Ends.end(), Roots.begin(), Roots.end());
+    Ends.push_back(b);
+    Extended Sum = 0;
+    for (std::size_t j = 0; j + 1 < Ends.size(); ++j) {
+        const Extended Lo = Ends[j], Width = Ends[j + 1] - Ends[j];
+        // t = Lo + Width·s²·(3 - 2s), dt = 6·Width·s·(1 - s) ds, s in [0, 1].
+        TGaussLegendre::ForEachNode(0, 1, [&](Extended s, Extended w) {
+            const Extended t = Lo + Width * s * s * (3 - 2 * s);
+            const Extended dt = 6 * Width * s * (1 - s);
+            Sum += w * dt * std::pow(std::fabs(f(t)), Alpha);
+        });
+    }
+    return Sum;
+}
+
 // Sums over the period, in A²·s, A·s and J.
 struct TPeriodSums {
     Extended I1Square = 0;
@@ -82,20 +108,7 @@ Extended IntegralOfAbsPower(const std::function<Extended(Extended)>& f, Extended
 {
     if (!(b > a))
         return 0;
-    std::vector<Extended> Ends = SignChanges(f, a, b, Samples);
-    Ends.insert(Ends.begin(), a);
-    Ends.push_back(b);
-    Extended Sum = 0;
-    for (std::size_t j = 0; j + 1 < Ends.size(); ++j) {
-        const Extended Lo = Ends[j], Width = Ends[j + 1] - Ends[j];
-        // t = Lo + Width·s²·(3 - 2s), dt = 6·Width·s·(1 - s) ds, s in [0, 1].
-        TGaussLegendre::ForEachNode(0, 1, [&](Extended s, Extended w) {
-            const Extended t = Lo + Width * s * s * (3 - 2 * s);
-            const Extended dt = 6 * Width * s * (1 - s);
-            Sum += w * dt * std::pow(std::fabs(f(t)), Alpha);
-        });
-    }
-    return Sum;
+    return IntegralBetweenRoots(f, a, b, SignChanges(f, a, b, Samples), Alpha);
 }
 
 Extended TurnOffEnergy(Extended I, Extended Fall, Extended C, Extended Vin, bool* Clamped)
@@ -171,12 +184,13 @@ TLossBudget ComputeLossBudget(const TLossCircuit& Circuit, const TLossInputs& In
             Sums.TankEnergy += w * I.VMid(t) * i1;
         });
         if (Core) {
-            const auto VLh = [&I](Extended t) { return I.VLh(t); };
-            Sums.VLhAbsPower += IntegralOfAbsPower(VLh, 0, D, Inputs.CoreAlpha);
+            const std::function<Extended(Extended)> VLh = [&I](Extended t) { return I.VLh(t); };
+            const std::vector<Extended> Roots = SignChanges(VLh, 0, D, kSignSamples);
+            Sums.VLhAbsPower += IntegralBetweenRoots(VLh, 0, D, Roots, Inputs.CoreAlpha);
             // i_h, and with it the flux, turns where v_Lh = Lh·di_h/dt changes sign.
             SeeIh(I.Ih(0));
             SeeIh(I.Ih(D));
-            for (Extended Root : SignChanges(VLh, 0, D, 32))
+            for (Extended Root : Roots)
                 SeeIh(I.Ih(Root));
         }
     }
