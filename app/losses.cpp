@@ -65,10 +65,11 @@ Extended IntegralBetweenRoots(const std::function<Extended(Extended)>& f, Extend
     Extended Sum = 0;
     for (std::size_t j = 0; j + 1 < Ends.size(); ++j) {
         const Extended Lo = Ends[j], Width = Ends[j + 1] - Ends[j];
-        // t = Lo + Width·s²·(3 - 2s), dt = 6·Width·s·(1 - s) ds, s in [0, 1].
+        // t = Lo + Width·s³·(10 - 15s + 6s²), dt = 30·Width·s²·(1 - s)² ds,
+        // s in [0, 1]: |f|^α ~ s^(3α)·s² at a root, smooth enough for the rule.
         TGaussLegendre::ForEachNode(0, 1, [&](Extended s, Extended w) {
-            const Extended t = Lo + Width * s * s * (3 - 2 * s);
-            const Extended dt = 6 * Width * s * (1 - s);
+            const Extended t = Lo + Width * s * s * s * (10 - 15 * s + 6 * s * s);
+            const Extended dt = 30 * Width * s * s * (1 - s) * (1 - s);
             Sum += w * dt * std::pow(std::fabs(f(t)), Alpha);
         });
     }

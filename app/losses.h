@@ -103,8 +103,8 @@ Extended IgseCoefficient(Extended k, Extended Alpha, Extended Beta);
 
 // ∫_a^b |f(t)|^α dt for an f smooth on [a, b]: the span is cut where f
 // changes sign (among Samples equal steps) and each piece is integrated by
-// Gauss-Legendre on the smoothstep map t = a + (b-a)·s²·(3-2s), whose
-// vanishing derivative at both ends smooths the kink of |f|^α at a root.
+// Gauss-Legendre on the map t = a + (b-a)·s³·(10 - 15s + 6s²), whose first
+// two derivatives vanish at both ends and smooth the kink of |f|^α at a root.
 Extended IntegralOfAbsPower(const std::function<Extended(Extended)>& f, Extended a, Extended b,
                             Extended Alpha, int Samples = 32);
 

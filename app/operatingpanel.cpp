@@ -13,6 +13,8 @@ namespace srccalc {
 namespace {
 
 constexpr int PanelWidth = 230;
+// The loss budget's two columns of watts need more room.
+constexpr int LossPanelWidth = 300;
 constexpr std::uint8_t Digits = 4;
 const QString NoValue = QStringLiteral("\u2013");
 
@@ -67,7 +69,7 @@ QString LossRows(const TLossBudget& Losses)
     Html += Row(QStringLiteral("R1"), W(Losses.R1));
     Html += Row(QStringLiteral("R2"), W(Losses.R2));
     Html += Row(QStringLiteral("Cres ESR"), W(Losses.Esr));
-    Html += SwitchRow(QStringLiteral("rectifier D+ / D\u2212"), W(Losses.Rectifier[0]), W(Losses.Rectifier[1]));
+    Html += SwitchRow(QStringLiteral("rectifier D+, D\u2212"), W(Losses.Rectifier[0]), W(Losses.Rectifier[1]));
     Html += Row(QStringLiteral("core"), W(Losses.Core));
     Html += Row(QStringLiteral("total"), W(Losses.Total));
     Html += Row(QStringLiteral("P_out"), W(Losses.OutputPower));
@@ -105,6 +107,7 @@ QString TOperatingPanel::WithUnit(Extended Value, const QString& Unit)
 
 void TOperatingPanel::ShowPoint(const TOperatingPoint& Point, const TLossBudget& Losses, bool Asked)
 {
+    setFixedWidth(Asked ? LossPanelWidth : PanelWidth);
     setToolTip(Asked ? QStringLiteral("The losses are estimates on the waveforms of the model's circuit, which "
                                       "has no Rds(on), R1, ESR, diode slope resistance or core loss in it; "
                                       "R2 and the diodes' forward drop are in it.")

@@ -35,33 +35,70 @@ using namespace srccalc;
 namespace {
 
 // Rows of the reference table per period. The trapezoidal rule errs by
-// O(h²) on the smooth pieces and by h·jump where v_Lh and v_mid jump (hard
-// turn-on, the rectifier letting go): 1/Rows of the term.
-constexpr int Rows = 400000;
+// O(h²) on the smooth pieces; where a waveform jumps inside a row's step
+// (v_mid at a hard turn-on, v_Lh where the rectifier lets go and Ls2's
+// voltage vanishes) the step is cut at the instant of the jump, each side
+// extrapolated from its own two rows.
+constexpr int Rows = 200000;
 constexpr double Tolerance = 1e-6;
 
 struct TTable {
     std::vector<double> t;
     std::map<std::string, std::vector<double>> Column;
+    // Instants where a waveform may jump: the gate instants, and where i_2*
+    // reaches zero or leaves it (the rectifier starting or stopping), found
+    // from i_2*'s own rows.
+    std::vector<double> Breaks;
 
     double Period() const { return t.back() - t.front(); }
 
-    // ∫_a^b f(column) dt by the trapezoidal rule on the rows, the rows
-    // that straddle a and b cut there by linear interpolation.
+    void FindBreaks(double Ton, double Toff)
+    {
+        Breaks = {Ton, Ton + Toff, 2 * Ton + Toff};
+        const auto& i2 = Column.at("i_2*");
+        for (std::size_t k = 2; k + 2 < t.size(); ++k) {
+            const bool Open = i2[k] == 0, NextOpen = i2[k + 1] == 0;
+            if (!Open && NextOpen)  // reaches zero: the line through rows k-1, k
+                Breaks.push_back(t[k] - i2[k] * (t[k] - t[k - 1]) / (i2[k] - i2[k - 1]));
+            if (Open && !NextOpen)  // leaves zero: the line through rows k+1, k+2
+                Breaks.push_back(t[k + 1] - i2[k + 1] * (t[k + 2] - t[k + 1]) / (i2[k + 2] - i2[k + 1]));
+        }
+        std::sort(Breaks.begin(), Breaks.end());
+    }
+
+    // ∫ f(column) dt over row step k (t[k-1] .. t[k]), cut to [a, b]: the
+    // trapezoidal rule, or with a break inside, each side by the line
+    // through its own two rows.
+    template <typename TF>
+    double Step(const std::vector<double>& y, std::size_t k, TF f, double a, double b) const
+    {
+        const double Lo = std::max(a, t[k - 1]), Hi = std::min(b, t[k]);
+        if (!(Hi > Lo))
+            return 0;
+        const auto Line = [&](std::size_t i, std::size_t j, double x) {
+            return y[i] + (y[j] - y[i]) * (x - t[i]) / (t[j] - t[i]);
+        };
+        const auto Break = std::upper_bound(Breaks.begin(), Breaks.end(), t[k - 1]);
+        if (Break != Breaks.end() && *Break < t[k] && k >= 2 && k + 1 < t.size()) {
+            const double Tau = *Break;
+            double Sum = 0;
+            const double L0 = Lo, L1 = std::min(Hi, Tau);
+            if (L1 > L0)
+                Sum += (L1 - L0) * (f(Line(k - 2, k - 1, L0)) + f(Line(k - 2, k - 1, L1))) / 2;
+            const double R0 = std::max(Lo, Tau), R1 = Hi;
+            if (R1 > R0)
+                Sum += (R1 - R0) * (f(Line(k, k + 1, R0)) + f(Line(k, k + 1, R1))) / 2;
+            return Sum;
+        }
+        return (Hi - Lo) * (f(Line(k - 1, k, Lo)) + f(Line(k - 1, k, Hi))) / 2;
+    }
     template <typename TF>
     double Integral(const std::string& Name, TF f, double a, double b) const
     {
         const auto& y = Column.at(Name);
         double Sum = 0;
-        for (std::size_t k = 1; k < t.size(); ++k) {
-            const double Lo = std::max(a, t[k - 1]), Hi = std::min(b, t[k]);
-            if (!(Hi > Lo))
-                continue;
-            const auto At = [&](double x) {
-                return y[k - 1] + (y[k] - y[k - 1]) * (x - t[k - 1]) / (t[k] - t[k - 1]);
-            };
-            Sum += (Hi - Lo) * (f(At(Lo)) + f(At(Hi))) / 2;
-        }
+        for (std::size_t k = 1; k < t.size(); ++k)
+            Sum += Step(y, k, f, a, b);
         return Sum;
     }
     template <typename TF>
@@ -280,7 +317,8 @@ TEST_P(LossBudgetTest, EachTermMatchesTheExportedTable)
     const TCase& c = GetParam();
     EXPECT_EQ(Point.Q1.ZeroVoltageTurnOn, c.Zvs);
     EXPECT_EQ(Point.Q2.ZeroVoltageTurnOn, c.Zvs);
-    const TTable Table = ExportedTable();
+    TTable Table = ExportedTable();
+    Table.FindBreaks(static_cast<double>(c.Ton), static_cast<double>(c.Toff));
     const TLossInputs In = AllTermsOn();
     const double T = Table.Period();
     const double Ton = static_cast<double>(c.Ton), Toff = static_cast<double>(c.Toff);
@@ -301,8 +339,9 @@ TEST_P(LossBudgetTest, EachTermMatchesTheExportedTable)
     const double VQ2 = Table.LeftLimit("v_mid", Ton + Toff);
     ExpectTerm(Budget.TurnOnQ1, C * VQ1 * VQ1 / 2 / T, FullTurnOn, "turn-on Q1");
     ExpectTerm(Budget.TurnOnQ2, C * VQ2 * VQ2 / 2 / T, FullTurnOn, "turn-on Q2");
-    if (!c.Zvs)
+    if (!c.Zvs) {
         EXPECT_GT(Budget.TurnOnQ1 + Budget.TurnOnQ2, 1e-3 * FullTurnOn);
+    }
 
     // Turn-off from the table's current at the gate instant, the edge
     // integrated step by step.
@@ -333,9 +372,10 @@ TEST_P(LossBudgetTest, EachTermMatchesTheExportedTable)
     // Core: B by the running trapezoidal integral of v_Lh, its mean removed.
     const auto& vLh = Table.Column.at("v_Lh");
     const double NpAe = static_cast<double>(In.Np * In.Ae);
+    const auto Same = [](double v) { return v; };
     std::vector<double> B(vLh.size(), 0);
     for (std::size_t k = 1; k < B.size(); ++k)
-        B[k] = B[k - 1] + (Table.t[k] - Table.t[k - 1]) * (vLh[k] + vLh[k - 1]) / 2 / NpAe;
+        B[k] = B[k - 1] + Table.Step(vLh, k, Same, Table.t[k - 1], Table.t[k]) / NpAe;
     double BMean = 0;
     for (std::size_t k = 1; k < B.size(); ++k)
         BMean += (Table.t[k] - Table.t[k - 1]) * (B[k] + B[k - 1]) / 2 / T;
@@ -347,7 +387,7 @@ TEST_P(LossBudgetTest, EachTermMatchesTheExportedTable)
     const double k = static_cast<double>(In.CoreK), a = static_cast<double>(In.CoreAlpha),
                  b = static_cast<double>(In.CoreBeta);
     double CosIntegral = 0;
-    constexpr int Slices = 1000000;
+    constexpr int Slices = 200000;
     for (int s = 0; s < Slices; ++s)
         CosIntegral += std::pow(std::fabs(std::cos((s + 0.5) * 2 * std::numbers::pi / Slices)), a);
     CosIntegral *= 2 * std::numbers::pi / Slices;
