@@ -709,7 +709,7 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     LossSweepChart = std::make_unique<TLossChart>(PanelPlot);
     LossSweepChart->Chart()->setObjectName(QStringLiteral("LossChart"));
     LossSweepChart->Chart()->hide();
-    PlotLayout->addWidget(LossSweepChart->Chart(), 1, 0, 1, 2);
+    PlotLayout->addWidget(LossSweepChart->Chart(), 1, 0);
 
     Plot->XAxes[0]->Min = 0;
     Plot->XAxes[0]->Max = 1e-5L;
