@@ -182,7 +182,7 @@ void WriteSweep(TJsonWriter& Json, const TViewResult& View)
         Member(Json, "von_max", Point.VOnMax);
         Member(Json, "ion_max", Point.IOnMax);
         Member(Json, "ioff_max", Point.IOffMax);
-        if (Point.Losses.Valid)
+        if (Point.Losses.Valid || !Point.Losses.Reason.isEmpty())
             WriteLosses(Json, Point.Losses);
         Json.EndObject();
     }

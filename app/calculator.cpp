@@ -18,6 +18,10 @@ namespace {
 constexpr Extended RecomputeVcresStart = 190;
 constexpr Extended RecomputeIhStart = 0;
 
+// A sweep point's period may deliver this share of the full load's current
+// more or less than the point asks and still count as that point.
+constexpr Extended SweepCurrentSlack = 1e-3L;
+
 // ü of an unreadable turns-ratio field.
 constexpr Extended UnreadRatio = 1;
 
@@ -370,7 +374,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
             Point.IOnMax = Given ? Sim.IOnMax : NaNValue();
             Point.IOffMax = Given ? Sim.IOffMax : NaNValue();
             if (Given && Params.Losses.Any())
-                Point.Losses = LossBudget(Sim, Params, OperatingPoint(Sim, true, Vf));
+                Point.Losses = SweepLossBudget(Sim, Params, I);
         }
         break;
     }
@@ -391,6 +395,22 @@ TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool
     else if (IsNaNValue(Vf))
         Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
     return ComputeOperatingPoint(Sim.States, Inputs);
+}
+
+TLossBudget TCalculator::SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I)
+{
+    // The no-load point ends at the search's limit with a period that still
+    // delivers charge: its budget would be that of another load.
+    const TOperatingPoint Point = OperatingPoint(Sim, true, Params.Vf);
+    const Extended Slack = SweepCurrentSlack * std::fabs(Params.Iout);
+    if (Point.Valid && !(std::fabs(Point.IoutPrimary - I) <= Slack)) {
+        TLossBudget Budget;
+        Budget.Reason = QStringLiteral("the period shown delivers I'out = %1 A, not the point's %2 A")
+                            .arg(static_cast<double>(Point.IoutPrimary))
+                            .arg(static_cast<double>(I));
+        return Budget;
+    }
+    return LossBudget(Sim, Params, Point);
 }
 
 TLossBudget TCalculator::LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,

@@ -177,6 +177,10 @@ public:
     static TLossBudget LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
                                   const TOperatingPoint& Point);
 
+    // The budget of a sweep point at the load current I'out = I, A; invalid
+    // when the period shown does not deliver that current.
+    static TLossBudget SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I);
+
     // "no steady state delivers 100 A at this timing", with the current as
     // typed (its prefix letter set apart).
     static QString NoSteadyStateText(const QString& TypedCurrent);

@@ -1053,8 +1053,10 @@ TEST_F(BatchRunTest, LossesOnlyWhenAskedAndAsTheWindowHasThem)
     ASSERT_EQ(Sweep.ExitCode, 0) << Sweep.Err.toStdString();
     const QJsonArray Points = Sweep.Json["sweep"].toArray();
     ASSERT_EQ(Points.size(), 3);
-    // The no-load point delivers nothing: its efficiency is 0.
-    EXPECT_NEAR(Points[0].toObject()["losses"].toObject()["efficiency"].toDouble(-1), 0, 1e-6);
+    // The no-load point stops at the search's limit with a period that
+    // still delivers charge: no budget, and the reason.
+    EXPECT_TRUE(Points[0].toObject()["losses"].isNull());
+    EXPECT_FALSE(Points[0].toObject()["losses_reason"].toString().isEmpty());
     const double Full = Points[2].toObject()["losses"].toObject()["efficiency"].toDouble();
     EXPECT_GT(Full, 0.5);
     EXPECT_LT(Full, 1);
