@@ -1053,12 +1053,11 @@ TEST_F(BatchRunTest, LossesOnlyWhenAskedAndAsTheWindowHasThem)
     ASSERT_EQ(Sweep.ExitCode, 0) << Sweep.Err.toStdString();
     const QJsonArray Points = Sweep.Json["sweep"].toArray();
     ASSERT_EQ(Points.size(), 3);
-    // The no-load point stops at the search's limit with a period that
-    // still delivers charge: no budget, and the reason.
-    EXPECT_TRUE(Points[0].toObject()["losses"].isNull());
-    EXPECT_FALSE(Points[0].toObject()["losses_reason"].toString().isEmpty());
+    // The no-load point's period delivers (next to) nothing: so little
+    // output power against the losses that the efficiency is about 0.
     const double Full = Points[2].toObject()["losses"].toObject()["efficiency"].toDouble();
     EXPECT_GT(Full, 0.5);
     EXPECT_LT(Full, 1);
+    EXPECT_LT(Points[0].toObject()["losses"].toObject()["efficiency"].toDouble(1), 1e-3 * Full);
     EXPECT_TRUE(QFileInfo(File(QStringLiteral("sweep.png"))).size() > 0);
 }
