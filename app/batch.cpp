@@ -156,6 +156,9 @@ TCalculatorView CalculatorView(TBatchView View)
 // in the window.
 void FormShownInputs(const srccalc::Simulation& Sim, const TCalculatorParams& P, bool CresFollowsTiming)
 {
+    // The window leaves a value out of its range as typed.
+    if (P.Refused())
+        return;
     const Extended u = P.Ratio;
     ToDouble(Divide(P.Ls2, Multiply(u, u)));
     ToDouble(Divide(P.R2, Multiply(u, u)));
@@ -211,13 +214,9 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
     const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs;
     if (!Curves && !Options.SolveTonTarget)
         return Design;
-    // Curves of a parameter set the engine refused would be those of its
-    // defaults.
-    const QStringList Unread = Params.ErrorNames();
-    if (!Unread.isEmpty())
-        throw std::runtime_error(
-            ("the design curves need every input readable; unreadable: " + Unread.join(QStringLiteral(", ")))
-                .toStdString());
+    // A set with an unusable input runs nothing; the result names the inputs.
+    if (Params.Refused())
+        return Design;
     if (Sim.ParamsInvalid || IsNaNValue(Params.Vf))
         throw std::runtime_error("the design curves need a parameter set in range");
 
@@ -340,6 +339,7 @@ int TBatchRun::Main(int argc, char** argv)
     }
     TBatchDesign Design;
     QByteArray Json;
+    QString InputErrorText;
     bool Written = true;
     if (!NeedsWindow(Options, Set)) {
         // Only numbers asked for: the calculator model alone, no widget.
@@ -348,6 +348,7 @@ int TBatchRun::Main(int argc, char** argv)
         try {
             State = RunModel(Sim, Options, Set);
             Design = RunDesign(Sim, State, Set, Options);
+            InputErrorText = State.Params.ErrorText();
         } catch (...) {
             TMessageReport::ShowException(std::current_exception());
             return ExitFailed;
@@ -359,6 +360,7 @@ int TBatchRun::Main(int argc, char** argv)
         try {
             Run(Form, Options);
             Design = RunDesign(Form, Options);
+            InputErrorText = Form.LastParams().ErrorText();
         } catch (...) {
             TMessageReport::ShowException(std::current_exception());
             return ExitFailed;
@@ -368,6 +370,11 @@ int TBatchRun::Main(int argc, char** argv)
     }
     std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), stdout);
     std::fflush(stdout);
+    // The JSON names the inputs in "input_errors"; nothing was computed.
+    if (!InputErrorText.isEmpty()) {
+        PrintError(InputErrorText);
+        Written = false;
+    }
     // A target out of reach is the answer a script must not take for a Ton.
     if (Design.Solve && !Design.Solve->Found) {
         PrintError(QStringLiteral("--solve-ton: ") + Design.Solve->Error);
@@ -553,10 +560,7 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
         });
     // Last: "save as" makes the saved file the parameter file of the run.
     if (!Options.SavePath.isEmpty())
-        Attempt([&] {
-            SettingsPath = Options.SavePath;
-            Form.SaveFile(nullptr);
-        });
+        Attempt([&] { Form.SaveFileTo(Options.SavePath); });
     return Attempt.AllWritten;
 }
 

@@ -31,8 +31,7 @@ struct TBatchSetting {
 };
 
 struct TBatchOptions {
-    // Every path is absolute: the window makes the program's folder the
-    // current one, so names are resolved against the caller's folder first.
+    // Every path is absolute, resolved against the caller's folder.
     QString File;
     TBatchView View = TBatchView::Steady;
     std::optional<int> Steps;       // overrides the file's sweep steps
@@ -62,6 +61,7 @@ struct TBatchOptions {
 
     // Largest picture side, px; bounds the memory of a --png run.
     static constexpr int MaxPngSide = 8192;
+
 
     // True when the arguments (argv[0] excluded) ask for the batch mode or
     // its usage.

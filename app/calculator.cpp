@@ -36,6 +36,30 @@ const char* const FileOrder[] = {"Vin", "Cq1", "Cq2", "Cres", "Ls1", "u",   "Lh"
                                  "RdsQ2", "TfQ1", "TfQ2", "R1", "ESR", "Rd", "k", "alpha", "beta",
                                  "Ae", "Ve", "Np"};
 
+// The range of every input, by its key in the parameter file. A zero R2, Cq1
+// or Cq2 is a real circuit (no resistance, no switch capacitance); a dead
+// time of 0 has no schedule the engine can run.
+struct TNamedRange {
+    const char* Name;
+    TInputRange Range;
+};
+constexpr TInputRange Positive{};
+constexpr TInputRange NotNegative{0, true};
+const TNamedRange InputRanges[] = {
+    {"Vin", Positive},      {"Cq1", NotNegative},  {"Cq2", NotNegative}, {"Cres", Positive},
+    {"Ls1", Positive},      {"u", Positive},       {"Lh", Positive},     {"Ls2", Positive},
+    {"R2", NotNegative},    {"Iout", NotNegative}, {"Vout", NotNegative}, {"Vf", NotNegative},
+    {"Ton", Positive},      {"Toff", Positive},
+    {"Steps", {0, true, MaxSweepSteps, true}},
+};
+
+// Numbers in a range text as the fields take them: plain, with the C
+// library's formatting of a double (no separator in these).
+QString BoundText(Extended Value)
+{
+    return QString::number(static_cast<double>(Value), 'g', 5);
+}
+
 int FileRank(const QString& Name)
 {
     const auto* Found = std::find_if(std::begin(FileOrder), std::end(FileOrder),
@@ -48,7 +72,8 @@ public:
     explicit TReader(std::vector<TInputError>& Errors) : Errors(Errors) {}
 
     // The value of Typed as typed, NaNValue() for a result field left
-    // empty or a text that is no number.
+    // empty or a text that is no number. A value that a field the user
+    // types in holds outside its range is an error as well.
     Extended Number(const char* Name, const TTypedValue& Typed)
     {
         if (Typed.Result && Typed.Text.trimmed().isEmpty())
@@ -58,22 +83,30 @@ public:
             Fail(Name, Typed.Secondary,
                  Typed.Text.trimmed().isEmpty()
                      ? QStringLiteral("is empty")
-                     : QStringLiteral("\"%1\" is not a number").arg(Typed.Text));
+                     : QStringLiteral("\"%1\" is not a number").arg(Typed.Text),
+                 Typed.Result);
+        else if (!Typed.Result)
+            CheckRange(Name, Typed.Secondary, Value);
         return Value;
     }
 
     // Number, referred to the primary with ToPrimary(value, ü) when typed on
-    // the secondary side.
+    // the secondary side; the referred value must lie in the range too.
     template <class TToPrimary>
     Extended Referred(const char* Name, const TTypedValue& Typed, Extended Ratio, TToPrimary ToPrimary)
     {
+        const std::size_t ErrorsBefore = Errors.size();
         const Extended Value = Number(Name, Typed);
         if (!Typed.Secondary || IsNaNValue(Value))
             return Value;
-        return ToPrimary(Value, Ratio);
+        const Extended Primary = ToPrimary(Value, Ratio);
+        if (Errors.size() == ErrorsBefore && !Typed.Result)
+            CheckRange(Name, Typed.Secondary, Primary);
+        return Primary;
     }
 
-    // A decimal 32-bit integer without prefix letters; 0 when unreadable.
+    // A decimal 32-bit integer without prefix letters in its range; 0 when
+    // unreadable.
     std::int32_t Count(const char* Name, const QString& Text)
     {
         bool Ok = false;
@@ -82,6 +115,7 @@ public:
             Fail(Name, false, QStringLiteral("\"%1\" is not a whole number").arg(Text));
             return 0;
         }
+        CheckRange(Name, false, Value);
         return Value;
     }
 
@@ -96,22 +130,90 @@ public:
             return Value;
         const bool InRange = Field.Range == TLossRange::Positive ? Value > 0 : Value >= 0;
         if (!InRange || !std::isfinite(Value)) {
-            Fail(Field.Key, false, LossRangeText(Field.Range));
+            Errors.push_back({QLatin1String(Field.Key), false, LossRangeText(Field.Range), true});
             return NaNValue();
         }
         return Value;
     }
 
-private:
-    void Fail(const char* Name, bool Secondary, const QString& Reason)
+    // True when Value lies in the range of the input Name.
+    bool CheckRange(const char* Name, bool Secondary, Extended Value)
     {
-        Errors.push_back({QLatin1String(Name), Secondary, Reason});
+        const TInputRange* Range = InputRangeOf(QLatin1String(Name));
+        if (!Range || Range->Contains(Value))
+            return true;
+        const bool High = Value > Range->High;
+        Errors.push_back({QLatin1String(Name), Secondary, Range->Text(High), true});
+        return false;
+    }
+
+private:
+    void Fail(const char* Name, bool Secondary, const QString& Reason, bool OfResult = false)
+    {
+        Errors.push_back({QLatin1String(Name), Secondary, Reason, false, OfResult});
     }
 
     std::vector<TInputError>& Errors;
 };
 
 }  // namespace
+
+bool TInputRange::Contains(Extended Value) const
+{
+    if (!std::isfinite(Value) || Value > High)
+        return false;
+    if (WholeNumber && Value != std::trunc(Value))
+        return false;
+    return LowIncluded ? Value >= Low : Value > Low;
+}
+
+QString TInputRange::Text(bool NameHigh) const
+{
+    if (WholeNumber)
+        return QStringLiteral("must be a whole number from %1 to %2").arg(BoundText(Low), BoundText(High));
+    QString Text = LowIncluded ? QStringLiteral("must be %1 or greater").arg(BoundText(Low))
+                               : QStringLiteral("must be greater than %1").arg(BoundText(Low));
+    if (NameHigh)
+        Text += QStringLiteral(" and at most %1").arg(BoundText(High));
+    return Text;
+}
+
+const TInputRange* InputRangeOf(const QString& Name)
+{
+    for (const TNamedRange& Entry : InputRanges)
+        if (Name == QLatin1String(Entry.Name))
+            return &Entry.Range;
+    return nullptr;
+}
+
+QString TInputError::Text() const
+{
+    const QString Side = Secondary ? QStringLiteral(" (secondary side)") : QString();
+    return Name + Side + QStringLiteral(": ") + Reason;
+}
+
+QString TCalculatorParams::RangeNotice() const
+{
+    QStringList Texts;
+    for (const TInputError& Error : Errors)
+        if (Error.OutOfRange)
+            Texts << Error.Text();
+    return Texts.join(QStringLiteral("; "));
+}
+
+bool TCalculatorParams::Refused() const
+{
+    return std::any_of(Errors.begin(), Errors.end(), [](const TInputError& Error) { return !Error.OfResult; });
+}
+
+QString TCalculatorParams::ErrorText() const
+{
+    QStringList Texts;
+    for (const TInputError& Error : Errors)
+        if (!Error.OfResult)
+            Texts << Error.Text();
+    return Texts.join(QStringLiteral("; "));
+}
 
 QStringList TCalculatorParams::ErrorNames() const
 {
@@ -151,7 +253,7 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
     const Extended CresTyped = Inputs.CresFollowsTiming ? NaNValue() : Reader.Number("Cres", Inputs.Cres);
     P.Ls1 = Reader.Number("Ls1", Inputs.Ls1);
     P.Ratio = Reader.Number("u", Inputs.Ratio);
-    if (IsNaNValue(P.Ratio))
+    if (IsNaNValue(P.Ratio) || P.HasError(QStringLiteral("u")))
         P.Ratio = UnreadRatio;  // the field stays marked; the conversions still work
     const Extended u = P.Ratio;
     P.Lh = Reader.Number("Lh", Inputs.Lh);
@@ -181,7 +283,9 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
 
     if (!Inputs.CresFollowsTiming) {
         P.Cres = CresTyped;
-    } else if (!IsNaNValue(P.Ton) && !IsNaNValue(P.Toff) && !IsNaNValue(P.Ls1) && !IsNaNValue(P.Ls2)) {
+    } else if (!P.HasError(QStringLiteral("Ton")) && !P.HasError(QStringLiteral("Toff")) &&
+               !P.HasError(QStringLiteral("Ls1")) && !P.HasError(QStringLiteral("Ls2")) &&
+               !IsNaNValue(P.Ton) && !IsNaNValue(P.Toff) && !IsNaNValue(P.Ls1) && !IsNaNValue(P.Ls2)) {
         // Cres resonates with Ls1 + Ls2 at the k-fold switching period:
         //   Cres = (k·T)² / (4π²·(Ls1 + Ls2)),  T = 2·(Ton + Toff),
         //   k = 0.5 .. 2.0 over the resonance setting (p = 0 .. 100).
@@ -249,7 +353,7 @@ Extended TCalculator::ReadRatio(const TTypedValue& Ratio)
     const bool SavedInputError = InputError;
     const Extended u = ParseValue(Ratio.Text, nullptr);
     InputError = SavedInputError;
-    return IsNaNValue(u) ? UnreadRatio : u;
+    return IsNaNValue(u) || !InputRangeOf(QStringLiteral("u"))->Contains(u) ? UnreadRatio : u;
 }
 
 TStartValues TCalculator::RecomputeStart()
@@ -276,7 +380,8 @@ void TCalculator::ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParam
     Sim.Params.Ton = Params.Ton;
     Sim.Params.Toff = Params.Toff;
     Sim.Params.Cres = Params.Cres;
-    Sim.ParamsInvalid = false;
+    // No run takes a set with an unusable input (RunView refuses it).
+    Sim.ParamsInvalid = Params.Refused();
     const TStartValues Start = RecomputeStart();
     Sim.Start.Ih = Start.Ih;
     Sim.Start.Vcres = Start.Vcres;
@@ -321,6 +426,18 @@ TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResu
 TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request)
 {
     TViewResult Result;
+    if (Params.Refused()) {
+        // Checked once here, before any run: the engine would replace such a
+        // set by its defaults and give their figures for these inputs.
+        Sim.ClearStates();
+        Sim.ParamsInvalid = true;
+        Sim.QOut = Sim.QRes = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = 0;
+        Sim.ErrorText = Params.ErrorText().toStdString();
+        Result.InputsRefused = true;
+        Result.NoSteadyState = Request.View == TCalculatorView::Steady && Request.CurrentGiven;
+        Result.SweepSkipped = Request.View == TCalculatorView::LossSweep;
+        return Result;
+    }
     const Extended Vf = Params.Vf;
     const Extended Period = SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff);
     switch (Request.View) {
@@ -379,6 +496,16 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
         break;
     }
     }
+    if (Sim.ParamsInvalid) {
+        // In the inputs' ranges but not in the engine's: it ran its defaults,
+        // whose figures are no answer for these inputs.
+        Sim.ClearStates();
+        Sim.QOut = Sim.QRes = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = 0;
+        Sim.ErrorText = "the simulation cannot run this parameter set (an input the engine does not take yet)";
+        Result.NoSteadyState = Request.View == TCalculatorView::Steady && Request.CurrentGiven;
+        Result.VoutEstimate = Result.VoutBehind = NaNValue();
+        Result.Sweep.clear();
+    }
     return Result;
 }
 
@@ -391,7 +518,7 @@ TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool
     }
     TOperatingInputs Inputs = EngineOperatingInputs(Sim, Vf);
     if (Sim.ParamsInvalid)
-        Inputs.ErrorText = QStringLiteral("an input value is out of its range");
+        Inputs.ErrorText = QStringLiteral("an input is unreadable or out of its range");
     else if (IsNaNValue(Vf))
         Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
     return ComputeOperatingPoint(Sim.States, Inputs);

@@ -4,6 +4,7 @@
 // no widget; the window and the batch mode both sit on it.
 #pragma once
 
+#include "countlimits.h"
 #include "lossfields.h"
 #include "losses.h"
 #include "operatingpoint.h"
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace srccalc {
@@ -43,12 +45,41 @@ struct TCalculatorInputs {
     TLossTexts Losses;            // empty: the term is left out
 };
 
-// An input that cannot be read: the field by its name in the parameter file
-// ("Vin", "u", "Ls2", ...), the side it was typed on, and why.
+// The values an input may take: above Low (or from Low on, when
+// LowIncluded) and up to High. High is never beyond the double range, so a
+// value the engine could not hold in a double is out of every range.
+struct TInputRange {
+    Extended Low = 0;
+    bool LowIncluded = false;
+    Extended High = std::numeric_limits<double>::max();
+    bool WholeNumber = false;
+
+    bool Contains(Extended Value) const;
+    // "must be greater than 0", "must be 0 or greater", "must be a whole
+    // number from 0 to 10000"; the upper bound is named only where a
+    // value met it.
+    QString Text(bool NameHigh = false) const;
+};
+
+// The valid range of an input by its name in the parameter file ("Vin",
+// "u", "Steps", ...), or nullptr for a name without one. One table serves
+// the model's check before every run, the fields' tooltips and the notice.
+const TInputRange* InputRangeOf(const QString& Name);
+
+// An input that cannot be used: the field by its name in the parameter file
+// ("Vin", "u", "Ls2", ...), the side it was typed on, and why. OutOfRange
+// marks a value that was read but lies outside its range.
 struct TInputError {
     QString Name;
     bool Secondary = false;
     QString Reason;
+    bool OutOfRange = false;
+    // In a field the program fills (the result of the other given
+    // quantity): marked, but no input of a run.
+    bool OfResult = false;
+
+    // "Lh: must be greater than 0", "R2 (secondary side): ..."
+    QString Text() const;
 };
 
 // What the inputs give, primary-referred, SI units. An unreadable value is
@@ -73,9 +104,15 @@ struct TCalculatorParams {
     // In the parameter file's order of the fields.
     std::vector<TInputError> Errors;
 
-    // The names of the unreadable inputs, in the parameter file's order.
+    // The names of the unusable inputs, in the parameter file's order.
     QStringList ErrorNames() const;
     bool HasError(const QString& Name) const;
+    // True when an input the runs take is unusable: no view runs then.
+    bool Refused() const;
+    // The errors of the values out of range, "Lh: must be greater than 0",
+    // and of all inputs the runs take, joined by "; ".
+    QString RangeNotice() const;
+    QString ErrorText() const;
 };
 
 // The start of the engine's first interval: Cres's voltage, V, and the
@@ -122,13 +159,16 @@ struct TViewResult {
     QString SteadyNotice;
     std::vector<TSweepPoint> Sweep;
     bool SweepSkipped = false;  // fewer than one step: nothing ran
+    // An input unreadable or out of its range: no run, the engine's error
+    // text names the inputs.
+    bool InputsRefused = false;
     TStopwatch Simulation;      // wall time of the engine runs
 };
 
 class TCalculator {
 public:
-    // Reads the inputs. Throws TArithmeticFault where the resonance setting's
-    // Cres cannot be formed.
+
+    // Reads the inputs and checks each against its range.
     static TCalculatorParams Read(const TCalculatorInputs& Inputs);
     // The inputs a parameter file holds, primary-referred as it stores them:
     // what the window reads after loading it with the primary-referred

@@ -1,5 +1,6 @@
 #include "designview.h"
 
+#include "countlimits.h"
 #include "inputparse.h"
 
 #include <QCoreApplication>
@@ -207,6 +208,11 @@ TDesignView::TRequestOrError TDesignView::ReadRequest(TDesignKind Kind, const TD
                 return Result;
             }
             Request.Loads.push_back(Load);
+            if (Request.Loads.size() > MaxDesignLoads) {
+                SetFieldColor(EditLoads, FieldColorError);
+                Result.Error = QStringLiteral("loads I'out: more than %1 loads").arg(MaxDesignLoads);
+                return Result;
+            }
         }
         if (Request.Loads.empty()) {
             SetFieldColor(EditLoads, FieldColorError);

@@ -13,8 +13,10 @@ class QLineEdit;
 
 namespace srccalc {
 
-// Set by every failed parse; only the caller clears it.
-extern bool InputError;
+// Set by every failed parse; only the caller clears it. One per thread:
+// the design views' workers and a script's threads parse too, and a
+// failure of theirs is no failure of the window's fields.
+extern thread_local bool InputError;
 
 // Field background colours (0x00BBGGRR).
 inline constexpr std::uint32_t FieldColorNormal = 0xFFFFFF;    // white

@@ -449,7 +449,7 @@ void MainWindow::BuildElementsPage()
     IoutTwin = std::make_unique<TSecondaryTwin>(EditIoutSecondary, EditIout, Divide);
 
     LabelAlert = NewLabel(ElementsPage,
-                          QStringLiteral("Ein eingegebener Wert liegt nicht im erlaubten Bereich!"));
+                          QStringLiteral("An input is out of its range:"));
     QFont AlertFont = LabelAlert->font();
     AlertFont.setBold(true);
     LabelAlert->setFont(AlertFont);
@@ -767,7 +767,8 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     EditErr->raise();
     SetUpPictureLayout();
     Pages->setCurrentWidget(ElementsPage);
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // The working folder stays the caller's: a relative name on the command
+    // line means what it means in the shell that started the program.
 
     const QStringList Arguments = QCoreApplication::arguments();
     if (Arguments.size() > 1 && QFileInfo(Arguments[1]).isFile()) {
@@ -895,7 +896,9 @@ void MainWindow::Recompute(QObject* Sender)
     Iout = P.Iout;
     Vf = P.Vf;
     Steps = P.Steps;
-    InputError = InputError || !P.Errors.empty();
+    // A value out of its range is no unreadable field: the notice names it.
+    InputError = InputError || std::any_of(P.Errors.begin(), P.Errors.end(),
+                                           [](const TInputError& Error) { return !Error.OutOfRange; });
     MarkReadFields(P, Transformed);
     // The engine holds the parameters before the fields derived from them
     // are written, which may end the recompute through the error report.
@@ -905,19 +908,29 @@ void MainWindow::Recompute(QObject* Sender)
         EditCq2->setText(EditCq1->text());
     if (Inputs.Ls2FollowsLs1) {
         EditLs2->setText(EditLs1->text());
-        Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
+        if (!P.HasError(QStringLiteral("Ls1")))
+            Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
     }
+    // A value out of its range stays as typed: its twin could not show it.
+    const auto Usable = [&P](const char* Name) { return !P.HasError(QLatin1String(Name)); };
     if (Transformed) {
-        Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
-        R2Twin->Show(Divide(P.R2, Multiply(u, u)), u, ShownDigits);
-        VoutTwin->Show(Divide(P.VoutGiven, u), u, ShownDigits);
-        IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
+        if (Usable("Ls2"))
+            Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
+        if (Usable("R2"))
+            R2Twin->Show(Divide(P.R2, Multiply(u, u)), u, ShownDigits);
+        if (Usable("Vout"))
+            VoutTwin->Show(Divide(P.VoutGiven, u), u, ShownDigits);
+        if (Usable("Iout"))
+            IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
     } else {
-        if (!Inputs.Ls2FollowsLs1)
+        if (!Inputs.Ls2FollowsLs1 && Usable("Ls2"))
             Ls2Twin->Accept(Inputs.Ls2, P.Ls2, u);
-        R2Twin->Accept(Inputs.R2, P.R2, u);
-        VoutTwin->Accept(Inputs.Vout, P.VoutGiven, u);
-        IoutTwin->Accept(Inputs.Iout, P.Iout, u);
+        if (Usable("R2"))
+            R2Twin->Accept(Inputs.R2, P.R2, u);
+        if (Usable("Vout"))
+            VoutTwin->Accept(Inputs.Vout, P.VoutGiven, u);
+        if (Usable("Iout"))
+            IoutTwin->Accept(Inputs.Iout, P.Iout, u);
     }
 
     if (Inputs.CresFollowsTiming) {
@@ -928,7 +941,11 @@ void MainWindow::Recompute(QObject* Sender)
             LabelSwitchingFrequency->setText(QString());
         }
     }
-    LabelSwitchingFrequency->setText(TGraph2D::FormatSI(ToDouble(Divide(1, SwitchingPeriod())), 10));
+    // No frequency for a period of no length (an unreadable one shows NaN).
+    if (const Extended Period = SwitchingPeriod(); std::isnan(Period) || Period > 0)
+        LabelSwitchingFrequency->setText(TGraph2D::FormatSI(ToDouble(Divide(1, Period)), 10));
+    else
+        LabelSwitchingFrequency->setText(QString());
 
     // The fields written above have re-armed the timer through their change events.
     RecomputeTimer->stop();
@@ -936,12 +953,10 @@ void MainWindow::Recompute(QObject* Sender)
     RunView(Sender);
 
     // A red field already marks its own fault; the notice is for values that
-    // parsed but were rejected by the engine.
-    // A negative Vf parses but is no diode drop.
-    LabelAlert->setVisible((Sim.ParamsInvalid || IsNaNValue(Vf)) && !InputError);
-    LabelAlertFields->setText(LabelAlert->isHidden()
-                                  ? QString()
-                                  : TFieldHelp::OutOfRange(*this).join(QStringLiteral("; ")));
+    // parsed but lie outside their range (a negative Vf is no diode drop).
+    const QString RangeNotice = P.RangeNotice();
+    LabelAlert->setVisible(!RangeNotice.isEmpty() && !InputError);
+    LabelAlertFields->setText(LabelAlert->isHidden() ? QString() : RangeNotice);
     LabelAlertFields->adjustSize();
     LabelAlertFields->setVisible(!LabelAlert->isHidden());
     Anchors.Apply();
@@ -960,7 +975,7 @@ void MainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
     // field left empty holds no result and keeps its colour.
     const auto Mark = [&Read](QLineEdit* Field, const char* Name, bool Secondary = false) {
         const bool Failed = std::any_of(Read.Errors.begin(), Read.Errors.end(), [&](const TInputError& Error) {
-            return Error.Name == QLatin1String(Name) && Error.Secondary == Secondary;
+            return !Error.OutOfRange && Error.Name == QLatin1String(Name) && Error.Secondary == Secondary;
         });
         if (Failed) {
             SetFieldColor(Field, FieldColorError);
@@ -1067,6 +1082,10 @@ void MainWindow::RunView(QObject* Sender)
     DrawingStopwatch.Reset();
     ViewResult = TCalculator::RunView(Sim, Params, Request);
     const TViewResult& Result = ViewResult;
+    if (Result.InputsRefused) {
+        ShowRefusedInputs(Sender, Request);
+        return;
+    }
     VoutEstimate = Result.VoutEstimate;
     SteadyFigures = Result.SteadyShown ? Result.SteadyFigures : SteadyFigures;
     SteadyShown = Result.SteadyShown;
@@ -1166,6 +1185,25 @@ void MainWindow::RunView(QObject* Sender)
     }
 }
 
+void MainWindow::ShowRefusedInputs(QObject* Sender, const TViewRequest& Request)
+{
+    // Nothing ran: no waveform, no figure, and the red line names the inputs.
+    VoutEstimate = NaNValue();
+    SteadyShown = false;
+    SteadyNotice.clear();
+    IoutDelivered = NaNValue();
+    SimulationStopwatch = ViewResult.Simulation;
+    if (Request.View == TCalculatorView::Steady && Request.CurrentGiven)
+        VoutTwin->Clear();
+    LastViewEnd = NaNValue();
+    RecomputeTimer->stop();
+    DrawingStopwatch.Time([&] { Plot->Redraw(Sender); });
+    ShowOperatingPoint(Request.View != TCalculatorView::LossSweep);
+    ShowIoutDelivered();
+    EditErr->setText(QString::fromStdString(Sim.ErrorText));
+    EditErr->show();
+}
+
 void MainWindow::ZoomToView(QObject* Sender, Extended ViewEnd)
 {
     Plot->XAxes[0]->Min = 0;
@@ -1257,8 +1295,7 @@ void MainWindow::OpenFile(QObject* Sender)
             return;
         SettingsPath = Name;
     }
-    // Kept as a full name: the export resolves its folder against it, and
-    // the current folder changes with every export.
+    // Kept as a full name: the export resolves its folder against it.
     SettingsPath = QFileInfo(SettingsPath).absoluteFilePath();
     TParamFile::Open(*this, SettingsPath);
 }
@@ -1272,13 +1309,20 @@ void MainWindow::SaveFile(QObject* Sender)
     TParamFile::Save(*this, SettingsPath);
 }
 
-void MainWindow::SaveFileAs(QObject* Sender)
+void MainWindow::SaveFileAs(QObject* /*Sender*/)
 {
     const QString Name = TParamFile::AskSaveName(this, SettingsPath);
     if (Name.isEmpty())
         return;
-    SettingsPath = QFileInfo(Name).absoluteFilePath();
-    SaveFile(Sender);
+    SaveFileTo(QFileInfo(Name).absoluteFilePath());
+}
+
+void MainWindow::SaveFileTo(const QString& Path)
+{
+    // The new file is a copy of the one the parameters came from: its other
+    // sections and comments go along. It is the parameter file from now on.
+    TParamFile::Save(*this, Path, SettingsPath);
+    SettingsPath = Path;
 }
 
 void MainWindow::StartExport(QObject* /*Sender*/)

@@ -181,6 +181,9 @@ public slots:
     void OpenFile(QObject* Sender);
     void SaveFile(QObject* Sender);
     void SaveFileAs(QObject* Sender);
+    // "Save as" to Path, which becomes the parameter file; keeps the other
+    // contents of the file the parameters came from.
+    void SaveFileTo(const QString& Path);
     void StartExport(QObject* Sender);
     void EndExportHold(QObject* Sender);
     // The last 100 lines of the engine's log.
@@ -239,6 +242,8 @@ private:
     // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
     Extended RectifierDrop() const;
     void ShowOperatingPoint(bool TimeView);
+    // The view of a parameter set the model refused before any run.
+    void ShowRefusedInputs(QObject* Sender, const TViewRequest& Request);
 
     // Axis range and fit of the view's own zoom: X from 0 to ViewEnd, the
     // vertical axes fitted to what is drawn.

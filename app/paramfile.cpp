@@ -84,9 +84,9 @@ void TParamFile::Open(MainWindow& Form, const QString& Path)
     ToWindow(TParameterSet::Load(Path), Form);
 }
 
-void TParamFile::Save(const MainWindow& Form, const QString& Path)
+void TParamFile::Save(const MainWindow& Form, const QString& Path, const QString& Origin)
 {
-    FromWindow(Form).Save(Path);
+    FromWindow(Form).Save(Path, Origin);
 }
 
 TParameterSet TParamFile::FromWindow(const MainWindow& Form)

@@ -2,6 +2,10 @@
 
 #include "inifile.h"
 
+#include <QFileInfo>
+
+#include <stdexcept>
+
 namespace srccalc {
 
 namespace {
@@ -62,6 +66,12 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
     TParameterSet p;
     const auto Text = [&Ini](const QString& Section, const char* Key, QString& Value) {
         Value = Ini.ReadString(Section, QLatin1String(Key), Value);
+        if (Value.size() > MaxValueLength)
+            throw std::runtime_error(QStringLiteral("%1: [%2] %3: the value of %4 characters is longer than %5")
+                                         .arg(Ini.FileName(), Section, QLatin1String(Key))
+                                         .arg(Value.size())
+                                         .arg(MaxValueLength)
+                                         .toStdString());
     };
     const auto Flag = [&Ini](const QString& Section, const char* Key, bool& Value) {
         Value = Ini.ReadBool(Section, QLatin1String(Key), Value);
@@ -164,9 +174,15 @@ TParameterSet TParameterSet::Load(const QString& Path)
     return Read(TIniFile(Path));
 }
 
-void TParameterSet::Save(const QString& Path) const
+void TParameterSet::Save(const QString& Path, const QString& Origin) const
 {
+    // Reading the target refuses one that is no parameter file.
     TIniFile Ini(Path);
+    if (!Origin.isEmpty() && QFileInfo(Origin).absoluteFilePath() != QFileInfo(Path).absoluteFilePath() &&
+        QFileInfo::exists(Origin)) {
+        Ini = TIniFile(Origin);
+        Ini.SetFileName(Path);
+    }
     Write(Ini);
     Ini.UpdateFile();
 }

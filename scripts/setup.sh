@@ -11,6 +11,9 @@ PACKAGES=(
   ngspice python3
   clang libclang-rt-14-dev xdotool
   ccache locales
+  # The Python module, its tests and examples (Debian's interpreter).
+  python3-dev pybind11-dev python3-numpy python3-pytest
+  python3-dask python3-distributed python3-matplotlib
 )
 
 missing=()

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # Warnings fail the run here (SRCCALC_WERROR), not in everyday builds.
-bash scripts/build.sh -DSRCCALC_WERROR=ON
+# The Python module is built and tested here too (pytest under CTest).
+bash scripts/build.sh -DSRCCALC_WERROR=ON -DSRCCALC_PYTHON=ON
 cd build
 ctest --output-on-failure -j"$(nproc)"
 
