@@ -83,8 +83,19 @@ QByteArray LogText(const srccalc::Simulation& Sim)
 
 // The picture the window saves, with the legend and the operating point's
 // caption line, at the asked size.
+// With a loss input set, the load sweep's picture is its efficiency and
+// stacked losses.
 QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
 {
+    if (Options.View == TBatchView::Losses && Form.LastParams().Losses.Any()) {
+        TGraph2D& Chart = *Form.LossChartWidget();
+        Chart.resize(Options.PngSize);
+        Chart.Redraw(nullptr);
+        for (TGraph2D::TAxis* Axis : Chart.YAxes)
+            Axis->Autoscale();
+        return TPlotPicture::Encode(Chart, Options.PngPath, Options.PngSize,
+                                    Form.PictureCaption() + QStringLiteral(": efficiency and stacked losses"));
+    }
     return TPlotPicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
 }
@@ -182,6 +193,7 @@ void RecomputeModel(srccalc::Simulation& Sim, TBatchState& State, const TViewReq
     FormShownResults(Sim, State.View, Request);
     State.OperatingPoint = TCalculator::OperatingPoint(Sim, 
         Request.View != TCalculatorView::LossSweep && !State.View.SweepSkipped, State.Params.Vf);
+    State.Losses = TCalculator::LossBudget(Sim, State.Params, State.OperatingPoint);
 }
 
 TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)

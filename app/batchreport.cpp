@@ -132,6 +132,45 @@ void WriteIntervals(TJsonWriter& Json, const srccalc::Simulation& Sim)
 
 // The four loss curves share their x values, the load currents; "i" is
 // primary-referred whichever current the plot's axis shows.
+// Each term in W (null: its inputs are not set), their total, the output,
+// tank and input power, the efficiency and the core's flux density in T.
+void WriteLosses(TJsonWriter& Json, const TLossBudget& Losses)
+{
+    Json.Key(QStringLiteral("losses"));
+    if (!Losses.Valid) {
+        Json.Null();
+        Json.Key(QStringLiteral("losses_reason"));
+        Json.String(Losses.Reason);
+        return;
+    }
+    Json.BeginObject();
+    Member(Json, "conduction_q1", Losses.ConductionQ1);
+    Member(Json, "conduction_q2", Losses.ConductionQ2);
+    Member(Json, "turn_on_q1", Losses.TurnOnQ1);
+    Member(Json, "turn_on_q2", Losses.TurnOnQ2);
+    Member(Json, "turn_off_q1", Losses.TurnOffQ1);
+    Member(Json, "turn_off_q2", Losses.TurnOffQ2);
+    Json.Key(QStringLiteral("turn_off_clamped_q1"));
+    Json.Bool(Losses.TurnOffClampedQ1);
+    Json.Key(QStringLiteral("turn_off_clamped_q2"));
+    Json.Bool(Losses.TurnOffClampedQ2);
+    Member(Json, "r1", Losses.R1);
+    Member(Json, "r2", Losses.R2);
+    Member(Json, "esr", Losses.Esr);
+    Member(Json, "rectifier_positive", Losses.Rectifier[0]);
+    Member(Json, "rectifier_negative", Losses.Rectifier[1]);
+    Member(Json, "rectifier_vf", Losses.RectifierVf);
+    Member(Json, "core", Losses.Core);
+    Member(Json, "total", Losses.Total);
+    Member(Json, "output_power", Losses.OutputPower);
+    Member(Json, "tank_power", Losses.TankPower);
+    Member(Json, "input_power", Losses.InputPower);
+    Member(Json, "efficiency", Losses.Efficiency);
+    Member(Json, "delta_b", Losses.DeltaB);
+    Member(Json, "b_peak", Losses.BPeak);
+    Json.EndObject();
+}
+
 void WriteSweep(TJsonWriter& Json, const TViewResult& View)
 {
     Json.Key(QStringLiteral("sweep"));
@@ -143,6 +182,8 @@ void WriteSweep(TJsonWriter& Json, const TViewResult& View)
         Member(Json, "von_max", Point.VOnMax);
         Member(Json, "ion_max", Point.IOnMax);
         Member(Json, "ioff_max", Point.IOffMax);
+        if (Point.Losses.Valid || !Point.Losses.Reason.isEmpty())
+            WriteLosses(Json, Point.Losses);
         Json.EndObject();
     }
     Json.EndArray();
@@ -348,6 +389,7 @@ TBatchState TBatchReport::StateOf(const MainWindow& Form)
     State.Params = Form.LastParams();
     State.View = Form.LastView();
     State.OperatingPoint = Form.OperatingPoint;
+    State.Losses = Form.Losses;
     State.CurrentGiven = Form.Option(TWindowOption::IoutGiven)->isChecked();
     // Reading a field is no input of a recompute, so the recompute's
     // input-error flag stays.
@@ -402,6 +444,8 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
     Json.EndArray();
 
     WriteOperatingPoint(Json, State.OperatingPoint);
+    if (State.Params.Losses.Any())
+        WriteLosses(Json, State.Losses);
     WriteIntervals(Json, Sim);
     if (View == TBatchView::Losses)
         WriteSweep(Json, State.View);

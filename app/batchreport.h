@@ -24,6 +24,8 @@ struct TBatchState {
     TCalculatorParams Params;
     TViewResult View;
     TOperatingPoint OperatingPoint;
+    // The loss budget of the period shown, when a loss input is set.
+    TLossBudget Losses;
     bool CurrentGiven = true;
     // The given output voltage behind the rectifier, secondary side, as read
     // from the field the user types in, V.
@@ -39,8 +41,9 @@ public:
     // "view", "params", "vout", "vout_estimate", "vout_secondary",
     // "von_max", "ion_max", "ioff_max", "q_out", "q_res", "error",
     // "params_invalid", "input_errors", "operating_point" (null with
-    // "operating_point_reason" when there is none), "intervals" and, for the load sweep
-    // only, "sweep". Reads the engine's state and Form after a recompute.
+    // "operating_point_reason" when there is none), "losses" when a loss
+    // input is set (null with "losses_reason" when there are none),
+    // "intervals" and, for the load sweep only, "sweep". Reads the engine's state and Form after a recompute.
     static void WriteMembers(TJsonWriter& Json, const TBatchState& State, TBatchView View);
     static void WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View)
     {

@@ -20,6 +20,10 @@ namespace {
 constexpr Extended RecomputeVcresStart = 190;
 constexpr Extended RecomputeIhStart = 0;
 
+// A sweep point's period may deliver this share of the full load's current
+// more or less than the point asks and still count as that point.
+constexpr Extended SweepCurrentSlack = 1e-3L;
+
 // ü of an unreadable turns-ratio field.
 constexpr Extended UnreadRatio = 1;
 
@@ -30,7 +34,9 @@ constexpr Extended ResonanceSettingMax = 100;
 
 // The parameter file's order of the fields, which the errors keep.
 const char* const FileOrder[] = {"Vin", "Cq1", "Cq2", "Cres", "Ls1", "u",   "Lh",   "Ls2",
-                                 "R2",  "Iout", "Vout", "Vf",  "Ton", "Toff", "Steps"};
+                                 "R2",  "Iout", "Vout", "Vf",  "Ton", "Toff", "Steps", "RdsQ1",
+                                 "RdsQ2", "TfQ1", "TfQ2", "R1", "ESR", "Rd", "k", "alpha", "beta",
+                                 "Ae", "Ve", "Np"};
 
 // The range of every input, by its key in the parameter file. A zero R2, Cq1
 // or Cq2 is a real circuit (no resistance, no switch capacitance); a dead
@@ -112,6 +118,23 @@ public:
             return 0;
         }
         CheckRange(Name, false, Value);
+        return Value;
+    }
+
+    // A loss input: empty is no error but NaNValue(), the term left out;
+    // so is a value out of its range, which is an error.
+    Extended Loss(const TLossField& Field, const QString& Text)
+    {
+        if (Text.trimmed().isEmpty())
+            return NaNValue();
+        const Extended Value = Number(Field.Key, TTypedValue{Text, false, false});
+        if (IsNaNValue(Value))
+            return Value;
+        const bool InRange = Field.Range == TLossRange::Positive ? Value > 0 : Value >= 0;
+        if (!InRange || !std::isfinite(Value)) {
+            Errors.push_back({QLatin1String(Field.Key), false, LossRangeText(Field.Range), true});
+            return NaNValue();
+        }
         return Value;
     }
 
@@ -279,6 +302,20 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
 
     P.Steps = Reader.Count("Steps", Inputs.Steps);
 
+    // Q2's Rds(on) and fall time follow Q1's while their fields are empty.
+    Extended TLossInputs::*const LossMembers[] = {
+        &TLossInputs::RdsQ1,      &TLossInputs::RdsQ2,     &TLossInputs::FallQ1, &TLossInputs::FallQ2,
+        &TLossInputs::R1,         &TLossInputs::Esr,       &TLossInputs::RectifierR, &TLossInputs::CoreK,
+        &TLossInputs::CoreAlpha,  &TLossInputs::CoreBeta,  &TLossInputs::Ae,     &TLossInputs::Ve,
+        &TLossInputs::Np};
+    static_assert(std::size(LossMembers) == lkCount);
+    for (std::size_t i = 0; i < lkCount; ++i)
+        P.Losses.*LossMembers[i] = Reader.Loss(LossFields[i], Inputs.Losses[i]);
+    if (Inputs.Losses[lkRdsQ2].trimmed().isEmpty())
+        P.Losses.RdsQ2 = P.Losses.RdsQ1;
+    if (Inputs.Losses[lkFallQ2].trimmed().isEmpty())
+        P.Losses.FallQ2 = P.Losses.FallQ1;
+
     std::stable_sort(P.Errors.begin(), P.Errors.end(), [](const TInputError& a, const TInputError& b) {
         return FileRank(a.Name) < FileRank(b.Name);
     });
@@ -309,6 +346,7 @@ TCalculatorInputs TCalculator::FromParameterSet(const TParameterSet& Set)
     In.Ls2FollowsLs1 = Set.Ls1Ls2;
     In.CresFollowsTiming = Set.CresAuto;
     In.Resonance = std::clamp(Set.Resonance, 0, static_cast<int>(ResonanceSettingMax));
+    In.Losses = Set.Losses;
     return In;
 }
 
@@ -483,6 +521,8 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
             Point.VOnMax = Given ? Sim.VOnMax : NaNValue();
             Point.IOnMax = Given ? Sim.IOnMax : NaNValue();
             Point.IOffMax = Given ? Sim.IOffMax : NaNValue();
+            if (Given && Params.Losses.Any())
+                Point.Losses = SweepLossBudget(Sim, Params, I);
         }
         break;
     }
@@ -513,6 +553,35 @@ TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool
     else if (IsNaNValue(Vf))
         Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
     return ComputeOperatingPoint(Sim.States, Inputs);
+}
+
+TLossBudget TCalculator::SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I)
+{
+    // The no-load point ends at the search's limit with a period that still
+    // delivers charge: its budget would be that of another load.
+    const TOperatingPoint Point = OperatingPoint(Sim, true, Params.Vf);
+    const Extended Slack = SweepCurrentSlack * std::fabs(Params.Iout);
+    if (Point.Valid && !(std::fabs(Point.IoutPrimary - I) <= Slack)) {
+        TLossBudget Budget;
+        Budget.Reason = QStringLiteral("the period shown delivers I'out = %1 A, not the point's %2 A")
+                            .arg(static_cast<double>(Point.IoutPrimary))
+                            .arg(static_cast<double>(I));
+        return Budget;
+    }
+    return LossBudget(Sim, Params, Point);
+}
+
+TLossBudget TCalculator::LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
+                                    const TOperatingPoint& Point)
+{
+    TLossCircuit Circuit;
+    Circuit.Vin = Sim.Params.Vin;
+    Circuit.Cq1 = Sim.Params.Cq1;
+    Circuit.Cq2 = Sim.Params.Cq2;
+    Circuit.Lh = Sim.Params.Lh;
+    Circuit.R2 = Sim.Params.R2;
+    Circuit.Vf = Params.Vf;
+    return ComputeLossBudget(Circuit, Params.Losses, Sim.States, Point);
 }
 
 QString TCalculator::NoSteadyStateText(const QString& TypedCurrent)

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "countlimits.h"
+#include "lossfields.h"
+#include "losses.h"
 #include "operatingpoint.h"
 #include "numbertype.h"
 #include "steadystate.h"
@@ -40,6 +42,7 @@ struct TCalculatorInputs {
     bool Ls2FollowsLs1 = false;
     bool CresFollowsTiming = false;
     std::int32_t Resonance = 50;  // Cres's resonance setting, 0 .. 100
+    TLossTexts Losses;            // empty: the term is left out
 };
 
 // The values an input may take: above Low (or from Low on, when
@@ -95,6 +98,9 @@ struct TCalculatorParams {
     Extended VoutClamp = 0;
     Extended Ton = 0, Toff = 0;
     std::int32_t Steps = 0;
+    // The loss inputs; an empty, unreadable or out-of-range one leaves its
+    // term out (the last two are errors).
+    TLossInputs Losses;
     // In the parameter file's order of the fields.
     std::vector<TInputError> Errors;
 
@@ -132,6 +138,8 @@ struct TSweepPoint {
     Extended VOnMax = 0;      // largest switch voltage at turn-on, V
     Extended IOnMax = 0;      // largest switch current at turn-on, A
     Extended IOffMax = 0;     // largest switch current at turn-off, A
+    // The point's loss budget when a loss input is set (invalid otherwise).
+    TLossBudget Losses;
 };
 
 // What a view's runs give besides the engine's intervals and results.
@@ -209,6 +217,15 @@ public:
     // figures: none for the load sweep (TimeView false), none for a parameter
     // set the engine refused or a Vf that is no forward drop.
     static TOperatingPoint OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf);
+
+    // The loss budget of the last run's period with Point its operating
+    // point; invalid, with the reason, when no loss input is set.
+    static TLossBudget LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
+                                  const TOperatingPoint& Point);
+
+    // The budget of a sweep point at the load current I'out = I, A; invalid
+    // when the period shown does not deliver that current.
+    static TLossBudget SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I);
 
     // "no steady state delivers 100 A at this timing", with the current as
     // typed (its prefix letter set apart).

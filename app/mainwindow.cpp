@@ -110,6 +110,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildShowPage();
     BuildExportPage();
     BuildLogPage();
+    BuildLossesPage();
     ConnectEvents();
     NameControls();
     TFieldHelp::SetToolTips(*this);
@@ -190,6 +191,11 @@ TSecondaryTwin& MainWindow::Twin(TInputField Secondary) const
     throw std::logic_error("only Ls2, R2, Iout and Vout have secondary-side twins");
 }
 
+TGraph2D* MainWindow::LossChartWidget() const
+{
+    return LossSweepChart->Chart();
+}
+
 QString MainWindow::FrequencyText() const
 {
     return LabelSwitchingFrequency->text();
@@ -201,7 +207,7 @@ void MainWindow::NameControls()
         {PlotPagesSplitter, "PlotPagesSplitter"}, {PanelPlot, "PanelPlot"}, {EditErr, "EditErr"},
         {PanelOperatingPoint, "PanelOperatingPoint"}, {Pages, "Pages"},
         {ElementsPage, "ElementsPage"}, {ClockingPage, "ClockingPage"}, {ShowPage, "ShowPage"},
-        {ExportPage, "ExportPage"}, {LogPage, "LogPage"},
+        {ExportPage, "ExportPage"}, {LogPage, "LogPage"}, {LossesPage, "LossesPage"},
         {MenuOpen, "MenuOpen"}, {MenuSave, "MenuSave"}, {MenuSaveAs, "MenuSaveAs"},
         {MenuSavePicture, "MenuSavePicture"}, {MenuCopyPicture, "MenuCopyPicture"},
         {MenuQuit, "MenuQuit"}, {RecomputeTimer, "RecomputeTimer"},
@@ -228,6 +234,8 @@ void MainWindow::NameControls()
     };
     for (const auto& [Control, Name] : Controls)
         Control->setObjectName(QLatin1String(Name));
+    for (std::size_t i = 0; i < lkCount; ++i)
+        EditLosses[i]->setObjectName(QStringLiteral("EditLoss") + QLatin1String(LossFields[i].Key));
 }
 
 MainWindow::~MainWindow()
@@ -286,9 +294,11 @@ void MainWindow::BuildFrame()
     ShowPage = new QWidget;
     ExportPage = new QWidget;
     LogPage = new QWidget;
+    LossesPage = new QWidget;
     Pages->addTab(ElementsPage, QStringLiteral("Elements"));
     Pages->addTab(ClockingPage, QStringLiteral("Clocking"));
     Pages->addTab(ShowPage, QStringLiteral("Show"));
+    Pages->addTab(LossesPage, QStringLiteral("Losses"));
     Pages->addTab(ExportPage, QStringLiteral("Export"));
     Pages->addTab(LogPage, QStringLiteral("Log"));
 
@@ -604,6 +614,60 @@ void MainWindow::BuildLogPage()
     Page->addWidget(LogView, 1);
 }
 
+void MainWindow::BuildLossesPage()
+{
+    // Three groups side by side: the switches, the windings, Cres and the
+    // rectifier, the core. Each row: key, field, unit; the tooltip says
+    // what the key means and its range.
+    const std::array<std::vector<TLossKey>, 3> Groups = {{
+        {lkRdsQ1, lkRdsQ2, lkFallQ1, lkFallQ2},
+        {lkR1, lkEsr, lkRectifierR},
+        {lkCoreK, lkCoreAlpha, lkCoreBeta, lkAe, lkVe, lkNp},
+    }};
+    const std::array<QString, 3> Titles = {QStringLiteral("Switches"),
+                                           QStringLiteral("Windings, Cres, rectifier"),
+                                           QStringLiteral("Core (iGSE)")};
+    const std::array<QString, lkCount> Captions = {
+        QStringLiteral("Rds(on) Q1"), QStringLiteral("Rds(on) Q2"), QStringLiteral("t_f Q1"),
+        QStringLiteral("t_f Q2"),     QStringLiteral("R1"),         QStringLiteral("ESR Cres"),
+        QStringLiteral("r diode"),    QStringLiteral("k"),          QStringLiteral("\u03B1"),
+        QStringLiteral("\u03B2"),     QStringLiteral("Ae"),         QStringLiteral("Ve"),
+        QStringLiteral("Np")};
+    auto* Grid = new QGridLayout(LossesPage);
+    for (std::size_t g = 0; g < Groups.size(); ++g) {
+        const int Column = static_cast<int>(3 * g);
+        auto* Title = NewLabel(LossesPage, Titles[g]);
+        QFont Bold = Title->font();
+        Bold.setBold(true);
+        Title->setFont(Bold);
+        Grid->addWidget(Title, 0, Column, 1, 3);
+        int Row = 1;
+        for (TLossKey Key : Groups[g]) {
+            const TLossField& Field = LossFields[Key];
+            EditLosses[Key] = new QLineEdit(LossesPage);
+            EditLosses[Key]->setFixedWidth(90);
+            QString Tip = QLatin1String(Field.Key) + QStringLiteral(": ") + QString::fromUtf8(Field.Quantity);
+            if (*Field.Unit)
+                Tip += QStringLiteral(", in ") + QString::fromUtf8(Field.Unit);
+            Tip += QStringLiteral("; ") + LossRangeText(Field.Range) +
+                   QStringLiteral(". Empty: the term is left out. Numbers take SI prefixes (p n u m K M).");
+            EditLosses[Key]->setToolTip(Tip);
+            Grid->addWidget(NewLabel(LossesPage, Captions[Key]), Row, Column);
+            Grid->addWidget(EditLosses[Key], Row, Column + 1);
+            Grid->addWidget(NewLabel(LossesPage, QString::fromUtf8(Field.Unit)), Row, Column + 2);
+            ++Row;
+        }
+        Grid->setColumnMinimumWidth(Column + 2, 24);
+    }
+    auto* Note = NewLabel(LossesPage,
+                          QStringLiteral("Estimates on the waveforms of the model's circuit, which has no "
+                                         "Rds(on), R1, ESR, diode slope or core loss in it."));
+    Note->setWordWrap(true);
+    Grid->addWidget(Note, 7, 0, 1, 9);
+    Grid->setColumnStretch(9, 1);
+    Grid->setRowStretch(8, 1);
+}
+
 template <typename TSender, typename TSignal>
 void MainWindow::Bind(TSender* Sender, TSignal Signal, void (MainWindow::*Handler)(QObject*))
 {
@@ -616,6 +680,8 @@ void MainWindow::ConnectEvents()
     for (QLineEdit* Field : {EditVin, EditCq1, EditCq2, EditCres, EditLs1, EditLs2, EditLh, EditR2,
                              EditRatio, EditIout, EditVout, EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary,
                              EditTon, EditToff, EditSteps, EditVf})
+        Bind(Field, &QLineEdit::textChanged, &MainWindow::ScheduleRecompute);
+    for (QLineEdit* Field : EditLosses)
         Bind(Field, &QLineEdit::textChanged, &MainWindow::ScheduleRecompute);
     Bind(ResonanceSlider, &QSlider::valueChanged, &MainWindow::ScheduleRecompute);
 
@@ -659,6 +725,10 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     PlotLayout->addWidget(Plot, 0, 0);
     IntervalPlot = std::make_unique<TIntervalPlot>(Plot);
     Sim.Observer = IntervalPlot.get();
+    LossSweepChart = std::make_unique<TLossChart>(PanelPlot);
+    LossSweepChart->Chart()->setObjectName(QStringLiteral("LossChart"));
+    LossSweepChart->Chart()->hide();
+    PlotLayout->addWidget(LossSweepChart->Chart(), 1, 0);
 
     Plot->XAxes[0]->Min = 0;
     Plot->XAxes[0]->Max = 1e-5L;
@@ -884,9 +954,10 @@ void MainWindow::ShowOperatingPoint(bool TimeView)
 {
     PanelOperatingPoint->setVisible(TimeView);
     OperatingPoint = TCalculator::OperatingPoint(Sim, TimeView, Vf);
+    Losses = TCalculator::LossBudget(Sim, Params, OperatingPoint);
     if (TimeView)
         PanelOperatingPoint->ShowPoint(OperatingPoint, SteadyShown ? ViewResult.SteadyMethod : QString(),
-                                       SteadyShown ? SteadyNotice : QString());
+                                       SteadyShown ? SteadyNotice : QString(), Losses, Params.Losses.Any());
 }
 
 Extended MainWindow::SwitchingPeriod() const
@@ -926,6 +997,8 @@ void MainWindow::Recompute(QObject* Sender)
     Inputs.Ls2FollowsLs1 = Ls2FollowsLs1->isChecked();
     Inputs.CresFollowsTiming = CresFollowsTiming->isChecked();
     Inputs.Resonance = ResonanceSlider->value();
+    for (std::size_t i = 0; i < lkCount; ++i)
+        Inputs.Losses[i] = EditLosses[i]->text();
     // ü as the model reads it, for the secondary fields' own reading.
     const Extended RatioTyped = TCalculator::ReadRatio(Inputs.Ratio);
     if (Transformed) {
@@ -1062,6 +1135,8 @@ void MainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
     Mark(EditTon, "Ton");
     Mark(EditToff, "Toff");
     Mark(EditSteps, "Steps");
+    for (std::size_t i = 0; i < lkCount; ++i)
+        Mark(EditLosses[i], LossFields[i].Key);
 }
 
 void MainWindow::ApplyCouplings(QObject* Sender)
@@ -1160,6 +1235,7 @@ void MainWindow::RunView(QObject* Sender)
         ViewEnd = ScheduledPeriodEnd();
     } else {
         if (Result.SweepSkipped) {
+            LossSweepChart->Chart()->hide();
             ShowOperatingPoint(false);
             return;
         }
@@ -1188,7 +1264,13 @@ void MainWindow::RunView(QObject* Sender)
         ViewEnd = SecondaryLoad ? Multiply(Iout, Sim.Params.Ratio) : Iout;
         TimeLegend->hide();
         LossSweepLegend->show();
+        const bool LossesAsked = Params.Losses.Any();
+        LossSweepChart->Chart()->setVisible(LossesAsked);
+        if (LossesAsked && std::isfinite(ViewEnd))
+            LossSweepChart->Show(Result.Sweep, SecondaryLoad, Sim.Params.Ratio, ViewEnd);
     }
+    if (Request.View != TCalculatorView::LossSweep)
+        LossSweepChart->Chart()->hide();
 
     // An interval that a time view reuses in place may come from a sweep,
     // which hid it.

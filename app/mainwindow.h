@@ -8,6 +8,7 @@
 #include "calculator.h"
 #include "enginenames.h"
 #include "intervalplot.h"
+#include "losschart.h"
 #include "operatingpoint.h"
 #include "paramset.h"
 #include "secondarytwin.h"
@@ -97,6 +98,8 @@ public:
 
     // --- What the window offers: its inputs, switches and views ---
     QLineEdit* Field(TInputField Id) const;
+    // The Losses page's field of one loss input.
+    QLineEdit* LossField(TLossKey Key) const { return EditLosses[Key]; }
     QCheckBox* Switch(TWindowSwitch Id) const;
     QRadioButton* Option(TWindowOption Id) const;
     // Cres's resonance with Ls1 + Ls2, 0 .. 100, while Cres follows the timing.
@@ -107,6 +110,9 @@ public:
     // The switching frequency as the Clocking page shows it.
     QString FrequencyText() const;
     TGraph2D* PlotWidget() const { return Plot; }
+    // The load sweep's efficiency and stacked losses, under the plot while
+    // the sweep is shown and a loss input is set.
+    TGraph2D* LossChartWidget() const;
     // The gain curves and the ZVS map: their settings on the Show page and
     // their chart, which takes the plot's place while one of them is selected.
     TDesignView* DesignView() const { return Design; }
@@ -141,6 +147,9 @@ public:
     Extended Vf = 0;
     // What the period of the last time view does; not Valid after a sweep.
     TOperatingPoint OperatingPoint;
+    // The loss budget of that period; not Valid without a loss input.
+    TLossBudget Losses;
+    std::unique_ptr<TLossChart> LossSweepChart;
     // The window's simulation, and the plot pieces of its intervals on the plot.
     srccalc::Simulation Sim;
     std::unique_ptr<TIntervalPlot> IntervalPlot;
@@ -229,6 +238,7 @@ private:
     void BuildShowPage();
     void BuildExportPage();
     void BuildLogPage();
+    void BuildLossesPage();
     void ConnectEvents();
     void CreatePlotAndStart(QObject* Sender);
     void SetUpPictureLayout();
@@ -300,6 +310,8 @@ private:
     QWidget* ShowPage = nullptr;   // "Show"
     QWidget* ExportPage = nullptr;   // "Export"
     QWidget* LogPage = nullptr;   // "Log"
+    QWidget* LossesPage = nullptr;   // "Losses"
+    std::array<QLineEdit*, lkCount> EditLosses{};  // in LossFields' order
     QMenu* MenuFile = nullptr;
     QAction* MenuOpen = nullptr;
     QAction* MenuSave = nullptr;

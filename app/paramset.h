@@ -3,6 +3,8 @@
 // resonance setting, the sweep steps and the export settings.
 #pragma once
 
+#include "lossfields.h"
+
 #include <QString>
 
 #include <vector>
@@ -66,6 +68,9 @@ struct TParameterSet {
     QString ExportName = QStringLiteral("analysis");
     int Resolution = 4000;
     bool AutoDel = false;
+
+    // Section "Losses": the loss inputs as typed, empty for a term left out.
+    TLossTexts Losses;
 
     bool operator==(const TParameterSet&) const = default;
 

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1051,6 +1052,51 @@ TEST_F(BatchRunTest, OutputsOfThePlotOrTheFieldsNeedTheWindow)
         c.Ask(Options);
         EXPECT_EQ(TBatchRun::NeedsWindow(Options, *c.Set), c.Window);
     }
+}
+
+// The budget appears only when a loss input is set, as the window has it,
+// and per point of the load sweep.
+TEST_F(BatchRunTest, LossesOnlyWhenAskedAndAsTheWindowHasThem)
+{
+    const TRun Plain = Batch({"--batch", "default.ini", "--view", "steady"});
+    ASSERT_EQ(Plain.ExitCode, 0) << Plain.Err.toStdString();
+    EXPECT_FALSE(Plain.Json.contains(QStringLiteral("losses")));
+
+    TParameterSet Set;
+    Set.Losses[lkRdsQ1] = QStringLiteral("300m");
+    Set.Losses[lkR1] = QStringLiteral("100m");
+    Set.Losses[lkFallQ1] = QStringLiteral("20n");
+    Set.Save(File(QStringLiteral("losses.ini")));
+    const TRun Steady = Batch({"--batch", "losses.ini", "--view", "steady"});
+    ASSERT_EQ(Steady.ExitCode, 0) << Steady.Err.toStdString();
+    const QJsonObject Losses = Steady.Json["losses"].toObject();
+    ASSERT_FALSE(Losses.isEmpty());
+    // Q2 follows Q1's Rds(on) and fall time; the core and ESR are left out.
+    EXPECT_GT(Losses["conduction_q2"].toDouble(), 0);
+    EXPECT_GT(Losses["turn_off_q2"].toDouble(-1), -1);
+    EXPECT_TRUE(Losses["core"].isNull());
+    EXPECT_TRUE(Losses["esr"].isNull());
+    RunWindow(File(QStringLiteral("losses.ini")), TWindowOption::SteadyView);
+    const TLossBudget& Shown = Form->Losses;
+    ASSERT_TRUE(Shown.Valid) << Shown.Reason.toStdString();
+    ExpectNumber(Losses["conduction_q1"], Shown.ConductionQ1, "conduction_q1");
+    ExpectNumber(Losses["turn_off_q2"], Shown.TurnOffQ2, "turn_off_q2");
+    ExpectNumber(Losses["r1"], Shown.R1, "r1");
+    ExpectNumber(Losses["total"], Shown.Total, "total");
+    ExpectNumber(Losses["efficiency"], Shown.Efficiency, "efficiency");
+
+    const TRun Sweep = Batch({"--batch", "losses.ini", "--view", "losses", "--steps", "3", "--png",
+                              "sweep.png"});
+    ASSERT_EQ(Sweep.ExitCode, 0) << Sweep.Err.toStdString();
+    const QJsonArray Points = Sweep.Json["sweep"].toArray();
+    ASSERT_EQ(Points.size(), 3);
+    // The no-load point's period delivers next to nothing: far less
+    // efficient than the full load.
+    const double Full = Points[2].toObject()["losses"].toObject()["efficiency"].toDouble();
+    EXPECT_GT(Full, 0.5);
+    EXPECT_LT(Full, 1);
+    EXPECT_LT(Points[0].toObject()["losses"].toObject()["efficiency"].toDouble(1), Full / 2);
+    EXPECT_TRUE(QFileInfo(File(QStringLiteral("sweep.png"))).size() > 0);
 }
 
 namespace {

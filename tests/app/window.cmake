@@ -42,3 +42,10 @@ srccalc_add_test(arithmetic_test
 srccalc_add_test(pointrunner_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pointrunner_test.cpp
   LIBS srccalc::window)
+# The loss budget against the exported waveform table, a stepped turn-off
+# edge, the Steinmetz formula and the circuit's power balance.
+srccalc_add_test(losses_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/losses_test.cpp
+  LIBS srccalc::window)
