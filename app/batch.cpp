@@ -83,8 +83,19 @@ QByteArray LogText(const srccalc::Simulation& Sim)
 
 // The picture the window saves, with the legend and the operating point's
 // caption line, at the asked size.
+// With a loss input set, the load sweep's picture is its efficiency and
+// stacked losses.
 QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
 {
+    if (Options.View == TBatchView::Losses && Form.LastParams().Losses.Any()) {
+        TGraph2D& Chart = *Form.LossChartWidget();
+        Chart.resize(Options.PngSize);
+        Chart.Redraw(nullptr);
+        for (TGraph2D::TAxis* Axis : Chart.YAxes)
+            Axis->Autoscale();
+        return TPlotPicture::Encode(Chart, Options.PngPath, Options.PngSize,
+                                    Form.PictureCaption() + QStringLiteral(": efficiency and stacked losses"));
+    }
     return TPlotPicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
 }
@@ -102,6 +113,7 @@ QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
     TDesignView View;
     View.resize(Options.PngSize);
     View.Chart->resize(Options.PngSize);
+    View.Display = Design.Display;
     if (Design.Gain)
         View.ShowGain(*Design.Gain);
     else
@@ -145,6 +157,9 @@ TCalculatorView CalculatorView(TBatchView View)
 // in the window.
 void FormShownInputs(const srccalc::Simulation& Sim, const TCalculatorParams& P, bool CresFollowsTiming)
 {
+    // The window leaves a value out of its range as typed.
+    if (P.Refused())
+        return;
     const Extended u = P.Ratio;
     ToDouble(Divide(P.Ls2, Multiply(u, u)));
     ToDouble(Divide(P.R2, Multiply(u, u)));
@@ -178,6 +193,7 @@ void RecomputeModel(srccalc::Simulation& Sim, TBatchState& State, const TViewReq
     FormShownResults(Sim, State.View, Request);
     State.OperatingPoint = TCalculator::OperatingPoint(Sim, 
         Request.View != TCalculatorView::LossSweep && !State.View.SweepSkipped, State.Params.Vf);
+    State.Losses = TCalculator::LossBudget(Sim, State.Params, State.OperatingPoint);
 }
 
 TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
@@ -193,19 +209,16 @@ TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
 // The gain curves and the Ton solve at the parameters read; Recompute puts
 // the engine back to what the run shows.
 TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params, bool CresFollowsTiming,
-                      const TBatchOptions& Options, const std::function<void()>& Recompute)
+                      const TBatchOptions& Options, const std::function<void()>& Recompute,
+                      const std::function<TOperatingPoint()>& Operating)
 {
     TBatchDesign Design;
     const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs;
     if (!Curves && !Options.SolveTonTarget)
         return Design;
-    // Curves of a parameter set the engine refused would be those of its
-    // defaults.
-    const QStringList Unread = Params.ErrorNames();
-    if (!Unread.isEmpty())
-        throw std::runtime_error(
-            ("the design curves need every input readable; unreadable: " + Unread.join(QStringLiteral(", ")))
-                .toStdString());
+    // A set with an unusable input runs nothing; the result names the inputs.
+    if (Params.Refused())
+        return Design;
     if (Sim.ParamsInvalid || IsNaNValue(Params.Vf))
         throw std::runtime_error("the design curves need a parameter set in range");
 
@@ -225,9 +238,32 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
                 .toStdString());
     Request.Points = Options.GainPoints;
     Request.Log = Options.GainLog;
-    Request.Loads = !Options.Loads.empty()            ? Options.Loads
+    // The loads in I'out, whichever side they were typed on.
+    std::vector<Extended> Typed = Options.Loads;
+    if (Options.LoadsSecondary)
+        for (Extended& Load : Typed)
+            Load /= Sim.Params.Ratio;
+    Request.Loads = !Typed.empty()                    ? Typed
                     : Options.View == TBatchView::Zvs ? DefaultZvsLoads(Params.Iout)
                                                       : DefaultLoads(Params.Iout);
+    if (Options.View == TBatchView::Gain) {
+        Request.Family = Options.Family;
+        if (Options.Family == TGainFamily::Vin) {
+            Request.Loads = {Typed.empty() ? Params.Iout : Typed.front()};
+            Request.Vins = !Options.Vins.empty() ? Options.Vins : DefaultVins(Sim.Params.Vin);
+        }
+        if (Options.Family == TGainFamily::Resistance) {
+            Request.Loads.clear();
+            Request.Resistances = Options.Resistances;
+            if (Request.Resistances.empty()) {
+                const Extended Vout = Operating().VoutSecondary;
+                if (!std::isfinite(Vout) || !(Vout > 0) || !(Params.Iout > 0))
+                    throw std::runtime_error("--family resistance needs --resistances: the file's operating "
+                                             "point gives no load resistance to start from");
+                Request.Resistances = DefaultResistances(Vout, Params.Iout * Sim.Params.Ratio);
+            }
+        }
+    }
 
     TPointRun Workers;
     Workers.Threads = Options.Threads.value_or(DefaultThreadCount());
@@ -244,6 +280,20 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
     }
     // The engine again as the run shows it: intervals, results, error.
     Recompute();
+    const TOperatingPoint Point = Operating();
+    TDesignDisplay& Display = Design.Display;
+    Display.Normalised = Options.Normalised;
+    Display.RelativeFrequency = Options.RelativeFrequency;
+    Display.LoadsSecondary = Options.LoadsSecondary;
+    Display.MapMargin = Options.MapMargin;
+    if (Point.Valid) {
+        Display.OperatingFrequency = Point.Frequency;
+        Display.OperatingVout = Point.VoutSecondary;
+    }
+    Display.OperatingVin = Sim.Params.Vin;
+    Display.Target = Options.Target ? *Options.Target
+                     : Options.SolveTonTarget ? *Options.SolveTonTarget
+                                              : NaNValue();
     Design.Milliseconds = static_cast<double>(Clock.nsecsElapsed()) / 1e6;
     return Design;
 }
@@ -255,9 +305,9 @@ QByteArray ResultText(const TBatchState& State, const TBatchOptions& Options,
     Json.BeginObject();
     TBatchReport::WriteMembers(Json, State, Options.View);
     if (Design.Gain)
-        TBatchReport::WriteGain(Json, *Design.Gain);
+        TBatchReport::WriteGain(Json, *Design.Gain, Design.Display);
     if (Design.Zvs)
-        TBatchReport::WriteZvsMap(Json, *Design.Zvs);
+        TBatchReport::WriteZvsMap(Json, *Design.Zvs, Design.Display);
     if (Design.Solve)
         TBatchReport::WriteTonSolve(Json, *Design.Solve, Design.SolveTarget);
     // Wall time of the recompute in this process: its engine runs and its
@@ -324,6 +374,7 @@ int TBatchRun::Main(int argc, char** argv)
     int ApplicationArgc = 1;  // the application must not open a file of its own
     TBatchDesign Design;
     QByteArray Json;
+    QString InputErrorText;
     bool Written = true;
     if (!NeedsWindow(Options, Set)) {
         // Only numbers asked for: the calculator model alone, no widget and
@@ -336,6 +387,7 @@ int TBatchRun::Main(int argc, char** argv)
         try {
             State = RunModel(Sim, Options, Set);
             Design = RunDesign(Sim, State, Set, Options);
+            InputErrorText = State.Params.ErrorText();
         } catch (...) {
             TMessageReport::ShowException(std::current_exception());
             return ExitFailed;
@@ -351,6 +403,7 @@ int TBatchRun::Main(int argc, char** argv)
         try {
             Run(Form, Options);
             Design = RunDesign(Form, Options);
+            InputErrorText = Form.LastParams().ErrorText();
         } catch (...) {
             TMessageReport::ShowException(std::current_exception());
             return ExitFailed;
@@ -360,6 +413,11 @@ int TBatchRun::Main(int argc, char** argv)
     }
     std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), stdout);
     std::fflush(stdout);
+    // The JSON names the inputs in "input_errors"; nothing was computed.
+    if (!InputErrorText.isEmpty()) {
+        PrintError(InputErrorText);
+        Written = false;
+    }
     // A target out of reach is the answer a script must not take for a Ton.
     if (Design.Solve && !Design.Solve->Found) {
         PrintError(QStringLiteral("--solve-ton: ") + Design.Solve->Error);
@@ -404,14 +462,15 @@ void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
 TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
 {
     return DesignAt(Form.Sim, Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
-                    Options, [&Form] { Form.Recompute(nullptr); });
+                    Options, [&Form] { Form.Recompute(nullptr); }, [&Form] { return Form.OperatingPoint; });
 }
 
 TBatchDesign TBatchRun::RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
                                   const TBatchOptions& Options)
 {
     return DesignAt(Sim, State.Params, Set.CresAuto, Options,
-                    [&] { RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto); });
+                    [&] { RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto); },
+                    [&State] { return State.OperatingPoint; });
 }
 
 TParameterSet TBatchRun::LoadSet(const TBatchOptions& Options)
@@ -465,10 +524,16 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
 {
     const auto Text = CsvNumber;
     QByteArray Table = "f [Hz]";
-    for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
-        const QByteArray Load = TJsonWriter::NumberText(Curves.Loads[l]);
-        Table += ",V'out exact at I'out=" + Load + " A [V],V'out FHA at I'out=" + Load +
-                 " A [V],ZVS at I'out=" + Load + " A [1/0]";
+    for (std::size_t c = 0; c < Curves.Points.size(); ++c) {
+        // What the curve holds: its load current, resistance or Vin.
+        const QByteArray Held =
+            Curves.Family == TGainFamily::Resistance
+                ? "R=" + TJsonWriter::NumberText(Curves.Resistances[c]) + " Ohm"
+            : Curves.Family == TGainFamily::Vin
+                ? "Vin=" + TJsonWriter::NumberText(Curves.Vins[c]) + " V, I'out=" +
+                      TJsonWriter::NumberText(Curves.Loads.front()) + " A"
+                : "I'out=" + TJsonWriter::NumberText(Curves.Loads[c]) + " A";
+        Table += ",V'out exact at " + Held + " [V],V'out FHA at " + Held + " [V],ZVS at " + Held + " [1/0]";
     }
     Table += '\n';
     for (std::size_t k = 0; k < Curves.Frequencies.size(); ++k) {
@@ -545,10 +610,7 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
         });
     // Last: "save as" makes the saved file the parameter file of the run.
     if (!Options.SavePath.isEmpty())
-        Attempt([&] {
-            SettingsPath = Options.SavePath;
-            Form.SaveFile(nullptr);
-        });
+        Attempt([&] { Form.SaveFileTo(Options.SavePath); });
     return Attempt.AllWritten;
 }
 

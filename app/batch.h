@@ -26,6 +26,7 @@ struct TBatchDesign {
     std::optional<TZvsMap> Zvs;
     std::optional<TTonSolve> Solve;
     Extended SolveTarget = 0;  // V'out asked of the solve, V
+    TDesignDisplay Display;    // the options' axes and sides, and the markers
     double Milliseconds = 0;   // wall time of both
 };
 

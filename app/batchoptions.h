@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "designoptions.h"
 #include "numbertype.h"
 
 #include <optional>
@@ -31,8 +32,7 @@ struct TBatchSetting {
 };
 
 struct TBatchOptions {
-    // Every path is absolute: the window makes the program's folder the
-    // current one, so names are resolved against the caller's folder first.
+    // Every path is absolute, resolved against the caller's folder.
     QString File;
     TBatchView View = TBatchView::Steady;
     std::optional<int> Steps;       // overrides the file's sweep steps
@@ -52,6 +52,20 @@ struct TBatchOptions {
     int GainPoints = 100;
     bool GainLog = true;
     std::vector<Extended> Loads;
+    // --loads-side secondary: --loads are secondary-side amperes (Iout =
+    // ü·I'out), and the JSON gives the loads on that side.
+    bool LoadsSecondary = false;
+    // --family: what each gain curve holds; --resistances (secondary side,
+    // Ω) and --vins (V) its members (empty: the defaults).
+    TGainFamily Family = TGainFamily::Current;
+    std::vector<Extended> Resistances, Vins;
+    // --gain-axis normalised, --frequency-axis ratio: the picture's axes and
+    // the JSON's extra arrays.
+    bool Normalised = false, RelativeFrequency = false;
+    // --map-quantity margin: the map's picture colours the dead-time margin.
+    bool MapMargin = false;
+    // --target: the V'out (secondary side) marked on the gain view, V.
+    std::optional<Extended> Target;
     QString TablePath;  // the gain curves or the map as CSV
     // Workers for the points of a curve or map; default all cores. The
     // results are the same for any count.
@@ -62,6 +76,7 @@ struct TBatchOptions {
 
     // Largest picture side, px; bounds the memory of a --png run.
     static constexpr int MaxPngSide = 8192;
+
 
     // True when the arguments (argv[0] excluded) ask for the batch mode or
     // its usage.

@@ -132,6 +132,45 @@ void WriteIntervals(TJsonWriter& Json, const srccalc::Simulation& Sim)
 
 // The four loss curves share their x values, the load currents; "i" is
 // primary-referred whichever current the plot's axis shows.
+// Each term in W (null: its inputs are not set), their total, the output,
+// tank and input power, the efficiency and the core's flux density in T.
+void WriteLosses(TJsonWriter& Json, const TLossBudget& Losses)
+{
+    Json.Key(QStringLiteral("losses"));
+    if (!Losses.Valid) {
+        Json.Null();
+        Json.Key(QStringLiteral("losses_reason"));
+        Json.String(Losses.Reason);
+        return;
+    }
+    Json.BeginObject();
+    Member(Json, "conduction_q1", Losses.ConductionQ1);
+    Member(Json, "conduction_q2", Losses.ConductionQ2);
+    Member(Json, "turn_on_q1", Losses.TurnOnQ1);
+    Member(Json, "turn_on_q2", Losses.TurnOnQ2);
+    Member(Json, "turn_off_q1", Losses.TurnOffQ1);
+    Member(Json, "turn_off_q2", Losses.TurnOffQ2);
+    Json.Key(QStringLiteral("turn_off_clamped_q1"));
+    Json.Bool(Losses.TurnOffClampedQ1);
+    Json.Key(QStringLiteral("turn_off_clamped_q2"));
+    Json.Bool(Losses.TurnOffClampedQ2);
+    Member(Json, "r1", Losses.R1);
+    Member(Json, "r2", Losses.R2);
+    Member(Json, "esr", Losses.Esr);
+    Member(Json, "rectifier_positive", Losses.Rectifier[0]);
+    Member(Json, "rectifier_negative", Losses.Rectifier[1]);
+    Member(Json, "rectifier_vf", Losses.RectifierVf);
+    Member(Json, "core", Losses.Core);
+    Member(Json, "total", Losses.Total);
+    Member(Json, "output_power", Losses.OutputPower);
+    Member(Json, "tank_power", Losses.TankPower);
+    Member(Json, "input_power", Losses.InputPower);
+    Member(Json, "efficiency", Losses.Efficiency);
+    Member(Json, "delta_b", Losses.DeltaB);
+    Member(Json, "b_peak", Losses.BPeak);
+    Json.EndObject();
+}
+
 void WriteSweep(TJsonWriter& Json, const TViewResult& View)
 {
     Json.Key(QStringLiteral("sweep"));
@@ -143,6 +182,8 @@ void WriteSweep(TJsonWriter& Json, const TViewResult& View)
         Member(Json, "von_max", Point.VOnMax);
         Member(Json, "ion_max", Point.IOnMax);
         Member(Json, "ioff_max", Point.IOffMax);
+        if (Point.Losses.Valid || !Point.Losses.Reason.isEmpty())
+            WriteLosses(Json, Point.Losses);
         Json.EndObject();
     }
     Json.EndArray();
@@ -176,25 +217,54 @@ void PointTable(TJsonWriter& Json, const char* Name, const TRows& Rows, TWrite&&
     Json.EndArray();
 }
 
-// The grid both the gain curves and the ZVS map are computed on.
-void GridMembers(TJsonWriter& Json, Extended SeriesResonance, const std::vector<Extended>& Frequencies,
-                 const std::vector<Extended>& Loads)
+// The grid both the gain curves and the ZVS map are computed on, the loads
+// on the side Display shows.
+void GridMembers(TJsonWriter& Json, const TDesignGrid& Grid, const TDesignDisplay& Display, Extended Ratio)
 {
-    Member(Json, "series_resonance", SeriesResonance);
-    Numbers(Json, "frequencies", Frequencies);
+    Member(Json, "series_resonance", Grid.SeriesResonance);
+    Numbers(Json, "frequencies", Grid.Frequencies);
+    std::vector<Extended> Loads;
+    for (const Extended Load : Grid.Loads)
+        Loads.push_back(ShownLoad(Load, Display, Ratio));
     Numbers(Json, "loads", Loads);
+    Json.Key(QStringLiteral("loads_side"));
+    Json.String(Display.LoadsSecondary ? QStringLiteral("secondary") : QStringLiteral("primary"));
+}
+
+QString FamilyName(TGainFamily Family)
+{
+    switch (Family) {
+    case TGainFamily::Resistance: return QStringLiteral("resistance");
+    case TGainFamily::Vin: return QStringLiteral("vin");
+    case TGainFamily::Current: break;
+    }
+    return QStringLiteral("current");
+}
+
+// {"frequency", "vout_secondary", "normalised"} of a point of a curve at Vin.
+void MarkedPoint(TJsonWriter& Json, Extended Frequency, Extended Vout, Extended Ratio, Extended Vin)
+{
+    if (!std::isfinite(Frequency) || !std::isfinite(Vout)) {
+        Json.Null();
+        return;
+    }
+    Json.BeginObject();
+    Member(Json, "frequency", Frequency);
+    Member(Json, "vout_secondary", Vout);
+    Member(Json, "normalised", NormalisedGain(Vout, Ratio, Vin));
+    Json.EndObject();
 }
 
 }  // namespace
 
-void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves)
+void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves, const TDesignDisplay& Display)
 {
     const auto Table = [&Json, &Curves](const char* Name, auto&& Write) {
         PointTable(Json, Name, Curves.Points, Write);
     };
     Json.Key(QStringLiteral("gain"));
     Json.BeginObject();
-    GridMembers(Json, Curves.SeriesResonance, Curves.Frequencies, Curves.Loads);
+    GridMembers(Json, Curves, Display, Curves.Ratio);
     Table("exact", [&Json](const TGainPoint& Point) { Json.Number(Point.VoutSecondary); });
     Table("fha", [&Json](const TGainPoint& Point) { Json.Number(Point.FhaSecondary); });
     // null where there is no steady state to switch in
@@ -206,17 +276,75 @@ void TBatchReport::WriteGain(TJsonWriter& Json, const TGainCurves& Curves)
     });
     Table("v_turn_on", [&Json](const TGainPoint& Point) { Json.Number(Point.VTurnOnMax); });
     Table("reasons", [&Json](const TGainPoint& Point) { Json.String(Point.Reason); });
+
+    Json.Key(QStringLiteral("family"));
+    Json.String(FamilyName(Curves.Family));
+    if (Curves.Family == TGainFamily::Resistance) {
+        Numbers(Json, "resistances", Curves.Resistances);
+        Numbers(Json, "q", Curves.Qualities);
+        Table("iout", [&](const TGainPoint& Point) { Json.Number(ShownLoad(Point.Iout, Display, Curves.Ratio)); });
+    }
+    if (Curves.Family == TGainFamily::Vin)
+        Numbers(Json, "vins", Curves.Vins);
+    if (Display.Normalised) {
+        // Each curve at its own Vin.
+        const auto Normalised = [&](const char* Name, Extended TGainPoint::* Vout) {
+            Json.Key(QString::fromLatin1(Name));
+            Json.BeginArray();
+            for (std::size_t c = 0; c < Curves.Points.size(); ++c) {
+                Json.BeginArray();
+                for (const TGainPoint& Point : Curves.Points[c])
+                    Json.Number(NormalisedGain(Point.*Vout, Curves.Ratio, Curves.Vins[c]));
+                Json.EndArray();
+            }
+            Json.EndArray();
+        };
+        Normalised("normalised", &TGainPoint::VoutSecondary);
+        Normalised("fha_normalised", &TGainPoint::FhaSecondary);
+    }
+    if (Display.RelativeFrequency) {
+        std::vector<Extended> Ratios;
+        for (const Extended f : Curves.Frequencies)
+            Ratios.push_back(f / Curves.SeriesResonance);
+        Numbers(Json, "frequency_ratio", Ratios);
+    }
+
+    Json.Key(QStringLiteral("markers"));
+    Json.BeginObject();
+    Json.Key(QStringLiteral("operating_point"));
+    MarkedPoint(Json, Display.OperatingFrequency, Display.OperatingVout, Curves.Ratio, Display.OperatingVin);
+    Json.Key(QStringLiteral("target"));
+    if (std::isfinite(Display.Target)) {
+        Json.BeginObject();
+        Member(Json, "vout_secondary", Display.Target);
+        Member(Json, "normalised", NormalisedGain(Display.Target, Curves.Ratio, Display.OperatingVin));
+        Json.EndObject();
+    } else {
+        Json.Null();
+    }
+    Json.Key(QStringLiteral("peaks"));
+    Json.BeginArray();
+    for (std::size_t c = 0; c < Curves.Marks.size(); ++c)
+        MarkedPoint(Json, Curves.Marks[c].PeakFrequency, Curves.Marks[c].PeakVout, Curves.Ratio, Curves.Vins[c]);
+    Json.EndArray();
+    Json.Key(QStringLiteral("capacitive_boundary"));
+    Json.BeginArray();
+    for (std::size_t c = 0; c < Curves.Marks.size(); ++c)
+        MarkedPoint(Json, Curves.Marks[c].CapacitiveFrequency, Curves.Marks[c].CapacitiveVout, Curves.Ratio,
+                    Curves.Vins[c]);
+    Json.EndArray();
+    Json.EndObject();
     Json.EndObject();
 }
 
-void TBatchReport::WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map)
+void TBatchReport::WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map, const TDesignDisplay& Display)
 {
     const auto Table = [&Json, &Map](const char* Name, auto&& Write) {
         PointTable(Json, Name, Map.Points, Write);
     };
     Json.Key(QStringLiteral("zvs_map"));
     Json.BeginObject();
-    GridMembers(Json, Map.SeriesResonance, Map.Frequencies, Map.Loads);
+    GridMembers(Json, Map, Display, Map.Ratio);
     Table("v_turn_on", [&Json](const TZvsPoint& Point) { Json.Number(Point.VTurnOn); });
     Table("time_margin", [&Json](const TZvsPoint& Point) { Json.Number(Point.TimeMargin); });
     // null where there is no steady state to switch in
@@ -261,6 +389,7 @@ TBatchState TBatchReport::StateOf(const MainWindow& Form)
     State.Params = Form.LastParams();
     State.View = Form.LastView();
     State.OperatingPoint = Form.OperatingPoint;
+    State.Losses = Form.Losses;
     State.CurrentGiven = Form.Option(TWindowOption::IoutGiven)->isChecked();
     // Reading a field is no input of a recompute, so the recompute's
     // input-error flag stays.
@@ -315,6 +444,8 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
     Json.EndArray();
 
     WriteOperatingPoint(Json, State.OperatingPoint);
+    if (State.Params.Losses.Any())
+        WriteLosses(Json, State.Losses);
     WriteIntervals(Json, Sim);
     if (View == TBatchView::Losses)
         WriteSweep(Json, State.View);

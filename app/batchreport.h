@@ -24,6 +24,8 @@ struct TBatchState {
     TCalculatorParams Params;
     TViewResult View;
     TOperatingPoint OperatingPoint;
+    // The loss budget of the period shown, when a loss input is set.
+    TLossBudget Losses;
     bool CurrentGiven = true;
     // The given output voltage behind the rectifier, secondary side, as read
     // from the field the user types in, V.
@@ -39,8 +41,9 @@ public:
     // "view", "params", "vout", "vout_estimate", "vout_secondary",
     // "von_max", "ion_max", "ioff_max", "q_out", "q_res", "error",
     // "params_invalid", "input_errors", "operating_point" (null with
-    // "operating_point_reason" when there is none), "intervals" and, for the load sweep
-    // only, "sweep". Reads the engine's state and Form after a recompute.
+    // "operating_point_reason" when there is none), "losses" when a loss
+    // input is set (null with "losses_reason" when there are none),
+    // "intervals" and, for the load sweep only, "sweep". Reads the engine's state and Form after a recompute.
     static void WriteMembers(TJsonWriter& Json, const TBatchState& State, TBatchView View);
     static void WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View)
     {
@@ -50,11 +53,15 @@ public:
     // "gain": frequencies, loads, the series resonance, and per load the
     // exact and FHA V'out, the ZVS flags, the larger turn-on voltage and
     // the reason of every point without a steady state.
-    static void WriteGain(TJsonWriter& Json, const TGainCurves& Curves);
+    // With "loads_side" (the loads on the side Display names), "family" and
+    // its values, the normalised gain and f/fr when Display asks for them,
+    // and "markers": the operating point, the target, each curve's peak and
+    // capacitive boundary.
+    static void WriteGain(TJsonWriter& Json, const TGainCurves& Curves, const TDesignDisplay& Display = {});
     // "zvs_map": frequencies, loads, the series resonance, and per load the
     // larger turn-on voltage (0 = ZVS), the time margin, the ZVS flags, V'out
     // and the reason of every point without a steady state.
-    static void WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map);
+    static void WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map, const TDesignDisplay& Display = {});
     // "solve_ton": the target and Ton, frequency, V'out and "operating_point"
     // of the period found, or "error".
     static void WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Extended Target);

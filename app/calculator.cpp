@@ -1,7 +1,9 @@
 #include "calculator.h"
 
 #include "arithmetic.h"
+#include "Graph2D.h"
 #include "enginenames.h"
+#include "floattext.h"
 #include "inputparse.h"
 #include "paramset.h"
 #include "Prefixes.h"
@@ -18,6 +20,10 @@ namespace {
 constexpr Extended RecomputeVcresStart = 190;
 constexpr Extended RecomputeIhStart = 0;
 
+// A sweep point's period may deliver this share of the full load's current
+// more or less than the point asks and still count as that point.
+constexpr Extended SweepCurrentSlack = 1e-3L;
+
 // ü of an unreadable turns-ratio field.
 constexpr Extended UnreadRatio = 1;
 
@@ -28,7 +34,33 @@ constexpr Extended ResonanceSettingMax = 100;
 
 // The parameter file's order of the fields, which the errors keep.
 const char* const FileOrder[] = {"Vin", "Cq1", "Cq2", "Cres", "Ls1", "u",   "Lh",   "Ls2",
-                                 "R2",  "Iout", "Vout", "Vf",  "Ton", "Toff", "Steps"};
+                                 "R2",  "Iout", "Vout", "Vf",  "Ton", "Toff", "Steps", "RdsQ1",
+                                 "RdsQ2", "TfQ1", "TfQ2", "R1", "ESR", "Rd", "k", "alpha", "beta",
+                                 "Ae", "Ve", "Np"};
+
+// The range of every input, by its key in the parameter file. A zero R2, Cq1
+// or Cq2 is a real circuit (no resistance, no switch capacitance); a dead
+// time of 0 has no schedule the engine can run.
+struct TNamedRange {
+    const char* Name;
+    TInputRange Range;
+};
+constexpr TInputRange Positive{};
+constexpr TInputRange NotNegative{0, true};
+const TNamedRange InputRanges[] = {
+    {"Vin", Positive},      {"Cq1", NotNegative},  {"Cq2", NotNegative}, {"Cres", Positive},
+    {"Ls1", Positive},      {"u", Positive},       {"Lh", Positive},     {"Ls2", Positive},
+    {"R2", NotNegative},    {"Iout", NotNegative}, {"Vout", NotNegative}, {"Vf", NotNegative},
+    {"Ton", Positive},      {"Toff", Positive},
+    {"Steps", {0, true, MaxSweepSteps, true}},
+};
+
+// Numbers in a range text as the fields take them: plain, with the C
+// library's formatting of a double (no separator in these).
+QString BoundText(Extended Value)
+{
+    return QString::number(static_cast<double>(Value), 'g', 5);
+}
 
 int FileRank(const QString& Name)
 {
@@ -42,7 +74,8 @@ public:
     explicit TReader(std::vector<TInputError>& Errors) : Errors(Errors) {}
 
     // The value of Typed as typed, NaNValue() for a result field left
-    // empty or a text that is no number.
+    // empty or a text that is no number. A value that a field the user
+    // types in holds outside its range is an error as well.
     Extended Number(const char* Name, const TTypedValue& Typed)
     {
         if (Typed.Result && Typed.Text.trimmed().isEmpty())
@@ -52,22 +85,30 @@ public:
             Fail(Name, Typed.Secondary,
                  Typed.Text.trimmed().isEmpty()
                      ? QStringLiteral("is empty")
-                     : QStringLiteral("\"%1\" is not a number").arg(Typed.Text));
+                     : QStringLiteral("\"%1\" is not a number").arg(Typed.Text),
+                 Typed.Result);
+        else if (!Typed.Result)
+            CheckRange(Name, Typed.Secondary, Value);
         return Value;
     }
 
     // Number, referred to the primary with ToPrimary(value, ü) when typed on
-    // the secondary side.
+    // the secondary side; the referred value must lie in the range too.
     template <class TToPrimary>
     Extended Referred(const char* Name, const TTypedValue& Typed, Extended Ratio, TToPrimary ToPrimary)
     {
+        const std::size_t ErrorsBefore = Errors.size();
         const Extended Value = Number(Name, Typed);
         if (!Typed.Secondary || IsNaNValue(Value))
             return Value;
-        return ToPrimary(Value, Ratio);
+        const Extended Primary = ToPrimary(Value, Ratio);
+        if (Errors.size() == ErrorsBefore && !Typed.Result)
+            CheckRange(Name, Typed.Secondary, Primary);
+        return Primary;
     }
 
-    // A decimal 32-bit integer without prefix letters; 0 when unreadable.
+    // A decimal 32-bit integer without prefix letters in its range; 0 when
+    // unreadable.
     std::int32_t Count(const char* Name, const QString& Text)
     {
         bool Ok = false;
@@ -76,19 +117,105 @@ public:
             Fail(Name, false, QStringLiteral("\"%1\" is not a whole number").arg(Text));
             return 0;
         }
+        CheckRange(Name, false, Value);
         return Value;
     }
 
-private:
-    void Fail(const char* Name, bool Secondary, const QString& Reason)
+    // A loss input: empty is no error but NaNValue(), the term left out;
+    // so is a value out of its range, which is an error.
+    Extended Loss(const TLossField& Field, const QString& Text)
     {
-        Errors.push_back({QLatin1String(Name), Secondary, Reason});
+        if (Text.trimmed().isEmpty())
+            return NaNValue();
+        const Extended Value = Number(Field.Key, TTypedValue{Text, false, false});
+        if (IsNaNValue(Value))
+            return Value;
+        const bool InRange = Field.Range == TLossRange::Positive ? Value > 0 : Value >= 0;
+        if (!InRange || !std::isfinite(Value)) {
+            Errors.push_back({QLatin1String(Field.Key), false, LossRangeText(Field.Range), true});
+            return NaNValue();
+        }
+        return Value;
+    }
+
+    // True when Value lies in the range of the input Name.
+    bool CheckRange(const char* Name, bool Secondary, Extended Value)
+    {
+        const TInputRange* Range = InputRangeOf(QLatin1String(Name));
+        if (!Range || Range->Contains(Value))
+            return true;
+        const bool High = Value > Range->High;
+        Errors.push_back({QLatin1String(Name), Secondary, Range->Text(High), true});
+        return false;
+    }
+
+private:
+    void Fail(const char* Name, bool Secondary, const QString& Reason, bool OfResult = false)
+    {
+        Errors.push_back({QLatin1String(Name), Secondary, Reason, false, OfResult});
     }
 
     std::vector<TInputError>& Errors;
 };
 
 }  // namespace
+
+bool TInputRange::Contains(Extended Value) const
+{
+    if (!std::isfinite(Value) || Value > High)
+        return false;
+    if (WholeNumber && Value != std::trunc(Value))
+        return false;
+    return LowIncluded ? Value >= Low : Value > Low;
+}
+
+QString TInputRange::Text(bool NameHigh) const
+{
+    if (WholeNumber)
+        return QStringLiteral("must be a whole number from %1 to %2").arg(BoundText(Low), BoundText(High));
+    QString Text = LowIncluded ? QStringLiteral("must be %1 or greater").arg(BoundText(Low))
+                               : QStringLiteral("must be greater than %1").arg(BoundText(Low));
+    if (NameHigh)
+        Text += QStringLiteral(" and at most %1").arg(BoundText(High));
+    return Text;
+}
+
+const TInputRange* InputRangeOf(const QString& Name)
+{
+    for (const TNamedRange& Entry : InputRanges)
+        if (Name == QLatin1String(Entry.Name))
+            return &Entry.Range;
+    return nullptr;
+}
+
+QString TInputError::Text() const
+{
+    const QString Side = Secondary ? QStringLiteral(" (secondary side)") : QString();
+    return Name + Side + QStringLiteral(": ") + Reason;
+}
+
+QString TCalculatorParams::RangeNotice() const
+{
+    QStringList Texts;
+    for (const TInputError& Error : Errors)
+        if (Error.OutOfRange)
+            Texts << Error.Text();
+    return Texts.join(QStringLiteral("; "));
+}
+
+bool TCalculatorParams::Refused() const
+{
+    return std::any_of(Errors.begin(), Errors.end(), [](const TInputError& Error) { return !Error.OfResult; });
+}
+
+QString TCalculatorParams::ErrorText() const
+{
+    QStringList Texts;
+    for (const TInputError& Error : Errors)
+        if (!Error.OfResult)
+            Texts << Error.Text();
+    return Texts.join(QStringLiteral("; "));
+}
 
 QStringList TCalculatorParams::ErrorNames() const
 {
@@ -128,7 +255,7 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
     const Extended CresTyped = Inputs.CresFollowsTiming ? NaNValue() : Reader.Number("Cres", Inputs.Cres);
     P.Ls1 = Reader.Number("Ls1", Inputs.Ls1);
     P.Ratio = Reader.Number("u", Inputs.Ratio);
-    if (IsNaNValue(P.Ratio))
+    if (IsNaNValue(P.Ratio) || P.HasError(QStringLiteral("u")))
         P.Ratio = UnreadRatio;  // the field stays marked; the conversions still work
     const Extended u = P.Ratio;
     P.Lh = Reader.Number("Lh", Inputs.Lh);
@@ -158,7 +285,9 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
 
     if (!Inputs.CresFollowsTiming) {
         P.Cres = CresTyped;
-    } else if (!IsNaNValue(P.Ton) && !IsNaNValue(P.Toff) && !IsNaNValue(P.Ls1) && !IsNaNValue(P.Ls2)) {
+    } else if (!P.HasError(QStringLiteral("Ton")) && !P.HasError(QStringLiteral("Toff")) &&
+               !P.HasError(QStringLiteral("Ls1")) && !P.HasError(QStringLiteral("Ls2")) &&
+               !IsNaNValue(P.Ton) && !IsNaNValue(P.Toff) && !IsNaNValue(P.Ls1) && !IsNaNValue(P.Ls2)) {
         // Cres resonates with Ls1 + Ls2 at the k-fold switching period:
         //   Cres = (k·T)² / (4π²·(Ls1 + Ls2)),  T = 2·(Ton + Toff),
         //   k = 0.5 .. 2.0 over the resonance setting (p = 0 .. 100).
@@ -172,6 +301,20 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
     }
 
     P.Steps = Reader.Count("Steps", Inputs.Steps);
+
+    // Q2's Rds(on) and fall time follow Q1's while their fields are empty.
+    Extended TLossInputs::*const LossMembers[] = {
+        &TLossInputs::RdsQ1,      &TLossInputs::RdsQ2,     &TLossInputs::FallQ1, &TLossInputs::FallQ2,
+        &TLossInputs::R1,         &TLossInputs::Esr,       &TLossInputs::RectifierR, &TLossInputs::CoreK,
+        &TLossInputs::CoreAlpha,  &TLossInputs::CoreBeta,  &TLossInputs::Ae,     &TLossInputs::Ve,
+        &TLossInputs::Np};
+    static_assert(std::size(LossMembers) == lkCount);
+    for (std::size_t i = 0; i < lkCount; ++i)
+        P.Losses.*LossMembers[i] = Reader.Loss(LossFields[i], Inputs.Losses[i]);
+    if (Inputs.Losses[lkRdsQ2].trimmed().isEmpty())
+        P.Losses.RdsQ2 = P.Losses.RdsQ1;
+    if (Inputs.Losses[lkFallQ2].trimmed().isEmpty())
+        P.Losses.FallQ2 = P.Losses.FallQ1;
 
     std::stable_sort(P.Errors.begin(), P.Errors.end(), [](const TInputError& a, const TInputError& b) {
         return FileRank(a.Name) < FileRank(b.Name);
@@ -203,6 +346,7 @@ TCalculatorInputs TCalculator::FromParameterSet(const TParameterSet& Set)
     In.Ls2FollowsLs1 = Set.Ls1Ls2;
     In.CresFollowsTiming = Set.CresAuto;
     In.Resonance = std::clamp(Set.Resonance, 0, static_cast<int>(ResonanceSettingMax));
+    In.Losses = Set.Losses;
     return In;
 }
 
@@ -211,7 +355,7 @@ Extended TCalculator::ReadRatio(const TTypedValue& Ratio)
     const bool SavedInputError = InputError;
     const Extended u = ParseValue(Ratio.Text, nullptr);
     InputError = SavedInputError;
-    return IsNaNValue(u) ? UnreadRatio : u;
+    return IsNaNValue(u) || !InputRangeOf(QStringLiteral("u"))->Contains(u) ? UnreadRatio : u;
 }
 
 TStartValues TCalculator::RecomputeStart()
@@ -238,7 +382,8 @@ void TCalculator::ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParam
     Sim.Params.Ton = Params.Ton;
     Sim.Params.Toff = Params.Toff;
     Sim.Params.Cres = Params.Cres;
-    Sim.ParamsInvalid = false;
+    // No run takes a set with an unusable input (RunView refuses it).
+    Sim.ParamsInvalid = Params.Refused();
     const TStartValues Start = RecomputeStart();
     Sim.Start.Ih = Start.Ih;
     Sim.Start.Vcres = Start.Vcres;
@@ -256,35 +401,57 @@ void TCalculator::RunStartup(srccalc::Simulation& Sim, const TStartValues& Start
 }
 
 TSteadyOutcome TCalculator::RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
-                                           Extended VoutGiven, bool Exact)
+                                           Extended VoutGiven, bool Exact, Extended ClampFloor)
 {
     ApplyStartValues(Sim, Start);
-    return RunSteadyState(Sim, QTarget, VoutGiven, Exact);
+    return RunSteadyState(Sim, QTarget, VoutGiven, Exact, ClampFloor);
 }
 
 TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                             Extended VoutGiven, bool Exact)
+                                             Extended VoutGiven, bool Exact, Extended ClampFloor)
 {
     // Every steady-state point starts from the recompute's start values, so
     // the same inputs give the same point whatever ran before.
     const TSteadyOutcome Outcome = Result.Simulation.Time(
-        [&] { return RunSteadyPoint(Sim, RecomputeStart(), QTarget, VoutGiven, Exact); });
+        [&] { return RunSteadyPoint(Sim, RecomputeStart(), QTarget, VoutGiven, Exact, ClampFloor); });
     Result.SteadyFigures = Outcome.Figures;
     Result.SteadyShown = true;
+    Result.SteadyUndamped = Outcome.Undamped;
     // A failed point of a sweep is followed by others that clear the error text.
     const QString Notice = !Outcome.Notice.isEmpty() ? Outcome.Notice
                            : std::isfinite(Outcome.Vout) ? QString()
                                                          : QString::fromStdString(Sim.ErrorText);
-    if (Result.SteadyNotice.isEmpty())
+    if (Result.SteadyNotice.isEmpty()) {
         Result.SteadyNotice = Notice;
+        Result.SteadyMethod = Outcome.Notice.isEmpty() ? QString() : Outcome.Method;
+    }
     return Outcome;
 }
 
 TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request)
 {
     TViewResult Result;
+    if (Params.Refused()) {
+        // Checked once here, before any run: the engine would replace such a
+        // set by its defaults and give their figures for these inputs.
+        Sim.ClearStates();
+        Sim.ParamsInvalid = true;
+        Sim.QOut = Sim.QRes = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = 0;
+        Sim.ErrorText = Params.ErrorText().toStdString();
+        Result.InputsRefused = true;
+        Result.NoSteadyState = Request.View == TCalculatorView::Steady && Request.CurrentGiven;
+        Result.SweepSkipped = Request.View == TCalculatorView::LossSweep;
+        return Result;
+    }
     const Extended Vf = Params.Vf;
     const Extended Period = SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff);
+    // Below the diodes' drop the load would see a negative voltage, which is
+    // no answer at that load.
+    const Extended Drop = Vf != 0 && std::isfinite(Vf) ? RectifierDrop(Sim.Params.Ratio, Vf) : Extended(0);
+    const auto NegativeBehindDiodes = [&](Extended Clamp) {
+        return "the output behind the diodes would be " + FloatToString(Divide(Add(Clamp, -Drop), Sim.Params.Ratio)) +
+               " V, below zero: no load voltage delivers the current";
+    };
     switch (Request.View) {
     case TCalculatorView::Startup:
         Result.Simulation.Time([&] { RunStartup(Sim, StartupStart(Sim.Params.Vin)); });
@@ -295,8 +462,20 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
         if (Request.CurrentGiven) {
             // The output charge per period is T·I'out.
             const Extended QTarget = Multiply(Period, Params.Iout);
-            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
-            if (std::isfinite(V) && V >= 0) {
+            const TSteadyOutcome Outcome = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady, Drop);
+            const Extended V = Outcome.Vout;
+            if (std::isfinite(V) && V >= 0 && V < Drop) {
+                // No waveform that could pass for the answer; the log stays.
+                const std::vector<std::string> Log = Sim.Log;
+                Sim.ClearStates();
+                Sim.Log = Log;
+                Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
+                Sim.ErrorText = NegativeBehindDiodes(V);
+                Result.SteadyNotice.clear();
+                Result.SteadyMethod.clear();
+                Result.SteadyUndamped = false;
+            }
+            if (std::isfinite(V) && V >= Drop) {
                 Result.VoutEstimate = V;
                 Result.VoutBehind = Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
             } else {
@@ -307,6 +486,12 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
                 Sim.Params.Vout = NaNValue();
                 if (Sim.ErrorText.empty())
                     Sim.ErrorText = Request.NoSteadyStateText.toStdString();
+                else if (Outcome.LargestIout < Params.Iout)
+                    Sim.ErrorText = (Request.NoSteadyStateText + QStringLiteral(": the most it delivers is I'out = ") +
+                                     TGraph2D::FormatWithUnit(static_cast<double>(Outcome.LargestIout), 4,
+                                                              QStringLiteral("A")) +
+                                     QStringLiteral(", at the lowest output voltage"))
+                                        .toStdString();
             }
         } else {
             RunSteadyFigures(Sim, Result, -1, Sim.Params.Vout, Request.ExactSteady);
@@ -327,17 +512,36 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
             const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Params.Iout);
             const Extended QTarget = Multiply(SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff), I);
             const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
-            // A refused point is a gap in every curve.
-            const bool Given = std::isfinite(V);
+            // A refused point is a gap in every curve, and so is one whose
+            // load voltage would be negative.
+            const bool Given = std::isfinite(V) && V >= Drop;
             TSweepPoint& Point = Result.Sweep[static_cast<std::size_t>(i)];
             Point.Iout = I;
-            Point.Vout = Given && Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
+            Point.Vout = !Given ? NaNValue() : Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
             Point.VOnMax = Given ? Sim.VOnMax : NaNValue();
             Point.IOnMax = Given ? Sim.IOnMax : NaNValue();
             Point.IOffMax = Given ? Sim.IOffMax : NaNValue();
+            if (Given && Params.Losses.Any())
+                Point.Losses = SweepLossBudget(Sim, Params, I);
         }
+        // A gap in the curves says why, though the last point stood.
+        const auto Gaps = std::count_if(Result.Sweep.begin(), Result.Sweep.end(),
+                                        [](const TSweepPoint& Point) { return !std::isfinite(Point.Vout); });
+        if (Gaps > 0 && Sim.ErrorText.empty())
+            Sim.ErrorText = std::to_string(Gaps) + " of " + std::to_string(Steps) +
+                            " load points have no steady state: gaps in the curves";
         break;
     }
+    }
+    if (Sim.ParamsInvalid) {
+        // In the inputs' ranges but not in the engine's: it ran its defaults,
+        // whose figures are no answer for these inputs.
+        Sim.ClearStates();
+        Sim.QOut = Sim.QRes = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = 0;
+        Sim.ErrorText = "the simulation cannot run this parameter set (an input the engine does not take yet)";
+        Result.NoSteadyState = Request.View == TCalculatorView::Steady && Request.CurrentGiven;
+        Result.VoutEstimate = Result.VoutBehind = NaNValue();
+        Result.Sweep.clear();
     }
     return Result;
 }
@@ -351,10 +555,39 @@ TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool
     }
     TOperatingInputs Inputs = EngineOperatingInputs(Sim, Vf);
     if (Sim.ParamsInvalid)
-        Inputs.ErrorText = QStringLiteral("an input value is out of its range");
+        Inputs.ErrorText = QStringLiteral("an input is unreadable or out of its range");
     else if (IsNaNValue(Vf))
         Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
     return ComputeOperatingPoint(Sim.States, Inputs);
+}
+
+TLossBudget TCalculator::SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I)
+{
+    // The no-load point ends at the search's limit with a period that still
+    // delivers charge: its budget would be that of another load.
+    const TOperatingPoint Point = OperatingPoint(Sim, true, Params.Vf);
+    const Extended Slack = SweepCurrentSlack * std::fabs(Params.Iout);
+    if (Point.Valid && !(std::fabs(Point.IoutPrimary - I) <= Slack)) {
+        TLossBudget Budget;
+        Budget.Reason = QStringLiteral("the period shown delivers I'out = %1 A, not the point's %2 A")
+                            .arg(static_cast<double>(Point.IoutPrimary))
+                            .arg(static_cast<double>(I));
+        return Budget;
+    }
+    return LossBudget(Sim, Params, Point);
+}
+
+TLossBudget TCalculator::LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
+                                    const TOperatingPoint& Point)
+{
+    TLossCircuit Circuit;
+    Circuit.Vin = Sim.Params.Vin;
+    Circuit.Cq1 = Sim.Params.Cq1;
+    Circuit.Cq2 = Sim.Params.Cq2;
+    Circuit.Lh = Sim.Params.Lh;
+    Circuit.R2 = Sim.Params.R2;
+    Circuit.Vf = Params.Vf;
+    return ComputeLossBudget(Circuit, Params.Losses, Sim.States, Point);
 }
 
 QString TCalculator::NoSteadyStateText(const QString& TypedCurrent)

@@ -4,6 +4,9 @@
 // no widget; the window and the batch mode both sit on it.
 #pragma once
 
+#include "countlimits.h"
+#include "lossfields.h"
+#include "losses.h"
 #include "operatingpoint.h"
 #include "numbertype.h"
 #include "steadystate.h"
@@ -13,6 +16,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace srccalc {
@@ -38,14 +42,44 @@ struct TCalculatorInputs {
     bool Ls2FollowsLs1 = false;
     bool CresFollowsTiming = false;
     std::int32_t Resonance = 50;  // Cres's resonance setting, 0 .. 100
+    TLossTexts Losses;            // empty: the term is left out
 };
 
-// An input that cannot be read: the field by its name in the parameter file
-// ("Vin", "u", "Ls2", ...), the side it was typed on, and why.
+// The values an input may take: above Low (or from Low on, when
+// LowIncluded) and up to High. High is never beyond the double range, so a
+// value the engine could not hold in a double is out of every range.
+struct TInputRange {
+    Extended Low = 0;
+    bool LowIncluded = false;
+    Extended High = std::numeric_limits<double>::max();
+    bool WholeNumber = false;
+
+    bool Contains(Extended Value) const;
+    // "must be greater than 0", "must be 0 or greater", "must be a whole
+    // number from 0 to 10000"; the upper bound is named only where a
+    // value met it.
+    QString Text(bool NameHigh = false) const;
+};
+
+// The valid range of an input by its name in the parameter file ("Vin",
+// "u", "Steps", ...), or nullptr for a name without one. One table serves
+// the model's check before every run, the fields' tooltips and the notice.
+const TInputRange* InputRangeOf(const QString& Name);
+
+// An input that cannot be used: the field by its name in the parameter file
+// ("Vin", "u", "Ls2", ...), the side it was typed on, and why. OutOfRange
+// marks a value that was read but lies outside its range.
 struct TInputError {
     QString Name;
     bool Secondary = false;
     QString Reason;
+    bool OutOfRange = false;
+    // In a field the program fills (the result of the other given
+    // quantity): marked, but no input of a run.
+    bool OfResult = false;
+
+    // "Lh: must be greater than 0", "R2 (secondary side): ..."
+    QString Text() const;
 };
 
 // What the inputs give, primary-referred, SI units. An unreadable value is
@@ -64,12 +98,21 @@ struct TCalculatorParams {
     Extended VoutClamp = 0;
     Extended Ton = 0, Toff = 0;
     std::int32_t Steps = 0;
+    // The loss inputs; an empty, unreadable or out-of-range one leaves its
+    // term out (the last two are errors).
+    TLossInputs Losses;
     // In the parameter file's order of the fields.
     std::vector<TInputError> Errors;
 
-    // The names of the unreadable inputs, in the parameter file's order.
+    // The names of the unusable inputs, in the parameter file's order.
     QStringList ErrorNames() const;
     bool HasError(const QString& Name) const;
+    // True when an input the runs take is unusable: no view runs then.
+    bool Refused() const;
+    // The errors of the values out of range, "Lh: must be greater than 0",
+    // and of all inputs the runs take, joined by "; ".
+    QString RangeNotice() const;
+    QString ErrorText() const;
 };
 
 // The start of the engine's first interval: Cres's voltage, V, and the
@@ -95,6 +138,8 @@ struct TSweepPoint {
     Extended VOnMax = 0;      // largest switch voltage at turn-on, V
     Extended IOnMax = 0;      // largest switch current at turn-on, A
     Extended IOffMax = 0;     // largest switch current at turn-off, A
+    // The point's loss budget when a loss input is set (invalid otherwise).
+    TLossBudget Losses;
 };
 
 // What a view's runs give besides the engine's intervals and results.
@@ -111,16 +156,23 @@ struct TViewResult {
     // was found, and the view's first notice about it.
     TSteadyFigures SteadyFigures;
     bool SteadyShown = false;
+    // How the shown period was found where that needs saying (neutral
+    // information, not a failure: failures are the engine's error text).
     QString SteadyNotice;
+    QString SteadyMethod;         // the same in a few words, with SteadyNotice
+    bool SteadyUndamped = false;  // no load: the rectifier blocks the whole period
     std::vector<TSweepPoint> Sweep;
     bool SweepSkipped = false;  // fewer than one step: nothing ran
+    // An input unreadable or out of its range: no run, the engine's error
+    // text names the inputs.
+    bool InputsRefused = false;
     TStopwatch Simulation;      // wall time of the engine runs
 };
 
 class TCalculator {
 public:
-    // Reads the inputs. Throws TArithmeticFault where the resonance setting's
-    // Cres cannot be formed.
+
+    // Reads the inputs and checks each against its range.
     static TCalculatorParams Read(const TCalculatorInputs& Inputs);
     // The inputs a parameter file holds, primary-referred as it stores them:
     // what the window reads after loading it with the primary-referred
@@ -150,8 +202,10 @@ public:
     static void RunStartup(srccalc::Simulation& Sim, const TStartValues& Start);
     // One steady state from Start: for the output charge QTarget per period
     // (VoutGiven < 0), or at the output voltage VoutGiven (QTarget < 0).
+    // ClampFloor >= 0: the lowest clamp that is an answer (the diodes'
+    // drop), where a refused load's largest current is sought.
     static TSteadyOutcome RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
-                                         Extended VoutGiven, bool Exact);
+                                         Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
 
     // The runs of a view at the engine's parameters (ApplyToEngine), each
     // from its explicit start values: the start-up view from StartupStart,
@@ -164,13 +218,22 @@ public:
     // set the engine refused or a Vf that is no forward drop.
     static TOperatingPoint OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf);
 
+    // The loss budget of the last run's period with Point its operating
+    // point; invalid, with the reason, when no loss input is set.
+    static TLossBudget LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
+                                  const TOperatingPoint& Point);
+
+    // The budget of a sweep point at the load current I'out = I, A; invalid
+    // when the period shown does not deliver that current.
+    static TLossBudget SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I);
+
     // "no steady state delivers 100 A at this timing", with the current as
     // typed (its prefix letter set apart).
     static QString NoSteadyStateText(const QString& TypedCurrent);
 
 private:
     static TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                           Extended VoutGiven, bool Exact);
+                                           Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
 };
 
 }  // namespace srccalc

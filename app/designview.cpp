@@ -1,7 +1,9 @@
 #include "designview.h"
 
+#include "countlimits.h"
 #include "inputparse.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +35,10 @@ constexpr std::uint32_t ResonanceColor = 0x808080;
 // to red at the highest turn-on voltage.
 constexpr std::uint32_t MapZvsColor = 0x40B000;
 constexpr std::uint32_t MapPalette[] = {0x80F0FF, 0x0090FF, 0x0000D0};
+// The margin map: hard switching red; a ZVS cell from yellow at no time to
+// spare to green at the most.
+constexpr std::uint32_t MarginHardColor = 0x0000D0;
+constexpr std::uint32_t MarginPalette[] = {0x80F0FF, 0x60D080, 0x208000};
 
 constexpr int PollIntervalMs = 50;
 constexpr int MaxPoints = 5000;
@@ -73,12 +79,28 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
     RadioLog = new QRadioButton(QStringLiteral("log"), SettingsPanel);
     RadioLinear = new QRadioButton(QStringLiteral("linear"), SettingsPanel);
     RadioLog->setChecked(true);
-    LabelLoads = new QLabel(QStringLiteral("loads I'out [A]"), SettingsPanel);
+    LabelLoads = new QLabel(SettingsPanel);
     EditLoads = new QLineEdit(SettingsPanel);
-    EditLoads->setPlaceholderText(QStringLiteral("default: 10 % .. 100 % of I'out"));
-    EditLoads->setToolTip(QStringLiteral(
-        "Primary-referred output currents, separated by ';' or spaces. Empty: five from "
-        "10 % to 100 % of I'out for the gain curves, ten for the ZVS map."));
+    ComboVertical = new QComboBox(SettingsPanel);
+    ComboVertical->addItems({QStringLiteral("V'out [V]"), QStringLiteral("M = 2·ü·V'out/Vin")});
+    ComboVertical->setToolTip(QStringLiteral("Vertical axis of the gain curves: the output voltage "
+                                             "(secondary side) or the half bridge's normalised gain"));
+    ComboHorizontal = new QComboBox(SettingsPanel);
+    ComboHorizontal->addItems({QStringLiteral("f [Hz]"), QStringLiteral("f/fr")});
+    ComboHorizontal->setToolTip(QStringLiteral("Horizontal axis: the switching frequency, or it over "
+                                               "the series resonance fr"));
+    ComboFamily = new QComboBox(SettingsPanel);
+    ComboFamily->addItems({QStringLiteral("constant load current"), QStringLiteral("constant load resistance"),
+                           QStringLiteral("Vin min / nominal / max")});
+    ComboFamily->setToolTip(QStringLiteral(
+        "What each gain curve holds: the output current, the load resistor R (the current follows "
+        "the voltage; Q = √(Ls1/Cres)/Rac, Rac = 8·ü²·R/π²), or the "
+        "load at several bus voltages"));
+    ComboMapColour = new QComboBox(SettingsPanel);
+    ComboMapColour->addItems({QStringLiteral("map: V turn-on"), QStringLiteral("map: dead-time margin")});
+    ComboMapColour->setToolTip(QStringLiteral("What the ZVS map colours: the larger turn-on voltage, or "
+                                              "the dead time left once the midpoint reached the rail"));
+    UpdateLoadsLabel();
     for (QLineEdit* Field : {EditFrom, EditTo}) {
         Field->setFixedWidth(70);
         SetFieldColor(Field, FieldColorNormal);
@@ -93,8 +115,14 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
         RangeRow->addWidget(Part);
     RangeRow->addStretch(1);
     Grid->addLayout(RangeRow, 0, 0, 1, 2);
-    Grid->addWidget(LabelLoads, 1, 0);
-    Grid->addWidget(EditLoads, 1, 1);
+    auto* OptionRow = new QHBoxLayout;
+    for (QWidget* Part :
+         std::initializer_list<QWidget*>{ComboVertical, ComboHorizontal, ComboFamily, ComboMapColour})
+        OptionRow->addWidget(Part);
+    OptionRow->addStretch(1);
+    Grid->addLayout(OptionRow, 1, 0, 1, 2);
+    Grid->addWidget(LabelLoads, 2, 0);
+    Grid->addWidget(EditLoads, 2, 1);
     Grid->setColumnStretch(2, 1);
 
     // The chart pane: the chart over a status line with the progress bar
@@ -124,13 +152,28 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
     connect(ProgressTimer, &QTimer::timeout, this, &TDesignView::PollProgress);
     connect(&Watcher, &QFutureWatcher<TJobResult>::finished, this, &TDesignView::JobEnded);
     connect(ButtonCancel, &QPushButton::clicked, this, &TDesignView::Cancel);
-    // Home or "Reset zoom": the result as it was first drawn.
-    connect(Chart, &TGraph2D::ResetViewRequested, this, [this] {
-        if (const std::optional<TGainCurves> Shown = Gain)
+    // Home or "Reset zoom": every curve, the low-frequency rise included.
+    const auto Reshow = [this](bool All) {
+        if (const std::optional<TGainCurves> Shown = Gain) {
+            FitAll = All;
             ShowGain(*Shown);
-        else if (const std::optional<TZvsMap> ShownMap = Map)
+            FitAll = false;
+        } else if (const std::optional<TZvsMap> ShownMap = Map) {
             ShowMap(*ShownMap);
-    });
+        }
+    };
+    connect(Chart, &TGraph2D::ResetViewRequested, this, [Reshow] { Reshow(true); });
+    // The axes and the map's colour change the picture, not the points.
+    const auto Options = [this, Reshow] {
+        Display.Normalised = ComboVertical->currentIndex() == 1;
+        Display.RelativeFrequency = ComboHorizontal->currentIndex() == 1;
+        Display.MapMargin = ComboMapColour->currentIndex() == 1;
+        Reshow(false);
+    };
+    for (QComboBox* Combo : {ComboVertical, ComboHorizontal, ComboMapColour})
+        connect(Combo, &QComboBox::currentIndexChanged, this, Options);
+    connect(ComboFamily, &QComboBox::currentIndexChanged, this, [this] { UpdateLoadsLabel(); });
+    Chart->PointReadout = [this](Extended X, Extended Y) { return MapReadout(X, Y); };
 }
 
 TDesignView::~TDesignView()
@@ -146,6 +189,10 @@ TDesignSettings TDesignView::Settings() const
     Settings.Points = SpinPoints->value();
     Settings.Log = RadioLog->isChecked();
     Settings.Loads = EditLoads->text();
+    Settings.Normalised = ComboVertical->currentIndex() == 1;
+    Settings.RelativeFrequency = ComboHorizontal->currentIndex() == 1;
+    Settings.Family = static_cast<TGainFamily>(ComboFamily->currentIndex());
+    Settings.MapMargin = ComboMapColour->currentIndex() == 1;
     return Settings;
 }
 
@@ -156,6 +203,38 @@ void TDesignView::SetSettings(const TDesignSettings& Settings)
     SpinPoints->setValue(std::clamp(Settings.Points, 2, MaxPoints));
     (Settings.Log ? RadioLog : RadioLinear)->setChecked(true);
     EditLoads->setText(Settings.Loads);
+    ComboVertical->setCurrentIndex(Settings.Normalised ? 1 : 0);
+    ComboHorizontal->setCurrentIndex(Settings.RelativeFrequency ? 1 : 0);
+    ComboFamily->setCurrentIndex(static_cast<int>(Settings.Family));
+    ComboMapColour->setCurrentIndex(Settings.MapMargin ? 1 : 0);
+}
+
+void TDesignView::UpdateLoadsLabel()
+{
+    const QString Side = Display.LoadsSecondary ? QStringLiteral("Iout (secondary)") : QStringLiteral("I'out (primary)");
+    switch (static_cast<TGainFamily>(ComboFamily->currentIndex())) {
+    case TGainFamily::Resistance:
+        LabelLoads->setText(QStringLiteral("loads R (secondary) [Ω]"));
+        EditLoads->setPlaceholderText(QStringLiteral("default: the load resistors of 10 % .. 100 % of Iout"));
+        EditLoads->setToolTip(QStringLiteral(
+            "Load resistors on the secondary side, separated by ';' or spaces; each gain curve carries "
+            "Iout = Vout/R. Empty: those of five loads from 10 % to 100 % of the fields' load at their "
+            "Vout. The ZVS map takes its default loads."));
+        return;
+    case TGainFamily::Vin:
+        LabelLoads->setText(QStringLiteral("bus voltages Vin [V]"));
+        EditLoads->setPlaceholderText(QStringLiteral("default: 90 %, 100 %, 110 % of Vin"));
+        EditLoads->setToolTip(QStringLiteral(
+            "Bus voltages (min / nominal / max), separated by ';' or spaces; every gain curve at the "
+            "fields' load. Empty: 90 %, 100 % and 110 % of Vin. The ZVS map takes its default loads."));
+        return;
+    case TGainFamily::Current: break;
+    }
+    LabelLoads->setText(QStringLiteral("loads %1 [A]").arg(Side));
+    EditLoads->setPlaceholderText(QStringLiteral("default: 10 % .. 100 % of %1").arg(Side));
+    EditLoads->setToolTip(QStringLiteral(
+        "Output currents on the side the window shows (%1), separated by ';' or spaces. Empty: five "
+        "from 10 % to 100 % of the fields' load for the gain curves, ten for the ZVS map.").arg(Side));
 }
 
 TDesignView::TRequestOrError TDesignView::ReadRequest(TDesignKind Kind, const TDesignInputs& Inputs) const
@@ -193,31 +272,84 @@ TDesignView::TRequestOrError TDesignView::ReadRequest(TDesignKind Kind, const TD
         return Result;
     }
 
-    const QString LoadText = EditLoads->text().trimmed();
-    if (LoadText.isEmpty()) {
-        Request.Loads = Kind == TDesignKind::ZvsMap ? DefaultZvsLoads(Inputs.Iout) : DefaultLoads(Inputs.Iout);
-        SetFieldColor(EditLoads, FieldColorNormal);
-    } else {
+    // The field holds the family's values; the map reads loads only.
+    const TGainFamily Family =
+        Kind == TDesignKind::Gain ? static_cast<TGainFamily>(ComboFamily->currentIndex()) : TGainFamily::Current;
+    const QString LoadText = Kind == TDesignKind::Gain || Family == TGainFamily::Current
+                                 ? EditLoads->text().trimmed()
+                                 : QString();
+    const QString FieldName = Family == TGainFamily::Resistance ? QStringLiteral("loads R")
+                              : Family == TGainFamily::Vin      ? QStringLiteral("bus voltages Vin")
+                              : Inputs.LoadsSecondary           ? QStringLiteral("loads Iout")
+                                                                : QStringLiteral("loads I'out");
+    const bool MapOfOtherFamily =
+        Kind == TDesignKind::ZvsMap && static_cast<TGainFamily>(ComboFamily->currentIndex()) != TGainFamily::Current;
+    std::vector<Extended> Values;
+    if (!LoadText.isEmpty() && !MapOfOtherFamily) {
+        const bool Positive = Family != TGainFamily::Current;
         for (const QString& Item : LoadText.split(QRegularExpression(QStringLiteral("[;\\s]+")),
                                                   Qt::SkipEmptyParts)) {
-            const Extended Load = ReadNumber(Item, nullptr);
-            if (!std::isfinite(Load) || Load < 0) {
+            const Extended Value = ReadNumber(Item, nullptr);
+            if (!std::isfinite(Value) || Value < 0 || (Positive && Value == 0)) {
                 SetFieldColor(EditLoads, FieldColorError);
-                Result.Error = QStringLiteral("loads I'out: \"%1\" is no current of at least 0 A").arg(Item);
+                Result.Error = Family == TGainFamily::Resistance
+                                   ? QStringLiteral("%1: \"%2\" is no resistance above 0 \u03a9").arg(FieldName, Item)
+                               : Family == TGainFamily::Vin
+                                   ? QStringLiteral("%1: \"%2\" is no voltage above 0 V").arg(FieldName, Item)
+                                   : QStringLiteral("%1: \"%2\" is no current of at least 0 A").arg(FieldName, Item);
                 return Result;
             }
-            Request.Loads.push_back(Load);
+            Values.push_back(Value);
+            if (Values.size() > MaxDesignLoads) {
+                SetFieldColor(EditLoads, FieldColorError);
+                Result.Error = QStringLiteral("%1: more than %2 values").arg(FieldName).arg(MaxDesignLoads);
+                return Result;
+            }
         }
-        if (Request.Loads.empty()) {
+        if (Values.empty()) {
             SetFieldColor(EditLoads, FieldColorError);
-            Result.Error = QStringLiteral("loads I'out: \"%1\" gives no current").arg(LoadText);
+            Result.Error = QStringLiteral("%1: \"%2\" gives no %3")
+                               .arg(FieldName, LoadText,
+                                    Family == TGainFamily::Resistance ? QStringLiteral("resistance")
+                                    : Family == TGainFamily::Vin      ? QStringLiteral("voltage")
+                                                                      : QStringLiteral("current"));
             return Result;
         }
-        SetFieldColor(EditLoads, FieldColorNormal);
     }
-    if (!(Inputs.Iout >= 0) && LoadText.isEmpty()) {
-        Result.Error = QStringLiteral("loads I'out: the default loads need a readable I'out");
+    SetFieldColor(EditLoads, FieldColorNormal);
+    const bool Defaults = Values.empty();
+    if (Defaults && !(Inputs.Iout >= 0)) {
+        Result.Error = QStringLiteral("%1: the default loads need a readable I'out").arg(FieldName);
         return Result;
+    }
+    Request.Family = Family;
+    const Extended Ratio = Inputs.Engine.Params.Ratio;
+    switch (Family) {
+    case TGainFamily::Current:
+        if (Defaults) {
+            Request.Loads = Kind == TDesignKind::ZvsMap ? DefaultZvsLoads(Inputs.Iout) : DefaultLoads(Inputs.Iout);
+        } else {
+            // Typed on the side the window shows; the engine's are I'out.
+            for (const Extended Value : Values)
+                Request.Loads.push_back(Inputs.LoadsSecondary ? Value / Ratio : Value);
+        }
+        break;
+    case TGainFamily::Resistance:
+        if (Defaults) {
+            if (!(Inputs.OperatingVout > 0) || !(Inputs.Iout > 0)) {
+                Result.Error = QStringLiteral("%1: the default resistances need an operating point with "
+                                              "Vout and Iout above 0").arg(FieldName);
+                return Result;
+            }
+            Request.Resistances = DefaultResistances(Inputs.OperatingVout, Inputs.Iout * Ratio);
+        } else {
+            Request.Resistances = Values;
+        }
+        break;
+    case TGainFamily::Vin:
+        Request.Loads = {Inputs.Iout};
+        Request.Vins = Defaults ? DefaultVins(Inputs.Engine.Params.Vin) : Values;
+        break;
     }
     return Result;
 }
@@ -229,6 +361,14 @@ bool TDesignView::Busy() const
 
 void TDesignView::Start(TDesignKind Kind, const TDesignInputs& Inputs)
 {
+    if (Display.LoadsSecondary != Inputs.LoadsSecondary) {
+        Display.LoadsSecondary = Inputs.LoadsSecondary;
+        UpdateLoadsLabel();
+    }
+    Display.OperatingFrequency = Inputs.OperatingFrequency;
+    Display.OperatingVout = Inputs.OperatingVout;
+    Display.OperatingVin = Inputs.Engine.Params.Vin;
+    Display.Target = Inputs.Target;
     const TRequestOrError Read = ReadRequest(Kind, Inputs);
     if (!Read.Error.isEmpty()) {
         Pending.reset();
@@ -388,26 +528,95 @@ void TDesignView::StartChart(const QString& Quantity, const QString& Unit)
 {
     ClearChart();
     TGraph2D::TAxis* Y = Chart->YAxes[0];
-    Y->Caption = Quantity + QStringLiteral(" [") + Unit + QLatin1Char(']');
+    // A ratio has no unit to bracket.
+    Y->Caption = Unit.isEmpty() ? Quantity : Quantity + QStringLiteral(" [") + Unit + QLatin1Char(']');
     Y->Unit = Unit;
     Y->Title = Quantity;
 }
 
+namespace {
+
+constexpr std::uint32_t PeakColor = 0x303030;
+constexpr std::uint32_t CapacitiveColor = 0x0000B0;
+constexpr std::uint32_t TargetColor = 0x008000;
+constexpr std::uint32_t OperatingColor = 0x000000;
+
+// What a curve of the family holds, for its legend entry and the caption.
+QString CurveLabel(const TGainCurves& Curves, std::size_t c, const TDesignDisplay& Display)
+{
+    switch (Curves.Family) {
+    case TGainFamily::Resistance:
+        return QStringLiteral("R = %1, Q = %2")
+            .arg(Si(Curves.Resistances[c], QStringLiteral("\u03a9")), TGraph2D::FormatSI(static_cast<double>(Curves.Qualities[c]), 3));
+    case TGainFamily::Vin: return QStringLiteral("Vin = ") + Si(Curves.Vins[c], QStringLiteral("V"));
+    case TGainFamily::Current: break;
+    }
+    return (Display.LoadsSecondary ? QStringLiteral("Iout = ") : QStringLiteral("I'out = ")) +
+           Si(ShownLoad(Curves.Loads[c], Display, Curves.Ratio), QStringLiteral("A"));
+}
+
+// The family's parameter in one phrase, for the caption.
+QString FamilyText(const TGainCurves& Curves, const TDesignDisplay& Display)
+{
+    // Many values: the first and the last.
+    struct TValues : QStringList {
+        QString join(const QString& Separator) const
+        {
+            return size() > 3 ? front() + QStringLiteral(" \u2026 ") + back() + QStringLiteral(" (%1 curves)").arg(size())
+                              : QStringList::join(Separator);
+        }
+    } Values;
+    switch (Curves.Family) {
+    case TGainFamily::Resistance:
+        for (std::size_t c = 0; c < Curves.Resistances.size(); ++c)
+            Values << Si(Curves.Resistances[c], QStringLiteral("\u03a9"));
+        return QStringLiteral("constant load resistance R (secondary) = ") + Values.join(QStringLiteral(", "));
+    case TGainFamily::Vin:
+        for (const Extended Vin : Curves.Vins)
+            Values << Si(Vin, QStringLiteral("V"));
+        return QStringLiteral("Vin = %1 at %2 = %3")
+            .arg(Values.join(QStringLiteral(", ")),
+                 Display.LoadsSecondary ? QStringLiteral("Iout") : QStringLiteral("I'out"),
+                 Si(ShownLoad(Curves.Loads.front(), Display, Curves.Ratio), QStringLiteral("A")));
+    case TGainFamily::Current: break;
+    }
+    for (const Extended Load : Curves.Loads)
+        Values << Si(ShownLoad(Load, Display, Curves.Ratio), QStringLiteral("A"));
+    return (Display.LoadsSecondary ? QStringLiteral("constant Iout (secondary) = ")
+                                   : QStringLiteral("constant I'out (primary) = ")) +
+           Values.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
 void TDesignView::ShowGain(const TGainCurves& Curves)
 {
-    StartChart(QStringLiteral("V'out"), QStringLiteral("V"));
+    const bool Normalised = Display.Normalised;
+    const bool Relative = Display.RelativeFrequency && Curves.SeriesResonance > 0;
+    StartChart(Normalised ? QStringLiteral("M = 2\u00b7\u00fc\u00b7V'out/Vin") : QStringLiteral("V'out"),
+               Normalised ? QString() : QStringLiteral("V"));
     TGraph2D::TAxis* X = Chart->XAxes[0];
     TGraph2D::TAxis* Y = Chart->YAxes[0];
+    X->Title = Relative ? QStringLiteral("f/fr") : QStringLiteral("f");
+    X->Unit = Relative ? QString() : QStringLiteral("Hz");
+    X->Caption = Relative ? QStringLiteral("f/fr") : QString();
+    // The chart's coordinates of a frequency and of a Vout on a curve at Vin.
+    const auto XOf = [&](Extended f) { return Relative ? f / Curves.SeriesResonance : f; };
+    const auto YOf = [&](Extended Vout, Extended Vin) {
+        return Normalised ? NormalisedGain(Vout, Curves.Ratio, Vin) : Vout;
+    };
 
     int Gaps = 0, Hard = 0;
-    for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
-        const std::uint32_t Color = LoadColors[l % std::size(LoadColors)];
-        const QString Load = Si(Curves.Loads[l], QStringLiteral("A"));
+    Extended Lowest = NaNValue(), HighestPeak = NaNValue();
+    for (std::size_t c = 0; c < Curves.Points.size(); ++c) {
+        const std::uint32_t Color = LoadColors[c % std::size(LoadColors)];
+        const QString Label = CurveLabel(Curves, c, Display);
+        const Extended Vin = Curves.Vins[c];
         auto* Exact = new TGraph2D::TLine(Chart);
         auto* Fha = new TGraph2D::TLine(Chart);
         auto* HardSwitching = new TGraph2D::TMarkers(Chart);
-        Exact->Name = QStringLiteral("exact, I'out = ") + Load;
-        Fha->Name = QStringLiteral("FHA, I'out = ") + Load;
+        Exact->Name = QStringLiteral("exact, ") + Label;
+        Fha->Name = QStringLiteral("FHA, ") + Label;
         HardSwitching->Name = Exact->Name;
         Fha->Style = 1;
         for (TGraph2D::TRenderObj* Object : std::initializer_list<TGraph2D::TRenderObj*>{Exact, Fha, HardSwitching}) {
@@ -417,26 +626,109 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
         }
         Exact->AutoRange = Fha->AutoRange = true;
         for (std::size_t k = 0; k < Curves.Frequencies.size(); ++k) {
-            const TGainPoint& Point = Curves.Points[l][k];
-            const Extended f = Curves.Frequencies[k];
+            const TGainPoint& Point = Curves.Points[c][k];
+            const Extended f = XOf(Curves.Frequencies[k]);
+            const Extended V = YOf(Point.VoutSecondary, Vin);
             // NaN lifts the pen: a point without a steady state is a gap.
-            Exact->Points.push_back({f, Point.VoutSecondary});
-            Fha->Points.push_back({f, Point.FhaSecondary});
-            if (!std::isfinite(Point.VoutSecondary))
+            Exact->Points.push_back({f, V});
+            Fha->Points.push_back({f, YOf(Point.FhaSecondary, Vin)});
+            if (!std::isfinite(Point.VoutSecondary)) {
                 ++Gaps;
-            else if (!Point.Zvs) {
-                HardSwitching->Points.push_back({f, Point.VoutSecondary});
+                continue;
+            }
+            if (!(V >= Lowest))
+                Lowest = V;
+            if (!Point.Zvs) {
+                HardSwitching->Points.push_back({f, V});
                 ++Hard;
             }
         }
     }
-    Drawn.push_back(ResonanceBar(Chart, Curves.SeriesResonance));
 
-    const Extended FirstF = Curves.Frequencies.front(), LastF = Curves.Frequencies.back();
+    // Where the converter can run: each curve's peak and their locus, and
+    // the frequency below which a curve is capacitive, across the family.
+    auto* PeakLocus = new TGraph2D::TLine(Chart);
+    auto* Peaks = new TGraph2D::TMarkers(Chart);
+    auto* Capacitive = new TGraph2D::TLine(Chart);
+    auto* CapacitiveMarks = new TGraph2D::TMarkers(Chart);
+    PeakLocus->Name = Peaks->Name = QStringLiteral("peak gain of each curve");
+    PeakLocus->Style = 2;
+    Capacitive->Name = CapacitiveMarks->Name = QStringLiteral("capacitive below (I turn-off = 0)");
+    Capacitive->Style = 3;
+    Peaks->HalfSize = CapacitiveMarks->HalfSize = 4;
+    for (std::size_t c = 0; c < Curves.Marks.size(); ++c) {
+        const TCurveMarks& Mark = Curves.Marks[c];
+        if (std::isfinite(Mark.PeakVout)) {
+            const TFloatPoint Peak{XOf(Mark.PeakFrequency), YOf(Mark.PeakVout, Curves.Vins[c])};
+            PeakLocus->Points.push_back(Peak);
+            Peaks->Points.push_back(Peak);
+            if (!(Peak.Y <= HighestPeak))
+                HighestPeak = Peak.Y;
+        }
+        if (std::isfinite(Mark.CapacitiveFrequency)) {
+            const TFloatPoint Edge{XOf(Mark.CapacitiveFrequency),
+                                                           YOf(Mark.CapacitiveVout, Curves.Vins[c])};
+            Capacitive->Points.push_back(Edge);
+            CapacitiveMarks->Points.push_back(Edge);
+        }
+    }
+    for (TGraph2D::TRenderObj* Object :
+         std::initializer_list<TGraph2D::TRenderObj*>{PeakLocus, Peaks, Capacitive, CapacitiveMarks}) {
+        Object->OwnColor = true;
+        Object->Color = Object == PeakLocus || Object == Peaks ? PeakColor : CapacitiveColor;
+        Drawn.push_back(Object);
+    }
+    Drawn.push_back(ResonanceBar(Chart, XOf(Curves.SeriesResonance)));
+
+    const Extended FirstF = XOf(Curves.Frequencies.front()), LastF = XOf(Curves.Frequencies.back());
+    // The wanted output, across the chart.
+    const Extended Target = YOf(Display.Target, Display.OperatingVin);
+    if (std::isfinite(Target)) {
+        auto* TargetLine = new TGraph2D::TLine(Chart);
+        TargetLine->Name = QStringLiteral("target V'out = ") + Si(Display.Target, QStringLiteral("V"));
+        TargetLine->Points = {{FirstF, Target}, {LastF, Target}};
+        TargetLine->Style = 1;
+        TargetLine->OwnColor = true;
+        TargetLine->Color = TargetColor;
+        Drawn.push_back(TargetLine);
+    }
+    // The operating point of the fields, on its curve.
+    const Extended OperatingY = YOf(Display.OperatingVout, Display.OperatingVin);
+    if (std::isfinite(Display.OperatingFrequency) && std::isfinite(OperatingY)) {
+        auto* Operating = new TGraph2D::TMarkers(Chart);
+        Operating->Points = {{XOf(Display.OperatingFrequency), OperatingY}};
+        Operating->HalfSize = 6;
+        // Its legend entry: a line that draws nothing.
+        auto* OperatingEntry = new TGraph2D::TLine(Chart);
+        OperatingEntry->Name = QStringLiteral("\u25a0 operating point: ") + Si(Display.OperatingVout, QStringLiteral("V")) +
+                               QStringLiteral(" at ") + Si(Display.OperatingFrequency, QStringLiteral("Hz"));
+        OperatingEntry->Style = 4;
+        OperatingEntry->Points = {{XOf(Display.OperatingFrequency), OperatingY}, {XOf(Display.OperatingFrequency), OperatingY}};
+        for (TGraph2D::TRenderObj* Object : std::initializer_list<TGraph2D::TRenderObj*>{Operating, OperatingEntry}) {
+            Object->OwnColor = true;
+            Object->Color = OperatingColor;
+            Drawn.push_back(Object);
+        }
+    }
+
     X->Min = FirstF - (LastF - FirstF) / 20;
     X->Max = LastF + (LastF - FirstF) / 20;
     Chart->Redraw(nullptr);
     Y->Autoscale();
+    // By default the band that matters: from the lowest curve's minimum to
+    // 1.5 times the target (else the operating point), or up to the peaks
+    // where they lie above, but not beyond 3 times it: the far low-frequency
+    // rise stays out. Home shows everything.
+    const Extended Wanted = std::isfinite(Target) ? Target : OperatingY;
+    const Extended Top =
+        !std::isfinite(Wanted)     ? HighestPeak
+        : std::isfinite(HighestPeak) ? std::min(std::max(1.5L * Wanted, 1.05L * HighestPeak), 3 * Wanted)
+                                     : 1.5L * Wanted;
+    if (!FitAll && std::isfinite(Lowest) && std::isfinite(Top) && Top > Lowest && Top < Y->Max) {
+        const Extended Margin = (Top - Lowest) / 20;
+        Y->Min = std::max(Y->Min, Lowest - Margin);
+        Y->Max = Top;
+    }
     // The frequency axis along the bottom, V'out along the left edge.
     X->CrossValue = Y->Min;
     Y->CrossValue = X->Min;
@@ -444,10 +736,11 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
 
     Gain = Curves;
     LabelStatus->setText(
-        QStringLiteral("Gain curves: %1 loads \u00d7 %2 frequencies, exact (solid) and FHA (dashed); "
-                       "\u25a1 hard switching (%3 points); %4 points without a stable steady state "
-                       "left as gaps; series resonance fr = %5.")
-            .arg(Curves.Loads.size())
+        QStringLiteral("Gain curves, %1: %2 curves \u00d7 %3 frequencies, exact (solid) and FHA (dashed); "
+                       "\u25a1 hard switching (%4 points); %5 points without a stable steady state "
+                       "left as gaps; series resonance fr = %6. Home shows every curve whole.")
+            .arg(FamilyText(Curves, Display))
+            .arg(Curves.Points.size())
             .arg(Curves.Frequencies.size())
             .arg(Hard)
             .arg(Gaps)
@@ -457,18 +750,27 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
 QString TDesignView::Caption() const
 {
     if (Gain)
-        return QStringLiteral("Gain curves: V'out exact (solid) and FHA (dashed) against f, Toff held; "
-                              "\u25a1 hard switching; fr = %1")
-            .arg(Si(Gain->SeriesResonance, QStringLiteral("Hz")));
+        return QStringLiteral("Gain curves: %1 exact (solid) and FHA (dashed) against %2; Vin = %3, Toff = %4 held; "
+                              "%5; \u25a1 hard switching; fr = %6")
+            .arg(Display.Normalised ? QStringLiteral("M = 2\u00b7\u00fc\u00b7V'out/Vin") : QStringLiteral("V'out"),
+                 Display.RelativeFrequency ? QStringLiteral("f/fr") : QStringLiteral("f"),
+                 Si(Gain->Family == TGainFamily::Vin ? Display.OperatingVin : Gain->Vins.front(), QStringLiteral("V")),
+                 Si(Gain->Toff, QStringLiteral("s")), FamilyText(*Gain, Display),
+                 Si(Gain->SeriesResonance, QStringLiteral("Hz")));
     if (Map)
-        return QStringLiteral("ZVS map: larger turn-on voltage of Q1 and Q2 over I'out and f, Toff held; "
-                              "0 V = ZVS (green), black line: ZVS boundary");
+        return QStringLiteral("ZVS map: %1 over %2 and f; Toff = %3 held; %4, black line: ZVS boundary")
+            .arg(Display.MapMargin ? QStringLiteral("dead-time margin of Q1 and Q2")
+                                   : QStringLiteral("larger turn-on voltage of Q1 and Q2"),
+                 Display.LoadsSecondary ? QStringLiteral("Iout (secondary)") : QStringLiteral("I'out (primary)"),
+                 Si(Map->Toff, QStringLiteral("s")),
+                 Display.MapMargin ? QStringLiteral("red: hard switching") : QStringLiteral("0 V = ZVS (green)"));
     return QString();
 }
 
 void TDesignView::ShowMap(const TZvsMap& Shown)
 {
-    StartChart(QStringLiteral("I'out"), QStringLiteral("A"));
+    StartChart(Display.LoadsSecondary ? QStringLiteral("Iout (secondary)") : QStringLiteral("I'out (primary)"),
+               QStringLiteral("A"));
     TGraph2D::TAxis* X = Chart->XAxes[0];
     TGraph2D::TAxis* Y = Chart->YAxes[0];
 
@@ -482,28 +784,37 @@ void TDesignView::ShowMap(const TZvsMap& Shown)
     Cells->XCentres = Shown.Frequencies;
     Extended Highest = 0;
     int Blank = 0, Zvs = 0;
+    // The margin map: a ZVS cell's dead time to spare (above 0), a hard
+    // switching cell at 0 in the level colour; either way the boundary is
+    // where the value leaves 0.
+    const bool Margin = Display.MapMargin;
     for (const std::size_t l : Rows) {
-        Cells->YCentres.push_back(Shown.Loads[l]);
+        Cells->YCentres.push_back(ShownLoad(Shown.Loads[l], Display, Shown.Ratio));
         std::vector<Extended>& Row = Cells->Values.emplace_back();
         for (const TZvsPoint& Point : Shown.Points[l]) {
-            Row.push_back(Point.Valid ? Point.VTurnOn : NaNValue());
+            const Extended Value = !Point.Valid ? NaNValue()
+                                   : Margin     ? (Point.Zvs && std::isfinite(Point.TimeMargin) ? Point.TimeMargin : 0)
+                                                : Point.VTurnOn;
+            Row.push_back(Value);
             Blank += Point.Valid ? 0 : 1;
             Zvs += Point.Valid && Point.Zvs ? 1 : 0;
             if (Point.Valid)
-                Highest = std::max(Highest, Point.VTurnOn);
+                Highest = std::max(Highest, Value);
         }
     }
     Cells->Palette.assign(std::begin(MapPalette), std::end(MapPalette));
+    if (Margin)
+        Cells->Palette.assign(std::begin(MarginPalette), std::end(MarginPalette));
     Cells->ScaleMin = 0;
     Cells->ScaleMax = Highest > 0 ? Highest : 1;
-    // The ZVS boundary: between cells at 0 V and cells above.
+    // The ZVS boundary: between cells at 0 and cells above.
     Cells->Level = 0;
     Cells->UseLevelColor = true;
-    Cells->LevelColor = MapZvsColor;
+    Cells->LevelColor = Margin ? MarginHardColor : MapZvsColor;
     Cells->OwnColor = true;
     Cells->Color = 0x000000;
-    Cells->ScaleTitle = QStringLiteral("V turn-on");
-    Cells->ScaleUnit = QStringLiteral("V");
+    Cells->ScaleTitle = Margin ? QStringLiteral("dead-time margin") : QStringLiteral("V turn-on");
+    Cells->ScaleUnit = Margin ? QStringLiteral("s") : QStringLiteral("V");
     Drawn.push_back(Cells);
     Drawn.push_back(ResonanceBar(Chart, Shown.SeriesResonance));
 
@@ -530,6 +841,49 @@ void TDesignView::ShowMap(const TZvsMap& Shown)
             .arg(Shown.Loads.size() * Shown.Frequencies.size())
             .arg(Blank)
             .arg(Si(Shown.SeriesResonance, QStringLiteral("Hz"))));
+}
+
+QStringList TDesignView::MapReadout(Extended X, Extended Y) const
+{
+    if (!Map || Map->Frequencies.empty() || Map->Loads.empty())
+        return {};
+    const TZvsMap& Shown = *Map;
+    // The cell under the mouse: the nearest centre in each direction, none
+    // outside the cells.
+    const auto Nearest = [](const std::vector<Extended>& Centres, Extended Value) -> std::ptrdiff_t {
+        std::vector<Extended> Sorted = Centres;
+        std::sort(Sorted.begin(), Sorted.end());
+        const std::vector<Extended> Edges = TGraph2D::TColorMap::CellEdges(Sorted);
+        if (!(Value >= Edges.front() && Value <= Edges.back()))
+            return -1;
+        std::ptrdiff_t Best = 0;
+        for (std::size_t k = 1; k < Centres.size(); ++k)
+            if (std::fabs(Centres[k] - Value) < std::fabs(Centres[static_cast<std::size_t>(Best)] - Value))
+                Best = static_cast<std::ptrdiff_t>(k);
+        return Best;
+    };
+    std::vector<Extended> ShownLoads;
+    for (const Extended Load : Shown.Loads)
+        ShownLoads.push_back(ShownLoad(Load, Display, Shown.Ratio));
+    const std::ptrdiff_t k = Nearest(Shown.Frequencies, X), l = Nearest(ShownLoads, Y);
+    if (k < 0 || l < 0)
+        return {};
+    const TZvsPoint& Point = Shown.Points[static_cast<std::size_t>(l)][static_cast<std::size_t>(k)];
+    QStringList Lines{
+        (Display.LoadsSecondary ? QStringLiteral("Iout (secondary) = ") : QStringLiteral("I'out (primary) = ")) +
+            Si(ShownLoads[static_cast<std::size_t>(l)], QStringLiteral("A")),
+        QStringLiteral("f = ") + Si(Shown.Frequencies[static_cast<std::size_t>(k)], QStringLiteral("Hz"))};
+    if (!Point.Valid) {
+        Lines << QStringLiteral("no steady state: ") + Point.Reason;
+        return Lines;
+    }
+    Lines << QStringLiteral("V turn-on = ") + Si(Point.VTurnOn, QStringLiteral("V")) +
+                 (Point.Zvs ? QStringLiteral(" (ZVS)") : QStringLiteral(" (hard switching)"));
+    Lines << (std::isfinite(Point.TimeMargin)
+                  ? QStringLiteral("dead-time margin = ") + Si(Point.TimeMargin, QStringLiteral("s"))
+                  : QStringLiteral("dead-time margin: none, the midpoint misses the rail"));
+    Lines << QStringLiteral("V'out = ") + Si(Point.VoutSecondary, QStringLiteral("V"));
+    return Lines;
 }
 
 }  // namespace srccalc

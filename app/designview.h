@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -44,6 +45,11 @@ struct TDesignInputs {
     TSimulationInputs Engine;
     Extended Iout = 0;   // primary-referred output current of the fields, A (default loads)
     Extended Vf = 0;     // forward drop of one rectifier diode, V
+    // The operating point the fields give: its switching frequency, Hz, and
+    // Vout (secondary side), V; NaN: none shown.
+    Extended OperatingFrequency = NaNValue(), OperatingVout = NaNValue();
+    Extended Target = NaNValue();  // Find Ton's wanted Vout, V; NaN: none
+    bool LoadsSecondary = false;   // the window shows the secondary side
 };
 
 // The settings as the fields hold them; the parameter file keeps them in
@@ -53,7 +59,13 @@ struct TDesignSettings {
     QString To;           // highest frequency; empty: twice the series resonance
     int Points = 100;     // frequencies per curve
     bool Log = true;      // log-spaced frequencies
-    QString Loads;        // I'out values separated by ';' or spaces; empty: the defaults
+    // The family's values separated by ';' or spaces (loads on the side the
+    // window shows, resistances or bus voltages); empty: the defaults.
+    QString Loads;
+    bool Normalised = false;         // vertical axis M, else V'out
+    bool RelativeFrequency = false;  // horizontal axis f/fr, else f
+    TGainFamily Family = TGainFamily::Current;
+    bool MapMargin = false;          // the map colours the dead-time margin
 
     bool operator==(const TDesignSettings&) const = default;
 };
@@ -83,8 +95,18 @@ public:
     QSpinBox* SpinPoints = nullptr;
     QRadioButton* RadioLog = nullptr;
     QRadioButton* RadioLinear = nullptr;
-    QLabel* LabelLoads = nullptr;       // "loads I'out [A]"
+    QLabel* LabelLoads = nullptr;       // "Iout (secondary) [A]", "R (secondary) [Ω]", "Vin [V]"
     QLineEdit* EditLoads = nullptr;
+    QComboBox* ComboVertical = nullptr;    // V'out or M
+    QComboBox* ComboHorizontal = nullptr;  // f or f/fr
+    QComboBox* ComboFamily = nullptr;      // constant I'out, R or Vin min / nom / max
+    QComboBox* ComboMapColour = nullptr;   // turn-on voltage or dead-time margin
+
+    // The axes, the loads' side and the markers of what is shown; the
+    // window's settings and last recompute write it.
+    TDesignDisplay Display;
+    // The family's field label and tooltip for the family and side chosen.
+    void UpdateLoadsLabel();
 
     // --- The chart pane ---
     TGraph2D* Chart = nullptr;
@@ -152,6 +174,10 @@ private:
     // An empty chart whose vertical axis carries Quantity in Unit.
     void StartChart(const QString& Quantity, const QString& Unit);
     void ShowNothing(const QString& Why);
+    // The readout of the map's cell under the mouse.
+    QStringList MapReadout(Extended X, Extended Y) const;
+    // Home: the next ShowGain fits every curve, not the band that matters.
+    bool FitAll = false;
 
     QFutureWatcher<TJobResult> Watcher;
     std::unique_ptr<TPointProgress> JobProgress;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -102,17 +103,24 @@ TExportFile::TExportFile(const QString& BaseDir, const QString& PathText, const 
     TablePath = QDir(FolderPath).filePath(Name);
 }
 
-int TExportFile::DeleteEarlier() const
+int TExportFile::DeleteEarlier(const QString& ParameterFile) const
 {
     const QString Folder = QFileInfo(FolderPath).canonicalFilePath();
-    if (Folder.isEmpty())
-        return 0;  // no such folder: nothing to delete
-    const QString Prefix = ExportName + QLatin1Char('_');
+    if (Folder.isEmpty() || ExportName.isEmpty())
+        return 0;  // no such folder, or no name to tell this export's tables by
+    // What FileName writes: each value a number text without "_" or "#".
+    const QString Value = QStringLiteral("[^_#/]+");
+    const QRegularExpression Earlier(QStringLiteral("^") + QRegularExpression::escape(ExportName) +
+                                     QStringLiteral("_%1#V_%1#A_%1#V_-?[0-9]+kHz").arg(Value) +
+                                     QRegularExpression::escape(TableSuffix) + QStringLiteral("$"));
+    const QString Protected = ParameterFile.isEmpty() ? QString() : QFileInfo(ParameterFile).canonicalFilePath();
     int Deleted = 0;
     const QFileInfoList Entries = QDir(Folder).entryInfoList(
         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QFileInfo& Entry : Entries) {
-        if (!Entry.fileName().startsWith(Prefix, Qt::CaseSensitive))
+        if (!Earlier.match(Entry.fileName()).hasMatch())
+            continue;
+        if (!Protected.isEmpty() && Entry.canonicalFilePath() == Protected)
             continue;
         // Only a regular file that really lies in this folder.
         if (Entry.isSymLink() || !Entry.isFile() || Entry.canonicalPath() != Folder)

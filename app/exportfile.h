@@ -38,11 +38,15 @@ public:
     const QString& Folder() const { return FolderPath; }   // absolute, no final "/"
     const QString& FilePath() const { return TablePath; }  // Folder()/FileName(...)
 
-    // Deletes the regular files directly in Folder() whose names begin with
-    // the export name and "_". Subfolders, symbolic links and anything that
-    // resolves outside the folder are never touched; a file that cannot be
-    // deleted is skipped. Returns the number of files deleted.
-    int DeleteEarlier() const;
+    // Deletes the earlier tables of this export: the regular files directly
+    // in Folder() whose whole name has the form FileName() gives for the
+    // export name, "NAME_<Vin>#V_<Iout>#A_<Vout>#V_<f>kHz.table". Nothing
+    // else goes: not ParameterFile (the open parameter file), no other file
+    // of the name's prefix, nothing at all for an empty export name.
+    // Subfolders, symbolic links and anything that resolves outside the
+    // folder are never touched; a file that cannot be deleted is skipped.
+    // Returns the number of files deleted.
+    int DeleteEarlier(const QString& ParameterFile = QString()) const;
 
     // Creates or replaces FilePath() with Bytes through a temporary file in
     // the same folder, so a failed write leaves an older file intact. A

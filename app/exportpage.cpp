@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,8 +15,9 @@ namespace srccalc {
 
 QString TExportPage::BaseDir()
 {
-    return SettingsPath.isEmpty() ? QCoreApplication::applicationDirPath()
-                                  : QFileInfo(SettingsPath).absolutePath();
+    // The parameter file's folder; without a file, the folder the program
+    // was started in.
+    return SettingsPath.isEmpty() ? QDir::currentPath() : QFileInfo(SettingsPath).absolutePath();
 }
 
 QString TExportPage::Run(MainWindow& Form)
@@ -29,12 +29,11 @@ QString TExportPage::Run(MainWindow& Form)
                            {Form.Field(TInputField::ExportName)->text(), Form.Field(TInputField::Vin)->text(),
                             Form.Field(TInputField::IoutSecondary)->text(), Form.Field(TInputField::VoutSecondary)->text(),
                             Form.FrequencyText()});
-    QDir::setCurrent(Base);
 
     // Removed before the new table is written, so a file of the same name
     // is replaced as well.
     if (Form.Switch(TWindowSwitch::AutoDelete)->isChecked())
-        File.DeleteEarlier();
+        File.DeleteEarlier(SettingsPath);
 
     QBuffer Table;
     Table.open(QIODevice::WriteOnly);

@@ -23,6 +23,8 @@ constexpr int ScanPoints = 40;
 // Digits of the Ton written into the field: enough that the recompute
 // lands on the target far below the field's own four.
 constexpr std::uint8_t TonDigits = 12;
+// Digits of the figures in an error text.
+constexpr std::uint8_t ShownDigits = 4;
 
 }  // namespace
 
@@ -79,7 +81,12 @@ void TFindTon::Find()
     Request.Points = ScanPoints;
     Request.Ratio = Form.Sim.Params.Ratio;
     Request.Vf = Form.Vf;
-    const TTonSolve Solve = SolveTon(Form.Sim, Target, Form.Iout, Request);
+    // The message box writes its figures as the window does: four digits
+    // and a prefix letter.
+    const TTonSolve Solve =
+        SolveTon(Form.Sim, Target, Form.Iout, Request, [](Extended Value, const QString& Unit) {
+            return TGraph2D::FormatWithUnit(static_cast<double>(Value), ShownDigits, Unit);
+        });
     if (!Solve.Found) {
         Form.Recompute(nullptr);  // the engine as the window shows it again
         TMessageReport::ShowError(QStringLiteral("Find Ton: ") + Solve.Error);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <complex>
 #include <memory>
 #include <numbers>
@@ -61,6 +62,19 @@ std::vector<Extended> DefaultLoads(Extended FullLoad)
     return Loads;
 }
 
+std::vector<Extended> DefaultVins(Extended Vin)
+{
+    return {0.9L * Vin, Vin, 1.1L * Vin};
+}
+
+std::vector<Extended> DefaultResistances(Extended Vout, Extended FullLoad)
+{
+    std::vector<Extended> Resistances;
+    for (const Extended Load : DefaultLoads(FullLoad))
+        Resistances.push_back(Vout / Load);
+    return Resistances;
+}
+
 std::vector<Extended> GainFrequencies(const TGainRequest& Request)
 {
     std::vector<Extended> Frequencies;
@@ -81,40 +95,102 @@ Extended TonAt(srccalc::Simulation& Sim, Extended Frequency)
     return 1 / (2 * Frequency) - Sim.Params.Toff;
 }
 
+std::size_t TGainRequest::CurveCount() const
+{
+    switch (Family) {
+    case TGainFamily::Resistance: return Resistances.size();
+    case TGainFamily::Vin: return Vins.size();
+    case TGainFamily::Current: break;
+    }
+    return Loads.size();
+}
+
+Extended NormalisedGain(Extended VoutSecondary, Extended Ratio, Extended Vin)
+{
+    return 2 * Ratio * VoutSecondary / Vin;
+}
+
+Extended LoadQuality(const srccalc::CircuitParameters& Params, Extended Resistance)
+{
+    const Extended Rac = 8 * Params.Ratio * Params.Ratio * Resistance / (Pi * Pi);
+    return std::sqrt(Params.Ls1 / Params.Cres) / Rac;
+}
+
+namespace {
+
+// Every point from the same start, so that none depends on the one before.
+void ResetStart(srccalc::Simulation& Sim)
+{
+    Sim.Start.Vcres = Sim.Params.Vin / 2;
+    Sim.Start.Ih = 0;
+    Sim.Start.I2 = 0;
+}
+
+// A figure of a message: three significant digits, the user's separator.
+QString Rounded(Extended Value)
+{
+    if (!std::isfinite(Value) || Value == 0)
+        return FloatToText(Value);
+    const Extended Scale = std::pow(Extended(10), 2 - std::floor(std::log10(std::fabs(Value))));
+    return FloatToText(std::round(Value * Scale) / Scale);
+}
+
+QString FrequencyText(Extended Frequency)
+{
+    return Frequency >= 1e6L   ? Rounded(Frequency / 1e6L) + QStringLiteral(" MHz")
+           : Frequency >= 1e3L ? Rounded(Frequency / 1e3L) + QStringLiteral(" kHz")
+                               : Rounded(Frequency) + QStringLiteral(" Hz");
+}
+
+// The current of the periodic orbit at the clamp Clamp (primary side, V),
+// q_out/T, A; NaN where there is no stable orbit. Resets the start values.
+Extended CurrentAtClamp(srccalc::Simulation& Sim, Extended Ton, Extended Clamp)
+{
+    Sim.Params.Ton = Ton;
+    ResetStart(Sim);
+    const TSteadyOutcome Outcome = RunSteadyState(Sim, -1, Clamp, true);
+    return std::isfinite(Outcome.Vout) && Sim.ErrorText.empty() ? Outcome.Figures.Iout : NaNValue();
+}
+
+}  // namespace
+
+Extended LargestDeliveredCurrent(srccalc::Simulation& Sim, Extended Ton, Extended Vf)
+{
+    // The lower the voltage the tank drives, the more current it delivers:
+    // the most at 0 V behind the diodes, the clamp then being their drops.
+    return CurrentAtClamp(Sim, Ton, Sim.Params.Ratio * 2 * Vf);
+}
+
 namespace {
 
 TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load, const TGainRequest& Request)
 {
     TGainPoint Point;
-    Point.VoutSecondary = Point.VTurnOnMax = Point.ZvsTimeMargin = NaNValue();
+    Point.VoutSecondary = Point.VTurnOnMax = Point.ZvsTimeMargin = Point.ITurnOff = NaNValue();
+    Point.Iout = Load;
     if (!(Ton > 0)) {
         Point.Reason = QStringLiteral("Ton = 1/(2f) - Toff is not positive");
         return Point;
     }
     Sim.Params.Ton = Ton;
-    // Every point from the same start, so that none depends on the one before.
-    const auto ResetStart = [&Sim] {
-        Sim.Start.Vcres = Sim.Params.Vin / 2;
-        Sim.Start.Ih = 0;
-        Sim.Start.I2 = 0;
-    };
-    ResetStart();
+    ResetStart(Sim);
     const Extended QTarget = 2 * (Ton + Sim.Params.Toff) * Load;
-    TSteadyOutcome Outcome = RunSteadyState(Sim, QTarget, -1, true);
-    if (!std::isfinite(Outcome.Vout)) {
-        // Newton from a cold start can miss an orbit that the steady view's
-        // own way finds: the period-by-period search, checked by the exact
-        // solve from where it ended (or replaced by the orbit found there).
-        // Unchecked, its result is no steady state.
-        const QString ExactError =
+    // The exact solve, and where Newton from this start finds no orbit, the
+    // steady view's checked search from the same start: a result either
+    // way is checked, and a refusal says why.
+    const TSteadyOutcome Outcome = RunSteadyState(Sim, QTarget, -1, true);
+    if (!std::isfinite(Outcome.Vout) || !Sim.ErrorText.empty()) {
+        Point.Reason =
             Sim.ErrorText.empty() ? QStringLiteral("no stable steady state") : QString::fromStdString(Sim.ErrorText);
-        ResetStart();
-        Outcome = RunSteadyState(Sim, QTarget, -1, false);
-        const bool Checked = Outcome.Notice.isEmpty() || Outcome.Notice == NotSettledNotice();
-        if (!std::isfinite(Outcome.Vout) || !Sim.ErrorText.empty() || !Checked) {
-            Point.Reason = ExactError;
-            return Point;
-        }
+        // A load beyond what the tank can drive at this timing has no orbit
+        // at all: say so, with how much it can drive; any other failure is
+        // the solver's, and says so itself.
+        const Extended Largest = LargestDeliveredCurrent(Sim, Ton, Request.Vf);
+        if (std::isfinite(Largest) && Load > Largest)
+            Point.Reason = QStringLiteral("I'out = %1 A is out of reach: the tank delivers at most %2 A at %3, %4 V")
+                               .arg(Rounded(Load), Rounded(Largest), FrequencyText(1 / (2 * (Ton + Sim.Params.Toff))),
+                                    Rounded(Sim.Params.Vin));
+        return Point;
     }
     Point.VoutSecondary = SecondaryOf(Outcome.Vout, Request);
 
@@ -126,11 +202,81 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
         Point.ZvsTimeMargin = std::isfinite(Q1.ZvsMargin) && std::isfinite(Q2.ZvsMargin)
                                   ? std::min(Q1.ZvsMargin, Q2.ZvsMargin)
                                   : NaNValue();
+        Point.ITurnOff = std::min(Q1.CurrentAtTurnOff, Q2.CurrentAtTurnOff);
     }
     return Point;
 }
 
+// Regula falsi in its Illinois form on a bracket [a, b] of F (F(a), F(b) of
+// opposite signs): halves the weight of an end kept twice, so that neither
+// end sticks. Stops when the bracket is narrower than Width or F is within
+// FTolerance of 0; gives the last estimate.
+template <class TFunction>
+Extended IllinoisRoot(TFunction&& F, Extended a, Extended b, Extended Fa, Extended Fb, Extended Width,
+                      Extended FTolerance)
+{
+    Extended x = a;
+    int Side = 0;
+    for (int Step = 0; Step < 200; ++Step) {
+        x = (a * Fb - b * Fa) / (Fb - Fa);
+        if (!(x > std::min(a, b) && x < std::max(a, b)))
+            x = (a + b) / 2;
+        const Extended Fx = F(x);
+        if (!std::isfinite(Fx) || std::fabs(Fx) <= FTolerance)
+            break;
+        if ((Fx > 0) == (Fb > 0)) {
+            b = x;
+            Fb = Fx;
+            if (Side == -1)
+                Fa /= 2;
+            Side = -1;
+        } else {
+            a = x;
+            Fa = Fx;
+            if (Side == 1)
+                Fb /= 2;
+            Side = 1;
+        }
+        if (std::fabs(b - a) <= Width)
+            break;
+    }
+    return x;
+}
+
 }  // namespace
+
+TGainPoint ResistanceGainPoint(srccalc::Simulation& Sim, Extended Frequency, Extended Resistance,
+                               const TGainRequest& Request)
+{
+    const Extended Ton = TonAt(Sim, Frequency);
+    if (!(Ton > 0) || !(Resistance > 0))
+        return ExactPointAtTon(Sim, Ton, 0, Request);
+    // The clamp Vc and the current the orbit at it carries solve
+    //     I(Vc) = Vout/(ü·R),  Vout = Vc/ü − 2·Vf,
+    // where I falls and the right side rises with Vc: one root, between the
+    // clamp of 0 V behind the diodes and one high enough to carry less.
+    const Extended Ratio = Request.Ratio;
+    const auto Miss = [&](Extended Clamp) {
+        return CurrentAtClamp(Sim, Ton, Clamp) - SecondaryOf(Clamp, Request) / (Ratio * Resistance);
+    };
+    const Extended Low = Ratio * 2 * Request.Vf;
+    const Extended MissLow = Miss(Low);
+    Extended High = Low + Sim.Params.Vin / 2, MissHigh = Miss(High);
+    for (int Step = 0; Step < 40 && std::isfinite(MissHigh) && MissHigh > 0; ++Step) {
+        High = Low + 2 * (High - Low);
+        MissHigh = Miss(High);
+    }
+    if (!std::isfinite(MissLow) || !std::isfinite(MissHigh) || MissLow < 0 || MissHigh > 0) {
+        TGainPoint Point = ExactPointAtTon(Sim, Ton, 0, Request);
+        Point.VoutSecondary = Point.VTurnOnMax = Point.ZvsTimeMargin = Point.ITurnOff = Point.Iout = NaNValue();
+        Point.Reason = QStringLiteral("no stable steady state carries the load R = %1 Ω at %2")
+                           .arg(Rounded(Resistance), FrequencyText(Frequency));
+        return Point;
+    }
+    const Extended Clamp = IllinoisRoot(Miss, Low, High, MissLow, MissHigh, 1e-14L * High, 0);
+    // The point at the current found, as every other point is computed.
+    return ExactPointAtTon(Sim, Ton, SecondaryOf(Clamp, Request) / (Ratio * Resistance), Request);
+}
 
 TGainPoint ExactGainPoint(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request)
 {
@@ -152,17 +298,26 @@ TGainPoint ExactGainPoint(srccalc::Simulation& Sim, Extended Frequency, Extended
 // depends on Vc: Vc is the largest root of  g(Vc) = |H(Rac(Vc))|·Vin/2 − Vc
 // (Vc = 0 is always one). At no load Rac → ∞ and H → Zh/(Zs + Zh).
 // V'out = Vc/ü − 2·Vf as for the exact curve.
-Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request)
+namespace {
+
+// The largest root Vc of the first-harmonic balance, LoadAt(Vc) the output
+// current I'out at the clamp Vc (A; not above 0: no load), as V'out; NaN
+// when there is none.
+template <class TLoadAt>
+Extended FhaAtLoad(const srccalc::Simulation& Sim, Extended Frequency, TLoadAt&& LoadAt,
+                   const TGainRequest& Request)
 {
     const Extended Omega = 2 * Pi * Frequency;
     const Complex j(0, 1);
     const Complex Zs = j * Omega * Sim.Params.Ls1 + Extended(1) / (j * Omega * Sim.Params.Cres);
     const Complex Zh = j * Omega * Sim.Params.Lh;
-    if (Load == 0)
-        return SecondaryOf(std::abs(Zh / (Zs + Zh)) * Sim.Params.Vin / 2, Request);
+    const Extended NoLoad = std::abs(Zh / (Zs + Zh)) * Sim.Params.Vin / 2;
 
     // The sign of g(Vc), from |H|²·Vin²/4 − Vc² (both sides positive).
     const auto AboveRoot = [&](Extended Vc) {
+        const Extended Load = LoadAt(Vc);
+        if (!(Load > 0))
+            return NoLoad > Vc;
         const Extended Rac = 8 / (Pi * Pi) * Vc / Load;
         const Complex Zo = j * Omega * Sim.Params.Ls2 + Sim.Params.R2 + Rac;
         const Complex Zp = Zh * Zo / (Zh + Zo);
@@ -200,6 +355,28 @@ Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended
     return SecondaryOf((Low + High) / 2, Request);
 }
 
+}  // namespace
+
+Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request)
+{
+    if (Load == 0) {
+        const Extended Omega = 2 * Pi * Frequency;
+        const Complex j(0, 1);
+        const Complex Zs = j * Omega * Sim.Params.Ls1 + Extended(1) / (j * Omega * Sim.Params.Cres);
+        const Complex Zh = j * Omega * Sim.Params.Lh;
+        return SecondaryOf(std::abs(Zh / (Zs + Zh)) * Sim.Params.Vin / 2, Request);
+    }
+    return FhaAtLoad(Sim, Frequency, [Load](Extended) { return Load; }, Request);
+}
+
+Extended FhaVoutAtResistance(srccalc::Simulation& Sim, Extended Frequency, Extended Resistance,
+                             const TGainRequest& Request)
+{
+    return FhaAtLoad(
+        Sim, Frequency,
+        [&](Extended Clamp) { return SecondaryOf(Clamp, Request) / (Request.Ratio * Resistance); }, Request);
+}
+
 QString CancelledReason()
 {
     return QStringLiteral("not computed: cancelled");
@@ -224,30 +401,136 @@ std::unique_ptr<srccalc::Simulation> WorkerSimulation(const TSimulationInputs& E
 
 }  // namespace
 
+namespace {
+
+// The point of curve Curve of Request's family at Frequency, on Sim (made
+// from Engine; its Vin set for the curve).
+TGainPoint CurvePoint(srccalc::Simulation& Sim, const TSimulationInputs& Engine, const TGainRequest& Request,
+                      std::size_t Curve, Extended Frequency)
+{
+    Sim.Params.Vin = Request.Family == TGainFamily::Vin ? Request.Vins[Curve] : Engine.Params.Vin;
+    switch (Request.Family) {
+    case TGainFamily::Resistance:
+        return ResistanceGainPoint(Sim, Frequency, Request.Resistances[Curve], Request);
+    case TGainFamily::Vin:
+        return ExactGainPoint(Sim, Frequency, Request.Loads.front(), Request);
+    case TGainFamily::Current: break;
+    }
+    return ExactGainPoint(Sim, Frequency, Request.Loads[Curve], Request);
+}
+
+// The peak and the capacitive boundary of one curve.
+TCurveMarks MarksOf(const TSimulationInputs& Engine, const TGainRequest& Request, std::size_t Curve,
+                    const std::vector<Extended>& Frequencies, const std::vector<TGainPoint>& Points)
+{
+    TCurveMarks Marks;
+    Marks.PeakFrequency = Marks.PeakVout = Marks.CapacitiveFrequency = Marks.CapacitiveVout = NaNValue();
+    std::size_t Peak = Points.size();
+    for (std::size_t k = 0; k < Points.size(); ++k)
+        if (std::isfinite(Points[k].VoutSecondary) &&
+            !(Points[k].VoutSecondary <= Marks.PeakVout)) {
+            Marks.PeakVout = Points[k].VoutSecondary;
+            Marks.PeakFrequency = Frequencies[k];
+            Peak = k;
+        }
+    // A largest value at an end of the range is no peak: the curve may rise
+    // beyond it.
+    if (Peak == 0 || Peak + 1 >= Points.size() || !std::isfinite(Points[Peak - 1].VoutSecondary) ||
+        !std::isfinite(Points[Peak + 1].VoutSecondary))
+        Marks.PeakFrequency = Marks.PeakVout = NaNValue();
+    const auto Sim = WorkerSimulation(Engine);
+    TGainPoint Last;
+    // A sharp peak falls between the grid's points: a golden-section search
+    // between the neighbours of the largest one closes in on it (a point
+    // without a steady state counts as below every other).
+    if (std::isfinite(Marks.PeakVout)) {
+        const auto Vout = [&](Extended Frequency) {
+            const Extended V = CurvePoint(*Sim, Engine, Request, Curve, Frequency).VoutSecondary;
+            if (std::isfinite(V) && V > Marks.PeakVout) {
+                Marks.PeakVout = V;
+                Marks.PeakFrequency = Frequency;
+            }
+            return std::isfinite(V) ? V : -std::numeric_limits<Extended>::infinity();
+        };
+        const Extended Golden = (std::sqrt(Extended(5)) - 1) / 2;
+        Extended a = Frequencies[Peak - 1], b = Frequencies[Peak + 1];
+        Extended c = b - Golden * (b - a), d = a + Golden * (b - a);
+        Extended Vc = Vout(c), Vd = Vout(d);
+        while (b - a > 1e-7L * b) {
+            if (Vc >= Vd) {
+                b = d;
+                d = c;
+                Vd = Vc;
+                c = b - Golden * (b - a);
+                Vc = Vout(c);
+            } else {
+                a = c;
+                c = d;
+                Vc = Vd;
+                d = a + Golden * (b - a);
+                Vd = Vout(d);
+            }
+        }
+    }
+
+    // From the top of the range down, the first pair of neighbours whose
+    // turn-off current changes from above 0 to at or below it.
+    std::size_t Upper = Points.size();
+    for (std::size_t k = Points.size(); k-- > 1;) {
+        const Extended Below = Points[k - 1].ITurnOff, Above = Points[k].ITurnOff;
+        if (std::isfinite(Below) && std::isfinite(Above) && Above > 0 && Below <= 0) {
+            Upper = k;
+            break;
+        }
+    }
+    if (Upper == Points.size())
+        return Marks;
+    const auto TurnOff = [&](Extended Frequency) {
+        Last = CurvePoint(*Sim, Engine, Request, Curve, Frequency);
+        return Last.ITurnOff;
+    };
+    const Extended Low = Frequencies[Upper - 1], High = Frequencies[Upper];
+    Marks.CapacitiveFrequency = IllinoisRoot(TurnOff, Low, High, Points[Upper - 1].ITurnOff,
+                                             Points[Upper].ITurnOff, 1e-10L * High, 0);
+    if (!std::isfinite(Last.ITurnOff)) {
+        Marks.CapacitiveFrequency = NaNValue();
+        return Marks;
+    }
+    Marks.CapacitiveVout = Last.VoutSecondary;
+    return Marks;
+}
+
+}  // namespace
+
 std::vector<TGainPoint> ComputeGrid(const TSimulationInputs& Engine, const TGainRequest& Request,
                                     bool WithFha, const TPointRun& Run, TDesignGrid& Grid)
 {
     Grid.Frequencies = GainFrequencies(Request);
     Grid.Loads = Request.Loads;
     Grid.SeriesResonance = SeriesResonance(Engine.Params);
+    Grid.Toff = Engine.Params.Toff;
     const std::vector<Extended>& Frequencies = Grid.Frequencies;
-    const std::size_t Count = Request.Loads.size() * Frequencies.size();
+    const std::size_t Count = Request.CurveCount() * Frequencies.size();
     std::vector<TGainPoint> Points;
     std::vector<char> Done;
     Grid.Complete = RunPoints(
         Count, Run, [&Engine] { return WorkerSimulation(Engine); },
         [&](std::unique_ptr<srccalc::Simulation>& Sim, std::size_t Index) {
-            const Extended Load = Request.Loads[Index / Frequencies.size()];
+            const std::size_t Curve = Index / Frequencies.size();
             const Extended Frequency = Frequencies[Index % Frequencies.size()];
-            TGainPoint Point = ExactGainPoint(*Sim, Frequency, Load, Request);
-            Point.FhaSecondary = WithFha ? FhaVoutSecondary(*Sim, Frequency, Load, Request) : NaNValue();
+            TGainPoint Point = CurvePoint(*Sim, Engine, Request, Curve, Frequency);
+            Point.FhaSecondary =
+                !WithFha ? NaNValue()
+                : Request.Family == TGainFamily::Resistance
+                    ? FhaVoutAtResistance(*Sim, Frequency, Request.Resistances[Curve], Request)
+                    : FhaVoutSecondary(*Sim, Frequency, Point.Iout, Request);
             return Point;
         },
         Points, Done);
     for (std::size_t k = 0; k < Count; ++k)
         if (!Done[k]) {
             Points[k].VoutSecondary = Points[k].VTurnOnMax = Points[k].ZvsTimeMargin = NaNValue();
-            Points[k].FhaSecondary = NaNValue();
+            Points[k].FhaSecondary = Points[k].ITurnOff = Points[k].Iout = NaNValue();
             Points[k].Reason = CancelledReason();
         }
     return Points;
@@ -258,10 +541,21 @@ TGainCurves ComputeGainCurves(const TSimulationInputs& Engine, const TGainReques
 {
     TGainCurves Curves;
     const std::vector<TGainPoint> Points = ComputeGrid(Engine, Request, true, Run, Curves);
+    Curves.Family = Request.Family;
+    Curves.Resistances = Request.Resistances;
+    Curves.Ratio = Request.Ratio;
     const std::size_t Width = Curves.Frequencies.size();
-    for (std::size_t l = 0; l < Curves.Loads.size(); ++l)
-        Curves.Points.emplace_back(Points.begin() + static_cast<std::ptrdiff_t>(l * Width),
-                                   Points.begin() + static_cast<std::ptrdiff_t>((l + 1) * Width));
+    for (std::size_t c = 0; c < Request.CurveCount(); ++c) {
+        Curves.Points.emplace_back(Points.begin() + static_cast<std::ptrdiff_t>(c * Width),
+                                   Points.begin() + static_cast<std::ptrdiff_t>((c + 1) * Width));
+        Curves.Vins.push_back(Request.Family == TGainFamily::Vin ? Request.Vins[c] : Engine.Params.Vin);
+        if (Request.Family == TGainFamily::Resistance)
+            Curves.Qualities.push_back(LoadQuality(Engine.Params, Request.Resistances[c]));
+    }
+    // The marks need every point; a cancelled run has no curve to mark.
+    if (Curves.Complete)
+        for (std::size_t c = 0; c < Curves.Points.size(); ++c)
+            Curves.Marks.push_back(MarksOf(Engine, Request, c, Curves.Frequencies, Curves.Points[c]));
     return Curves;
 }
 
@@ -274,15 +568,18 @@ TGainCurves ComputeGainCurves(const srccalc::Simulation& Sim, const TGainRequest
 namespace {
 
 // Messages write numbers as the engine's messages do.
-QString Number(Extended Value)
+QString PlainQuantity(Extended Value, const QString& Unit)
 {
-    return FloatToText(Value);
+    return FloatToText(Value) + QLatin1Char(' ') + Unit;
 }
 
 }  // namespace
 
-TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request)
+TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
+                   const TQuantityText& Quantity)
 {
+    const TQuantityText& Q = Quantity ? Quantity : TQuantityText(PlainQuantity);
+    const QString Volt = QStringLiteral("V"), Second = QStringLiteral("s"), Hertz = QStringLiteral("Hz");
     const TSavedEngine Saved(Sim);
     TTonSolve Result;
     const Extended StartTon = Sim.Params.Ton;
@@ -326,13 +623,13 @@ TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, con
         Saved.Restore();
         Result.Error =
             std::isfinite(Lowest)
-                ? QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
-                                 "the exact steady state gives V'out from %5 V to %6 V")
-                      .arg(Number(Target), Number(Sim.Params.Toff), Number(Request.FMin),
-                           Number(Request.FMax), Number(Lowest), Number(Highest))
-                : QStringLiteral("V'out = %1 V is out of reach at Toff = %2 s: from %3 Hz to %4 Hz "
+                ? QStringLiteral("V'out = %1 is out of reach at Toff = %2: from %3 to %4 "
+                                 "the exact steady state gives V'out from %5 to %6")
+                      .arg(Q(Target, Volt), Q(Sim.Params.Toff, Second), Q(Request.FMin, Hertz),
+                           Q(Request.FMax, Hertz), Q(Lowest, Volt), Q(Highest, Volt))
+                : QStringLiteral("V'out = %1 is out of reach at Toff = %2: from %3 to %4 "
                                  "there is no stable steady state")
-                      .arg(Number(Target), Number(Sim.Params.Toff), Number(Request.FMin), Number(Request.FMax));
+                      .arg(Q(Target, Volt), Q(Sim.Params.Toff, Second), Q(Request.FMin, Hertz), Q(Request.FMax, Hertz));
         return Result;
     }
 
@@ -351,9 +648,9 @@ TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, con
         Fx = Miss(Ton);
         if (!std::isfinite(Fx)) {
             Saved.Restore();
-            Result.Error = QStringLiteral("no stable steady state at Ton = %1 s inside the bracket "
-                                          "%2 s .. %3 s of V'out = %4 V")
-                               .arg(Number(Ton), Number(a), Number(b), Number(Target));
+            Result.Error = QStringLiteral("no stable steady state at Ton = %1 inside the bracket "
+                                          "%2 .. %3 of V'out = %4")
+                               .arg(Q(Ton, Second), Q(a, Second), Q(b, Second), Q(Target, Volt));
             return Result;
         }
         if (std::fabs(Fx) <= MissTolerance * std::max(Extended(1), std::fabs(Target)))

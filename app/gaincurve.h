@@ -11,12 +11,14 @@
 // not touched; the Ton solve runs on the caller's and puts its Ton back.
 #pragma once
 
+#include "designoptions.h"
 #include "operatingpoint.h"
 #include "pointrunner.h"
 #include "simulation.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace srccalc {
@@ -25,9 +27,20 @@ struct TGainRequest {
     Extended FMin = 0, FMax = 0;  // switching frequency range, Hz, 0 < FMin < FMax
     int Points = 100;             // frequencies per curve, >= 2
     bool Log = true;              // log-spaced frequencies, else equally spaced
-    std::vector<Extended> Loads;  // primary-referred output currents I'out, A, >= 0
+    // Family Current: one curve per primary-referred output current I'out,
+    // A, >= 0; family Vin: Loads.front() is every curve's I'out.
+    std::vector<Extended> Loads;
     Extended Ratio = 1;           // turns ratio ü
     Extended Vf = 0;              // forward drop of one rectifier diode, V
+    TGainFamily Family = TGainFamily::Current;
+    // Family Resistance: the load resistors on the secondary side, Ω, > 0;
+    // a point carries Iout = Vout/R there, I'out = Vout/(ü·R).
+    std::vector<Extended> Resistances;
+    // Family Vin: the bus voltages, V, > 0.
+    std::vector<Extended> Vins;
+
+    // Curves of the family.
+    std::size_t CurveCount() const;
 };
 
 // One point of a curve. V'out is the secondary-side output voltage behind
@@ -43,6 +56,14 @@ struct TGainPoint {
     // not reach its rail in the dead time, or without a point.
     Extended ZvsTimeMargin = 0;
     Extended FhaSecondary = 0;   // first-harmonic approximation; NaN when it has no solution
+    // The primary-referred output current the point carries, A: the load
+    // asked for, or for a resistance the current solved with the voltage.
+    Extended Iout = 0;
+    // The smaller of the currents Q1 and Q2 turn off, each counted in the
+    // direction that swings the midpoint towards the other rail, A; at or
+    // below 0 the tank is capacitive and the swing is lost. NaN without a
+    // point.
+    Extended ITurnOff = 0;
 };
 
 // The grid a gain family or a ZVS map is computed on, and how far it got.
@@ -50,14 +71,51 @@ struct TDesignGrid {
     std::vector<Extended> Frequencies;            // Hz
     std::vector<Extended> Loads;                  // I'out, A
     Extended SeriesResonance = 0;                 // Hz, see SeriesResonance()
+    Extended Toff = 0;                            // the dead time held, s
     // False when the run was cancelled: the points not computed are NaN
     // with the reason CancelledReason().
     bool Complete = true;
 };
 
-struct TGainCurves : TDesignGrid {
-    std::vector<std::vector<TGainPoint>> Points;  // [load][frequency]
+// Where a curve peaks, and where it turns capacitive (the turn-off current
+// reaches 0; below that frequency the switches lose ZVS).
+struct TCurveMarks {
+    // The largest exact V'out of the curve and its frequency: the largest
+    // of the grid's points, refined by a golden-section search between its
+    // neighbours to 1e-7 of the frequency; NaN when the largest grid point
+    // lies at an end of the range or beside a gap (no peak seen).
+    Extended PeakFrequency = 0, PeakVout = 0;
+    // The highest frequency at which the turn-off current crosses 0 from
+    // above, found by regula falsi between the grid's points to 1e-10 of the
+    // frequency, and V'out there; NaN where the curve does not cross.
+    Extended CapacitiveFrequency = 0, CapacitiveVout = 0;
 };
+
+struct TGainCurves : TDesignGrid {
+    TGainFamily Family = TGainFamily::Current;
+    // Per curve: the family's values (Loads for Current, as in TDesignGrid),
+    // the load resistors, Ω (Resistance), and every curve's bus voltage, V.
+    std::vector<Extended> Resistances, Vins;
+    std::vector<Extended> Qualities;  // Resistance: each R's LoadQuality
+    Extended Ratio = 1;  // ü of the request, for the normalised gain
+    std::vector<std::vector<TGainPoint>> Points;  // [curve][frequency]
+    std::vector<TCurveMarks> Marks;               // [curve]
+};
+
+// The half bridge's normalised gain M = 2·ü·Vout/Vin of a secondary-side
+// output voltage Vout.
+Extended NormalisedGain(Extended VoutSecondary, Extended Ratio, Extended Vin);
+
+// The quality factor the first-harmonic design notes give a resistance R on
+// the secondary side: Q = √(Ls1/Cres)/Rac, Rac = 8·ü²·R/π².
+Extended LoadQuality(const srccalc::CircuitParameters& Params, Extended Resistance);
+
+// The largest primary-referred output current the tank delivers at an
+// on-time (the dead time, Vin and the tank as Sim has them, Vf the drop of
+// one rectifier diode): the current of the periodic orbit whose output
+// behind the diodes is 0 V, A; NaN when there is none. Resets Sim's start
+// values.
+Extended LargestDeliveredCurrent(srccalc::Simulation& Sim, Extended Ton, Extended Vf);
 
 // The reason of a point that a cancelled run did not compute.
 QString CancelledReason();
@@ -72,6 +130,13 @@ Extended SeriesResonance(const srccalc::CircuitParameters& Params);
 // The default loads: five from 10 % to 100 % of FullLoad, equally spaced.
 std::vector<Extended> DefaultLoads(Extended FullLoad);
 
+// The default bus voltages of a Vin family: 90 %, 100 % and 110 % of Vin.
+std::vector<Extended> DefaultVins(Extended Vin);
+
+// The default load resistors (secondary side, Ω): those that draw the
+// default loads' shares of FullLoad (secondary amperes) at Vout (V).
+std::vector<Extended> DefaultResistances(Extended Vout, Extended FullLoad);
+
 // The switching frequencies of a request, FMin and FMax included.
 std::vector<Extended> GainFrequencies(const TGainRequest& Request);
 
@@ -84,9 +149,19 @@ Extended TonAt(srccalc::Simulation& Sim, Extended Frequency);
 // then holds its period.
 TGainPoint ExactGainPoint(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request);
 
+// One exact point at the secondary-side load resistor Resistance (Ω): the
+// output voltage V and the current V/(ü·R) solved together, then the point
+// at that current as ExactGainPoint gives it.
+TGainPoint ResistanceGainPoint(srccalc::Simulation& Sim, Extended Frequency, Extended Resistance,
+                               const TGainRequest& Request);
+
 // First-harmonic approximation of V'out at a constant output current Load
 // (formula in gaincurve.cpp); NaN when the tank cannot carry it.
 Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request);
+// The same at the secondary-side load resistor Resistance (Ω): the current
+// follows the voltage, I'out = V'out/(ü·R).
+Extended FhaVoutAtResistance(srccalc::Simulation& Sim, Extended Frequency, Extended Resistance,
+                             const TGainRequest& Request);
 
 // What every worker's own simulation is made from: the caller's parameters
 // and start values, copied on the caller's thread.
@@ -124,7 +199,11 @@ struct TTonSolve {
 // (Request.Points frequencies) for a change of sign of V'out − Target, the
 // one nearest the engine's present Ton chosen, then the Illinois variant of
 // regula falsi on Ton. Leaves the engine at the found Ton (or at the one it
-// had before when none is found).
-TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request);
+// had before when none is found). Quantity writes the figures of the
+// error text with their units; by default as the engine's messages write
+// numbers ("2E-7 s").
+using TQuantityText = std::function<QString(Extended Value, const QString& Unit)>;
+TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
+                   const TQuantityText& Quantity = {});
 
 }  // namespace srccalc

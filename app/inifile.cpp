@@ -65,10 +65,40 @@ TIniFile::TIniFile(QString path) : Path(std::move(path))
     parse(bytes);
 }
 
-void TIniFile::parse(const QByteArray& bytes)
+// The file's bytes as UTF-8 (or the Latin-1 lines an older editor wrote):
+// a UTF-8 byte-order mark is dropped, a UTF-16 file with its byte-order
+// mark is decoded. What is left must be text; a picture or any other
+// binary file is no parameter file.
+QByteArray TIniFile::textOf(const QByteArray& bytes) const
 {
     static const QByteArray utf8Bom("\xEF\xBB\xBF");
-    const QByteArray body = bytes.startsWith(utf8Bom) ? bytes.mid(utf8Bom.size()) : bytes;
+    static const QByteArray utf16LeBom("\xFF\xFE");
+    static const QByteArray utf16BeBom("\xFE\xFF");
+    QByteArray body;
+    if (bytes.startsWith(utf8Bom)) {
+        body = bytes.mid(utf8Bom.size());
+    } else if (bytes.startsWith(utf16LeBom) || bytes.startsWith(utf16BeBom)) {
+        const bool little = bytes.startsWith(utf16LeBom);
+        QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        const QString text = utf16.decode(bytes.mid(2));
+        if (utf16.hasError() || bytes.size() % 2 != 0)
+            fail(Path, QStringLiteral("not a parameter file: broken UTF-16 text"));
+        body = text.toUtf8();
+    } else {
+        body = bytes;
+    }
+    for (const char c : body) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            fail(Path, QStringLiteral("not a parameter file: it holds binary data, not text"));
+    }
+    return body;
+}
+
+void TIniFile::parse(const QByteArray& bytes)
+{
+    const QByteArray body = textOf(bytes);
 
     Sections.push_back(Section{});
     for (const QByteArray& rawLine : splitLines(body)) {
@@ -144,6 +174,9 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    // A line break would end the value and start lines of its own.
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        fail(Path, QStringLiteral("[%1] %2: a value must not contain a line break").arg(section, key));
     Section* s = findSection(section);
     if (!s) {
         Sections.push_back(Section{section, {}, {}});

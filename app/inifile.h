@@ -12,11 +12,16 @@ namespace srccalc {
 
 class TIniFile {
 public:
-    // Reads `path`; a missing file reads as an empty one. Throws
-    // std::runtime_error("path: reason") when the file exists but cannot be read.
+    // Reads `path`; a missing file reads as an empty one. UTF-8 (with or
+    // without its byte-order mark) and UTF-16 with its byte-order mark are
+    // read. Throws std::runtime_error("path: reason") when the file exists
+    // but cannot be read or holds binary data (no parameter file).
     explicit TIniFile(QString path);
 
     const QString& FileName() const { return Path; }
+    // Where UpdateFile writes: Save As keeps what the file read holds and
+    // writes it under the new name.
+    void SetFileName(const QString& path) { Path = path; }
 
     // Section and key names match without regard to case. A line that is not
     // valid UTF-8 reads as Latin-1 (older editors on Windows write "5\xb5" for
@@ -28,13 +33,15 @@ public:
     int ReadInteger(const QString& section, const QString& key, int def) const;
 
     // Updates the key in place, or appends it to its section, or appends the
-    // section at the end of the file.
+    // section at the end of the file. Throws std::runtime_error for a value
+    // with a line break, which would write lines of its own.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteBool(const QString& section, const QString& key, bool value);
     void WriteInteger(const QString& section, const QString& key, int value);
 
     // The file's text: CR LF line ends, one empty line between sections, none
-    // after the last, no byte-order mark.
+    // after the last, no byte-order mark, UTF-8 (a UTF-16 file read is
+    // written as UTF-8).
     QByteArray Serialize() const;
 
     // Writes through a temporary file in the same folder that replaces the
@@ -62,6 +69,7 @@ private:
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
     const Line* findKey(const QString& section, const QString& key) const;
+    QByteArray textOf(const QByteArray& bytes) const;
     void parse(const QByteArray& bytes);
 
     QString Path;

@@ -26,11 +26,13 @@ bool IsDigit(QChar c)
 // A finite decimal number: optional sign, digits with at most one decimal
 // separator (at least one digit in all), optional exponent "e"/"E" with
 // optional sign and digits. Blanks around it are allowed. Anything else --
-// thousands separators, hex, "inf", "nan" -- is refused.
+// thousands separators, hex, "inf", "nan" -- is refused. The separator is
+// "." or ",", whichever the user's own: a parameter file written under
+// another locale means the same here.
 std::optional<Extended> ToExtended(const QString& text)
 {
     const QString s = text.trimmed();
-    const QChar sep = DecimalSeparator();
+    const auto isSeparator = [](QChar c) { return c == QLatin1Char('.') || c == QLatin1Char(','); };
     std::string ascii;   // the same number with '.' as separator
     ascii.reserve(static_cast<std::size_t>(s.size()));
 
@@ -46,7 +48,7 @@ std::optional<Extended> ToExtended(const QString& text)
         if (IsDigit(s[i])) {
             ascii += static_cast<char>(s[i].unicode());
             ++mantissaDigits;
-        } else if (s[i] == sep && !seenSeparator) {
+        } else if (isSeparator(s[i]) && !seenSeparator) {
             ascii += '.';
             seenSeparator = true;
         } else {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace srccalc {
@@ -18,7 +19,9 @@ constexpr int IndentWidth = 2;
 
 QByteArray TJsonWriter::NumberText(Extended Value)
 {
-    if (!std::isfinite(Value))  // also the all-ones no-value marker, a NaN
+    // Also the all-ones no-value marker, a NaN; and a value beyond the
+    // double range, which no JSON reader takes for a number.
+    if (!std::isfinite(Value) || std::fabs(Value) > std::numeric_limits<double>::max())
         return QByteArrayLiteral("null");
     char Digits[64];
     const auto [End, Status] = std::to_chars(Digits, Digits + sizeof Digits, Value,

@@ -14,6 +14,8 @@
 #include "plotpicture.h"
 #include "paramfile.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QClipboard>
 #include <QFileDialog>
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,6 +46,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -106,10 +110,13 @@ MainWindow::MainWindow(QWidget* parent)
     BuildShowPage();
     BuildExportPage();
     BuildLogPage();
+    BuildLossesPage();
     ConnectEvents();
     NameControls();
     TFieldHelp::SetToolTips(*this);
     CreatePlotAndStart(this);
+    MarkSaved();
+    WatchEdits();
 }
 
 // ---------------------------------------------------------------------------
@@ -184,6 +191,11 @@ TSecondaryTwin& MainWindow::Twin(TInputField Secondary) const
     throw std::logic_error("only Ls2, R2, Iout and Vout have secondary-side twins");
 }
 
+TGraph2D* MainWindow::LossChartWidget() const
+{
+    return LossSweepChart->Chart();
+}
+
 QString MainWindow::FrequencyText() const
 {
     return LabelSwitchingFrequency->text();
@@ -195,7 +207,7 @@ void MainWindow::NameControls()
         {PlotPagesSplitter, "PlotPagesSplitter"}, {PanelPlot, "PanelPlot"}, {EditErr, "EditErr"},
         {PanelOperatingPoint, "PanelOperatingPoint"}, {Pages, "Pages"},
         {ElementsPage, "ElementsPage"}, {ClockingPage, "ClockingPage"}, {ShowPage, "ShowPage"},
-        {ExportPage, "ExportPage"}, {LogPage, "LogPage"},
+        {ExportPage, "ExportPage"}, {LogPage, "LogPage"}, {LossesPage, "LossesPage"},
         {MenuOpen, "MenuOpen"}, {MenuSave, "MenuSave"}, {MenuSaveAs, "MenuSaveAs"},
         {MenuSavePicture, "MenuSavePicture"}, {MenuCopyPicture, "MenuCopyPicture"},
         {MenuQuit, "MenuQuit"}, {RecomputeTimer, "RecomputeTimer"},
@@ -222,6 +234,8 @@ void MainWindow::NameControls()
     };
     for (const auto& [Control, Name] : Controls)
         Control->setObjectName(QLatin1String(Name));
+    for (std::size_t i = 0; i < lkCount; ++i)
+        EditLosses[i]->setObjectName(QStringLiteral("EditLoss") + QLatin1String(LossFields[i].Key));
 }
 
 MainWindow::~MainWindow()
@@ -256,8 +270,8 @@ void MainWindow::BuildFrame()
     PlotPagesSplitter->setChildrenCollapsible(false);
     setCentralWidget(PlotPagesSplitter);
 
-    // The plot joins this pane in CreatePlotAndStart; the error line lies over its
-    // bottom edge across the whole width.
+    // The plot joins this pane in CreatePlotAndStart; the error line takes a
+    // row under it while it has something to say.
     PanelPlot = new QWidget(PlotPagesSplitter);
     PlotLayout = new QGridLayout(PanelPlot);
     PlotLayout->setContentsMargins(0, 0, 0, 0);
@@ -268,9 +282,11 @@ void MainWindow::BuildFrame()
     ErrPalette.setColor(QPalette::Text, Qt::red);
     EditErr->setPalette(ErrPalette);
     EditErr->hide();
-    PlotLayout->addWidget(EditErr, 0, 0, Qt::AlignBottom);
+    // Under the plot, not over it: the plot's lowest axis labels stay seen.
+    PlotLayout->addWidget(EditErr, 1, 0);
     PanelOperatingPoint = new TOperatingPanel(PanelPlot);
-    PlotLayout->addWidget(PanelOperatingPoint, 0, 1);
+    PlotLayout->addWidget(PanelOperatingPoint, 0, 1, 2, 1);
+    PlotLayout->setRowStretch(0, 1);
 
     Pages = new QTabWidget(PlotPagesSplitter);
     ElementsPage = new QWidget;
@@ -278,9 +294,11 @@ void MainWindow::BuildFrame()
     ShowPage = new QWidget;
     ExportPage = new QWidget;
     LogPage = new QWidget;
+    LossesPage = new QWidget;
     Pages->addTab(ElementsPage, QStringLiteral("Elements"));
     Pages->addTab(ClockingPage, QStringLiteral("Clocking"));
     Pages->addTab(ShowPage, QStringLiteral("Show"));
+    Pages->addTab(LossesPage, QStringLiteral("Losses"));
     Pages->addTab(ExportPage, QStringLiteral("Export"));
     Pages->addTab(LogPage, QStringLiteral("Log"));
 
@@ -395,10 +413,14 @@ void MainWindow::BuildElementsPage()
     EditIout = NewValueField(0, 0, QStringLiteral("1"));
     Anchors.Add(EditIout, TPlacement::Above, EditVout);
     LabelIout = NewLabel(ElementsPage, LabelIoutPrimary);
+    // As tall as its field, so that what stands above the caption clears the field.
+    LabelIout->setFixedHeight(EditIout->height());
     Anchors.Add(LabelIout, TPlacement::LeftOf, EditIout, 0);
     LabelIoutUnit = NewUnitLabel(EditIout, QStringLiteral("A"));
     LabelIoutDelivered = NewLabel(ElementsPage, QString());
-    Anchors.Add(LabelIoutDelivered, TPlacement::RightOf, LabelIoutUnit);
+    // Over the I'out row, where the picture leaves the page's width free: at
+    // the right of the unit it would run off the page.
+    Anchors.Add(LabelIoutDelivered, TPlacement::Above, LabelIout);
     LabelIoutDelivered->hide();
     IoutGivenButton = new QRadioButton(ElementsPage);
     IoutGivenButton->setChecked(true);
@@ -439,7 +461,7 @@ void MainWindow::BuildElementsPage()
     IoutTwin = std::make_unique<TSecondaryTwin>(EditIoutSecondary, EditIout, Divide);
 
     LabelAlert = NewLabel(ElementsPage,
-                          QStringLiteral("Ein eingegebener Wert liegt nicht im erlaubten Bereich!"));
+                          QStringLiteral("An input is out of its range:"));
     QFont AlertFont = LabelAlert->font();
     AlertFont.setBold(true);
     LabelAlert->setFont(AlertFont);
@@ -454,9 +476,10 @@ void MainWindow::BuildElementsPage()
     Anchors.Add(LabelAlertFields, TPlacement::RightOf, LabelAlert);
     LabelAlertFields->hide();
 
-    // The rectifier's forward drop sits beside the bridge.
+    // The rectifier's forward drop sits over the bridge, where the picture
+    // leaves room: beside the bridge it would cover "show transformed".
     LabelVf = NewLabel(ElementsPage, QStringLiteral("Vf = "));
-    LabelVf->move(600, 150);
+    LabelVf->move(680, 36);
     EditVf = NewValueField(0, 0, QStringLiteral("0"));
     Anchors.Add(EditVf, TPlacement::RightOf, LabelVf, 0);
     LabelVfUnit = NewUnitLabel(EditVf, QStringLiteral("V"));
@@ -478,9 +501,15 @@ void MainWindow::BuildClockingPage()
     Row->addWidget(LabelSwitchingFrequency);
     Row->addWidget(NewLabel(ClockingPage, QStringLiteral("Hz")));
     Row->addStretch(1);
+    // Find Ton writes twelve significant digits with a prefix letter: the
+    // fields are wide enough to show them whole.
+    const int TimeFieldWidth =
+        std::max(ValueFieldWidth + 16,
+                 EditTon->fontMetrics().horizontalAdvance(QStringLiteral("-0.00000000000\u00B5")) +
+                     2 * EditTon->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     for (QLineEdit* Field : {EditTon, EditToff}) {
         Field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        Field->setFixedWidth(ValueFieldWidth + 16);
+        Field->setFixedWidth(TimeFieldWidth);
         SetFieldColor(Field, FieldColorNormal);
     }
     auto* Page = new QVBoxLayout(ClockingPage);
@@ -586,6 +615,60 @@ void MainWindow::BuildLogPage()
     Page->addWidget(LogView, 1);
 }
 
+void MainWindow::BuildLossesPage()
+{
+    // Three groups side by side: the switches, the windings, Cres and the
+    // rectifier, the core. Each row: key, field, unit; the tooltip says
+    // what the key means and its range.
+    const std::array<std::vector<TLossKey>, 3> Groups = {{
+        {lkRdsQ1, lkRdsQ2, lkFallQ1, lkFallQ2},
+        {lkR1, lkEsr, lkRectifierR},
+        {lkCoreK, lkCoreAlpha, lkCoreBeta, lkAe, lkVe, lkNp},
+    }};
+    const std::array<QString, 3> Titles = {QStringLiteral("Switches"),
+                                           QStringLiteral("Windings, Cres, rectifier"),
+                                           QStringLiteral("Core (iGSE)")};
+    const std::array<QString, lkCount> Captions = {
+        QStringLiteral("Rds(on) Q1"), QStringLiteral("Rds(on) Q2"), QStringLiteral("t_f Q1"),
+        QStringLiteral("t_f Q2"),     QStringLiteral("R1"),         QStringLiteral("ESR Cres"),
+        QStringLiteral("r diode"),    QStringLiteral("k"),          QStringLiteral("\u03B1"),
+        QStringLiteral("\u03B2"),     QStringLiteral("Ae"),         QStringLiteral("Ve"),
+        QStringLiteral("Np")};
+    auto* Grid = new QGridLayout(LossesPage);
+    for (std::size_t g = 0; g < Groups.size(); ++g) {
+        const int Column = static_cast<int>(3 * g);
+        auto* Title = NewLabel(LossesPage, Titles[g]);
+        QFont Bold = Title->font();
+        Bold.setBold(true);
+        Title->setFont(Bold);
+        Grid->addWidget(Title, 0, Column, 1, 3);
+        int Row = 1;
+        for (TLossKey Key : Groups[g]) {
+            const TLossField& Field = LossFields[Key];
+            EditLosses[Key] = new QLineEdit(LossesPage);
+            EditLosses[Key]->setFixedWidth(90);
+            QString Tip = QLatin1String(Field.Key) + QStringLiteral(": ") + QString::fromUtf8(Field.Quantity);
+            if (*Field.Unit)
+                Tip += QStringLiteral(", in ") + QString::fromUtf8(Field.Unit);
+            Tip += QStringLiteral("; ") + LossRangeText(Field.Range) +
+                   QStringLiteral(". Empty: the term is left out. Numbers take SI prefixes (p n u m K M).");
+            EditLosses[Key]->setToolTip(Tip);
+            Grid->addWidget(NewLabel(LossesPage, Captions[Key]), Row, Column);
+            Grid->addWidget(EditLosses[Key], Row, Column + 1);
+            Grid->addWidget(NewLabel(LossesPage, QString::fromUtf8(Field.Unit)), Row, Column + 2);
+            ++Row;
+        }
+        Grid->setColumnMinimumWidth(Column + 2, 24);
+    }
+    auto* Note = NewLabel(LossesPage,
+                          QStringLiteral("Estimates on the waveforms of the model's circuit, which has no "
+                                         "Rds(on), R1, ESR, diode slope or core loss in it."));
+    Note->setWordWrap(true);
+    Grid->addWidget(Note, 7, 0, 1, 9);
+    Grid->setColumnStretch(9, 1);
+    Grid->setRowStretch(8, 1);
+}
+
 template <typename TSender, typename TSignal>
 void MainWindow::Bind(TSender* Sender, TSignal Signal, void (MainWindow::*Handler)(QObject*))
 {
@@ -598,6 +681,8 @@ void MainWindow::ConnectEvents()
     for (QLineEdit* Field : {EditVin, EditCq1, EditCq2, EditCres, EditLs1, EditLs2, EditLh, EditR2,
                              EditRatio, EditIout, EditVout, EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary,
                              EditTon, EditToff, EditSteps, EditVf})
+        Bind(Field, &QLineEdit::textChanged, &MainWindow::ScheduleRecompute);
+    for (QLineEdit* Field : EditLosses)
         Bind(Field, &QLineEdit::textChanged, &MainWindow::ScheduleRecompute);
     Bind(ResonanceSlider, &QSlider::valueChanged, &MainWindow::ScheduleRecompute);
 
@@ -641,6 +726,10 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     PlotLayout->addWidget(Plot, 0, 0);
     IntervalPlot = std::make_unique<TIntervalPlot>(Plot);
     Sim.Observer = IntervalPlot.get();
+    LossSweepChart = std::make_unique<TLossChart>(PanelPlot);
+    LossSweepChart->Chart()->setObjectName(QStringLiteral("LossChart"));
+    LossSweepChart->Chart()->hide();
+    PlotLayout->addWidget(LossSweepChart->Chart(), 1, 0);
 
     Plot->XAxes[0]->Min = 0;
     Plot->XAxes[0]->Max = 1e-5L;
@@ -698,7 +787,8 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     EditErr->raise();
     SetUpPictureLayout();
     Pages->setCurrentWidget(ElementsPage);
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // The working folder stays the caller's: a relative name on the command
+    // line means what it means in the shell that started the program.
 
     const QStringList Arguments = QCoreApplication::arguments();
     if (Arguments.size() > 1 && QFileInfo(Arguments[1]).isFile()) {
@@ -718,8 +808,114 @@ void MainWindow::ReleaseIntervals(QObject* /*Sender*/)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The question runs no handler that may throw out of this event; a
+    // failed save keeps the window open.
+    bool MayClose = false;
+    TMessageReport::Guard([&] { MayClose = MayLoseEdits(QStringLiteral("closing")); });
+    if (!MayClose) {
+        event->ignore();
+        return;
+    }
     ReleaseIntervals(this);
     event->accept();
+}
+
+// ---------------------------------------------------------------------------
+// Unsaved work.
+
+bool MainWindow::HasUnsavedEdits() const
+{
+    TParameterSet Now = TParamFile::FromWindow(*this);
+    TParameterSet Saved = SavedInputs;
+    const auto Derived = [](bool NowDerived, bool SavedDerived, QString& NowValue, QString& SavedValue) {
+        if (NowDerived && SavedDerived)
+            NowValue = SavedValue;
+    };
+    Derived(Now.CalcI, Saved.CalcI, Now.Vout, Saved.Vout);
+    Derived(Now.Cq1Cq2, Saved.Cq1Cq2, Now.Cq2, Saved.Cq2);
+    Derived(Now.Ls1Ls2, Saved.Ls1Ls2, Now.Ls2, Saved.Ls2);
+    Derived(Now.CresAuto, Saved.CresAuto, Now.Cres, Saved.Cres);
+    return !(Now == Saved);
+}
+
+void MainWindow::MarkSaved()
+{
+    SavedInputs = TParamFile::FromWindow(*this);
+    ShowFileState();
+}
+
+void MainWindow::ShowFileState()
+{
+    const QString Name = SettingsPath.isEmpty() ? QStringLiteral("untitled")
+                                                : QFileInfo(SettingsPath).fileName();
+    setWindowTitle(Name + QStringLiteral("[*] \u2014 SRC / LLC calculator"));
+    setWindowModified(HasUnsavedEdits());
+}
+
+void MainWindow::WatchEdits()
+{
+    // Every control, those of the design views and the export page included:
+    // what the parameter file holds is decided by the comparison, not here.
+    const auto Update = [this] { ShowFileState(); };
+    for (QLineEdit* Field : findChildren<QLineEdit*>())
+        connect(Field, &QLineEdit::textChanged, this, Update);
+    for (QAbstractButton* Button : findChildren<QAbstractButton*>())
+        connect(Button, &QAbstractButton::toggled, this, Update);
+    for (QAbstractSlider* Slider : findChildren<QAbstractSlider*>())
+        connect(Slider, &QAbstractSlider::valueChanged, this, Update);
+    for (QSpinBox* Spin : findChildren<QSpinBox*>())
+        connect(Spin, &QSpinBox::valueChanged, this, Update);
+}
+
+bool MainWindow::MayLoseEdits(const QString& Action)
+{
+    // An edit of a secondary-side field reaches the stored primary value
+    // with the recompute, which may still be waiting for its timer.
+    if (RecomputeTimer->isActive()) {
+        RecomputeTimer->stop();
+        TMessageReport::Guard([this] { Recompute(RecomputeTimer); });
+    }
+    ShowFileState();
+    if (!HasUnsavedEdits())
+        return true;
+    const QString Name = SettingsPath.isEmpty() ? QStringLiteral("The parameters")
+                                                : QStringLiteral("\u201C%1\u201D").arg(QFileInfo(SettingsPath).fileName());
+    QMessageBox Question(QMessageBox::Warning, QStringLiteral("Unsaved changes"),
+                         Name + QStringLiteral(" changed since the last save."),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    Question.setInformativeText(QStringLiteral("Save the changes before %1?").arg(Action));
+    Question.setDefaultButton(QMessageBox::Save);
+    switch (Question.exec()) {
+    case QMessageBox::Save:
+        try {
+            return SaveEdits();
+        } catch (...) {
+            // Not saved: the edits stay, and so does the window.
+            TMessageReport::ShowException(std::current_exception());
+            return false;
+        }
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::SaveEdits()
+{
+    if (SettingsPath.isEmpty())
+        return SaveEditsAs();
+    SaveFileTo(SettingsPath);
+    return true;
+}
+
+bool MainWindow::SaveEditsAs()
+{
+    const QString Name = TParamFile::AskSaveName(this, SettingsPath);
+    if (Name.isEmpty())
+        return false;
+    SaveFileTo(QFileInfo(Name).absoluteFilePath());
+    return true;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -759,8 +955,10 @@ void MainWindow::ShowOperatingPoint(bool TimeView)
 {
     PanelOperatingPoint->setVisible(TimeView);
     OperatingPoint = TCalculator::OperatingPoint(Sim, TimeView, Vf);
+    Losses = TCalculator::LossBudget(Sim, Params, OperatingPoint);
     if (TimeView)
-        PanelOperatingPoint->ShowPoint(OperatingPoint);
+        PanelOperatingPoint->ShowPoint(OperatingPoint, SteadyShown ? ViewResult.SteadyMethod : QString(),
+                                       SteadyShown ? SteadyNotice : QString(), Losses, Params.Losses.Any());
 }
 
 Extended MainWindow::SwitchingPeriod() const
@@ -800,6 +998,8 @@ void MainWindow::Recompute(QObject* Sender)
     Inputs.Ls2FollowsLs1 = Ls2FollowsLs1->isChecked();
     Inputs.CresFollowsTiming = CresFollowsTiming->isChecked();
     Inputs.Resonance = ResonanceSlider->value();
+    for (std::size_t i = 0; i < lkCount; ++i)
+        Inputs.Losses[i] = EditLosses[i]->text();
     // ü as the model reads it, for the secondary fields' own reading.
     const Extended RatioTyped = TCalculator::ReadRatio(Inputs.Ratio);
     if (Transformed) {
@@ -823,7 +1023,9 @@ void MainWindow::Recompute(QObject* Sender)
     Iout = P.Iout;
     Vf = P.Vf;
     Steps = P.Steps;
-    InputError = InputError || !P.Errors.empty();
+    // A value out of its range is no unreadable field: the notice names it.
+    InputError = InputError || std::any_of(P.Errors.begin(), P.Errors.end(),
+                                           [](const TInputError& Error) { return !Error.OutOfRange; });
     MarkReadFields(P, Transformed);
     // The engine holds the parameters before the fields derived from them
     // are written, which may end the recompute through the error report.
@@ -833,19 +1035,29 @@ void MainWindow::Recompute(QObject* Sender)
         EditCq2->setText(EditCq1->text());
     if (Inputs.Ls2FollowsLs1) {
         EditLs2->setText(EditLs1->text());
-        Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
+        if (!P.HasError(QStringLiteral("Ls1")))
+            Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
     }
+    // A value out of its range stays as typed: its twin could not show it.
+    const auto Usable = [&P](const char* Name) { return !P.HasError(QLatin1String(Name)); };
     if (Transformed) {
-        Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
-        R2Twin->Show(Divide(P.R2, Multiply(u, u)), u, ShownDigits);
-        VoutTwin->Show(Divide(P.VoutGiven, u), u, ShownDigits);
-        IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
+        if (Usable("Ls2"))
+            Ls2Twin->Show(Divide(P.Ls2, Multiply(u, u)), u, ShownDigits);
+        if (Usable("R2"))
+            R2Twin->Show(Divide(P.R2, Multiply(u, u)), u, ShownDigits);
+        if (Usable("Vout"))
+            VoutTwin->Show(Divide(P.VoutGiven, u), u, ShownDigits);
+        if (Usable("Iout"))
+            IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
     } else {
-        if (!Inputs.Ls2FollowsLs1)
+        if (!Inputs.Ls2FollowsLs1 && Usable("Ls2"))
             Ls2Twin->Accept(Inputs.Ls2, P.Ls2, u);
-        R2Twin->Accept(Inputs.R2, P.R2, u);
-        VoutTwin->Accept(Inputs.Vout, P.VoutGiven, u);
-        IoutTwin->Accept(Inputs.Iout, P.Iout, u);
+        if (Usable("R2"))
+            R2Twin->Accept(Inputs.R2, P.R2, u);
+        if (Usable("Vout"))
+            VoutTwin->Accept(Inputs.Vout, P.VoutGiven, u);
+        if (Usable("Iout"))
+            IoutTwin->Accept(Inputs.Iout, P.Iout, u);
     }
 
     if (Inputs.CresFollowsTiming) {
@@ -856,7 +1068,11 @@ void MainWindow::Recompute(QObject* Sender)
             LabelSwitchingFrequency->setText(QString());
         }
     }
-    LabelSwitchingFrequency->setText(TGraph2D::FormatSI(ToDouble(Divide(1, SwitchingPeriod())), 10));
+    // No frequency for a period of no length (an unreadable one shows NaN).
+    if (const Extended Period = SwitchingPeriod(); std::isnan(Period) || Period > 0)
+        LabelSwitchingFrequency->setText(TGraph2D::FormatSI(ToDouble(Divide(1, Period)), 10));
+    else
+        LabelSwitchingFrequency->setText(QString());
 
     // The fields written above have re-armed the timer through their change events.
     RecomputeTimer->stop();
@@ -864,12 +1080,10 @@ void MainWindow::Recompute(QObject* Sender)
     RunView(Sender);
 
     // A red field already marks its own fault; the notice is for values that
-    // parsed but were rejected by the engine.
-    // A negative Vf parses but is no diode drop.
-    LabelAlert->setVisible((Sim.ParamsInvalid || IsNaNValue(Vf)) && !InputError);
-    LabelAlertFields->setText(LabelAlert->isHidden()
-                                  ? QString()
-                                  : TFieldHelp::OutOfRange(*this).join(QStringLiteral("; ")));
+    // parsed but lie outside their range (a negative Vf is no diode drop).
+    const QString RangeNotice = P.RangeNotice();
+    LabelAlert->setVisible(!RangeNotice.isEmpty() && !InputError);
+    LabelAlertFields->setText(LabelAlert->isHidden() ? QString() : RangeNotice);
     LabelAlertFields->adjustSize();
     LabelAlertFields->setVisible(!LabelAlert->isHidden());
     Anchors.Apply();
@@ -888,7 +1102,7 @@ void MainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
     // field left empty holds no result and keeps its colour.
     const auto Mark = [&Read](QLineEdit* Field, const char* Name, bool Secondary = false) {
         const bool Failed = std::any_of(Read.Errors.begin(), Read.Errors.end(), [&](const TInputError& Error) {
-            return Error.Name == QLatin1String(Name) && Error.Secondary == Secondary;
+            return !Error.OutOfRange && Error.Name == QLatin1String(Name) && Error.Secondary == Secondary;
         });
         if (Failed) {
             SetFieldColor(Field, FieldColorError);
@@ -922,6 +1136,8 @@ void MainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
     Mark(EditTon, "Ton");
     Mark(EditToff, "Toff");
     Mark(EditSteps, "Steps");
+    for (std::size_t i = 0; i < lkCount; ++i)
+        Mark(EditLosses[i], LossFields[i].Key);
 }
 
 void MainWindow::ApplyCouplings(QObject* Sender)
@@ -950,8 +1166,11 @@ void MainWindow::SwitchShownSide(QObject* /*Sender*/)
 {
     // Nothing is recomputed: the last Recompute kept the hidden set up to date.
     const bool Transformed = CheckBoxTransform->isChecked();
+    // One field of each pair is seen: the other is hidden, not merely covered.
     for (QLineEdit* Twin : {EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary})
         Twin->setVisible(!Transformed);
+    for (QLineEdit* Primary : {EditLs2, EditR2, EditIout, EditVout})
+        Primary->setVisible(Transformed);
     Circuit->setVisible(Transformed);
     TransformerCircuit->setVisible(!Transformed);
     LabelIout->setText(Transformed ? LabelIoutPrimary : LabelIoutSecondary);
@@ -993,6 +1212,10 @@ void MainWindow::RunView(QObject* Sender)
     DrawingStopwatch.Reset();
     ViewResult = TCalculator::RunView(Sim, Params, Request);
     const TViewResult& Result = ViewResult;
+    if (Result.InputsRefused) {
+        ShowRefusedInputs(Sender, Request);
+        return;
+    }
     VoutEstimate = Result.VoutEstimate;
     SteadyFigures = Result.SteadyShown ? Result.SteadyFigures : SteadyFigures;
     SteadyShown = Result.SteadyShown;
@@ -1013,6 +1236,7 @@ void MainWindow::RunView(QObject* Sender)
         ViewEnd = ScheduledPeriodEnd();
     } else {
         if (Result.SweepSkipped) {
+            LossSweepChart->Chart()->hide();
             ShowOperatingPoint(false);
             return;
         }
@@ -1041,7 +1265,13 @@ void MainWindow::RunView(QObject* Sender)
         ViewEnd = SecondaryLoad ? Multiply(Iout, Sim.Params.Ratio) : Iout;
         TimeLegend->hide();
         LossSweepLegend->show();
+        const bool LossesAsked = Params.Losses.Any();
+        LossSweepChart->Chart()->setVisible(LossesAsked);
+        if (LossesAsked && std::isfinite(ViewEnd))
+            LossSweepChart->Show(Result.Sweep, SecondaryLoad, Sim.Params.Ratio, ViewEnd);
     }
+    if (Request.View != TCalculatorView::LossSweep)
+        LossSweepChart->Chart()->hide();
 
     // An interval that a time view reuses in place may come from a sweep,
     // which hid it.
@@ -1077,12 +1307,33 @@ void MainWindow::RunView(QObject* Sender)
     ShowOperatingPoint(!LossSweepViewButton->isChecked());
     ShowIoutDelivered();
 
-    if (!Sim.ErrorText.empty() || !SteadyNotice.isEmpty()) {
-        EditErr->setText(!Sim.ErrorText.empty() ? QString::fromStdString(Sim.ErrorText) : SteadyNotice);
+    // The red line is for failures; how a shown result was found is the
+    // operating-point panel's information.
+    if (!Sim.ErrorText.empty()) {
+        EditErr->setText(QString::fromStdString(Sim.ErrorText));
         EditErr->show();
     } else {
         EditErr->hide();
     }
+}
+
+void MainWindow::ShowRefusedInputs(QObject* Sender, const TViewRequest& Request)
+{
+    // Nothing ran: no waveform, no figure, and the red line names the inputs.
+    VoutEstimate = NaNValue();
+    SteadyShown = false;
+    SteadyNotice.clear();
+    IoutDelivered = NaNValue();
+    SimulationStopwatch = ViewResult.Simulation;
+    if (Request.View == TCalculatorView::Steady && Request.CurrentGiven)
+        VoutTwin->Clear();
+    LastViewEnd = NaNValue();
+    RecomputeTimer->stop();
+    DrawingStopwatch.Time([&] { Plot->Redraw(Sender); });
+    ShowOperatingPoint(Request.View != TCalculatorView::LossSweep);
+    ShowIoutDelivered();
+    EditErr->setText(QString::fromStdString(Sim.ErrorText));
+    EditErr->show();
 }
 
 void MainWindow::ZoomToView(QObject* Sender, Extended ViewEnd)
@@ -1171,33 +1422,44 @@ void MainWindow::OpenFile(QObject* Sender)
 {
     // Without a sender the name is already set (the command line at start).
     if (Sender) {
+        if (!MayLoseEdits(QStringLiteral("opening another file")))
+            return;
         const QString Name = TParamFile::AskOpenName(this, SettingsPath);
         if (Name.isEmpty())
             return;
         SettingsPath = Name;
     }
-    // Kept as a full name: the export resolves its folder against it, and
-    // the current folder changes with every export.
+    // Kept as a full name: the export resolves its folder against it.
+    const QString Previous = SettingsPath;
     SettingsPath = QFileInfo(SettingsPath).absoluteFilePath();
-    TParamFile::Open(*this, SettingsPath);
-}
-
-void MainWindow::SaveFile(QObject* Sender)
-{
-    if (SettingsPath.isEmpty()) {
-        SaveFileAs(Sender);
-        return;
+    try {
+        TParamFile::Open(*this, SettingsPath);
+    } catch (...) {
+        // A file that cannot be read is not the one that "save..." writes.
+        SettingsPath = Previous;
+        ShowFileState();
+        throw;
     }
-    TParamFile::Save(*this, SettingsPath);
+    MarkSaved();
 }
 
-void MainWindow::SaveFileAs(QObject* Sender)
+void MainWindow::SaveFile(QObject* /*Sender*/)
 {
-    const QString Name = TParamFile::AskSaveName(this, SettingsPath);
-    if (Name.isEmpty())
-        return;
-    SettingsPath = QFileInfo(Name).absoluteFilePath();
-    SaveFile(Sender);
+    SaveEdits();
+}
+
+void MainWindow::SaveFileAs(QObject* /*Sender*/)
+{
+    SaveEditsAs();
+}
+
+void MainWindow::SaveFileTo(const QString& Path)
+{
+    // The new file is a copy of the one the parameters came from: its other
+    // sections and comments go along. It is the parameter file from now on.
+    TParamFile::Save(*this, Path, SettingsPath);
+    SettingsPath = Path;
+    MarkSaved();
 }
 
 void MainWindow::StartExport(QObject* /*Sender*/)

@@ -8,7 +8,9 @@
 #include "calculator.h"
 #include "enginenames.h"
 #include "intervalplot.h"
+#include "losschart.h"
 #include "operatingpoint.h"
+#include "paramset.h"
 #include "secondarytwin.h"
 #include "numbertype.h"
 #include "steadystate.h"
@@ -96,6 +98,8 @@ public:
 
     // --- What the window offers: its inputs, switches and views ---
     QLineEdit* Field(TInputField Id) const;
+    // The Losses page's field of one loss input.
+    QLineEdit* LossField(TLossKey Key) const { return EditLosses[Key]; }
     QCheckBox* Switch(TWindowSwitch Id) const;
     QRadioButton* Option(TWindowOption Id) const;
     // Cres's resonance with Ls1 + Ls2, 0 .. 100, while Cres follows the timing.
@@ -106,6 +110,9 @@ public:
     // The switching frequency as the Clocking page shows it.
     QString FrequencyText() const;
     TGraph2D* PlotWidget() const { return Plot; }
+    // The load sweep's efficiency and stacked losses, under the plot while
+    // the sweep is shown and a loss input is set.
+    TGraph2D* LossChartWidget() const;
     // The gain curves and the ZVS map: their settings on the Show page and
     // their chart, which takes the plot's place while one of them is selected.
     TDesignView* DesignView() const { return Design; }
@@ -140,6 +147,9 @@ public:
     Extended Vf = 0;
     // What the period of the last time view does; not Valid after a sweep.
     TOperatingPoint OperatingPoint;
+    // The loss budget of that period; not Valid without a loss input.
+    TLossBudget Losses;
+    std::unique_ptr<TLossChart> LossSweepChart;
     // The window's simulation, and the plot pieces of its intervals on the plot.
     srccalc::Simulation Sim;
     std::unique_ptr<TIntervalPlot> IntervalPlot;
@@ -172,6 +182,9 @@ public slots:
     void OpenFile(QObject* Sender);
     void SaveFile(QObject* Sender);
     void SaveFileAs(QObject* Sender);
+    // "Save as" to Path, which becomes the parameter file; keeps the other
+    // contents of the file the parameters came from.
+    void SaveFileTo(const QString& Path);
     void StartExport(QObject* Sender);
     void EndExportHold(QObject* Sender);
     // The last 100 lines of the engine's log.
@@ -187,6 +200,17 @@ public slots:
     void ResetView(QObject* Sender);
 
 public:
+    // --- Unsaved work ---
+    // Whether the inputs differ from the parameter file last opened or saved
+    // (from the defaults before either). Values the window derives from
+    // others (V'out for a given current, Cq2 = Cq1, Lσ2 = Lσ1, Cres from
+    // the timing) are results, not edits.
+    bool HasUnsavedEdits() const;
+    // With unsaved edits, asks Save / Discard / Cancel before Action (the
+    // question's "before ..." words) loses them; true when the work may go
+    // on: nothing to lose, discarded, or saved.
+    bool MayLoseEdits(const QString& Action);
+
     // The picture of the plot as saved or copied, at the plot's size plus
     // a caption line: the operating point of a time view.
     QImage Picture() const;
@@ -197,12 +221,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The title: the parameter file's name and the modified mark.
+    void ShowFileState();
+    // Every control's change updates the modified mark.
+    void WatchEdits();
+    // The present inputs become the saved state.
+    void MarkSaved();
+    // Saves into the parameter file, asking a name when there is none yet;
+    // false when the user cancels the name.
+    bool SaveEdits();
+    bool SaveEditsAs();
+
     void BuildFrame();
     void BuildElementsPage();
     void BuildClockingPage();
     void BuildShowPage();
     void BuildExportPage();
     void BuildLogPage();
+    void BuildLossesPage();
     void ConnectEvents();
     void CreatePlotAndStart(QObject* Sender);
     void SetUpPictureLayout();
@@ -229,6 +265,8 @@ private:
     // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
     Extended RectifierDrop() const;
     void ShowOperatingPoint(bool TimeView);
+    // The view of a parameter set the model refused before any run.
+    void ShowRefusedInputs(QObject* Sender, const TViewRequest& Request);
 
     // Axis range and fit of the view's own zoom: X from 0 to ViewEnd, the
     // vertical axes fitted to what is drawn.
@@ -272,6 +310,8 @@ private:
     QWidget* ShowPage = nullptr;   // "Show"
     QWidget* ExportPage = nullptr;   // "Export"
     QWidget* LogPage = nullptr;   // "Log"
+    QWidget* LossesPage = nullptr;   // "Losses"
+    std::array<QLineEdit*, lkCount> EditLosses{};  // in LossFields' order
     QMenu* MenuFile = nullptr;
     QAction* MenuOpen = nullptr;
     QAction* MenuSave = nullptr;
@@ -372,7 +412,8 @@ private:
     QCheckBox* CheckBoxLog = nullptr;        // "Log Enabled"
     QPlainTextEdit* LogView = nullptr;
 
-    QGridLayout* PlotLayout = nullptr;  // plot and error line in one cell
+    TParameterSet SavedInputs;  // as last opened or saved
+    QGridLayout* PlotLayout = nullptr;  // the plot (or the design chart) over the error line
     TAnchorLayout Anchors;
 };
 

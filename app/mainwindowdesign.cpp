@@ -3,15 +3,20 @@
 #include "mainwindow.h"
 
 #include "designview.h"
+#include "findton.h"
 #include "inputparse.h"
 #include "operatingpanel.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSvgWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace srccalc {
 
@@ -38,6 +43,7 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
         connect(Field, &QLineEdit::textChanged, this, Changed);
     connect(Design->SpinPoints, &QSpinBox::valueChanged, this, Changed);
     connect(Design->RadioLog, &QRadioButton::toggled, this, Changed);
+    connect(Design->ComboFamily, &QComboBox::currentIndexChanged, this, Changed);
 
 }
 
@@ -79,8 +85,30 @@ void MainWindow::RunDesignView()
     }
     // The workers copy the window's simulation's parameters here and run
     // simulations of their own: the window may recompute meanwhile.
-    Design->Start(GainViewButton->isChecked() ? TDesignKind::Gain : TDesignKind::ZvsMap,
-                  {InputsOf(Sim), Iout, Vf});
+    TDesignInputs Inputs{InputsOf(Sim), Iout, Vf};
+    Inputs.LoadsSecondary = !CheckBoxTransform->isChecked();
+    // The marker: the exact steady state at the fields' Ton, Vin and load,
+    // on a simulation of its own (the shown one keeps its period).
+    srccalc::Simulation Marker;
+    Marker.EngineInit();
+    Marker.Params = Sim.Params;
+    Marker.Start = Sim.Start;
+    TGainRequest Request;
+    Request.Ratio = Sim.Params.Ratio;
+    Request.Vf = Vf;
+    const Extended Frequency = 1 / (2 * (Sim.Params.Ton + Sim.Params.Toff));
+    const TGainPoint Operating = ExactGainPoint(Marker, Frequency, Iout, Request);
+    if (std::isfinite(Operating.VoutSecondary)) {
+        Inputs.OperatingFrequency = Frequency;
+        Inputs.OperatingVout = Operating.VoutSecondary;
+    }
+    // Find Ton's target, when it reads.
+    const bool SavedInputError = InputError;
+    const Extended Target = ParseValue(FindTon->EditTarget->text(), nullptr);
+    InputError = SavedInputError;
+    if (std::isfinite(Target) && Target > 0)
+        Inputs.Target = Target;
+    Design->Start(GainViewButton->isChecked() ? TDesignKind::Gain : TDesignKind::ZvsMap, Inputs);
 }
 
 }  // namespace srccalc

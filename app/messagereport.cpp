@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <new>
 #include <utility>
 
 namespace srccalc {
@@ -58,6 +59,9 @@ void TMessageReport::ShowException(const std::exception_ptr& Error)
 {
     try {
         std::rethrow_exception(Error);
+    } catch (const std::bad_alloc&) {
+        // A run that asked for more than the machine has; the program goes on.
+        ShowError(QStringLiteral("out of memory: the run needed more memory than is available"));
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
     } catch (...) {

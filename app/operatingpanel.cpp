@@ -1,6 +1,7 @@
 #include "operatingpanel.h"
 
 #include "Graph2D.h"
+#include "numbertext.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,6 +13,8 @@ namespace srccalc {
 namespace {
 
 constexpr int PanelWidth = 230;
+// The loss budget's two columns of watts need more room.
+constexpr int LossPanelWidth = 300;
 constexpr std::uint8_t Digits = 4;
 const QString NoValue = QStringLiteral("\u2013");
 
@@ -49,6 +52,36 @@ QString ZvsText(const TSwitchFigures& Switch)
     return Switch.ZeroVoltageTurnOn ? QStringLiteral("yes") : QStringLiteral("no");
 }
 
+// The loss budget: per switch conduction, turn-on, turn-off; the other
+// terms; total, efficiency and the core's flux density. "–" marks a term
+// whose inputs are not set.
+QString LossRows(const TLossBudget& Losses)
+{
+    const auto W = [](Extended v) { return TOperatingPanel::WithUnit(v, QStringLiteral("W")); };
+    const auto T = [](Extended v) { return TOperatingPanel::WithUnit(v, QStringLiteral("T")); };
+    if (!Losses.Valid)
+        return Heading(QStringLiteral("Losses (estimate)")) +
+               QStringLiteral("<tr><td colspan=3>No figures: %1</td></tr>").arg(Escaped(Losses.Reason));
+    QString Html = ColumnHeadings(QStringLiteral("Losses (estimate)"), QStringLiteral("Q1"), QStringLiteral("Q2"));
+    Html += SwitchRow(QStringLiteral("conduction"), W(Losses.ConductionQ1), W(Losses.ConductionQ2));
+    Html += SwitchRow(QStringLiteral("turn-on"), W(Losses.TurnOnQ1), W(Losses.TurnOnQ2));
+    Html += SwitchRow(QStringLiteral("turn-off"), W(Losses.TurnOffQ1), W(Losses.TurnOffQ2));
+    Html += Row(QStringLiteral("R1"), W(Losses.R1));
+    Html += Row(QStringLiteral("R2"), W(Losses.R2));
+    Html += Row(QStringLiteral("Cres ESR"), W(Losses.Esr));
+    Html += SwitchRow(QStringLiteral("rectifier D+, D\u2212"), W(Losses.Rectifier[0]), W(Losses.Rectifier[1]));
+    Html += Row(QStringLiteral("core"), W(Losses.Core));
+    Html += Row(QStringLiteral("total"), W(Losses.Total));
+    Html += Row(QStringLiteral("P_out"), W(Losses.OutputPower));
+    Html += Row(QStringLiteral("efficiency"),
+                IsNaNValue(Losses.Efficiency) ? NoValue
+                                              : QString::number(static_cast<double>(100 * Losses.Efficiency), 'f', 2)
+                                                        .replace(QLatin1Char('.'), DecimalSeparator()) +
+                                                    QStringLiteral(" %"));
+    Html += Row(QStringLiteral("\u0394B / B peak"), T(Losses.DeltaB) + QStringLiteral(" / ") + T(Losses.BPeak));
+    return Html;
+}
+
 }  // namespace
 
 TOperatingPanel::TOperatingPanel(QWidget* Parent) : QFrame(Parent)
@@ -72,8 +105,15 @@ QString TOperatingPanel::WithUnit(Extended Value, const QString& Unit)
     return TGraph2D::FormatWithUnit(static_cast<double>(Value), Digits, Unit);
 }
 
-void TOperatingPanel::ShowPoint(const TOperatingPoint& Point)
+void TOperatingPanel::ShowPoint(const TOperatingPoint& Point, const QString& Method, const QString& Notice,
+                                const TLossBudget& Losses, bool Asked)
 {
+    Table->setToolTip(Notice);
+    setFixedWidth(Asked ? LossPanelWidth : PanelWidth);
+    setToolTip(Asked ? QStringLiteral("The losses are estimates on the waveforms of the model's circuit, which "
+                                      "has no Rds(on), R1, ESR, diode slope resistance or core loss in it; "
+                                      "R2 and the diodes' forward drop are in it.")
+                     : QString());
     QString Html = QStringLiteral("<table cellspacing=0 cellpadding=1 width=100%>");
     Html += Heading(QStringLiteral("Operating point"));
     if (!Point.Valid) {
@@ -113,6 +153,10 @@ void TOperatingPanel::ShowPoint(const TOperatingPoint& Point)
     Html += SwitchRow(QStringLiteral("D+ (i_2* > 0)"), A(Point.DiodeMean[0]), A(Point.DiodeRms[0]));
     Html += SwitchRow(QStringLiteral("D\u2212 (i_2* < 0)"), A(Point.DiodeMean[1]),
                       A(Point.DiodeRms[1]));
+    if (!Method.isEmpty())
+        Html += Row(QStringLiteral("found by"), Method);
+    if (Asked)
+        Html += LossRows(Losses);
     Html += QStringLiteral("</table>");
     Table->setText(Html);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace srccalc {
 
@@ -14,13 +15,18 @@ namespace {
 using TWaveform = Extended (srccalc::Interval::*)(Extended) const;
 
 // Each interval's waveforms are analytic inside it (sinusoids, exponentials
-// and damped oscillations, at most a fraction of a period of their own
-// frequencies), so integrals use composite Gauss-Legendre quadrature per
-// interval: 4 panels of 8 nodes integrate them to rounding. Peaks use dense
-// sampling per interval, refined by a golden-section search around the
-// largest sample. All waveforms of an interval are evaluated at the same
-// instants, where the interval's mode values are computed once.
+// and damped oscillations), so integrals use composite Gauss-Legendre
+// quadrature per interval, adaptive in the number of panels: 4 panels of 8
+// nodes integrate most intervals to rounding, and an interval whose
+// integrals change by more than kIntegralTolerance of themselves when the
+// panels are doubled (a floating midpoint that rings many times in a long
+// dead time) is doubled again until two successive counts agree. Peaks use
+// dense sampling per interval, refined by a golden-section search around
+// the largest sample. All waveforms of an interval are evaluated at the
+// same instants, where the interval's mode values are computed once.
 constexpr int kPanelsPerInterval = 4;
+constexpr int kMaxPanelsPerInterval = 1 << 14;
+constexpr Extended kIntegralTolerance = 1e-13L;
 constexpr std::array<long double, 4> kGaussNodes = {
     0.18343464249564980494L, 0.52553240991632898582L, 0.79666647741362673959L,
     0.96028985649753623168L};
@@ -38,13 +44,12 @@ struct TIntegrals {
     Extended PairSquare[2] = {0, 0};
 };
 
-// Adds one interval's integrals, i_sec = |i_2*|·ü split by the sign of i_2*.
-void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
+// Adds one interval's integrals with the given number of panels to Sums,
+// i_sec = |i_2*|·ü split by the sign of i_2*.
+void IntegrateWith(const srccalc::Interval& Interval, Extended u, int Panels, TIntegrals& Sums)
 {
     const Extended Duration = Interval.Duration();
-    if (!(Duration > 0))
-        return;
-    const Extended Panel = Duration / kPanelsPerInterval;
+    const Extended Panel = Duration / Panels;
     const Extended Half = Panel / 2;
     const auto AddNode = [&](Extended t, Extended Weight) {
         const Extended i2 = Interval.I2(t);
@@ -56,13 +61,45 @@ void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
         Sums.PairCharge[Pair] += Weight * isec;
         Sums.PairSquare[Pair] += Weight * isec * isec;
     };
-    for (int p = 0; p < kPanelsPerInterval; ++p) {
+    for (int p = 0; p < Panels; ++p) {
         const Extended Mid = (p + 0.5L) * Panel;
         for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
             AddNode(Mid - kGaussNodes[k] * Half, kGaussWeights[k] * Half);
             AddNode(Mid + kGaussNodes[k] * Half, kGaussWeights[k] * Half);
         }
     }
+}
+
+bool SameIntegrals(const TIntegrals& a, const TIntegrals& b)
+{
+    const auto Close = [](Extended x, Extended y) {
+        return std::fabs(x - y) <= kIntegralTolerance * std::max(std::fabs(x), std::fabs(y));
+    };
+    return Close(a.I1Square, b.I1Square) && Close(a.I2Magnitude, b.I2Magnitude) &&
+           Close(a.PairCharge[0], b.PairCharge[0]) && Close(a.PairCharge[1], b.PairCharge[1]) &&
+           Close(a.PairSquare[0], b.PairSquare[0]) && Close(a.PairSquare[1], b.PairSquare[1]);
+}
+
+// Adds one interval's integrals: the first panel count that doubling
+// confirms.
+void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
+{
+    if (!(Interval.Duration() > 0))
+        return;
+    int Panels = kPanelsPerInterval;
+    TIntegrals Coarse;
+    IntegrateWith(Interval, u, Panels, Coarse);
+    while (Panels < kMaxPanelsPerInterval) {
+        TIntegrals Fine;
+        IntegrateWith(Interval, u, 2 * Panels, Fine);
+        if (SameIntegrals(Coarse, Fine))
+            break;
+        Coarse = Fine;
+        Panels *= 2;
+    }
+    // Into the period's sums node by node, as the sums have always been
+    // formed.
+    IntegrateWith(Interval, u, Panels, Sums);
 }
 
 // Largest |f| between the neighbours a and b of the largest sample, where
@@ -138,23 +175,70 @@ bool Q2Closed(const srccalc::Interval& I) { return I.State.Q2 == smClosed; }
 
 // The dead time after OffSwitch opens: how long the midpoint took to reach
 // the rail of the other switch (that switch's diode or channel conducts
-// first), and whether it got there on its own (diode) before the gate.
+// first).
 void Transition(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals, std::size_t Opened,
-                TSwitchMode TSwitchState::*Arriving, Extended Toff, TSwitchFigures& Figures)
+                TSwitchMode TSwitchState::*Arriving, TSwitchFigures& Figures)
 {
     Figures.TransitionTime = NaNValue();
-    Figures.ZvsMargin = NaNValue();
     for (std::size_t j = Opened; j < Intervals.size(); ++j) {
         const srccalc::Interval& I = *Intervals[j];
         const TSwitchMode Mode = I.State.*Arriving;
         if (Mode == smOff)
             continue;
-        if (Mode == smDiode) {
+        if (Mode == smDiode)
             Figures.TransitionTime = I.TStart - Intervals[Opened]->TStart;
-            Figures.ZvsMargin = Toff - Figures.TransitionTime;
-        }
         return;
     }
+}
+
+// How long after its gate closed (at the start of interval Closed) the
+// switch's drain current DrainSign·i_1 first turns from negative to not
+// negative while the switch stays closed: there its body diode would have
+// stopped, and the midpoint would have left the rail, had the gate closed
+// no earlier. Infinity when the current does not turn in the on-time.
+// Sampled per interval and bisected to the rounding of the instant.
+Extended DiodeCurrentLeft(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals, std::size_t Closed,
+                          TSwitchMode TSwitchState::*Switch, Extended DrainSign)
+{
+    constexpr int kSamples = 64;
+    constexpr int kBisections = 80;
+    const Extended GateCloses = Intervals[Closed]->TStart;
+    for (std::size_t j = Closed; j < Intervals.size() && Intervals[j]->State.*Switch == smClosed; ++j) {
+        const srccalc::Interval& I = *Intervals[j];
+        const Extended Duration = I.Duration();
+        const auto Drain = [&](Extended t) { return DrainSign * I.I1(t); };
+        if (!(Duration > 0))
+            continue;
+        if (!(Drain(0) < 0))
+            return I.TStart - GateCloses;
+        Extended Before = 0;
+        for (int k = 1; k <= kSamples; ++k) {
+            const Extended t = k == kSamples ? Duration : Duration * k / kSamples;
+            if (Drain(t) >= 0) {
+                Extended Low = Before, High = t;
+                for (int b = 0; b < kBisections && High - Low > 0; ++b) {
+                    const Extended Mid = (Low + High) / 2;
+                    if (Mid == Low || Mid == High)
+                        break;
+                    (Drain(Mid) < 0 ? Low : High) = Mid;
+                }
+                return I.TStart + High - GateCloses;
+            }
+            Before = t;
+        }
+    }
+    return std::numeric_limits<Extended>::infinity();
+}
+
+// The margin of a switch that turns on at zero voltage: how much the gate
+// could move either way and still close on a switch whose diode holds the
+// midpoint at its rail; earlier by the time since the midpoint arrived,
+// later by the time until the diode's current would end. NaN otherwise.
+Extended ZvsMargin(const TSwitchFigures& Figures, Extended Toff, Extended UntilLeaving)
+{
+    if (!Figures.ZeroVoltageTurnOn || !std::isfinite(Figures.TransitionTime))
+        return NaNValue();
+    return std::min(Toff - Figures.TransitionTime, UntilLeaving);
 }
 
 // Switch edges of a complete period (no interval missing, at least one).
@@ -164,29 +248,41 @@ void SwitchEdges(const std::vector<std::unique_ptr<srccalc::Interval>>& Interval
     // Switch edges, found from the conduction states: a gate opens where a
     // closed interval is followed by one that is not, and closes where the
     // reverse happens. Q1 closes at the end of the period (t = T, the next
-    // period's start), so its turn-on is read at the last interval's end.
+    // period's start), so its turn-on is read at the last interval's end,
+    // and what follows its turn-on is the period's start.
     const auto End = [](const srccalc::Interval& I, TWaveform Wave) { return (I.*Wave)(I.Duration()); };
     const srccalc::Interval& Last = *Intervals.back();
+    Extended Q2UntilLeaving = std::numeric_limits<Extended>::infinity();
     for (std::size_t j = 1; j < Intervals.size(); ++j) {
         const srccalc::Interval& Prev = *Intervals[j - 1];
         const srccalc::Interval& I = *Intervals[j];
         if (Q1Closed(Prev) && !Q1Closed(I)) {
             Q1.CurrentAtTurnOff = End(Prev, &srccalc::Interval::I1);
-            Transition(Intervals, j, &TSwitchState::Q2, Toff, Q2);
+            Transition(Intervals, j, &TSwitchState::Q2, Q2);
         }
         if (!Q2Closed(Prev) && Q2Closed(I)) {
             Q2.VoltageAtTurnOn = End(Prev, &srccalc::Interval::VMid);
             Q2.CurrentAtTurnOn = -End(Prev, &srccalc::Interval::I1);
             Q2.ZeroVoltageTurnOn = Prev.State.Q2 == smDiode;
+            Q2UntilLeaving = DiodeCurrentLeft(Intervals, j, &TSwitchState::Q2, -1);
         }
         if (Q2Closed(Prev) && !Q2Closed(I)) {
             Q2.CurrentAtTurnOff = -End(Prev, &srccalc::Interval::I1);
-            Transition(Intervals, j, &TSwitchState::Q1, Toff, Q1);
+            Transition(Intervals, j, &TSwitchState::Q1, Q1);
         }
     }
     Q1.VoltageAtTurnOn = Vin - End(Last, &srccalc::Interval::VMid);
     Q1.CurrentAtTurnOn = End(Last, &srccalc::Interval::I1);
     Q1.ZeroVoltageTurnOn = Last.State.Q1 == smDiode;
+    // What follows Q1's turn-on is the period's start only where the run
+    // starts where it ends (a steady state): the start-up's first period
+    // starts from rest, and tells nothing about the diode after the edge.
+    const srccalc::Interval& First = *Intervals.front();
+    const bool StartFollows = (First.I1(0) < 0) == (Q1.CurrentAtTurnOn < 0);
+    Q1.ZvsMargin = ZvsMargin(Q1, Toff,
+                             StartFollows ? DiodeCurrentLeft(Intervals, 0, &TSwitchState::Q1, 1)
+                                          : std::numeric_limits<Extended>::infinity());
+    Q2.ZvsMargin = ZvsMargin(Q2, Toff, Q2UntilLeaving);
 }
 
 }  // namespace

@@ -30,8 +30,12 @@ struct TSwitchFigures {
     // From the other switch's turn-off until the midpoint reached this
     // switch's rail, s; NaNValue() when it never got there in the dead time.
     Extended TransitionTime = 0;
-    // Toff - TransitionTime, s: how much earlier than needed the midpoint
-    // arrived; NaNValue() when it did not arrive.
+    // Only where the switch turns on at zero voltage (NaNValue() elsewhere):
+    // the time left before it would turn on hard, s; the smaller of
+    // Toff - TransitionTime (the gate closing earlier, before the midpoint
+    // arrives) and the time from the gate closing until the body diode's
+    // current would end (the gate closing later, after the midpoint left
+    // the rail again).
     Extended ZvsMargin = 0;
 };
 

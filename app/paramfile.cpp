@@ -84,9 +84,9 @@ void TParamFile::Open(MainWindow& Form, const QString& Path)
     ToWindow(TParameterSet::Load(Path), Form);
 }
 
-void TParamFile::Save(const MainWindow& Form, const QString& Path)
+void TParamFile::Save(const MainWindow& Form, const QString& Path, const QString& Origin)
 {
-    FromWindow(Form).Save(Path);
+    FromWindow(Form).Save(Path, Origin);
 }
 
 TParameterSet TParamFile::FromWindow(const MainWindow& Form)
@@ -125,6 +125,8 @@ TParameterSet TParamFile::FromWindow(const MainWindow& Form)
     p.ExportName = Form.Field(TInputField::ExportName)->text();
     p.Resolution = Form.ExportResolution()->value();
     p.AutoDel = Form.Switch(TWindowSwitch::AutoDelete)->isChecked();
+    for (std::size_t i = 0; i < lkCount; ++i)
+        p.Losses[i] = Form.LossField(static_cast<TLossKey>(i))->text();
     return p;
 }
 
@@ -158,6 +160,8 @@ void TParamFile::ToWindow(const TParameterSet& p, MainWindow& Form)
     Form.Field(TInputField::ExportName)->setText(p.ExportName);
     Form.ExportResolution()->setValue(p.Resolution);
     Form.Switch(TWindowSwitch::AutoDelete)->setChecked(p.AutoDel);
+    for (std::size_t i = 0; i < lkCount; ++i)
+        Form.LossField(static_cast<TLossKey>(i))->setText(p.Losses[i]);
 
     // A check box or radio button that changed above recomputed at once,
     // with only part of the set applied and under the switches of the last

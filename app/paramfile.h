@@ -23,8 +23,9 @@ public:
 
     // Reads Path (a missing file gives every default) into the controls.
     static void Open(MainWindow& Form, const QString& Path);
-    // Writes the controls into Path, keeping what else the file holds.
-    static void Save(const MainWindow& Form, const QString& Path);
+    // Writes the controls into Path, keeping what else the file holds, or
+    // with Origin ("save as") what Origin holds.
+    static void Save(const MainWindow& Form, const QString& Path, const QString& Origin = QString());
 
     static TParameterSet FromWindow(const MainWindow& Form);
     // Applies every value to its control in the file's order; the controls'

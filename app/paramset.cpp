@@ -2,6 +2,10 @@
 
 #include "inifile.h"
 
+#include <QFileInfo>
+
+#include <stdexcept>
+
 namespace srccalc {
 
 namespace {
@@ -9,6 +13,7 @@ const QString Elements = QStringLiteral("Elements");
 const QString Clocking = QStringLiteral("Clocking");
 const QString Show = QStringLiteral("Show");
 const QString Export = QStringLiteral("Export");
+const QString LossSection = QStringLiteral("Losses");
 }  // namespace
 
 const std::vector<TParameterKey>& TParameterSet::Keys()
@@ -47,7 +52,13 @@ const std::vector<TParameterKey>& TParameterSet::Keys()
         {Export, QStringLiteral("Resolution"), K::Integer},
         {Export, QStringLiteral("AutoDel"), K::Flag},
     };
-    return All;
+    static const std::vector<TParameterKey> WithLosses = [] {
+        std::vector<TParameterKey> Keys = All;
+        for (const TLossField& Field : LossFields)
+            Keys.push_back({LossSection, QLatin1String(Field.Key), K::Text});
+        return Keys;
+    }();
+    return WithLosses;
 }
 
 TParameterSet TParameterSet::Read(const TIniFile& Ini)
@@ -55,6 +66,12 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
     TParameterSet p;
     const auto Text = [&Ini](const QString& Section, const char* Key, QString& Value) {
         Value = Ini.ReadString(Section, QLatin1String(Key), Value);
+        if (Value.size() > MaxValueLength)
+            throw std::runtime_error(QStringLiteral("%1: [%2] %3: the value of %4 characters is longer than %5")
+                                         .arg(Ini.FileName(), Section, QLatin1String(Key))
+                                         .arg(Value.size())
+                                         .arg(MaxValueLength)
+                                         .toStdString());
     };
     const auto Flag = [&Ini](const QString& Section, const char* Key, bool& Value) {
         Value = Ini.ReadBool(Section, QLatin1String(Key), Value);
@@ -94,6 +111,8 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
     Text(Export, "Name", p.ExportName);
     Integer(Export, "Resolution", p.Resolution);
     Flag(Export, "AutoDel", p.AutoDel);
+    for (std::size_t i = 0; i < LossFields.size(); ++i)
+        Text(LossSection, LossFields[i].Key, p.Losses[i]);
     return p;
 }
 
@@ -140,6 +159,14 @@ void TParameterSet::Write(TIniFile& Ini) const
     Text(Export, "Name", ExportName);
     Integer(Export, "Resolution", Resolution);
     Flag(Export, "AutoDel", AutoDel);
+    // A file without loss inputs stays without the section.
+    for (std::size_t i = 0; i < LossFields.size(); ++i) {
+        const QString Key = QLatin1String(LossFields[i].Key);
+        const bool InFile = Ini.ReadString(LossSection, Key, QStringLiteral("x")) != QStringLiteral("x") ||
+                            Ini.ReadString(LossSection, Key, QStringLiteral("y")) != QStringLiteral("y");
+        if (!this->Losses[i].isEmpty() || InFile)
+            Ini.WriteString(LossSection, Key, this->Losses[i]);
+    }
 }
 
 TParameterSet TParameterSet::Load(const QString& Path)
@@ -147,9 +174,15 @@ TParameterSet TParameterSet::Load(const QString& Path)
     return Read(TIniFile(Path));
 }
 
-void TParameterSet::Save(const QString& Path) const
+void TParameterSet::Save(const QString& Path, const QString& Origin) const
 {
+    // Reading the target refuses one that is no parameter file.
     TIniFile Ini(Path);
+    if (!Origin.isEmpty() && QFileInfo(Origin).absoluteFilePath() != QFileInfo(Path).absoluteFilePath() &&
+        QFileInfo::exists(Origin)) {
+        Ini = TIniFile(Origin);
+        Ini.SetFileName(Path);
+    }
     Write(Ini);
     Ini.UpdateFile();
 }

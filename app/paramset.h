@@ -3,6 +3,8 @@
 // resonance setting, the sweep steps and the export settings.
 #pragma once
 
+#include "lossfields.h"
+
 #include <QString>
 
 #include <vector>
@@ -69,12 +71,21 @@ struct TParameterSet {
     int Resolution = 4000;
     bool AutoDel = false;
 
+    // Section "Losses": the loss inputs as typed, empty for a term left out.
+    TLossTexts Losses;
+
     bool operator==(const TParameterSet&) const = default;
 
     // Every key that Read reads, in the file's order: what a script may set.
     static const std::vector<TParameterKey>& Keys();
 
-    // Every key of the file; a missing key keeps the default above.
+    // The longest value a key may hold: what a field of the window holds
+    // whole.
+    static constexpr int MaxValueLength = 32767;
+
+    // Every key of the file; a missing key keeps the default above. Throws
+    // std::runtime_error("path: [Section] Key: reason") for a value longer
+    // than MaxValueLength, which the window's field would cut.
     static TParameterSet Read(const TIniFile& Ini);
     // Every key in the file's order ("Cres" once), updating keys that exist.
     void Write(TIniFile& Ini) const;
@@ -83,8 +94,11 @@ struct TParameterSet {
     // ("path: reason") when the file exists but cannot be read.
     static TParameterSet Load(const QString& Path);
     // Keeps what else the file holds; the old file stays intact unless the
-    // new one was written completely. Throws std::runtime_error("path: reason").
-    void Save(const QString& Path) const;
+    // new one was written completely. With Origin, the file the set came
+    // from ("save as"), Path gets Origin's other sections, keys, comments
+    // and bytes instead. Path, when it exists, must be a parameter file.
+    // Throws std::runtime_error("path: reason").
+    void Save(const QString& Path, const QString& Origin = QString()) const;
 };
 
 }  // namespace srccalc

@@ -9,8 +9,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 #include <QSvgGenerator>
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace srccalc {
@@ -21,22 +24,53 @@ constexpr int CaptionPadding = 4;
 constexpr int SmallestPlotSide = 16;
 constexpr int SvgDotsPerInch = 90;
 
-int CaptionHeight(const TGraph2D& Plot, const QString& Caption)
+// The caption's figures are set apart by this gap; a line breaks there
+// before it breaks inside a figure.
+const QString FigureGap = QStringLiteral("   ");
+constexpr int CaptionFlags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap;
+
+// Caption in lines that fit a picture Width wide: whole figures per line
+// while they fit, a figure wider than the picture broken at its spaces.
+QString CaptionLines(const TGraph2D& Plot, const QString& Caption, int Width)
 {
-    return Caption.isEmpty() ? 0 : QFontMetrics(Plot.font()).height() + 2 * CaptionPadding;
+    const QFontMetrics Metrics(Plot.font());
+    const int Room = Width - 2 * CaptionPadding;
+    QStringList Lines;
+    QString Line;
+    for (const QString& Figure : Caption.split(FigureGap)) {
+        const QString Longer = Line.isEmpty() ? Figure : Line + FigureGap + Figure;
+        if (Line.isEmpty() || Metrics.horizontalAdvance(Longer) <= Room) {
+            Line = Longer;
+            continue;
+        }
+        Lines << Line;
+        Line = Figure.trimmed();
+    }
+    Lines << Line;
+    return Lines.join(QLatin1Char('\n'));
+}
+
+int CaptionHeight(const TGraph2D& Plot, const QString& Caption, int Width)
+{
+    if (Caption.isEmpty())
+        return 0;
+    const int Room = std::max(1, Width - 2 * CaptionPadding);
+    const QRect Needed = QFontMetrics(Plot.font()).boundingRect(
+        QRect(0, 0, Room, std::numeric_limits<int>::max() / 2), CaptionFlags, CaptionLines(Plot, Caption, Width));
+    return Needed.height() + 2 * CaptionPadding;
 }
 
 void DrawCaption(QPainter& Canvas, const TGraph2D& Plot, QSize Size, const QString& Caption)
 {
-    const int Height = CaptionHeight(Plot, Caption);
+    const int Height = CaptionHeight(Plot, Caption, Size.width());
     if (Height == 0)
         return;
     const QRect Strip(0, Size.height() - Height, Size.width(), Height);
     Canvas.fillRect(Strip, QApplication::palette().color(QPalette::ToolTipBase));
     Canvas.setPen(Qt::black);
     Canvas.setFont(Plot.font());
-    Canvas.drawText(Strip.adjusted(CaptionPadding, 0, -CaptionPadding, 0),
-                    Qt::AlignVCenter | Qt::AlignLeft, Caption);
+    Canvas.drawText(Strip.adjusted(CaptionPadding, 0, -CaptionPadding, 0), CaptionFlags,
+                    CaptionLines(Plot, Caption, Size.width()));
 }
 
 // The plot alone at PlotSize, drawn as the widget draws it.
@@ -53,7 +87,7 @@ QImage PlotOnly(TGraph2D& Plot, QSize PlotSize)
 
 QSize PlotSizeFor(const TGraph2D& Plot, QSize Size, const QString& Caption, const QString& Path)
 {
-    const QSize PlotSize(Size.width(), Size.height() - CaptionHeight(Plot, Caption));
+    const QSize PlotSize(Size.width(), Size.height() - CaptionHeight(Plot, Caption, Size.width()));
     if (PlotSize.width() < SmallestPlotSide || PlotSize.height() < SmallestPlotSide)
         throw std::runtime_error(
             (Path + QStringLiteral(": a picture of %1 x %2 pixels leaves no room for the plot")
@@ -67,7 +101,7 @@ QSize PlotSizeFor(const TGraph2D& Plot, QSize Size, const QString& Caption, cons
 
 QSize TPlotPicture::SizeWithCaption(const TGraph2D& Plot, const QString& Caption)
 {
-    return Plot.size() + QSize(0, CaptionHeight(Plot, Caption));
+    return Plot.size() + QSize(0, CaptionHeight(Plot, Caption, Plot.width()));
 }
 
 QImage TPlotPicture::Render(TGraph2D& Plot, QSize Size, const QString& Caption)

@@ -1,5 +1,8 @@
 #include "steadystate.h"
 
+#include "floattext.h"
+#include "operatingpoint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -55,6 +58,19 @@ bool SameSteadyPoint(const TSteadyPoint& Shown, const TSteadyPoint& Exact, Exten
            Close(Shown.IOffMax, Exact.IOffMax, CurrentScale);
 }
 
+QString SelfCheckedNotice(const std::string& ExactError)
+{
+    return QStringLiteral("period-by-period search, checked by its own period (closure and output charge "
+                          "within 1e-6); the exact periodic solve found no orbit: ") +
+           QString::fromStdString(ExactError);
+}
+
+QString NoLoadNotice()
+{
+    return QStringLiteral("no load: the rectifier blocks the whole period, so the tank is undamped; its "
+                          "periodic orbit is shown and V'out is its peak rectifier voltage");
+}
+
 QString NotSettledNotice()
 {
     return QStringLiteral("exact periodic solve: the period-by-period search had not settled");
@@ -69,6 +85,7 @@ struct TOrbit {
     TSteadyPoint Point{};       // its figures
     Extended Contraction = 0;   // NaN when not computed
     long Periods = 0;           // runs it took
+    Extended Charge = 0;        // output charge of its period, C
     std::string Error;
 };
 
@@ -98,6 +115,7 @@ TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Exten
     Orbit.Point = PointOfLastRun(Sim, Orbit.Vout);
     Orbit.Contraction = Sim.OrbitContraction;
     Orbit.Periods = Sim.PeriodCount - SavedPeriods;
+    Orbit.Charge = Sim.QOut;
     Orbit.Error = Sim.ErrorText;
 
     Sim.UnparkRuns(Parked);
@@ -124,83 +142,256 @@ void ShowOrbit(Simulation& Sim, const TOrbit& Orbit)
     Sim.RunPeriod();
 }
 
+// No waveform that could pass for the answer; the log stays.
+void Refuse(Simulation& Sim, TSteadyOutcome& Outcome, const std::string& Error, const TOrbit& Orbit)
+{
+    const std::vector<std::string> Log = Sim.Log;
+    Sim.ClearStates();
+    Sim.Log = Log;
+    Sim.ErrorText = Error;
+    Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
+    Outcome.Vout = NaNValue();
+    Outcome.Notice.clear();
+    Outcome.Method.clear();
+    Outcome.Undamped = false;
+    Outcome.Figures.Exact = true;
+    Outcome.Figures.Residual = Outcome.Figures.ChargeError = Outcome.Figures.Iout = NaNValue();
+    Outcome.Figures.Contraction = Orbit.Contraction;
+    Outcome.Figures.Periods = Orbit.Periods;
+}
+
+// The period-by-period search from the start values, checked: by the exact
+// orbit from where it ended (or from the start values), which replaces it
+// where the two differ; where no orbit is found, by its own period's
+// closure and charge. False with ErrorText when neither holds.
+// RetryFromStart false: Newton from the start values already failed.
+bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, Extended VoutGiven, TOrbit& Orbit,
+                   bool RetryFromStart)
+{
+    const bool ChargeGiven = QTarget >= 0;
+    const Extended Start[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
+    const auto Restart = [&Sim](const Extended (&Values)[3]) {
+        Sim.Start.Vcres = Values[0];
+        Sim.Start.Ih = Values[1];
+        Sim.Start.I2 = Values[2];
+    };
+    const Extended Estimate = ChargeGiven ? Sim.FindSteadyState(QTarget, -1) : Sim.FindSteadyState(-1, VoutGiven);
+    Outcome.Vout = ChargeGiven ? Estimate : VoutGiven;
+    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, false);
+    const long SearchPeriods = Outcome.Figures.Periods;
+    if ((!Sim.ErrorText.empty() || Sim.States.empty()) && RetryFromStart) {
+        // The search gave up; the exact solve may still have the orbit.
+        const std::string SearchError = Sim.ErrorText.empty() ? "no period was simulated" : Sim.ErrorText;
+        Restart(Start);
+        Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
+        Orbit.Periods += SearchPeriods;
+        if (!Orbit.Found) {
+            Sim.ErrorText = SearchError;
+            return false;
+        }
+        Sim.ErrorText.clear();
+        ShowOrbit(Sim, Orbit);
+        Outcome.Vout = Orbit.Vout;
+        Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
+        Outcome.Figures.Periods = Orbit.Periods + 1;
+        Outcome.Method = QStringLiteral("exact solve");
+        Outcome.Notice = QStringLiteral("exact periodic solve: the period-by-period search stopped (") +
+                         QString::fromStdString(SearchError) + QLatin1Char(')');
+        return true;
+    }
+
+    if (!Sim.ErrorText.empty() || Sim.States.empty())
+        return false;
+
+    // The check: the exact orbit, started from where the search ended.
+    const TSteadyPoint Shown = PointOfLastRun(Sim, Outcome.Vout);
+    Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
+    if (!Orbit.Found && RetryFromStart) {
+        // Where the search ended far from the orbit, Newton may do better
+        // from the start values with its own warm-up.
+        const Extended Carried[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
+        Restart(Start);
+        const long Periods = Orbit.Periods;
+        Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
+        Orbit.Periods += Periods;
+        if (!Orbit.Found)
+            Restart(Carried);
+    }
+    Outcome.Figures.Contraction = Orbit.Contraction;
+    if (!Orbit.Found) {
+        // Unconfirmed, the search's period is an answer only where it is one
+        // by itself: it closes, and it carries the charge asked for.
+        const Extended Closure = Outcome.Figures.Residual;
+        const Extended ChargeError = ChargeGiven ? std::fabs(Outcome.Figures.ChargeError) : Extended(0);
+        const bool Closes = Closure <= SettledTolerance && (!ChargeGiven || QTarget == 0 || ChargeError <= SettledTolerance);
+        if (!Closes || !(Outcome.Vout >= 0)) {
+            Sim.ErrorText = "the period-by-period search did not settle (its period closes to " +
+                            FloatToString(Closure) +
+                            (ChargeGiven && QTarget > 0 ? ", its output charge is off by " + FloatToString(ChargeError) : std::string()) +
+                            ") and " + Orbit.Error;
+            return false;
+        }
+        Outcome.Method = QStringLiteral("search, self-checked");
+        Outcome.Notice = SelfCheckedNotice(Orbit.Error);
+        return true;
+    }
+    // Close to the orbit, and a period that closes by itself: both to the
+    // tolerance, or the orbit is shown.
+    const bool ChargeSettled = !ChargeGiven || std::fabs(Outcome.Figures.ChargeError) <= SettledTolerance;
+    const bool Closes = Outcome.Figures.Residual <= SettledTolerance;
+    if (ChargeSettled && Closes && SameSteadyPoint(Shown, Orbit.Point, Sim.Params.Vin, SettledTolerance))
+        return true;
+
+    ShowOrbit(Sim, Orbit);
+    Outcome.Vout = Orbit.Vout;
+    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
+    Outcome.Figures.Periods = SearchPeriods + Orbit.Periods + 1;
+    Outcome.Method = QStringLiteral("exact solve");
+    Outcome.Notice = NotSettledNotice();
+    return true;
+}
+
+// No load: every clamp above the tank's peak magnetising voltage blocks the
+// rectifier for the whole period, and the lossless tank's orbit is then one
+// and the same (the affine period map's fixed point, unique where the
+// driven tank is off its resonances, though it does not attract). Solved at
+// clamps raised until the orbit found blocks; V'out is its peak rectifier
+// voltage |v_Lh|, the limit of the loaded answers as the load goes to 0.
+void RunNoLoad(Simulation& Sim, TSteadyOutcome& Outcome)
+{
+    constexpr int kClampTries = 6;
+    constexpr Extended kFirstClampShare = 4;  // of Vin
+    constexpr Extended kClampRaise = 16;
+    TOrbit Orbit;
+    long Periods = 0;
+    Extended Clamp = kFirstClampShare * Sim.Params.Vin;
+    std::string Error = "no orbit of the undamped tank was found";
+    for (int Try = 0; Try < kClampTries; ++Try, Clamp *= kClampRaise) {
+        Orbit = SolveOffPlot(Sim, -1, Clamp, -1);
+        Periods += Orbit.Periods;
+        if (!Orbit.Found) {
+            Error = Orbit.Error;
+            continue;
+        }
+        if (Orbit.Charge != 0)
+            continue;  // conducts at this clamp: the no-load orbit lies higher
+        ShowOrbit(Sim, Orbit);
+        TOperatingInputs Inputs = EngineOperatingInputs(Sim, 0);
+        const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
+        if (!Point.Valid || !(Point.VLhPeak <= Clamp) || Sim.QOut != 0) {
+            Error = "the orbit of the undamped tank reaches the rectifier's clamp";
+            continue;
+        }
+        // The clamp the period is shown with: the output touches the peak.
+        Sim.Params.Vout = Point.VLhPeak;
+        Outcome.Vout = Point.VLhPeak;
+        Outcome.Figures = FiguresOfLastRun(Sim, 0, true);
+        Outcome.Figures.Periods = Periods + 1;
+        Outcome.Figures.Contraction = Orbit.Contraction;
+        Outcome.Undamped = true;
+        Outcome.Method = QStringLiteral("undamped orbit");
+        Outcome.Notice = NoLoadNotice();
+        return;
+    }
+    Refuse(Sim, Outcome, "no load: " + Error, Orbit);
+    Outcome.Figures.Periods = Periods;
+}
+
+// A light load's orbit lies next to the no-load orbit, with V'out just
+// below its peak: far above where the search's steps from Vin/2 reach in a
+// high-gain tank. Newton from there, at clamps a little below the peak.
+bool FromNoLoadOrbit(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget)
+{
+    TSteadyOutcome NoLoad;
+    const long SavedPeriods = Sim.PeriodCount;
+    RunNoLoad(Sim, NoLoad);
+    if (!NoLoad.Undamped)
+        return false;
+    const StartValues OrbitStart = Sim.RunStart;
+    for (const Extended Below : {1e-4L, 1e-3L, 1e-2L, 1e-1L}) {
+        Sim.Start = OrbitStart;
+        const TOrbit Orbit = SolveOffPlot(Sim, QTarget, -1, NoLoad.Vout * (1 - Below));
+        if (!Orbit.Found)
+            continue;
+        Sim.ErrorText.clear();
+        ShowOrbit(Sim, Orbit);
+        Outcome.Vout = Orbit.Vout;
+        Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
+        Outcome.Figures.Periods = Sim.PeriodCount - SavedPeriods;
+        Outcome.Figures.Contraction = Orbit.Contraction;
+        Outcome.Method = QStringLiteral("exact solve");
+        Outcome.Notice = QStringLiteral("exact periodic solve, started next to the no-load orbit");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact)
+TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact, Extended ClampFloor)
 {
     TSteadyOutcome Outcome;
     Sim.PeriodCount = 0;
     Sim.OrbitContraction = NaNValue();
     const bool ChargeGiven = QTarget >= 0;
-    const Extended Start[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
 
-    // At no load the output voltage is any value above the tank's peak
-    // magnetising voltage; the search's limit of it is the one the loss
-    // curves have always shown, so that point stays with the search.
-    const bool NoLoad = ChargeGiven && QTarget == 0;
-    if (Exact && !NoLoad) {
-        const TOrbit Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
-        if (!Orbit.Found) {
-            // No waveform that could pass for the answer; the log stays.
-            const std::vector<std::string> Log = Sim.Log;
-            Sim.ClearStates();
-            Sim.Log = Log;
-            Sim.ErrorText = Orbit.Error;
-            Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
-            Outcome.Vout = NaNValue();
-            Outcome.Figures.Exact = true;
-            Outcome.Figures.Residual = Outcome.Figures.ChargeError = Outcome.Figures.Iout = NaNValue();
-            Outcome.Figures.Contraction = Orbit.Contraction;
-            Outcome.Figures.Periods = Orbit.Periods;
-            return Outcome;
-        }
-        ShowOrbit(Sim, Orbit);
-        Outcome.Vout = Orbit.Vout;
-        Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
-        Outcome.Figures.Periods = Orbit.Periods + 1;
+    if (ChargeGiven && QTarget == 0) {
+        RunNoLoad(Sim, Outcome);
         return Outcome;
     }
 
-    const Extended Estimate = ChargeGiven ? Sim.FindSteadyState(QTarget, -1) : Sim.FindSteadyState(-1, VoutGiven);
-    Outcome.Vout = ChargeGiven ? Estimate : VoutGiven;
-    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, false);
-    if (!Sim.ErrorText.empty() || NoLoad || Sim.States.empty())
-        return Outcome;
-
-    // The check: the exact orbit, started from where the search ended.
-    const TSteadyPoint Shown = PointOfLastRun(Sim, Outcome.Vout);
-    TOrbit Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
-    if (!Orbit.Found) {
-        // Where the search ended far from the orbit, Newton may do better
-        // from the start values with its own warm-up.
-        const Extended Carried[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
-        Sim.Start.Vcres = Start[0];
-        Sim.Start.Ih = Start[1];
-        Sim.Start.I2 = Start[2];
-        const long Periods = Orbit.Periods;
+    TOrbit Orbit;
+    std::string ExactError;
+    bool Shown = false;
+    if (Exact) {
         Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
-        Orbit.Periods += Periods;
-        if (!Orbit.Found) {
-            Sim.Start.Vcres = Carried[0];
-            Sim.Start.Ih = Carried[1];
-            Sim.Start.I2 = Carried[2];
+        if (Orbit.Found) {
+            ShowOrbit(Sim, Orbit);
+            Outcome.Vout = Orbit.Vout;
+            Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
+            Outcome.Figures.Periods = Orbit.Periods + 1;
+            Shown = true;
+        } else {
+            // Newton from the start values can miss an orbit that the
+            // search reaches; its answer counts only checked.
+            ExactError = Orbit.Error;
+            const long ExactPeriods = Orbit.Periods;
+            Sim.ErrorText.clear();
+            Shown = CheckedSearch(Sim, Outcome, QTarget, VoutGiven, Orbit, false);
+            Outcome.Figures.Periods += ExactPeriods;
+            if (Shown && Outcome.Notice.isEmpty())
+                Outcome.Method = QStringLiteral("search, confirmed");
+            if (Shown && Outcome.Notice.isEmpty())
+                Outcome.Notice = QStringLiteral("period-by-period search, confirmed by the exact periodic solve "
+                                                "from where it ended; from the start values: ") +
+                                 QString::fromStdString(ExactError);
         }
+    } else {
+        Shown = CheckedSearch(Sim, Outcome, QTarget, VoutGiven, Orbit, true);
+        if (!Shown)
+            ExactError = Sim.ErrorText;
     }
-    Outcome.Figures.Contraction = Orbit.Contraction;
-    if (!Orbit.Found) {
-        Outcome.Notice = QString::fromStdString(Orbit.Error) + QStringLiteral("; the period-by-period result is shown unchecked");
-        return Outcome;
-    }
-    const bool ChargeSettled = !ChargeGiven || std::fabs(Outcome.Figures.ChargeError) <= SettledTolerance;
-    if (ChargeSettled && SameSteadyPoint(Shown, Orbit.Point, Sim.Params.Vin, SettledTolerance))
-        return Outcome;
 
-    const long SearchPeriods = Outcome.Figures.Periods;
-    ShowOrbit(Sim, Orbit);
-    Outcome.Vout = Orbit.Vout;
-    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
-    Outcome.Figures.Periods = SearchPeriods + Orbit.Periods + 1;
-    Outcome.Notice = NotSettledNotice();
+    if (!Shown && ChargeGiven)
+        Shown = FromNoLoadOrbit(Sim, Outcome, QTarget);
+    if (!Shown) {
+        Refuse(Sim, Outcome, ExactError, Orbit);
+        // Out of reach: the most the tank delivers at this timing, at the
+        // lowest output voltage.
+        if (ChargeGiven && ClampFloor >= 0) {
+            const TOrbit Floor = SolveOffPlot(Sim, -1, ClampFloor, -1);
+            if (Floor.Found)
+                Outcome.LargestIout = Floor.Charge / Period(Sim);
+            Sim.ErrorText = ExactError;
+        }
+        return Outcome;
+    }
+    if (Outcome.Figures.Exact && Sim.QOut == 0 && !ChargeGiven) {
+        Outcome.Undamped = true;
+        Outcome.Method = QStringLiteral("undamped orbit");
+        Outcome.Notice = QStringLiteral("the rectifier blocks the whole period at this output voltage, so the tank "
+                                        "is undamped; its periodic orbit is shown");
+    }
     return Outcome;
 }
 

@@ -13,7 +13,22 @@ namespace srccalc {
 struct TSteadyOutcome {
     Extended Vout = 0;       // output voltage to show (the search's estimate, or the orbit's)
     TSteadyFigures Figures;  // how the period was found and how periodic it is
-    QString Notice;          // "" or why the exact solve replaced the search's result
+    // Neutral information on how the shown period was found where that is
+    // not the plain search or solve asked for; never a failure (those are
+    // the simulation's ErrorText with Vout NaN).
+    QString Notice;
+    // The same in a few words for the operating-point panel ("exact
+    // solve", "undamped orbit"); "" where Notice is.
+    QString Method;
+    // The rectifier blocks the whole shown period: the tank has no
+    // resistance, the orbit is undamped, and V'out is its peak rectifier
+    // voltage (the limit of the loaded answers as the load goes to zero).
+    bool Undamped = false;
+    // With the current given and no steady state: q_out/T of the orbit at
+    // the lowest clamp ClampFloor, A, the most the tank delivers at this
+    // timing (the delivered current falls as the clamp rises); NaN when
+    // not sought or not found.
+    Extended LargestIout = NaNValue();
 };
 
 // The shown figures of a period that the check compares, SI units.
@@ -33,10 +48,23 @@ inline constexpr Extended SettledTolerance = 1e-6L;
 // The notice when the exact solve replaced the search's result.
 QString NotSettledNotice();
 
+// The notice of a period-by-period result that the exact solve could not
+// check, but whose own period closes and carries the charge.
+QString SelfCheckedNotice(const std::string& ExactError);
+
+// The notice of the no-load orbit.
+QString NoLoadNotice();
+
 // QTarget >= 0: the output charge per period is given (the output voltage
 // is searched); QTarget < 0: the output voltage VoutGiven is. Runs from the
-// simulation's start values; Exact runs the exact solve directly. Sim
-// holds the shown period afterwards; ErrorText says why a point failed.
-TSteadyOutcome RunSteadyState(srccalc::Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact);
+// simulation's start values; Exact runs the exact solve first, the search
+// only where it finds no orbit. A result is either checked (by the exact
+// orbit or, failing that, by the closure and charge of its own period to
+// SettledTolerance) or refused: Sim holds the shown period afterwards, and
+// ErrorText says why a point failed (Vout is NaN then). ClampFloor >= 0:
+// the lowest clamp that is an answer (the diodes' drop, V), where a refused
+// point's LargestIout is sought; < 0: not sought.
+TSteadyOutcome RunSteadyState(srccalc::Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact,
+                              Extended ClampFloor = -1);
 
 }  // namespace srccalc

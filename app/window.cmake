@@ -8,6 +8,7 @@ find_package(Qt6 REQUIRED COMPONENTS Svg SvgWidgets Concurrent)
 add_library(srccalc_model STATIC
   ${CMAKE_CURRENT_LIST_DIR}/arithmetic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/operatingpoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/losses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/steadystate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calculator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gaincurve.cpp
@@ -26,6 +27,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messagereport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/operatingpanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/losschart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/plotpicture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fieldhelp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secondarytwin.cpp

@@ -36,6 +36,7 @@ TZvsMap ComputeZvsMap(const TSimulationInputs& Engine, const TGainRequest& Reque
 {
     TZvsMap Map;
     const std::vector<TGainPoint> Points = ComputeGrid(Engine, Request, false, Run, Map);
+    Map.Ratio = Request.Ratio;
     const std::size_t Width = Map.Frequencies.size();
     for (std::size_t l = 0; l < Map.Loads.size(); ++l) {
         std::vector<TZvsPoint>& Row = Map.Points.emplace_back();

@@ -30,6 +30,7 @@ struct TZvsPoint {
 };
 
 struct TZvsMap : TDesignGrid {
+    Extended Ratio = 1;  // ü of the request, for loads shown on the secondary side
     std::vector<std::vector<TZvsPoint>> Points;  // [load][frequency]
 };
 

@@ -21,7 +21,12 @@
 namespace srccalc {
 
 namespace {
-constexpr Extended kTolerance = 1e-12L;       // relative, state and output charge
+
+constexpr Extended kTolerance = 1e-12L;       // relative, state and output charge: Newton's target
+// Where Newton stalls short of its target (a lightly damped tank, whose
+// period map is nearly singular in I - J), an orbit whose whole period
+// closes to this is still given; the shown residual says which holds.
+constexpr Extended kConfirmedTolerance = 1e-9L;
 constexpr Extended kDifferenceStep = 1e-8L;   // forward-difference step, relative to the unknown's scale
 constexpr Extended kAlwaysAccept = 1e-9L;     // below this residual a full step is taken as it comes
 constexpr Extended kStableBelow = 1 - 1e-7L;  // contraction of a stable orbit, with margin for the differences
@@ -596,10 +601,22 @@ bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended Vout
         }
     }
 
+    const auto WholePeriodSize = [&] {
+        Extended size = 0;
+        for (int i = 0; i < 3; ++i)
+            size = std::max(size, std::fabs(end[i] - z[i]) / equationScale[i]);
+        if (chargeGiven)
+            size = std::max(size, std::fabs(charge - QTarget) / QTarget);
+        return size;
+    };
     Extended contraction = NaNValue();
-    if (shooting.Converged() && !shooting.Contraction(contraction)) {
-        Sim.ErrorText = Refusal(Sim.ErrorText);
-        return false;
+    bool contractionTaken = false;
+    if (shooting.Converged()) {
+        if (!shooting.Contraction(contraction)) {
+            Sim.ErrorText = Refusal(Sim.ErrorText);
+            return false;
+        }
+        contractionTaken = true;
     }
 
     // Put the orbit into the engine: a whole period from it (the last run
@@ -609,11 +626,7 @@ bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended Vout
         Sim.ErrorText = Refusal(Sim.ErrorText);
         return false;
     }
-    Extended size = 0;
-    for (int i = 0; i < 3; ++i)
-        size = std::max(size, std::fabs(end[i] - z[i]) / equationScale[i]);
-    if (chargeGiven)
-        size = std::max(size, std::fabs(charge - QTarget) / QTarget);
+    Extended size = WholePeriodSize();
     if (!(size <= kTolerance) && symmetric && shooting.Converged()) {
         // Periodic over half the period but not over the whole: finish there.
         if (!shooting.Run(false) || !shooting.Contraction(contraction) ||
@@ -621,19 +634,30 @@ bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended Vout
             Sim.ErrorText = Refusal(Sim.ErrorText);
             return false;
         }
-        size = 0;
-        for (int i = 0; i < 3; ++i)
-            size = std::max(size, std::fabs(end[i] - z[i]) / equationScale[i]);
-        if (chargeGiven)
-            size = std::max(size, std::fabs(charge - QTarget) / QTarget);
+        contractionTaken = true;
+        size = WholePeriodSize();
     }
-    if (!(size <= kTolerance)) {
+    if (!(size <= kConfirmedTolerance)) {
         Sim.ErrorText = Refusal("Newton's method found no periodic orbit (residual " +
                                FloatToString(size) + ")");
         return false;
     }
+    if (!(size <= kTolerance))
+        Sim.AddLog("periodic to " + FloatToString(size) + " over the whole period (tolerance 1e-9, not 1e-12)");
+    if (!contractionTaken) {
+        // Newton stalled short of its target: the contraction at the orbit
+        // accepted, and the engine's period put back after its differences.
+        if (!shooting.Contraction(contraction) || !RunFrom(Sim, z, end, charge)) {
+            Sim.ErrorText = Refusal(Sim.ErrorText);
+            return false;
+        }
+    }
     Sim.OrbitContraction = contraction;
-    if (!(Sim.OrbitContraction < kStableBelow)) {
+    // A rectifier that blocks the whole period leaves the tank without a
+    // resistance: the orbit is undamped (contraction 1) and still the only
+    // one the driven tank has, which the caller tells apart by its charge.
+    const bool Blocking = !chargeGiven && charge == 0;
+    if (!Blocking && !(Sim.OrbitContraction < kStableBelow)) {
         Sim.ErrorText = Refusal("the periodic orbit is not stable (contraction " +
                                FloatToString(Sim.OrbitContraction) +
                                " of the period map is not below 1), so no steady state exists");

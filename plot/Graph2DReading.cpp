@@ -177,6 +177,17 @@ QStringList TGraph2D::ReadoutLines(std::int32_t Column) const
     return Lines;
 }
 
+QStringList TGraph2D::ReadoutLines(const QPoint& Point) const
+{
+    if (PointReadout && !YAxes.empty()) {
+        const QStringList Lines =
+            PointReadout(XAxes[0]->PixelToValue(Point.x()), YAxes[0]->PixelToValue(Point.y()));
+        if (!Lines.isEmpty())
+            return Lines;
+    }
+    return ReadoutLines(Point.x());
+}
+
 void TGraph2D::PaintOverlay(QPainter& Screen) const
 {
     if (BoxZooming) {
@@ -190,7 +201,7 @@ void TGraph2D::PaintOverlay(QPainter& Screen) const
     Screen.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
     Screen.drawLine(x, 0, x, height());
 
-    const QStringList Lines = ReadoutLines(x);
+    const QStringList Lines = ReadoutLines(ReadoutPosition);
     const QFontMetrics Metrics = Screen.fontMetrics();
     int TextWidth = 0;
     for (const QString& Line : Lines)

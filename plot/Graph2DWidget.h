@@ -144,6 +144,9 @@ public:
     // The readout's lines at widget column Column: X with its unit and
     // ReadoutNote's text, then one line per reading.
     QStringList ReadoutLines(std::int32_t Column) const;
+    // The readout's lines at a widget point: PointReadout's when set (and
+    // not empty there), else ReadoutLines of its column.
+    QStringList ReadoutLines(const QPoint& Point) const;
     // Sets the range of every axis to the pixel box (widget coordinates).
     void ZoomToBox(const QRect& Box);
     // Hides or shows every curve of this name.
@@ -155,6 +158,9 @@ public:
     // Extra text of the readout at X (what the curves are doing there); none
     // when unset or empty.
     std::function<QString(Extended X)> ReadoutNote;
+    // A readout of its own at (X, Y) of the first axes, for pictures whose
+    // value depends on both (a colour map); empty lines: the usual readout.
+    std::function<QStringList(Extended X, Extended Y)> PointReadout;
     bool ReadoutActive = false;        // the mouse is over the plot
     QPoint ReadoutPosition;
     bool BoxZooming = false;

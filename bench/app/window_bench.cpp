@@ -17,17 +17,31 @@ namespace {
 
 const QSize kPlotSize(1200, 700);
 
+// Every loss term on: the switches, the windings, Cres, the rectifier and a
+// ferrite core.
+void SetEveryLossTerm(MainWindow& Form)
+{
+    const std::pair<TLossKey, const char*> Inputs[] = {
+        {lkRdsQ1, "300m"}, {lkFallQ1, "20n"}, {lkR1, "100m"}, {lkEsr, "20m"}, {lkRectifierR, "5m"},
+        {lkCoreK, "3"},    {lkCoreAlpha, "1.45"}, {lkCoreBeta, "2.6"}, {lkAe, "173u"}, {lkVe, "17.3u"},
+        {lkNp, "32"}};
+    for (const auto& [Key, Text] : Inputs)
+        Form.LossField(Key)->setText(QString::fromLatin1(Text));
+}
+
 // Besides the time per recompute: the mean wall time of its simulation and
 // of its drawing as the batch result's "timing" reports them, and the target
 // (0: none stated).
 void RunRecompute(benchmark::State& State, TWindowOption View, const char* Steps,
-                  double TargetMs)
+                  double TargetMs, bool Losses = false)
 {
     MainWindow Form;
     if (!FitPlot(Form, kPlotSize)) {
         State.SkipWithError("the window does not give the plot 1200 x 700 pixels");
         return;
     }
+    if (Losses)
+        SetEveryLossTerm(Form);
     Form.Field(TInputField::Steps)->setText(QString::fromLatin1(Steps));
     Form.Option(View)->setChecked(true);
     double SimulateMs = 0;
@@ -53,6 +67,25 @@ void BM_RecomputeSteadyState(benchmark::State& State)
     RunRecompute(State, TWindowOption::SteadyView, "20", 10);
 }
 
+// The same with every loss term on: the budget and its rows in the panel
+// come on top (target: at most 0.5 ms more).
+void BM_RecomputeSteadyStateWithLosses(benchmark::State& State)
+{
+    RunRecompute(State, TWindowOption::SteadyView, "20", 10, true);
+}
+
+// The budget alone at the default steady point, every term on.
+void BM_LossBudgetAtTheDefaultPoint(benchmark::State& State)
+{
+    MainWindow Form;
+    SetEveryLossTerm(Form);
+    Form.Option(TWindowOption::SteadyView)->setChecked(true);
+    Form.Recompute(nullptr);
+    for (auto _ : State)
+        benchmark::DoNotOptimize(TCalculator::LossBudget(Form.Sim, Form.LastParams(), Form.OperatingPoint));
+    State.counters["target_ms"] = 0.5;
+}
+
 void BM_RecomputeLossSweep20Steps(benchmark::State& State)
 {
     RunRecompute(State, TWindowOption::LossSweepView, "20", 100);
@@ -60,6 +93,8 @@ void BM_RecomputeLossSweep20Steps(benchmark::State& State)
 
 BENCHMARK(BM_RecomputeTransientStartup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecomputeSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecomputeSteadyStateWithLosses)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LossBudgetAtTheDefaultPoint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecomputeLossSweep20Steps)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,11 +22,17 @@
 #include <QProcessEnvironment>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
 
 using namespace srccalc;
 
@@ -105,6 +112,14 @@ TEST(BatchOptions, RefusesWhatItCannotRun)
         {"--threads 0", {"--batch", "p.ini", "--threads", "0"}},
         {"--threads not a number", {"--batch", "p.ini", "--threads", "all"}},
         {"--table with the steady view", {"--batch", "p.ini", "--view", "steady", "--table", "g.csv"}},
+        {"--loads-side neither side", {"--batch", "p.ini", "--loads-side", "both"}},
+        {"--family unknown", {"--batch", "p.ini", "--family", "power"}},
+        {"--resistances with 0", {"--batch", "p.ini", "--resistances", "2,0"}},
+        {"--vins negative", {"--batch", "p.ini", "--vins", "-400"}},
+        {"--gain-axis unknown", {"--batch", "p.ini", "--gain-axis", "db"}},
+        {"--frequency-axis unknown", {"--batch", "p.ini", "--frequency-axis", "khz"}},
+        {"--map-quantity unknown", {"--batch", "p.ini", "--map-quantity", "loss"}},
+        {"--target not a number", {"--batch", "p.ini", "--target", "forty"}},
     };
     for (const Case& c : Cases)
         EXPECT_THROW(TBatchOptions::Parse(c.Arguments, QDir(QStringLiteral("/"))), TUsageError)
@@ -482,7 +497,7 @@ TEST_F(BatchRunTest, OutputsOfARun)
     Set.Save(File(QStringLiteral("given.ini")));
     ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("out")));
     {
-        QFile Old(File(QStringLiteral("out/analysis_old.table")));
+        QFile Old(File(QStringLiteral("out/analysis_400#V_1#A_18#V_90kHz.table")));  // an earlier export
         ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
     }
 
@@ -628,7 +643,8 @@ TEST_F(BatchRunTest, InputsThatDoNotParseAreListedByTheirKeys)
         c.Change(Set);
         Set.Save(File(QStringLiteral("bad.ini")));
         const TRun Run = Batch({"--batch", "bad.ini"});
-        EXPECT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+        // Nothing ran: the result names the inputs and the run failed.
+        EXPECT_EQ(Run.ExitCode, 1) << Run.Err.toStdString();
         EXPECT_EQ(Run.Json["input_errors"].toArray(), c.Listed);
     }
 }
@@ -644,8 +660,11 @@ TEST_F(BatchRunTest, AnImpossibleLoadIsReportedAsAnError)
     Set.Save(File(QStringLiteral("overload.ini")));
     const TRun Run = Batch({"--batch", "overload.ini", "--view", "steady"});
     EXPECT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
-    EXPECT_EQ(Run.Json["error"].toString(),
-              QStringLiteral("no steady state delivers 1000 A at this timing"));
+    // The reason names the most the tank delivers at this timing.
+    const QString Error = Run.Json["error"].toString();
+    EXPECT_TRUE(Error.startsWith(QStringLiteral("no steady state delivers 1000 A at this timing: the most it "
+                                                "delivers is I'out = ")))
+        << Error.toStdString();
     EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
 }
 
@@ -654,7 +673,9 @@ TEST_F(BatchRunTest, ExitCodes)
     TParameterSet Failing;  // an engine error: the run still has results
     Failing.CalcI = false;
     Failing.Vout = QStringLiteral("0");
-    Failing.Cres = QStringLiteral("1p");
+    // 1 fF: the shorted output rings some 20,000 times a period, beyond the
+    // most intervals a run may hold.
+    Failing.Cres = QStringLiteral("1f");
     Failing.Save(File(QStringLiteral("failing.ini")));
     ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("folder.ini")));
 
@@ -764,6 +785,28 @@ TEST_F(BatchRunTest, SettingsOverrideTheFile)
 
 // --view gain: the curves in the JSON and the CSV table hold the same
 // numbers; the solve reports its operating point.
+// Secondary-side loads are secondary amperes: the same curves as their
+// primary-referred currents, and the JSON says which side its loads are on.
+TEST_F(BatchRunTest, GainViewLoadsOnTheSecondarySide)
+{
+    const TRun Primary = Batch({"--batch", "default.ini", "--view", "gain", "--fmin", "120k", "--fmax", "200k",
+                                "--points", "2", "--loads", "0.5"});
+    ASSERT_EQ(Primary.ExitCode, 0) << Primary.Err.toStdString();
+    const double Ratio = Primary.Json["params"].toObject()["Ratio"].toDouble();
+    ASSERT_GT(Ratio, 0);
+    const TRun Secondary =
+        Batch({"--batch", "default.ini", "--view", "gain", "--fmin", "120k", "--fmax", "200k", "--points", "2",
+               "--loads", QString::number(0.5 * Ratio, 'g', 17), "--loads-side", "secondary"});
+    ASSERT_EQ(Secondary.ExitCode, 0) << Secondary.Err.toStdString();
+    const QJsonObject P = Primary.Json["gain"].toObject(), S = Secondary.Json["gain"].toObject();
+    EXPECT_EQ(P["loads_side"].toString(), QStringLiteral("primary"));
+    EXPECT_EQ(S["loads_side"].toString(), QStringLiteral("secondary"));
+    EXPECT_NEAR(S["loads"].toArray()[0].toDouble(), 0.5 * Ratio, 1e-12);
+    for (qsizetype k = 0; k < 2; ++k)
+        EXPECT_NEAR(S["exact"].toArray()[0].toArray()[k].toDouble(), P["exact"].toArray()[0].toArray()[k].toDouble(),
+                    1e-9);
+}
+
 TEST_F(BatchRunTest, GainViewTableAndTonSolve)
 {
     const TRun Run = Batch({"--batch", "default.ini", "--view", "gain", "--fmin", "100k", "--fmax",
@@ -1035,3 +1078,308 @@ TEST_F(BatchRunTest, OutputsOfThePlotOrTheFieldsNeedTheWindow)
         EXPECT_EQ(TBatchRun::NeedsWindow(Options, *c.Set), c.Window);
     }
 }
+
+// The budget appears only when a loss input is set, as the window has it,
+// and per point of the load sweep.
+TEST_F(BatchRunTest, LossesOnlyWhenAskedAndAsTheWindowHasThem)
+{
+    const TRun Plain = Batch({"--batch", "default.ini", "--view", "steady"});
+    ASSERT_EQ(Plain.ExitCode, 0) << Plain.Err.toStdString();
+    EXPECT_FALSE(Plain.Json.contains(QStringLiteral("losses")));
+
+    TParameterSet Set;
+    Set.Losses[lkRdsQ1] = QStringLiteral("300m");
+    Set.Losses[lkR1] = QStringLiteral("100m");
+    Set.Losses[lkFallQ1] = QStringLiteral("20n");
+    Set.Save(File(QStringLiteral("losses.ini")));
+    const TRun Steady = Batch({"--batch", "losses.ini", "--view", "steady"});
+    ASSERT_EQ(Steady.ExitCode, 0) << Steady.Err.toStdString();
+    const QJsonObject Losses = Steady.Json["losses"].toObject();
+    ASSERT_FALSE(Losses.isEmpty());
+    // Q2 follows Q1's Rds(on) and fall time; the core and ESR are left out.
+    EXPECT_GT(Losses["conduction_q2"].toDouble(), 0);
+    EXPECT_GT(Losses["turn_off_q2"].toDouble(-1), -1);
+    EXPECT_TRUE(Losses["core"].isNull());
+    EXPECT_TRUE(Losses["esr"].isNull());
+    RunWindow(File(QStringLiteral("losses.ini")), TWindowOption::SteadyView);
+    const TLossBudget& Shown = Form->Losses;
+    ASSERT_TRUE(Shown.Valid) << Shown.Reason.toStdString();
+    ExpectNumber(Losses["conduction_q1"], Shown.ConductionQ1, "conduction_q1");
+    ExpectNumber(Losses["turn_off_q2"], Shown.TurnOffQ2, "turn_off_q2");
+    ExpectNumber(Losses["r1"], Shown.R1, "r1");
+    ExpectNumber(Losses["total"], Shown.Total, "total");
+    ExpectNumber(Losses["efficiency"], Shown.Efficiency, "efficiency");
+
+    const TRun Sweep = Batch({"--batch", "losses.ini", "--view", "losses", "--steps", "3", "--png",
+                              "sweep.png"});
+    ASSERT_EQ(Sweep.ExitCode, 0) << Sweep.Err.toStdString();
+    const QJsonArray Points = Sweep.Json["sweep"].toArray();
+    ASSERT_EQ(Points.size(), 3);
+    // The no-load point's period delivers next to nothing: far less
+    // efficient than the full load.
+    const double Full = Points[2].toObject()["losses"].toObject()["efficiency"].toDouble();
+    EXPECT_GT(Full, 0.5);
+    EXPECT_LT(Full, 1);
+    EXPECT_LT(Points[0].toObject()["losses"].toObject()["efficiency"].toDouble(1), Full / 2);
+    EXPECT_TRUE(QFileInfo(File(QStringLiteral("sweep.png"))).size() > 0);
+}
+
+namespace {
+
+// The message of the usage error the arguments give, or empty.
+QString UsageError(const QStringList& Arguments)
+{
+    try {
+        TBatchOptions::Parse(Arguments, QDir(QStringLiteral("/work")));
+    } catch (const TUsageError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+// Counts are bounded where they are read, values that a file could not hold
+// whole are refused, and each output has a file of its own that is not the
+// run's parameter file. Before: --steps took a million, --fmin 1e4000 was
+// "range inf Hz .. is empty" (exit 1), a --set line break wrote lines of
+// its own, and --export p.ini replaced the parameter file with a table.
+TEST(BatchOptions, RefusesUnboundedWorkUnsafeValuesAndSharedPaths)
+{
+    QStringList ElevenLoads;
+    for (int i = 1; i <= 11; ++i)
+        ElevenLoads << QString::number(i);
+    QStringList ManyLoads;
+    for (int i = 0; i < 1001; ++i)
+        ManyLoads << QStringLiteral("1");
+    struct Case {
+        const char* Name;
+        QStringList Arguments;
+        const char* Message;  // a part of the message
+    };
+    const Case Cases[] = {
+        {"--fmin beyond the double range", {"--batch", "p.ini", "--view", "gain", "--fmin", "1e4000"}, "--fmin needs a number above 0 and at most"},
+        {"--solve-ton beyond the double range", {"--batch", "p.ini", "--solve-ton", "2e308"}, "--solve-ton needs"},
+        {"--steps above its bound", {"--batch", "p.ini", "--steps", "10001"}, "--steps needs a whole number from 1 to 10000"},
+        {"--resolution above its bound", {"--batch", "p.ini", "--resolution", "1000001"}, "--resolution needs a whole number from 1 to 1000000"},
+        {"--points above its bound", {"--batch", "p.ini", "--points", "100001"}, "--points needs a whole number from 2 to 100000"},
+        {"more loads than the bound", {"--batch", "p.ini", "--loads", ManyLoads.join(',')}, "--loads takes at most 1000 loads"},
+        {"loads times points", {"--batch", "p.ini", "--view", "gain", "--points", "100000", "--loads", ElevenLoads.join(',')},
+         "asks for more than 1000000 points"},
+        {"a line break in a --set value", {"--batch", "p.ini", "--set", "Vin=300\n[Elements]\nVin=1"}, "--set Elements/Vin: the value must not contain a line break"},
+        {"a carriage return in a --set value", {"--batch", "p.ini", "--set", "Name=a\rb"}, "must not contain a line break"},
+        {"a --set value longer than a field holds", {"--batch", "p.ini", "--set", QStringLiteral("GainLoads=") + QString(32768, QLatin1Char('1'))},
+         "the value of 32768 characters is longer than 32767"},
+        {"--export onto the parameter file", {"--batch", "p.ini", "--export", "p.ini"}, "--export /work/p.ini: that is the parameter file of the run"},
+        {"--png onto the parameter file by another spelling", {"--batch", "p.ini", "--png", "sub/../p.ini"}, "--png /work/p.ini: that is the parameter file"},
+        {"one path for two outputs", {"--batch", "p.ini", "--export", "a.txt", "--log", "./a.txt"}, "/work/a.txt: given to both --export and --log"},
+        {"--save and --png on one path", {"--batch", "p.ini", "--png", "x.ini", "--save", "x.ini"}, "given to both --png and --save"},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        const QString Message = UsageError(c.Arguments);
+        EXPECT_TRUE(Message.contains(QString::fromUtf8(c.Message))) << Message.toStdString();
+    }
+    // --save over the run's own file is a save; the largest counts run.
+    EXPECT_EQ(UsageError({"--batch", "p.ini", "--save", "p.ini", "--steps", "10000", "--resolution", "1000000"}), QString());
+    EXPECT_EQ(UsageError({"--batch", "p.ini", "--view", "zvs", "--points", "100000"}), QString());
+}
+
+// --help explains every option the command line takes, each on a line of
+// its own. Before, --png, --size, --export and six more were only listed.
+TEST(BatchOptions, TheUsageExplainsEveryOption)
+{
+    const QString Usage = TBatchOptions::Usage();
+    for (const char* Option : {"--batch", "--view", "--steps", "--set", "--export", "--export-configured", "--resolution",
+                               "--log", "--png", "--size", "--save", "--fmin", "--fmax", "--points", "--logarithmic",
+                               "--linear", "--loads", "--table", "--solve-ton", "--threads", "--help"}) {
+        SCOPED_TRACE(Option);
+        const QRegularExpression Explained(QStringLiteral("\n  ") + QRegularExpression::escape(QLatin1String(Option)) +
+                                           QStringLiteral("[ ,][^\n]*[a-z]{3}"));
+        EXPECT_TRUE(Explained.match(Usage).hasMatch());
+    }
+    // Every option the parser knows is in the list above.
+    EXPECT_EQ(UsageError({"--batch", "p.ini", "--no-such-option"}), QStringLiteral("unknown option \"--no-such-option\""));
+}
+
+// An input out of its range is named in "input_errors" with the set marked
+// invalid, the error says the range, exit code 1, by the model alone and
+// with the window alike. Before: Vin -380 gave params_invalid with no
+// input_errors, u = 0 "Division by zero" and no JSON, Vin = 0 exit 0 with
+// 3.2 mA delivered, Ton 1e4000 printed "1e+4000".
+TEST_F(BatchRunTest, AnInputOutOfItsRangeIsNamedAndRunsNothing)
+{
+    struct Case {
+        const char* Setting;
+        const char* Key;
+        const char* Error;
+    };
+    const Case Cases[] = {
+        {"Vin=-380", "Vin", "Vin: must be greater than 0"},
+        {"Vin=0", "Vin", "Vin: must be greater than 0"},
+        {"u=0", "u", "u: must be greater than 0"},
+        {"Cres=0", "Cres", "Cres: must be greater than 0"},
+        {"Ton=1e4000", "Ton", "Ton: must be greater than 0 and at most 1.7977e+308"},
+        {"Steps=2147483647", "Steps", "Steps: must be a whole number from 0 to 10000"},
+    };
+    for (const Case& c : Cases) {
+        for (const bool Window : {false, true}) {
+            SCOPED_TRACE(std::string(c.Setting) + (Window ? " with the window" : " by the model"));
+            QStringList Arguments{"--batch", "default.ini", "--set", QString::fromLatin1(c.Setting)};
+            if (Window)
+                Arguments << "--png" << "p.png";
+            const TRun Run = Batch(Arguments);
+            EXPECT_EQ(Run.ExitCode, 1) << Run.Err.toStdString();
+            EXPECT_TRUE(Run.Err.contains(c.Error)) << Run.Err.toStdString();
+            EXPECT_EQ(Run.Json["input_errors"].toArray(), QJsonArray{QLatin1String(c.Key)});
+            EXPECT_TRUE(Run.Json["params_invalid"].toBool());
+            EXPECT_EQ(Run.Json["error"].toString(), QString::fromLatin1(c.Error));
+            EXPECT_TRUE(Run.Json["intervals"].toArray().isEmpty());
+            EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
+            EXPECT_FALSE(Run.Out.contains("4000")) << "beyond the double range is null";
+        }
+    }
+    // The design views name the inputs the same way instead of failing.
+    const TRun Gain = Batch({"--batch", "default.ini", "--set", "Lh=-1m", "--view", "gain", "--points", "4"});
+    EXPECT_EQ(Gain.ExitCode, 1);
+    EXPECT_EQ(Gain.Json["input_errors"].toArray(), QJsonArray{"Lh"});
+}
+
+// Writing into a named pipe or a device: the bytes go into it and it stays
+// what it was; a pipe without a reader and a full device are refused with
+// the system's reason. Before: the target was replaced by a regular file.
+TEST_F(BatchRunTest, OutputsIntoPipesAndDevicesKeepThem)
+{
+    const QString Pipe = File(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
+    const TRun Unread = Batch({"--batch", "default.ini", "--log", "pipe"});
+    EXPECT_EQ(Unread.ExitCode, 1);
+    EXPECT_TRUE(Unread.Err.contains((Pipe + QStringLiteral(": No such device or address")).toUtf8())) << Unread.Err.toStdString();
+
+    QByteArray Received;
+    std::thread Reader([&] {
+        QFile In(Pipe);
+        if (In.open(QIODevice::ReadOnly))
+            Received = In.readAll();
+    });
+    TRun Read;
+    // The reader opens the pipe soon; until then the program finds none.
+    for (int Attempt = 0; Attempt < 50 && Received.isEmpty(); ++Attempt) {
+        Read = Batch({"--batch", "default.ini", "--view", "startup", "--log", "pipe"});
+        if (Read.ExitCode == 0)
+            break;
+        QThread::msleep(100);
+    }
+    Reader.join();
+    EXPECT_EQ(Read.ExitCode, 0) << Read.Err.toStdString();
+    EXPECT_TRUE(Received.startsWith("initial values") || Received.contains("period")) << Received.left(200).toStdString();
+    struct stat Status {};
+    ASSERT_EQ(::stat(QFile::encodeName(Pipe).constData(), &Status), 0);
+    EXPECT_TRUE(S_ISFIFO(Status.st_mode));
+
+    const TRun Full = Batch({"--batch", "default.ini", "--export", "/dev/full"});
+    EXPECT_EQ(Full.ExitCode, 1);
+    EXPECT_TRUE(Full.Err.contains("/dev/full: No space left on device")) << Full.Err.toStdString();
+    const TRun Null = Batch({"--batch", "default.ini", "--export", "/dev/null", "--log", "/dev/stdout"});
+    EXPECT_EQ(Null.ExitCode, 0) << Null.Err.toStdString();
+    ASSERT_EQ(::stat("/dev/null", &Status), 0);
+    EXPECT_TRUE(S_ISCHR(Status.st_mode));
+}
+
+// --save over a file that is no parameter file leaves it alone; --save to
+// another name keeps the sections, comments and Latin-1 bytes of the file
+// the parameters came from. Before: the PNG got the INI merged into it and
+// the new file lost [Notes].
+TEST_F(BatchRunTest, SaveKeepsForeignFilesAndCarriesForeignLines)
+{
+    const QString Picture = File(QStringLiteral("p.png"));
+    ASSERT_EQ(Batch({"--batch", "default.ini", "--png", "p.png"}).ExitCode, 0);
+    QFile PictureFile(Picture);
+    ASSERT_TRUE(PictureFile.open(QIODevice::ReadOnly));
+    const QByteArray Before = PictureFile.readAll();
+    PictureFile.close();
+    const TRun OverPicture = Batch({"--batch", "default.ini", "--save", "p.png"});
+    EXPECT_EQ(OverPicture.ExitCode, 1);
+    EXPECT_TRUE(OverPicture.Err.contains((Picture + QStringLiteral(": not a parameter file")).toUtf8()))
+        << OverPicture.Err.toStdString();
+    ASSERT_TRUE(PictureFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(PictureFile.readAll(), Before);
+    PictureFile.close();
+
+    QFile Origin(File(QStringLiteral("origin.ini")));
+    ASSERT_TRUE(Origin.open(QIODevice::WriteOnly));
+    Origin.write("; my design\r\n[Elements]\r\nVin=300\r\n\r\n[Notes]\r\nmagnetics=N87 caf\xe9\r\n");
+    Origin.close();
+    const TRun Saved = Batch({"--batch", "origin.ini", "--set", "Ton=2u", "--save", "copy.ini"});
+    EXPECT_EQ(Saved.ExitCode, 0) << Saved.Err.toStdString();
+    QFile Copy(File(QStringLiteral("copy.ini")));
+    ASSERT_TRUE(Copy.open(QIODevice::ReadOnly));
+    const QByteArray Written = Copy.readAll();
+    EXPECT_TRUE(Written.startsWith("; my design\r\n")) << Written.toStdString();
+    EXPECT_TRUE(Written.contains("[Elements]\r\nVin=300\r\n"));
+    EXPECT_TRUE(Written.contains("[Notes]\r\nmagnetics=N87 caf\xe9\r\n")) << Written.toStdString();
+    EXPECT_TRUE(Written.contains("Ton=2u"));
+}
+
+// Parameter files in UTF-16 with a byte-order mark read as they are; one
+// without its mark is refused naming the file; a value longer than a field
+// holds is refused naming its key. Before: all defaults without a word, and
+// a long loads list cut to 32,767 characters.
+TEST_F(BatchRunTest, FilesThatCannotBeReadWholeAreRefusedByName)
+{
+    const QString Text = QStringLiteral("[Elements]\r\nVin=300\r\n[Clocking]\r\nTon=2,5u\r\n");
+    const auto Write = [this](const char* Name, const QByteArray& Bytes) {
+        QFile Out(File(QLatin1String(Name)));
+        return Out.open(QIODevice::WriteOnly) && Out.write(Bytes) == Bytes.size();
+    };
+    QByteArray Little("\xFF\xFE", 2), Big("\xFE\xFF", 2), Bare;
+    for (const QChar c : Text) {
+        const char Low = static_cast<char>(c.unicode() & 0xFF);
+        Little += QByteArray(1, Low) + QByteArray(1, '\0');
+        Big += QByteArray(1, '\0') + QByteArray(1, Low);
+        Bare += QByteArray(1, Low) + QByteArray(1, '\0');
+    }
+    ASSERT_TRUE(Write("le.ini", Little) && Write("be.ini", Big) && Write("bare.ini", Bare));
+    for (const char* Name : {"le.ini", "be.ini"}) {
+        SCOPED_TRACE(Name);
+        const TRun Run = Batch({"--batch", QLatin1String(Name)});
+        EXPECT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+        EXPECT_EQ(Run.Json["params"].toObject()["Vin"].toDouble(), 300);
+        EXPECT_NEAR(Run.Json["params"].toObject()["Ton"].toDouble(), 2.5e-6, 1e-18);
+    }
+    const TRun Bare16 = Batch({"--batch", "bare.ini"});
+    EXPECT_NE(Bare16.ExitCode, 0);
+    EXPECT_TRUE(Bare16.Out.isEmpty());
+    EXPECT_TRUE(Bare16.Err.contains((File(QStringLiteral("bare.ini")) + QStringLiteral(": not a parameter file")).toUtf8()))
+        << Bare16.Err.toStdString();
+
+    ASSERT_TRUE(Write("long.ini", "[Show]\r\nGainLoads=" + QByteArray(40000, '1') + "\r\n"));
+    const TRun Long = Batch({"--batch", "long.ini"});
+    EXPECT_EQ(Long.ExitCode, 1);
+    EXPECT_TRUE(Long.Err.contains("[Show] GainLoads: the value of 40000 characters is longer than 32767"))
+        << Long.Err.toStdString();
+}
+
+// A parameter file means the same in every locale: the shipped point with
+// "Vout=188.7" runs under the German locale, where "," is the user's
+// separator. Before: Vout was unreadable and --view gain ended with exit 1.
+TEST_F(BatchRunTest, AFileFromAnotherLocaleReadsTheSame)
+{
+    const QString Shipped = QStringLiteral(SRCCALC_SOURCE_DIR "/bench/spice/default.ini");
+    ASSERT_TRUE(QFile::exists(Shipped));
+    QByteArray Results[2];
+    for (const int German : {0, 1}) {
+        QProcess Program;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("LC_ALL"), German ? QStringLiteral("de_DE.UTF-8") : QStringLiteral("C.UTF-8"));
+        Program.setProcessEnvironment(Environment);
+        Program.start(QStringLiteral(SRCCALC_BINARY), {"--batch", Shipped, "--view", "gain", "--points", "4", "--threads", "1"});
+        ASSERT_TRUE(Program.waitForFinished(120'000));
+        EXPECT_EQ(Program.exitCode(), 0) << Program.readAllStandardError().toStdString();
+        const QJsonObject Json = QJsonDocument::fromJson(Program.readAllStandardOutput()).object();
+        EXPECT_TRUE(Json["input_errors"].toArray().isEmpty());
+        Results[German] = QJsonDocument(Json["gain"].toObject()).toJson();
+    }
+    EXPECT_FALSE(Results[0].isEmpty());
+    EXPECT_EQ(Results[0], Results[1]);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "calculator.h"
 #include "inputparse.h"
 
+#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
@@ -197,7 +198,7 @@ TEST(CalculatorReading, ANegativeOrUnreadableDropLeavesNoClamp)
 
 // The start values are an input of a run like the parameters: the same
 // parameters and start values give the same steady state bit for bit,
-// whatever ran before. At Ton 1.4 µs a run at 10 A before used to leave its
+// whatever ran before. At Ton 1.4 µs a run at a heavy load before used to leave its
 // end values behind and move V'out in the eighth digit.
 using CalculatorRunTest = WindowTest;
 
@@ -215,8 +216,10 @@ TEST_F(CalculatorRunTest, SameInputsAndStartValuesGiveTheSamePoint)
 
     const TSteadyOutcome Fresh = Run(P.Iout);
     ASSERT_TRUE(std::isfinite(Fresh.Vout)) << Form->Sim.ErrorText;
-    const TSteadyOutcome Heavy = Run(10);
-    ASSERT_TRUE(std::isfinite(Heavy.Vout));
+    // 8 A: within reach (10 A is not: the most this timing delivers is
+    // 8.78 A, and that load is refused).
+    const TSteadyOutcome Heavy = Run(8);
+    ASSERT_TRUE(std::isfinite(Heavy.Vout)) << Form->Sim.ErrorText;
     ASSERT_NE(Heavy.Vout, Fresh.Vout) << "the run in between must leave other end values";
     const TSteadyOutcome Again = Run(P.Iout);
     EXPECT_TRUE(SameBits(Again.Vout, Fresh.Vout)) << static_cast<double>(Again.Vout) << " vs "
@@ -252,6 +255,104 @@ TEST_F(CalculatorRunTest, TheWindowKeepsTheModelsErrors)
     EXPECT_TRUE(Form->LastParams().Errors.empty());
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Lh)), FieldColorNormal);
     EXPECT_FALSE(InputError);
+}
+
+}  // namespace
+
+namespace {
+
+// Every input has one range, checked when it is read: a value outside it is
+// named with its range (the notice's text), a value beyond the double range
+// included; the zeros that are a real circuit are no error.
+TEST(CalculatorRanges, AValueOutsideItsRangeIsNamedWithTheRange)
+{
+    struct Case {
+        const char* Name;
+        std::function<void(TCalculatorInputs&)> Set;
+        const char* Text;  // the range notice, empty for a value in range
+    };
+    const Case Cases[] = {
+        {"turns ratio 0", [](TCalculatorInputs& In) { In.Ratio.Text = QStringLiteral("0"); }, "u: must be greater than 0"},
+        {"negative turns ratio", [](TCalculatorInputs& In) { In.Ratio.Text = QStringLiteral("-16"); }, "u: must be greater than 0"},
+        {"no bus voltage", [](TCalculatorInputs& In) { In.Vin.Text = QStringLiteral("0"); }, "Vin: must be greater than 0"},
+        {"negative bus voltage", [](TCalculatorInputs& In) { In.Vin.Text = QStringLiteral("-380"); }, "Vin: must be greater than 0"},
+        {"no Cres", [](TCalculatorInputs& In) { In.Cres.Text = QStringLiteral("0"); }, "Cres: must be greater than 0"},
+        {"no on-time", [](TCalculatorInputs& In) { In.Ton.Text = QStringLiteral("0"); }, "Ton: must be greater than 0"},
+        {"no dead time", [](TCalculatorInputs& In) { In.Toff.Text = QStringLiteral("0"); }, "Toff: must be greater than 0"},
+        {"beyond the double range", [](TCalculatorInputs& In) { In.Ton.Text = QStringLiteral("1e4000"); },
+         "Ton: must be greater than 0 and at most 1.7977e+308"},
+        {"negative Lh", [](TCalculatorInputs& In) { In.Lh.Text = QStringLiteral("-1m"); }, "Lh: must be greater than 0"},
+        {"negative diode drop", [](TCalculatorInputs& In) { In.Vf.Text = QStringLiteral("-1"); }, "Vf: must be 0 or greater"},
+        {"negative load", [](TCalculatorInputs& In) { In.Iout.Text = QStringLiteral("-1"); }, "Iout: must be 0 or greater"},
+        {"negative R2 on the secondary side", [](TCalculatorInputs& In) { In.R2 = {QStringLiteral("-1"), true, false}; },
+         "R2 (secondary side): must be 0 or greater"},
+        {"too many steps", [](TCalculatorInputs& In) { In.Steps = QStringLiteral("100000000"); },
+         "Steps: must be a whole number from 0 to 10000"},
+        {"negative steps", [](TCalculatorInputs& In) { In.Steps = QStringLiteral("-1"); },
+         "Steps: must be a whole number from 0 to 10000"},
+        {"no secondary resistance", [](TCalculatorInputs& In) { In.R2.Text = QStringLiteral("0"); }, ""},
+        {"no switch capacitances", [](TCalculatorInputs& In) { In.Cq1.Text = In.Cq2.Text = QStringLiteral("0"); }, ""},
+        {"no sweep", [](TCalculatorInputs& In) { In.Steps = QStringLiteral("0"); }, ""},
+        {"a result field is no input", [](TCalculatorInputs& In) { In.Vout = {QStringLiteral("-5"), false, true}; }, ""},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        TCalculatorInputs In = DefaultInputs();
+        c.Set(In);
+        const TCalculatorParams P = TCalculator::Read(In);
+        EXPECT_EQ(P.RangeNotice(), QString::fromUtf8(c.Text));
+        EXPECT_EQ(P.ErrorText(), QString::fromUtf8(c.Text));
+        EXPECT_EQ(P.Errors.size(), *c.Text ? 1u : 0u);
+    }
+}
+
+// A set the model refuses runs nothing: no interval, no figure, the
+// engine's error names the inputs, and the set is marked invalid. Before,
+// u = 0 ended in "Division by zero" and Vin = 0 gave figures for 0 V.
+TEST_F(CalculatorRunTest, ARefusedSetRunsNothing)
+{
+    for (const TCalculatorView View : {TCalculatorView::Startup, TCalculatorView::Steady, TCalculatorView::LossSweep}) {
+        SCOPED_TRACE(static_cast<int>(View));
+        TCalculatorInputs In = DefaultInputs();
+        In.Ratio.Text = QStringLiteral("0");
+        In.Cres.Text = QStringLiteral("abc");
+        const TCalculatorParams P = TCalculator::Read(In);
+        TCalculator::ApplyToEngine(Form->Sim, P);
+        EXPECT_TRUE(Form->Sim.ParamsInvalid);
+        TViewRequest Request;
+        Request.View = View;
+        const TViewResult Result = TCalculator::RunView(Form->Sim, P, Request);
+        EXPECT_TRUE(Result.InputsRefused);
+        EXPECT_TRUE(Form->Sim.States.empty());
+        EXPECT_TRUE(Result.Sweep.empty());
+        EXPECT_EQ(Form->Sim.QOut, 0);
+        EXPECT_EQ(Form->Sim.ErrorText, "Cres: \"abc\" is not a number; u: must be greater than 0");
+        EXPECT_TRUE(IsNaNValue(Result.VoutEstimate));
+    }
+}
+
+// The window: the red line and the notice say the range, in English, and
+// nothing opens a message box. Before: "Division by zero" for u = 0, "no
+// steady state delivers" for Cres 0 and a German notice.
+TEST_F(CalculatorRunTest, TheWindowShowsTheRangeInTheRedLine)
+{
+    for (const char* Text : {"0", "-16"}) {
+        SCOPED_TRACE(Text);
+        Enter(Form->Field(TInputField::Ratio), QString::fromLatin1(Text));
+        EXPECT_FALSE(Form->ErrorLine()->isHidden());
+        EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("u: must be greater than 0"));
+        EXPECT_TRUE(Form->Sim.States.empty());
+        EXPECT_FALSE(Form->OperatingPoint.Valid);
+    }
+    Enter(Form->Field(TInputField::Ratio), QStringLiteral("10"));
+    Enter(Form->Field(TInputField::Cres), QStringLiteral("0"));
+    EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("Cres: must be greater than 0"));
+    const QString Notice = WindowControl<QLabel>(*Form, "LabelAlert")->text() + QLatin1Char(' ') +
+                           WindowControl<QLabel>(*Form, "LabelAlertFields")->text();
+    EXPECT_EQ(Notice, QStringLiteral("An input is out of its range: Cres: must be greater than 0"));
+    Enter(Form->Field(TInputField::Cres), QStringLiteral("100n"));
+    EXPECT_TRUE(Form->ErrorLine()->isHidden());
+    EXPECT_FALSE(Form->Sim.States.empty());
 }
 
 }  // namespace

@@ -7,9 +7,12 @@
 #include "inputparse.h"
 #include "paramset.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +69,18 @@ protected:
     // A job of thousands of points: seconds on one worker.
     static TDesignSettings LongJob() { return {QStringLiteral("60k"), QStringLiteral("300k"), 3000, true, QStringLiteral("0.2; 0.6; 1")}; }
 
+    // The family's own curves and hard-switching marks, without the marks
+    // of peaks, boundary, target and operating point.
+    template <class T>
+    static std::vector<T*> FamilyCurves(const std::vector<T*>& All)
+    {
+        std::vector<T*> Found;
+        for (T* Object : All)
+            if (Object->Name.startsWith(QStringLiteral("exact")) || Object->Name.startsWith(QStringLiteral("FHA")))
+                Found.push_back(Object);
+        return Found;
+    }
+
     std::unique_ptr<TDesignView> View;
 };
 
@@ -81,8 +96,8 @@ TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
     ASSERT_TRUE(View->ShownGain().has_value()) << View->LabelStatus->text().toStdString();
     const TGainCurves Expected = ComputeGainCurves(Form->Sim, Request);
 
-    const std::vector<TGraph2D::TLine*> Lines = Drawn<TGraph2D::TLine>();
-    const std::vector<TGraph2D::TMarkers*> Marks = Drawn<TGraph2D::TMarkers>();
+    const std::vector<TGraph2D::TLine*> Lines = FamilyCurves(Drawn<TGraph2D::TLine>());
+    const std::vector<TGraph2D::TMarkers*> Marks = FamilyCurves(Drawn<TGraph2D::TMarkers>());
     ASSERT_EQ(Lines.size(), 4u) << "exact and FHA for each of two loads";
     ASSERT_EQ(Marks.size(), 2u);
     int Hard = 0;
@@ -108,7 +123,7 @@ TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
     }
     EXPECT_EQ(Marks[0]->Points.size() + Marks[1]->Points.size(), static_cast<std::size_t>(Hard));
     EXPECT_GT(Hard, 0) << "the range reaches below resonance at light load";
-    EXPECT_EQ(View->Chart->LegendEntries().size(), 4u);
+    EXPECT_EQ(View->Chart->LegendEntries().size(), 6u) << "the curves, the peaks' locus and the capacitive boundary";
 
     const std::vector<TGraph2D::TBar*> Bars = Drawn<TGraph2D::TBar>();
     ASSERT_EQ(Bars.size(), 1u);
@@ -125,7 +140,7 @@ TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
     emit View->Chart->ResetViewRequested();
     EXPECT_EQ(View->Chart->XAxes[0]->Min, Min);
     EXPECT_EQ(View->Chart->XAxes[0]->Max, Max);
-    EXPECT_EQ(Drawn<TGraph2D::TLine>().size(), 4u);
+    EXPECT_EQ(FamilyCurves(Drawn<TGraph2D::TLine>()).size(), 4u);
 }
 
 // A load without a steady state anywhere in the range is a curve of gaps:
@@ -135,7 +150,7 @@ TEST_F(DesignViewTest, PointsWithoutASteadyStateAreGaps)
     Set({QStringLiteral("100k"), QStringLiteral("200k"), 4, true, QStringLiteral("1000")}, TDesignKind::Gain);
     View->Start(TDesignKind::Gain, Inputs());
     View->WaitForIdle();
-    const std::vector<TGraph2D::TLine*> Lines = Drawn<TGraph2D::TLine>();
+    const std::vector<TGraph2D::TLine*> Lines = FamilyCurves(Drawn<TGraph2D::TLine>());
     ASSERT_EQ(Lines.size(), 2u);
     for (const TFloatPoint& Point : Lines[0]->Points)
         EXPECT_TRUE(std::isnan(Point.Y));
@@ -170,7 +185,7 @@ TEST_F(DesignViewTest, ZvsMapShowsTheTurnOnVoltageOfEveryPoint)
         }
     EXPECT_GT(Zero, 0);
     EXPECT_LT(Zero, 18);
-    EXPECT_EQ(View->Chart->YAxes[0]->Caption, QStringLiteral("I'out [A]"));
+    EXPECT_EQ(View->Chart->YAxes[0]->Caption, QStringLiteral("I'out (primary) [A]"));
 }
 
 // A long computation shows its progress bar and Cancel button after the
@@ -331,7 +346,17 @@ TEST_F(WindowDesignTest, ClosingTheWindowDuringTheComputationEndsIt)
     Form->Option(TWindowOption::ZvsMapView)->setChecked(true);
     ASSERT_TRUE(Design().Busy());
     QTest::qWait(50);
-    Form->close();
+    // The changed settings are unsaved work: the question is answered
+    // Discard from inside its own event loop.
+    QTimer Answer;
+    Answer.setInterval(10);
+    QObject::connect(&Answer, &QTimer::timeout, [] {
+        if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            Box->button(QMessageBox::Discard)->click();
+    });
+    Answer.start();
+    EXPECT_TRUE(Form->close());
+    Answer.stop();
     Form.reset();
     // The engine is usable again at once.
     Form = std::make_unique<MainWindow>();

@@ -166,7 +166,10 @@ TEST_F(ExportFolderTest, ResolvesAgainstTheBaseFolder)
     EXPECT_EQ(Export(Absolute).Folder(), Absolute);
 }
 
-TEST_F(ExportFolderTest, DeletesOnlyRegularFilesOfTheSameNameInThatFolder)
+// Only the tables this export wrote go: the export name, its four values
+// and ".table"; never another file that shares the name's start (the run's
+// own parameter file, notes), never the open parameter file.
+TEST_F(ExportFolderTest, DeletesOnlyEarlierTablesOfThisExportInThatFolder)
 {
     const QString Out = Path(QStringLiteral("base/out/"));
     struct Entry {
@@ -174,30 +177,51 @@ TEST_F(ExportFolderTest, DeletesOnlyRegularFilesOfTheSameNameInThatFolder)
         bool Deleted;
     };
     const Entry Files[] = {
-        {"analysis_1.table", true},       {"analysis_x.txt", true},
-        {"analysis_.table", true},        {"analysis.table", false},
-        {"analysis2_1.table", false},     {"Analysis_1.table", false},
-        {"other_analysis_1.table", false},
+        {"analysis_380#V_10#A_18#V_164kHz.table", true},
+        {"analysis_400.5#V_0.0015#A_2250#V_1000kHz.table", true},
+        {"analysis_400,5#V_1E-7#A_-18#V_-2kHz.table", true},
+        {"analysis_params.ini", false},   {"analysis_notes.txt", false},
+        {"analysis_1.table", false},      {"analysis_.table", false},
+        {"analysis_380#V_10#A_18#V_164kHz.table.bak", false},
+        {"analysis_380#V_10#A_18#V_164kHz.txt", false},
+        {"analysis.table", false},        {"analysis2_380#V_10#A_18#V_164kHz.table", false},
+        {"Analysis_380#V_10#A_18#V_164kHz.table", false},
+        {"other_analysis_380#V_10#A_18#V_164kHz.table", false},
     };
     for (const Entry& e : Files)
         ASSERT_TRUE(Touch(Out + QLatin1String(e.Name)));
-    ASSERT_TRUE(QFile::setPermissions(Out + QStringLiteral("analysis_x.txt"), QFile::ReadOwner));
-    ASSERT_TRUE(Touch(Out + QStringLiteral("analysis_sub/analysis_inner.table")));
+    // A table the user made read-only is still one of this export's.
+    ASSERT_TRUE(Touch(Out + QStringLiteral("analysis_1#V_1#A_1#V_1kHz.table")));
+    ASSERT_TRUE(QFile::setPermissions(Out + QStringLiteral("analysis_1#V_1#A_1#V_1kHz.table"), QFile::ReadOwner));
+    ASSERT_TRUE(Touch(Out + QStringLiteral("analysis_sub/analysis_1#V_1#A_1#V_1kHz.table")));
     // Next to the folder, and links from inside it to files elsewhere.
-    ASSERT_TRUE(Touch(Path(QStringLiteral("base/analysis_outside.table"))));
-    ASSERT_TRUE(QFile::link(Path(QStringLiteral("base/analysis_outside.table")),
-                            Out + QStringLiteral("analysis_link.table")));
-    ASSERT_TRUE(QFile::link(Path(QStringLiteral("base/out/analysis_sub")),
-                            Out + QStringLiteral("analysis_dirlink")));
+    ASSERT_TRUE(Touch(Path(QStringLiteral("base/analysis_2#V_1#A_1#V_1kHz.table"))));
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("base/analysis_2#V_1#A_1#V_1kHz.table")),
+                            Out + QStringLiteral("analysis_3#V_1#A_1#V_1kHz.table")));
+    // A parameter file that happens to carry a table's name is still the
+    // parameter file.
+    const QString Open = Out + QStringLiteral("analysis_9#V_9#A_9#V_9kHz.table");
+    ASSERT_TRUE(Touch(Open));
 
-    EXPECT_EQ(Export(QStringLiteral("out")).DeleteEarlier(), 3);
+    EXPECT_EQ(Export(QStringLiteral("out")).DeleteEarlier(Open), 4);
 
     for (const Entry& e : Files)
         EXPECT_EQ(QFile::exists(Out + QLatin1String(e.Name)), !e.Deleted) << e.Name;
-    EXPECT_TRUE(QFile::exists(Out + QStringLiteral("analysis_sub/analysis_inner.table")));
-    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("base/analysis_outside.table"))));
-    EXPECT_TRUE(QFileInfo(Out + QStringLiteral("analysis_link.table")).isSymLink());
-    EXPECT_TRUE(QFileInfo(Out + QStringLiteral("analysis_dirlink")).isSymLink());
+    EXPECT_FALSE(QFile::exists(Out + QStringLiteral("analysis_1#V_1#A_1#V_1kHz.table")));
+    EXPECT_TRUE(QFile::exists(Open));
+    EXPECT_TRUE(QFile::exists(Out + QStringLiteral("analysis_sub/analysis_1#V_1#A_1#V_1kHz.table")));
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("base/analysis_2#V_1#A_1#V_1kHz.table"))));
+    EXPECT_TRUE(QFileInfo(Out + QStringLiteral("analysis_3#V_1#A_1#V_1kHz.table")).isSymLink());
+}
+
+// An empty export name would make every "_..." table look like its own.
+TEST_F(ExportFolderTest, AnEmptyExportNameDeletesNothing)
+{
+    const QString Out = Path(QStringLiteral("base/out/"));
+    for (const char* Name : {"_380#V_10#A_18#V_164kHz.table", "_notes.txt", "x_1#V_1#A_1#V_1kHz.table"})
+        ASSERT_TRUE(Touch(Out + QLatin1String(Name)));
+    EXPECT_EQ(Export(QStringLiteral("out"), QString()).DeleteEarlier(), 0);
+    EXPECT_EQ(QDir(Out).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(ExportFolderTest, DeletingInAMissingFolderDeletesNothing)

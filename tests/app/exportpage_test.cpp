@@ -74,8 +74,8 @@ TEST_F(ExportPageTest, TheButtonWritesThePlotsTableUnderTheOperatingPointsName)
     const QByteArray Written = ReadAll(File(QStringLiteral("out/") + ExampleName));
     EXPECT_EQ(Written, PlotTable());
     EXPECT_EQ(Written.count("\r\n"), 52) << "a heading and 51 rows";
-    EXPECT_EQ(QDir::currentPath(), QDir(Dir.path()).canonicalPath())
-        << "the parameter file's folder stays the current one";
+    EXPECT_NE(QDir::currentPath(), QDir(Dir.path()).canonicalPath())
+        << "the export changes no working folder";
 }
 
 // The table's last row lies at the time axis' end. 2·(Ton + Toff) can round
@@ -143,15 +143,24 @@ TEST_F(ExportPageTest, FolderVariants)
     }
 }
 
-TEST_F(ExportPageTest, WithoutAParameterFileTheFolderIsRelativeToTheProgram)
+// Without a parameter file the export's folder is the one the program was
+// started in, and an export changes no working folder. Before, the folder
+// was the program's own and each export made it the current one.
+TEST_F(ExportPageTest, WithoutAParameterFileTheFolderIsTheStartingOne)
 {
     SettingsPath.clear();
-    const QString ProgramDir = QCoreApplication::applicationDirPath();
-    EXPECT_EQ(TExportPage::BaseDir(), ProgramDir);
-    Form->Field(TInputField::ExportPath)->setText(QDir(ProgramDir).relativeFilePath(File(QStringLiteral("out"))));
+    const QString Started = QDir::currentPath();
+    EXPECT_EQ(TExportPage::BaseDir(), Started);
+    Form->Field(TInputField::ExportPath)->setText(QDir(Started).relativeFilePath(File(QStringLiteral("out"))));
     Form->StartExport(nullptr);
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));
-    EXPECT_EQ(QDir::currentPath(), QDir(ProgramDir).canonicalPath());
+    EXPECT_EQ(QDir::currentPath(), Started);
+
+    SettingsPath = File(QStringLiteral("params.ini"));
+    Form->Field(TInputField::ExportPath)->setText(QString());
+    Form->StartExport(nullptr);
+    EXPECT_TRUE(QFile::exists(File(ExampleName)));
+    EXPECT_EQ(QDir::currentPath(), Started);
 }
 
 TEST_F(ExportPageTest, TheNameCarriesTheSecondarySideValuesInEitherDisplayMode)
@@ -172,24 +181,27 @@ TEST_F(ExportPageTest, AutoDeleteRemovesEarlierExportsOfTheNameOnly)
         QString Name;
         bool Kept;
     };
+    // Before, every "analysis_*" went: the run's parameter file and notes too.
     const Entry Entries[] = {
-        {QStringLiteral("analysis_1.table"), false},
-        {QStringLiteral("analysis_x.txt"), false},
+        {QStringLiteral("analysis_400#V_1#A_18#V_90kHz.table"), false},
+        {QStringLiteral("analysis_1.table"), true},
+        {QStringLiteral("analysis_x.txt"), true},
+        {QStringLiteral("analysis_params.ini"), true},
         {QStringLiteral("analysis.table"), true},
-        {QStringLiteral("analysis2_1.table"), true},
+        {QStringLiteral("analysis2_1#V_1#A_1#V_1kHz.table"), true},
     };
     for (const Entry& e : Entries)
         ASSERT_TRUE(Touch(Out + e.Name));
     ASSERT_TRUE(QDir(Out).mkpath(QStringLiteral("analysis_sub")));
-    ASSERT_TRUE(Touch(Out + QStringLiteral("analysis_sub/analysis_2.table")));
-    ASSERT_TRUE(Touch(File(QStringLiteral("analysis_3.table"))));  // the folder above
+    ASSERT_TRUE(Touch(Out + QStringLiteral("analysis_sub/analysis_2#V_1#A_1#V_1kHz.table")));
+    ASSERT_TRUE(Touch(File(QStringLiteral("analysis_3#V_1#A_1#V_1kHz.table"))));  // the folder above
     ASSERT_TRUE(Touch(Out + ExampleName));                        // replaced
 
     Form->StartExport(nullptr);
     for (const Entry& e : Entries)
         EXPECT_EQ(QFile::exists(Out + e.Name), e.Kept) << e.Name.toStdString();
-    EXPECT_TRUE(QFile::exists(Out + QStringLiteral("analysis_sub/analysis_2.table")));
-    EXPECT_TRUE(QFile::exists(File(QStringLiteral("analysis_3.table"))));
+    EXPECT_TRUE(QFile::exists(Out + QStringLiteral("analysis_sub/analysis_2#V_1#A_1#V_1kHz.table")));
+    EXPECT_TRUE(QFile::exists(File(QStringLiteral("analysis_3#V_1#A_1#V_1kHz.table"))));
     EXPECT_EQ(ReadAll(Out + ExampleName), PlotTable());
 }
 

@@ -1,4 +1,5 @@
 #include "inifile.h"
+#include "paramset.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace srccalc;
 
@@ -156,6 +158,101 @@ TEST_F(IniFileTest, FailedSaveOverAFolderLeavesItAndNamesThePath)
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(path("taken.ini") + ": ")) << e.what();
     }
     EXPECT_TRUE(QDir(path("taken.ini/inner")).exists());
+}
+
+// The reason of the exception Action throws, or empty.
+template <class TAction>
+QString Refusal(TAction&& Action)
+{
+    try {
+        Action();
+    } catch (const std::runtime_error& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+// UTF-16 with its byte-order mark reads as the text it is and saves as
+// UTF-8; bytes that are no text (a picture, UTF-16 without its mark) are
+// no parameter file and are refused naming it. Before: every key read as
+// missing, so the file opened as all defaults, and a save garbled it.
+TEST_F(IniFileTest, Utf16ReadsAndBinaryIsRefused)
+{
+    const QString Text = QStringLiteral("[Elements]\r\nVin=300\r\nName=J\u00FCrgen\r\n");
+    QByteArray Little("\xFF\xFE", 2), Big("\xFE\xFF", 2), Bare;
+    for (const QChar c : Text) {
+        const char Low = static_cast<char>(c.unicode() & 0xFF), High = static_cast<char>(c.unicode() >> 8);
+        Little += QByteArray(1, Low) + QByteArray(1, High);
+        Big += QByteArray(1, High) + QByteArray(1, Low);
+        Bare += QByteArray(1, Low) + QByteArray(1, High);
+    }
+    for (const auto& [Name, Bytes] : {std::pair{"le.ini", Little}, std::pair{"be.ini", Big}}) {
+        SCOPED_TRACE(Name);
+        writeAll(path(Name), Bytes);
+        TIniFile ini(path(Name));
+        EXPECT_EQ(ini.ReadString("Elements", "Vin", "380"), "300");
+        EXPECT_EQ(ini.ReadString("Elements", "Name", ""), QStringLiteral("J\u00FCrgen"));
+        ini.WriteString("Elements", "Vin", "310");
+        ini.UpdateFile();
+        EXPECT_EQ(readAll(path(Name)), QByteArray("[Elements]\r\nVin=310\r\nName=J\xc3\xbcrgen\r\n"));
+    }
+    const QByteArray Png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    for (const auto& [Name, Bytes] : {std::pair{"bare.ini", Bare}, std::pair{"p.png", Png},
+                                      std::pair{"odd.ini", Little + QByteArray(1, 'x')}}) {
+        SCOPED_TRACE(Name);
+        writeAll(path(Name), Bytes);
+        EXPECT_TRUE(Refusal([&] { TIniFile ini(path(Name)); }).startsWith(path(Name) + ": not a parameter file"));
+        // Saving a parameter set there is refused as well, and the bytes stay.
+        EXPECT_TRUE(Refusal([&] { TParameterSet{}.Save(path(Name)); }).startsWith(path(Name) + ": not a parameter file"));
+        EXPECT_EQ(readAll(path(Name)), Bytes);
+    }
+}
+
+// A value with a line break would write lines of its own into the file.
+// Before, `--set $'Vin=300\n[Elements]\nVin=1'` did just that.
+TEST_F(IniFileTest, AValueWithALineBreakIsRefused)
+{
+    TIniFile ini(path("p.ini"));
+    for (const char* Value : {"300\n[Elements]\nVin=1", "300\r", "a\r\nb"}) {
+        SCOPED_TRACE(Value);
+        EXPECT_TRUE(Refusal([&] { ini.WriteString("Elements", "Vin", QString::fromLatin1(Value)); })
+                        .endsWith("[Elements] Vin: a value must not contain a line break"));
+    }
+    EXPECT_TRUE(ini.Serialize().isEmpty());
+}
+
+// "Save as": the new file gets the sections, comments and Latin-1 bytes of
+// the file the set came from, as a save over that file keeps them. Before,
+// saving under another name wrote the set's keys alone.
+TEST_F(IniFileTest, SaveAsCarriesTheOriginsForeignLines)
+{
+    const QByteArray Original = "; my design\r\n[Elements]\r\nVin=300\r\n\r\n[Notes]\r\nmagnetics=N87 caf\xe9\r\n";
+    writeAll(path("origin.ini"), Original);
+    writeAll(path("old.ini"), "[Other]\r\nstale=1\r\n");
+    TParameterSet Set = TParameterSet::Load(path("origin.ini"));
+    Set.Ton = QStringLiteral("2u");
+    for (const char* Target : {"new.ini", "old.ini"}) {
+        SCOPED_TRACE(Target);
+        Set.Save(path(Target), path("origin.ini"));
+        const QByteArray Saved = readAll(path(Target));
+        EXPECT_TRUE(Saved.startsWith("; my design\r\n")) << Saved.toStdString();
+        EXPECT_TRUE(Saved.contains("[Elements]\r\nVin=300\r\n"));
+        EXPECT_TRUE(Saved.contains("[Notes]\r\nmagnetics=N87 caf\xe9\r\n"));
+        EXPECT_TRUE(Saved.contains("Ton=2u"));
+        EXPECT_FALSE(Saved.contains("stale"));
+    }
+    EXPECT_EQ(readAll(path("origin.ini")), Original);
+}
+
+// A value longer than a field of the window holds would be cut there and
+// saved cut; it is refused naming the file and the key.
+TEST_F(IniFileTest, AValueLongerThanAFieldHoldsIsRefused)
+{
+    writeAll(path("long.ini"), "[Show]\r\nGainLoads=" + QByteArray(40000, '1') + "\r\n");
+    EXPECT_EQ(Refusal([&] { TParameterSet::Load(path("long.ini")); }),
+              path("long.ini") + ": [Show] GainLoads: the value of 40000 characters is longer than 32767");
+    writeAll(path("fits.ini"), "[Show]\r\nGainLoads=" + QByteArray(32767, '1') + "\r\n");
+    EXPECT_EQ(TParameterSet::Load(path("fits.ini")).GainLoads.size(), 32767);
 }
 
 }  // namespace

@@ -2,14 +2,35 @@
 // proportion to the Elements page, the anchored ones follow them.
 #include "windowfixture.h"
 
+#include "Graph2D.h"
 #include "anchorlayout.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSvgWidget>
 #include <QTest>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace srccalc;
 
@@ -35,7 +56,7 @@ TEST_F(LayoutTest, ThirteenControlsAreRegisteredAtTheirDesignPlaces)
         {Form->Field(TInputField::Ls2), true, 480, 64},    {Form->Field(TInputField::Lh), false, 400, 200},
         {Form->Field(TInputField::R2), true, 600, 64},     {WindowControl<QLabel>(*Form, "LabelVout"), true, 797, 80},
         {WindowControl<QLabel>(*Form, "LabelRatio"), false, 432, 163},  {WindowControl<QLabel>(*Form, "LabelAlert"), true, 224, 240},
-        {WindowControl<QLabel>(*Form, "LabelVf"), false, 600, 150},
+        {WindowControl<QLabel>(*Form, "LabelVf"), false, 680, 36},
     };
     EXPECT_EQ(Form->BaseWidth, DesignWidth);
     EXPECT_EQ(Form->BaseHeight, DesignHeight);
@@ -158,6 +179,268 @@ TEST(AnchorLayout, PlacesFollowersInRuleOrder)
     EXPECT_EQ(Right->geometry(), QRect(74, 105, 30, 10));
     EXPECT_EQ(Chained->geometry(), QRect(104, 105, 30, 10));
     EXPECT_EQ(Fill->geometry(), QRect(0, 0, 400, 100));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Every page at the window's default size, in the states that change what a
+// page shows: no two visible controls overlap, none leaves its page, and every
+// caption and field text fits its control.
+
+namespace {
+
+constexpr QSize DefaultWindowSize(963, 742);
+
+// The controls a user sees as one thing; their own children (a spin box's
+// line edit, a scroll area's bars) belong to them.
+bool IsControl(const QWidget& Widget)
+{
+    return qobject_cast<const QLabel*>(&Widget) || qobject_cast<const QAbstractButton*>(&Widget) ||
+           qobject_cast<const QLineEdit*>(&Widget) || qobject_cast<const QAbstractSpinBox*>(&Widget) ||
+           qobject_cast<const QAbstractSlider*>(&Widget) || qobject_cast<const QComboBox*>(&Widget) ||
+           qobject_cast<const QProgressBar*>(&Widget) || qobject_cast<const QAbstractScrollArea*>(&Widget) ||
+           qobject_cast<const QSvgWidget*>(&Widget) || qobject_cast<const TGraph2D*>(&Widget);
+}
+
+void CollectControls(QWidget& Parent, std::vector<QWidget*>& Controls)
+{
+    for (QWidget* Child : Parent.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!Child->isVisible())
+            continue;
+        if (IsControl(*Child))
+            Controls.push_back(Child);
+        else
+            CollectControls(*Child, Controls);
+    }
+}
+
+QString Describe(const QWidget& Control)
+{
+    QString Text;
+    if (const auto* Label = qobject_cast<const QLabel*>(&Control))
+        Text = Label->text();
+    else if (const auto* Button = qobject_cast<const QAbstractButton*>(&Control))
+        Text = Button->text();
+    else if (const auto* Edit = qobject_cast<const QLineEdit*>(&Control))
+        Text = Edit->text();
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QString::fromLatin1(Control.metaObject()->className()), Control.objectName(), Text);
+}
+
+// Why Control's text does not fit it; empty when it does.
+QString TextOverflow(const QWidget& Control)
+{
+    const QFontMetrics Metrics(Control.font());
+    if (const auto* Label = qobject_cast<const QLabel*>(&Control)) {
+        if (Label->text().isEmpty() || Label->textFormat() == Qt::RichText ||
+            (Label->textFormat() == Qt::AutoText && Qt::mightBeRichText(Label->text())))
+            return {};
+        const QRect Room = Label->contentsRect();
+        const QRect Needed =
+            Label->wordWrap()
+                ? Metrics.boundingRect(QRect(0, 0, Room.width(), 100000), Qt::TextWordWrap, Label->text())
+                : Metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, Label->text());
+        if (Needed.width() > Room.width() || Needed.height() > Room.height())
+            return QStringLiteral("needs %1 x %2, has %3 x %4")
+                .arg(Needed.width()).arg(Needed.height()).arg(Room.width()).arg(Room.height());
+        return {};
+    }
+    if (const auto* Button = qobject_cast<const QAbstractButton*>(&Control)) {
+        // A button's size hint is its text, indicator and icon at full size.
+        const QSize Needed = Button->sizeHint();
+        if (!Button->text().isEmpty() && (Needed.width() > Button->width() || Needed.height() > Button->height()))
+            return QStringLiteral("needs %1 x %2, has %3 x %4")
+                .arg(Needed.width()).arg(Needed.height()).arg(Button->width()).arg(Button->height());
+        return {};
+    }
+    if (const auto* Edit = qobject_cast<const QLineEdit*>(&Control)) {
+        // QLineEdit keeps 2 px beside its text inside the frame.
+        constexpr int TextMargin = 2;
+        const int Frame = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, Edit) : 0;
+        const QMargins Margins = Edit->textMargins();
+        const int Room = Edit->width() - 2 * Frame - 2 * TextMargin - Margins.left() - Margins.right();
+        const int Needed = Metrics.horizontalAdvance(Edit->text());
+        if (Needed > Room)
+            return QStringLiteral("text needs %1 px, has %2").arg(Needed).arg(Room);
+    }
+    return {};
+}
+
+class PageLayoutTest : public WindowTest {
+protected:
+    // Every page of the window in turn, and the plot's pane above them: the
+    // controls' overlaps, places and texts.
+    void ExpectEveryPageClean(const char* State)
+    {
+        auto* Pages = WindowControl<QTabWidget>(*Form, "Pages");
+        for (int Index = 0; Index < Pages->count(); ++Index) {
+            Pages->setCurrentIndex(Index);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            ExpectClean(*Pages->widget(Index), State, Pages->tabText(Index));
+        }
+        ExpectClean(*WindowControl<QWidget>(*Form, "PanelPlot"), State, QStringLiteral("plot"));
+    }
+
+    void ExpectClean(QWidget& Page, const char* State, const QString& PageName)
+    {
+        {
+            SCOPED_TRACE(QStringLiteral("%1, page %2").arg(QLatin1String(State), PageName).toStdString());
+            std::vector<QWidget*> Controls;
+            CollectControls(Page, Controls);
+            std::vector<std::pair<QWidget*, QRect>> Placed;
+            bool Clean = true;
+            for (QWidget* Control : Controls) {
+                const QRect OnPage(Control->mapTo(&Page, QPoint(0, 0)), Control->size());
+                // A picture that fills the page is its background: the fields stand on it.
+                if (OnPage == Page.rect() && qobject_cast<QSvgWidget*>(Control))
+                    continue;
+                const QString Name = Describe(*Control);
+                if (!Page.rect().contains(OnPage)) {
+                    ADD_FAILURE() << Name.toStdString() << " leaves the page: " << OnPage.x() << ',' << OnPage.y()
+                                  << ' ' << OnPage.width() << 'x' << OnPage.height() << " on " << Page.width() << 'x'
+                                  << Page.height();
+                    Clean = false;
+                }
+                const QString Overflow = TextOverflow(*Control);
+                if (!Overflow.isEmpty()) {
+                    ADD_FAILURE() << Name.toStdString() << ": " << Overflow.toStdString();
+                    Clean = false;
+                }
+                for (const auto& [Other, OtherOnPage] : Placed)
+                    if (OnPage.intersects(OtherOnPage)) {
+                        ADD_FAILURE() << Name.toStdString() << " overlaps " << Describe(*Other).toStdString();
+                        Clean = false;
+                    }
+                Placed.emplace_back(Control, OnPage);
+            }
+            SaveGrab(Page, State, PageName, Clean);
+        }
+    }
+
+    // With SRCCALC_LAYOUT_SHOTS naming a folder, every page's picture goes
+    // there (a page with a fault as "FAULT-..."), to look at what the checks saw.
+    void SaveGrab(QWidget& Page, const char* State, const QString& PageName, bool Clean)
+    {
+        const QString Folder = qEnvironmentVariable("SRCCALC_LAYOUT_SHOTS");
+        if (Folder.isEmpty())
+            return;
+        QDir().mkpath(Folder);
+        const QString Name = QStringLiteral("%1%2-%3.png")
+                                 .arg(Clean ? QString() : QStringLiteral("FAULT-"), QLatin1String(State), PageName);
+        Form->grab().save(QDir(Folder).filePath(Name));
+        (void)Page;
+    }
+
+    void ShowAtDefaultSize()
+    {
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_EQ(Form->size(), DefaultWindowSize);
+    }
+};
+
+TEST_F(PageLayoutTest, NoControlOverlapsOrCutsItsTextAtTheDefaultSize)
+{
+    struct State {
+        const char* Name;
+        std::function<void(MainWindow&)> Enter;
+    };
+    const State States[] = {
+        {"defaults", [](MainWindow&) {}},
+        {"output voltage given",
+         [](MainWindow& Form) { Form.Option(TWindowOption::VoutGiven)->setChecked(true); }},
+        {"secondary side", [](MainWindow& Form) { Form.Switch(TWindowSwitch::ShowTransformed)->setChecked(false); }},
+        {"Cres follows the timing",
+         [](MainWindow& Form) { Form.Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true); }},
+        {"a value out of range", [](MainWindow& Form) { Form.Field(TInputField::Lh)->setText(QStringLiteral("-1")); }},
+        {"Ton found",
+         [](MainWindow& Form) {
+             Form.Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
+             WindowControl<QLineEdit>(Form, "FindTonTarget")->setText(Local(QStringLiteral("18.5")));
+             WindowControl<QPushButton>(Form, "FindTonButton")->click();
+             // Twelve digits and a prefix letter in the field.
+             EXPECT_EQ(Form.Field(TInputField::Ton)->text().size(), 14) << Form.Field(TInputField::Ton)->text().toStdString();
+         }},
+        {"load sweep", [](MainWindow& Form) { Form.Option(TWindowOption::LossSweepView)->setChecked(true); }},
+        {"gain curves", [](MainWindow& Form) { Form.Option(TWindowOption::GainView)->setChecked(true); }},
+    };
+    for (const State& s : States) {
+        Form = std::make_unique<MainWindow>();
+        ShowAtDefaultSize();
+        s.Enter(*Form);
+        Form->Recompute(nullptr);
+        ExpectEveryPageClean(s.Name);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using PictureLayoutTest = PageLayoutTest;
+
+// The saved picture at the plot's width in the default window: a caption
+// wider than the picture takes a second line instead of running off its
+// right edge.
+TEST_F(PictureLayoutTest, TheCaptionAtThePlotsDefaultWidthIsWhole)
+{
+    ShowAtDefaultSize();
+    const TGraph2D& Plot = *Form->PlotWidget();
+    const QString Caption = Form->PictureCaption();
+    const QFontMetrics Metrics(Plot.font());
+    ASSERT_GT(Metrics.horizontalAdvance(Caption), Plot.width()) << "a caption that fits proves nothing";
+
+    const QImage Picture = Form->Picture();
+    ASSERT_EQ(Picture.width(), Plot.width());
+    const int Strip = Picture.height() - Plot.height();
+    EXPECT_GE(Strip, 2 * Metrics.height());
+    const auto DarkIn = [&Picture](QRect Area) {
+        for (int y = Area.top(); y <= Area.bottom(); ++y)
+            for (int x = Area.left(); x <= Area.right(); ++x)
+                if (qGray(Picture.pixel(x, y)) < 80)
+                    return true;
+        return false;
+    };
+    const int Top = Plot.height();
+    EXPECT_FALSE(DarkIn(QRect(Picture.width() - 4, Top, 4, Strip))) << "text at the right edge";
+    EXPECT_TRUE(DarkIn(QRect(0, Top, Picture.width() / 2, Strip / 2))) << "first line";
+    EXPECT_TRUE(DarkIn(QRect(0, Top + Strip / 2, Picture.width() / 2, Strip / 2))) << "second line";
+}
+
+// Find Ton's error box: no wider than the window, its figures in
+// engineering notation with four digits.
+TEST_F(PageLayoutTest, FindTonsErrorBoxFitsTheWindowAndWritesFourDigits)
+{
+    ShowAtDefaultSize();
+    TMessageReport::SetHandler({});  // the real message box; the fixture puts its handler back
+    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
+    for (const char* Target : {"40", "1"}) {
+        SCOPED_TRACE(Target);
+        WindowControl<QLineEdit>(*Form, "FindTonTarget")->setText(QLatin1String(Target));
+        WindowControl<QPushButton>(*Form, "FindTonButton")->click();
+        QMessageBox* Box = nullptr;
+        for (QWidget* Top : QApplication::topLevelWidgets())
+            if (auto* Found = qobject_cast<QMessageBox*>(Top); Found && Found->isVisible())
+                Box = Found;
+        ASSERT_NE(Box, nullptr);
+        QCoreApplication::processEvents();
+        const QString Text = Box->text();
+        EXPECT_TRUE(Text.startsWith(QStringLiteral("Find Ton: "))) << Text.toStdString();
+        EXPECT_LE(Box->width(), Form->width()) << Text.toStdString();
+        EXPECT_FALSE(Text.contains(QRegularExpression(QStringLiteral("\\dE[-+]?\\d")))) << Text.toStdString();
+        const QRegularExpression Figure(QStringLiteral("\\d+(?:[.,]\\d+)?"));
+        for (const QRegularExpressionMatch& Match : Figure.globalMatch(Text)) {
+            QString Digits = Match.captured();
+            Digits.remove(QLatin1Char('.')).remove(QLatin1Char(','));
+            while (Digits.startsWith(QLatin1Char('0')) && Digits.size() > 1)
+                Digits.remove(0, 1);
+            EXPECT_LE(Digits.size(), 4) << Match.captured().toStdString() << " in " << Text.toStdString();
+        }
+        Box->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace

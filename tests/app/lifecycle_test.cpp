@@ -16,6 +16,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <exception>
+#include <functional>
+#include <new>
 #include <stdexcept>
 
 using namespace srccalc;
@@ -103,59 +109,86 @@ void ExpectNoInfinityShown(const MainWindow& Form)
     EXPECT_FALSE(WindowControl<QLabel>(Form, "LabelSwitchingFrequency")->text().contains(QStringLiteral("inf"), Qt::CaseInsensitive));
 }
 
-TEST_F(ErrorReportTest, ZeroRatioEndsTheRecomputeThroughTheReport)
+// Inputs whose arithmetic used to fail in the window (u = 0 divides, a
+// zero period, Ls1 + Ls2 = 0 under the automatic Cres) are out of their
+// range: the red line names them, no message box opens, and the program
+// goes on. Before, each ended the recompute with "Division by zero".
+TEST_F(ErrorReportTest, InputsThatWouldDivideByZeroAreNamedInTheRedLine)
 {
-    QSignalSpy Fired(WindowControl<QTimer>(*Form, "RecomputeTimer"), &QTimer::timeout);
-    Form->Field(TInputField::Ratio)->setText(QStringLiteral("0"));
-    ASSERT_TRUE(Fired.wait(5000));
-
-    ASSERT_EQ(Reports.size(), 1u);
-    EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
-    EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
-    ExpectNoInfinityShown(*Form);
-    // What was written before the fault keeps its new value.
-    EXPECT_EQ(Form->Sim.Params.Ratio, 0);
-
+    struct Case {
+        const char* Name;
+        std::function<void(MainWindow&)> Spoil;
+        const char* RedLine;
+    };
+    const Case Cases[] = {
+        {"zero ratio",
+         [](MainWindow& Form) { Form.Field(TInputField::Ratio)->setText(QStringLiteral("0")); },
+         "u: must be greater than 0"},
+        {"zero ratio with the secondary side shown",
+         [](MainWindow& Form) {
+             Form.Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
+             Form.Field(TInputField::Ratio)->setText(QStringLiteral("0"));
+         },
+         "u: must be greater than 0"},
+        {"zero period",
+         [](MainWindow& Form) {
+             Form.Field(TInputField::Ton)->setText(Local(QStringLiteral("0.5u")));
+             Form.Field(TInputField::Toff)->setText(Local(QStringLiteral("-0.5u")));
+         },
+         "Toff: must be greater than 0"},
+        {"no resonance inductance with the automatic Cres",
+         [](MainWindow& Form) {
+             Form.Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true);
+             Form.Field(TInputField::Ls1)->setText(QStringLiteral("5u"));
+             Form.Field(TInputField::Ls2)->setText(QStringLiteral("-5u"));
+         },
+         "Ls2: must be greater than 0"},
+    };
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        Form.reset();
+        Form = std::make_unique<MainWindow>();
+        c.Spoil(*Form);
+        Form->Recompute(nullptr);
+        EXPECT_TRUE(Reports.empty()) << Reports.front().Text.toStdString();
+        EXPECT_FALSE(Form->ErrorLine()->isHidden());
+        EXPECT_EQ(Form->ErrorLine()->text(), QString::fromLatin1(c.RedLine));
+        EXPECT_TRUE(Form->Sim.States.empty());
+        ExpectNoInfinityShown(*Form);
+    }
     // The program goes on: the next edit recomputes normally.
-    Form->Field(TInputField::Ratio)->setText(QStringLiteral("10"));
-    ASSERT_TRUE(Fired.wait(5000));
-    EXPECT_EQ(Reports.size(), 1u);
-    EXPECT_EQ(Form->Sim.Params.Ratio, 10);
-    EXPECT_EQ(Form->Field(TInputField::IoutSecondary)->text(), QStringLiteral("10"));
+    Form->Field(TInputField::Ls2)->setText(QStringLiteral("5u"));
+    Form->Recompute(nullptr);
+    EXPECT_TRUE(Form->ErrorLine()->isHidden());
+    EXPECT_FALSE(Form->Sim.States.empty());
 }
 
-TEST_F(ErrorReportTest, ZeroRatioOnTheSecondarySide)
+// A run that asks for more memory than there is ends with a message, not
+// with "std::bad_alloc".
+TEST_F(ErrorReportTest, OutOfMemoryIsAMessage)
 {
-    Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
-    Form->Field(TInputField::Ratio)->setText(QStringLiteral("0"));
-    Form->Switch(TWindowSwitch::Cq2FollowsCq1)->setChecked(false);  // recomputes at once, from a button
+    TMessageReport::ShowException(std::make_exception_ptr(std::bad_alloc()));
     ASSERT_EQ(Reports.size(), 1u);
-    EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
-    ExpectNoInfinityShown(*Form);
+    EXPECT_EQ(Reports[0].Text, QStringLiteral("out of memory: the run needed more memory than is available"));
 }
 
-TEST_F(ErrorReportTest, ZeroPeriodEndsTheRecomputeThroughTheReport)
+// The window keeps the folder it was started in, so that a relative name on
+// the command line means the file in that folder. Before, it made the
+// program's own folder the current one.
+TEST(WindowStart, KeepsTheWorkingFolder)
 {
-    const QString FrequencyBefore = WindowControl<QLabel>(*Form, "LabelSwitchingFrequency")->text();
-    QSignalSpy Fired(WindowControl<QTimer>(*Form, "RecomputeTimer"), &QTimer::timeout);
-    Form->Field(TInputField::Ton)->setText(Local(QStringLiteral("0.5u")));
-    Form->Field(TInputField::Toff)->setText(Local(QStringLiteral("-0.5u")));
-    ASSERT_TRUE(Fired.wait(5000));
-    ASSERT_EQ(Reports.size(), 1u);
-    EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
-    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelSwitchingFrequency")->text(), FrequencyBefore);
-    ExpectNoInfinityShown(*Form);
-}
-
-TEST_F(ErrorReportTest, ZeroResonanceInductanceWithAutomaticCres)
-{
-    Form->Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true);
-    Form->Field(TInputField::Ls1)->setText(QStringLiteral("5u"));
-    Form->Field(TInputField::Ls2)->setText(QStringLiteral("-5u"));
-    Form->Switch(TWindowSwitch::Cq2FollowsCq1)->setChecked(false);
-    ASSERT_EQ(Reports.size(), 1u);
-    EXPECT_EQ(Reports[0].Text, QStringLiteral("Division by zero"));
-    ExpectNoInfinityShown(*Form);
+    QTemporaryDir Elsewhere;
+    const QString Before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Elsewhere.path()));
+    const QString Started = QDir::currentPath();
+    {
+        TMessageReport::SetHandler([](TMessageReport::TKind, const QString&) {});
+        MainWindow Form;
+        Form.Recompute(nullptr);
+        EXPECT_EQ(QDir::currentPath(), Started);
+        TMessageReport::SetHandler(nullptr);
+    }
+    QDir::setCurrent(Before);
 }
 
 TEST_F(ErrorReportTest, ApplicationReportsExceptionsFromEventHandlers)

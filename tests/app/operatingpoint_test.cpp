@@ -9,6 +9,7 @@
 #include "enginenames.h"
 #include "intervalplot.h"
 #include "numbertext.h"
+#include "steadystate.h"
 
 #include <QBuffer>
 #include <QStringList>
@@ -289,11 +290,125 @@ TEST_P(OperatingPointTest, ZeroVoltageDecisionAgreesWithTheTable)
             ++k;
         const double Arrival = Table.t[k] - Ton;
         EXPECT_NEAR(Point.Q2.TransitionTime, Arrival, 2 * h);
-        EXPECT_NEAR(Point.Q2.ZvsMargin, Toff - Arrival, 2 * h);
+        // The margin is the smaller of the time since the midpoint arrived
+        // and the time from the gate edge until Q2's drain current -i_1
+        // turns positive in its on-time, where the diode would have let go.
+        const auto& I1 = Table.Column.at("i_1");
+        std::size_t m = RowBefore(Ton + Toff) + 1;
+        while (m < I1.size() && Table.t[m] < 2 * Ton + Toff && -I1[m] < 0)
+            ++m;
+        const double Leaving = Table.t[m] < 2 * Ton + Toff ? Table.t[m] - (Ton + Toff) : INFINITY;
+        EXPECT_NEAR(Point.Q2.ZvsMargin, std::min(Toff - Arrival, Leaving), 2 * h);
         EXPECT_GT(Point.Q2.ZvsMargin, 0);
     } else {
         EXPECT_TRUE(IsNaNValue(Point.Q2.TransitionTime));
         EXPECT_GT(std::fabs(Point.Q2.VoltageAtTurnOn), RailBand);
+    }
+}
+
+// Fine composite Simpson integral of f over one interval of the engine:
+// the waveforms' closed forms on a dense uniform grid, nothing of the
+// figures' quadrature.
+template <typename TF>
+double SimpsonOver(const srccalc::Interval& I, TF f)
+{
+    constexpr int kNodes = 40000;  // even
+    const double d = static_cast<double>(I.Duration());
+    if (!(d > 0))
+        return 0;
+    const double h = d / kNodes;
+    double Sum = f(I, 0) + f(I, d);
+    for (int k = 1; k < kNodes; ++k)
+        Sum += (k % 2 ? 4 : 2) * f(I, k * h);
+    return Sum * h / 3;
+}
+
+// A floating midpoint that rings many times in a long dead time (Cq
+// 1.39 pF, Toff 1.92 µs): the rms and mean figures agree with a fine
+// integration of the same closed forms to 1e-9, where 4 panels of 8 nodes
+// per interval were off by far more.
+TEST(OperatingPointIntegrals, RingingDeadTimeIntegratesToTheStatedTolerance)
+{
+    srccalc::Simulation Sim;
+    Sim.EngineInit();
+    Sim.Params.Vin = 380;
+    Sim.Params.Cq1 = Sim.Params.Cq2 = 1.39e-12L;
+    Sim.Params.Cres = 100e-9L;
+    Sim.Params.Ls1 = Sim.Params.Ls2 = 5e-6L;
+    Sim.Params.Lh = 700e-6L;
+    Sim.Params.R2 = 2;
+    Sim.Params.Ratio = 10;
+    Sim.Params.Ton = 3e-6L;
+    Sim.Params.Toff = 1.92e-6L;
+    Sim.Start.Vcres = 190;
+    Sim.ParamsInvalid = false;
+    const Extended T = 2 * (Sim.Params.Ton + Sim.Params.Toff);
+    Sim.FindSteadyState(T * 0.5L, -1);
+    ASSERT_TRUE(Sim.ErrorText.empty()) << Sim.ErrorText;
+    TOperatingInputs Inputs = EngineOperatingInputs(Sim, 0);
+    const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
+    ASSERT_TRUE(Point.Valid);
+
+    double I1Square = 0, ISecSquare = 0, I2Magnitude = 0;
+    const double u = 10;
+    for (const auto& I : Sim.States) {
+        I1Square += SimpsonOver(*I, [](const srccalc::Interval& J, double t) {
+            const double i = static_cast<double>(J.I1(t));
+            return i * i;
+        });
+        ISecSquare += SimpsonOver(*I, [u](const srccalc::Interval& J, double t) {
+            const double i = static_cast<double>(J.I2(t)) * u;
+            return i * i;
+        });
+        I2Magnitude += SimpsonOver(*I, [](const srccalc::Interval& J, double t) {
+            return std::fabs(static_cast<double>(J.I2(t)));
+        });
+    }
+    const double Td = static_cast<double>(T);
+    const double I1Rms = std::sqrt(I1Square / Td), ISecRms = std::sqrt(ISecSquare / Td);
+    EXPECT_NEAR(static_cast<double>(Point.I1Rms), I1Rms, 1e-9 * I1Rms);
+    EXPECT_NEAR(static_cast<double>(Point.ISecRms), ISecRms, 1e-9 * ISecRms);
+    EXPECT_NEAR(static_cast<double>(Point.IoutPrimary), I2Magnitude / Td, 1e-9 * I2Magnitude / Td);
+    Sim.ClearStates();
+}
+
+// A margin is only shown where the switch turns on at zero voltage: with a
+// long dead time on the 400 V -> 48 V LLC the midpoint reaches the rail,
+// leaves it again before the gate closes, and the switch turns on hard.
+TEST(OperatingPointZvs, NoMarginWhereTheSwitchTurnsOnHard)
+{
+    for (const Extended Toff : {1e-6L, 5e-6L}) {
+        SCOPED_TRACE(static_cast<double>(Toff));
+        srccalc::Simulation Sim;
+        Sim.EngineInit();
+        Sim.Params.Vin = 400;
+        Sim.Params.Cq1 = Sim.Params.Cq2 = 220e-12L;
+        Sim.Params.Cres = 120e-9L;
+        Sim.Params.Ls1 = 20.5e-6L;
+        Sim.Params.Lh = 126e-6L;
+        Sim.Params.Ls2 = 0.5e-6L;
+        Sim.Params.R2 = 0.2L;
+        Sim.Params.Ratio = 4.1667L;
+        Sim.Params.Ton = 4.6e-6L;
+        Sim.Params.Toff = Toff;
+        Sim.Start.Vcres = 200;
+        Sim.ParamsInvalid = false;
+        const Extended T = 2 * (Sim.Params.Ton + Sim.Params.Toff);
+        const TSteadyOutcome Outcome = RunSteadyState(Sim, T * 4.992L, -1, true);
+        ASSERT_TRUE(std::isfinite(Outcome.Vout)) << Sim.ErrorText;
+        const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, 0));
+        ASSERT_TRUE(Point.Valid);
+        EXPECT_FALSE(Point.Q1.ZeroVoltageTurnOn && Point.Q2.ZeroVoltageTurnOn);
+        for (const TSwitchFigures* Q : {&Point.Q1, &Point.Q2}) {
+            if (!Q->ZeroVoltageTurnOn) {
+                EXPECT_TRUE(IsNaNValue(Q->ZvsMargin)) << static_cast<double>(Q->ZvsMargin);
+                EXPECT_GT(std::fabs(Q->VoltageAtTurnOn), 1);
+            } else {
+                EXPECT_LE(Q->ZvsMargin, Toff - Q->TransitionTime);
+                EXPECT_GT(Q->ZvsMargin, 0);
+            }
+        }
+        Sim.ClearStates();
     }
 }
 

@@ -542,6 +542,15 @@ TEST_F(ParamFileTest, OpenThroughTheDialogAcceptsANewName)
 {
     Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
     const QString Path = File(QStringLiteral("not-yet.ini"));
+    // The edit is unsaved: the question before the dialog, answered Discard.
+    AnswerNextDialog([](QWidget* Dialog) {
+        auto* Box = qobject_cast<QMessageBox*>(Dialog);
+        EXPECT_NE(Box, nullptr) << "not a message box";
+        if (!Box)
+            return false;
+        Box->button(QMessageBox::Discard)->click();
+        return true;
+    });
     AnswerNextDialog(Choose(Path));
     WindowControl<QAction>(*Form, "MenuOpen")->trigger();
     EXPECT_EQ(SettingsPath, Path);

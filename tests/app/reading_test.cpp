@@ -85,7 +85,8 @@ TEST_F(ReadingTest, ANegativeOrUnreadableDropGivesNoRun)
     Enter(Form->Field(TInputField::Vf), QStringLiteral("-0.5"));
     EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
     EXPECT_FALSE(Form->OperatingPoint.Valid);
-    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QStringLiteral("NaN")) << "no output voltage to show";
+    // Nothing ran: the result field holds no output voltage.
+    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QString()) << "no output voltage to show";
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
     Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
     EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
@@ -451,7 +452,8 @@ TEST_F(FieldHelpTest, TheShownTwinIsChecked)
     Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
     Enter(Form->Field(TInputField::R2Secondary), QStringLiteral("-1"));
     ASSERT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
-    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelAlertFields")->text(), QStringLiteral("R2: must be greater than 0"));
+    // No resistance is a real circuit; a negative one is not.
+    EXPECT_EQ(WindowControl<QLabel>(*Form, "LabelAlertFields")->text(), QStringLiteral("R2 (secondary side): must be 0 or greater"));
 }
 
 TEST_F(FieldHelpTest, EveryFieldExplainsItself)

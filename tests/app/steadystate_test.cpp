@@ -3,6 +3,7 @@
 // state" switch, and the same figures for the same inputs whatever ran before.
 #include "windowfixture.h"
 
+#include "operatingpanel.h"
 #include "steadystate.h"
 
 #include <QCheckBox>
@@ -74,8 +75,9 @@ TEST(SteadyCheck, EveryFigureDecidesOnItsSideOfTheThreshold)
 
 // With the period-by-period search switched on: R2 2 Ω settles within the
 // threshold in the search's 81 periods (its charge is off by just under
-// 1e-6); R2 1.5 Ω and 100 mΩ do not, and the exact orbit replaces the result
-// with a notice.
+// 1e-6); R2 1.5 Ω and 100 mΩ do not, and the exact orbit replaces the
+// result. That is how the result was found, not a failure: the
+// operating-point panel says it, the red error line stays hidden.
 TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
 {
     Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(true);
@@ -95,8 +97,11 @@ TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
         if (c.Replaced) {
             EXPECT_LE(Figures.Residual, 1e-12L);
             EXPECT_LE(std::fabs(Figures.ChargeError), 1e-12L);
-            EXPECT_FALSE(Form->ErrorLine()->isHidden());
-            EXPECT_EQ(Form->ErrorLine()->text(), NotSettledNotice());
+            EXPECT_TRUE(Form->ErrorLine()->isHidden()) << Form->ErrorLine()->text().toStdString();
+            EXPECT_EQ(Form->SteadyNotice, NotSettledNotice());
+            EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")
+                            ->TableText()
+                            .contains(QStringLiteral("exact solve")));
         } else {
             EXPECT_TRUE(Form->ErrorLine()->isHidden());
         }
@@ -122,21 +127,27 @@ TEST_F(SteadyStateTest, ANewWindowSolvesEverySteadyPointExactly)
 }
 
 // Far below resonance with a small Lh and the rectifier blocked by a high
-// V'out, every switching is soft and nothing damps the tank.
-TEST_F(SteadyStateTest, ExactSwitchRefusesWhereNoStableOrbitExists)
+// V'out, every switching is soft and nothing damps the tank: its period map
+// does not contract, yet the driven tank has one periodic orbit, which is
+// shown (flagged as undamped) in place of a transient or a refusal. The
+// reference checks the orbit in steady_answers_test.
+TEST_F(SteadyStateTest, ExactSwitchShowsTheUndampedOrbitOfABlockedRectifier)
 {
-    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
-    Form->Option(TWindowOption::VoutGiven)->setChecked(true);
-    Form->Field(TInputField::Lh)->setText(QStringLiteral("30u"));
-    Form->Field(TInputField::Ton)->setText(QStringLiteral("9u"));
-    Enter(Form->Field(TInputField::Vout), QStringLiteral("3800"));
-    EXPECT_FALSE(Form->ErrorLine()->isHidden());
-    EXPECT_TRUE(Form->ErrorLine()->text().startsWith(QStringLiteral("exact periodic solve: the periodic orbit is not stable")))
-        << Form->ErrorLine()->text().toStdString();
-    // Nothing that could pass for the answer: no waveform, no stresses.
-    EXPECT_TRUE(Form->Sim.States.empty());
-    EXPECT_TRUE(std::isnan(Form->Sim.VOnMax));
-    EXPECT_TRUE(std::isnan(Form->SteadyFigures.Residual));
+    for (bool Exact : {true, false}) {
+        SCOPED_TRACE(Exact ? "exact steady state" : "search with check");
+        Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(!Exact);
+        Form->Option(TWindowOption::VoutGiven)->setChecked(true);
+        Form->Field(TInputField::Lh)->setText(QStringLiteral("30u"));
+        Form->Field(TInputField::Ton)->setText(QStringLiteral("9u"));
+        Enter(Form->Field(TInputField::Vout), QStringLiteral("3800"));
+        EXPECT_TRUE(Form->ErrorLine()->isHidden()) << Form->ErrorLine()->text().toStdString();
+        EXPECT_TRUE(Form->SteadyFigures.Exact);
+        EXPECT_LE(Form->SteadyFigures.Residual, 1e-9L);
+        EXPECT_NEAR(static_cast<double>(Form->SteadyFigures.Contraction), 1, 1e-6);
+        EXPECT_EQ(Form->Sim.QOut, 0);
+        EXPECT_FALSE(Form->Sim.States.empty());
+        EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("undamped orbit")));
+    }
 }
 
 // The same inputs after another point, after the loss view, in either mode;

@@ -287,12 +287,13 @@ TEST_F(ViewsTest, UnreadableTimingIsNotZoomed)
 
 TEST_F(ViewsTest, EngineErrorsAppearInTheErrorLine)
 {
-    // With 1 pF and a shorted output the tank rings so fast that one
-    // start-up period needs more than the 101 intervals a run may hold.
+    // With 1 fF and a shorted output the tank rings so fast that one
+    // start-up period needs more intervals than a run may hold (at most
+    // 20,001, however fast the tank).
     Form->Option(TWindowOption::StartupView)->setChecked(true);
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
     Form->Field(TInputField::Vout)->setText(QStringLiteral("0"));
-    Enter(Form->Field(TInputField::Cres), QStringLiteral("1p"));
+    Enter(Form->Field(TInputField::Cres), QStringLiteral("1f"));
     EXPECT_FALSE(Form->ErrorLine()->isHidden());
     EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("Too many states!"));
     EXPECT_EQ(Form->ErrorLine()->text(), QString::fromStdString(Form->Sim.ErrorText));
@@ -313,7 +314,8 @@ TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
 // I'out = 100 A at the default timing once showed V'out = -41.8 V without
 // a word: the search had run below zero (the exact steady state delivers
 // 100 A at 164 V there). No output voltage delivers 1000 A; the window says
-// so, in the user's words, and shows no voltage.
+// so, in the user's words, with the most the tank delivers (primary side),
+// and shows no voltage.
 TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
 {
     struct Case {
@@ -324,17 +326,21 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
         const char* Error;
     };
     const Case Cases[] = {
-        {"primary side", true, TInputField::Iout, "1000", "no steady state delivers 1000 A at this timing"},
+        {"primary side", true, TInputField::Iout, "1000",
+         "no steady state delivers 1000 A at this timing: the most it delivers is I'out = 75.25 A, at the lowest "
+         "output voltage"},
         {"secondary side, with a prefix", false, TInputField::IoutSecondary, "10K",
-         "no steady state delivers 10 KA at this timing"},
+         "no steady state delivers 10 KA at this timing: the most it delivers is I'out = 75.25 A, at the lowest "
+         "output voltage"},
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
         Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(c.Transformed);
         Enter(Form->Field(c.Field), QString::fromLatin1(c.Typed));
         EXPECT_FALSE(Form->ErrorLine()->isHidden());
-        EXPECT_EQ(Form->ErrorLine()->text(), QString::fromLatin1(c.Error));
-        EXPECT_EQ(Form->Sim.ErrorText, c.Error) << "the batch report's error";
+        const QString Error = Local(QString::fromLatin1(c.Error));
+        EXPECT_EQ(Form->ErrorLine()->text(), Error);
+        EXPECT_EQ(Form->Sim.ErrorText, Error.toStdString()) << "the batch report's error";
         EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QString());
         EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QString());
         EXPECT_TRUE(IsNaNValue(Form->VoutEstimate));

@@ -10,6 +10,7 @@ srccalc_add_test(window_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/reading_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/steadystate_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/calculator_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/unsaved_test.cpp
   LIBS srccalc::window Qt6::Test)
 # The plot pieces of a simulation's intervals, their reuse and their caches.
 srccalc_add_test(interval_plot_test GUI
@@ -26,7 +27,8 @@ srccalc_add_test(gaincurve_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/gaincurve_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zvsmap_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/designview_test.cpp
-  LIBS srccalc::window Qt6::Test)
+    ${CMAKE_CURRENT_LIST_DIR}/gainmarks_test.cpp
+  LIBS srccalc::window srccalc::batch Qt6::Test)
 # The operating-point figures against an exported waveform table.
 srccalc_add_test(operatingpoint_test
   SOURCES
@@ -39,4 +41,11 @@ srccalc_add_test(arithmetic_test
 # The point runner that the curves and maps share, without the engine.
 srccalc_add_test(pointrunner_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pointrunner_test.cpp
+  LIBS srccalc::window)
+# The loss budget against the exported waveform table, a stepped turn-off
+# edge, the Steinmetz formula and the circuit's power balance.
+srccalc_add_test(losses_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/losses_test.cpp
   LIBS srccalc::window)

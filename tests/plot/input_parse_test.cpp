@@ -92,15 +92,17 @@ TEST_F(ParseValueTest, RefusesEverythingElse)
     }
 }
 
-TEST_F(ParseValueTest, OnlyTheUsersSeparator)
+// Whichever the user's separator, a text with the other one means the same
+// number (a file from another locale), and two separators are no number.
+TEST_F(ParseValueTest, EitherSeparatorInEitherLocale)
 {
     const QChar saved = DecimalSeparator();
-    SetDecimalSeparator(QLatin1Char(','));
-    EXPECT_EQ(ParseValue(QStringLiteral("2,5"), nullptr), 2.5L);
-    EXPECT_TRUE(IsNaNValue(ParseValue(QStringLiteral("2.5"), nullptr)));
-    SetDecimalSeparator(QLatin1Char('.'));
-    EXPECT_EQ(ParseValue(QStringLiteral("2.5"), nullptr), 2.5L);
-    EXPECT_TRUE(IsNaNValue(ParseValue(QStringLiteral("2,5"), nullptr)));
+    for (const QChar Own : {QLatin1Char(','), QLatin1Char('.')}) {
+        SetDecimalSeparator(Own);
+        EXPECT_EQ(ParseValue(QStringLiteral("2,5"), nullptr), 2.5L);
+        EXPECT_EQ(ParseValue(QStringLiteral("2.5"), nullptr), 2.5L);
+        EXPECT_TRUE(IsNaNValue(ParseValue(QStringLiteral("2,5.0"), nullptr)));
+    }
     SetDecimalSeparator(saved);
 }
 
@@ -182,6 +184,23 @@ TEST(ParseInt, DecimalIntegersOnly)
         EXPECT_EQ(InputError, !c.ok);
         // Success always paints the field white, whatever it was.
         EXPECT_EQ(FieldColor(&edit), c.ok ? FieldColorNormal : FieldColorError);
+    }
+}
+
+// A parameter file written under another locale means the same here: "."
+// and "," both read as the decimal separator, whichever the user's own.
+// Before, "188.7" was unreadable under de_DE.UTF-8.
+TEST_F(ParseValueTest, BothSeparatorsReadAlike)
+{
+    for (const char* Text : {"188.7", "188,7"}) {
+        SCOPED_TRACE(Text);
+        EXPECT_LE(std::fabs(ParseValue(QString::fromLatin1(Text), nullptr) / 188.7L - 1), kRelTol);
+    }
+    EXPECT_EQ(ParseValue(QStringLiteral("2,5u"), nullptr), ParseValue(QStringLiteral("2.5u"), nullptr));
+    EXPECT_FALSE(InputError);
+    for (const char* Text : {"1,0,0", "1.0,0", "1,000.5", ","}) {
+        SCOPED_TRACE(Text);
+        EXPECT_TRUE(IsNaNValue(ParseValue(QString::fromLatin1(Text), nullptr)));
     }
 }
 

@@ -1,0 +1,56 @@
+// The loss inputs as the parameter file and the window know them: key in
+// the file's [Losses] section, quantity, unit and valid range. A key missing
+// or empty leaves its term out, so a file without the section computes what
+// it always did.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+
+namespace srccalc {
+
+enum class TLossRange { NotNegative, Positive };
+
+struct TLossField {
+    const char* Key;
+    const char* Quantity;
+    const char* Unit;
+    TLossRange Range;
+};
+
+// The fields in the file's order; TLossKey indexes them.
+enum TLossKey : std::size_t {
+    lkRdsQ1, lkRdsQ2, lkFallQ1, lkFallQ2, lkR1, lkEsr, lkRectifierR,
+    lkCoreK, lkCoreAlpha, lkCoreBeta, lkAe, lkVe, lkNp, lkCount
+};
+
+inline constexpr std::array<TLossField, lkCount> LossFields = {{
+    {"RdsQ1", "on-resistance Rds(on) of Q1", "\u03A9", TLossRange::NotNegative},
+    {"RdsQ2", "on-resistance Rds(on) of Q2; empty: as Q1", "\u03A9", TLossRange::NotNegative},
+    {"TfQ1", "current fall time of Q1 at turn-off", "s", TLossRange::NotNegative},
+    {"TfQ2", "current fall time of Q2 at turn-off; empty: as Q1", "s", TLossRange::NotNegative},
+    {"R1", "primary winding resistance", "\u03A9", TLossRange::NotNegative},
+    {"ESR", "series resistance of Cres", "\u03A9", TLossRange::NotNegative},
+    {"Rd", "slope resistance of one rectifier diode (or a synchronous rectifier's Rds(on)), secondary side",
+     "\u03A9", TLossRange::NotNegative},
+    {"k", "Steinmetz k of the core material (P_v = k\u00B7f^\u03B1\u00B7B\u0302^\u03B2 in W/m\u00B3, f in Hz, B\u0302 in T)",
+     "", TLossRange::Positive},
+    {"alpha", "Steinmetz \u03B1 (frequency exponent)", "", TLossRange::Positive},
+    {"beta", "Steinmetz \u03B2 (flux exponent)", "", TLossRange::Positive},
+    {"Ae", "effective core area", "m\u00B2", TLossRange::Positive},
+    {"Ve", "effective core volume", "m\u00B3", TLossRange::Positive},
+    {"Np", "primary turns", "", TLossRange::Positive},
+}};
+
+// The texts of the loss fields as typed, in LossFields' order.
+using TLossTexts = std::array<QString, lkCount>;
+
+inline QString LossRangeText(TLossRange Range)
+{
+    return Range == TLossRange::Positive ? QStringLiteral("must be greater than 0")
+                                         : QStringLiteral("must be 0 or greater");
+}
+
+}  // namespace srccalc

@@ -1,0 +1,401 @@
+// The steady state's answers against the independent step-by-step
+// integration of the circuit (tests/engine/reference_circuit.h): every
+// answer given, with the exact solve on and off, is a period that the
+// reference, started from the answer's own start state, closes and that
+// carries the output charge asked for; every refusal says why. Random
+// points over wide ranges of every element, plus the regions where the
+// tank is strongly damped, the on-time long or R2 small, plus the cases
+// that once came out wrong.
+//
+// SRCCALC_STEADY_POINTS and SRCCALC_STEADY_SEED make longer runs by hand
+// (the audit's 390 points: SRCCALC_STEADY_POINTS=390; the table of
+// outcomes is printed); the defaults are what CI runs.
+#include "calculator.h"
+#include "operatingpoint.h"
+#include "reference_circuit.h"
+
+#include "enginenames.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace srccalc;
+
+namespace {
+
+constexpr int kDefaultPoints = 8;
+constexpr std::uint64_t kDefaultSeed = 21;
+// An answer's period must close, and carry its charge, to this share of
+// its scale in the reference.
+constexpr double kAnswerTolerance = 1e-6;
+
+std::uint64_t EnvironmentNumber(const char* Name, std::uint64_t Default)
+{
+    const char* Text = std::getenv(Name);
+    return Text && *Text ? std::strtoull(Text, nullptr, 10) : Default;
+}
+
+struct TCase {
+    std::string Name;
+    TCalculatorParams P;
+    bool CurrentGiven = true;
+};
+
+TCalculatorParams Params(double Vin, double Cq, double Cres, double Ls1, double Lh, double Ls2, double R2,
+                         double Ratio, double Ton, double Toff, double Iout, double VoutGiven = 0, double Vf = 0)
+{
+    TCalculatorParams P;
+    P.Vin = Vin;
+    P.Cq1 = P.Cq2 = Cq;
+    P.Cres = Cres;
+    P.Ls1 = Ls1;
+    P.Lh = Lh;
+    P.Ls2 = Ls2;
+    P.R2 = R2;
+    P.Ratio = Ratio;
+    P.Ton = Ton;
+    P.Toff = Toff;
+    P.Iout = Iout;
+    P.Vf = Vf;
+    P.VoutGiven = VoutGiven;
+    P.VoutClamp = VoutGiven + Ratio * 2 * Vf;
+    P.Steps = 1;
+    return P;
+}
+
+// What came of one point.
+enum class TKind { Right, Wrong, Refused };
+
+struct TVerdict {
+    TKind Kind = TKind::Refused;
+    std::string Why;  // what was wrong, or the refusal's text
+    TViewResult View;
+};
+
+struct TReferencePeriod {
+    double Closure = 0;    // largest change of the state over the period, relative to its scale
+    double Charge = 0;     // output charge of the period, C
+    double VLhPeak = 0;    // peak |v_Lh|, V
+    double I1AtTon = 0;    // i_1 where Q1's gate opens, A
+};
+
+// One period of the reference from the shown period's start state, at the
+// clamp the engine ran with.
+TReferencePeriod ReferencePeriod(const Simulation& Sim)
+{
+    const CircuitParameters& E = Sim.Params;
+    const reference::Circuit c{static_cast<double>(E.Vin),  static_cast<double>(E.Vout),
+                               static_cast<double>(E.Cq1 + E.Cq2), static_cast<double>(E.Cres),
+                               static_cast<double>(E.Ls1),  static_cast<double>(E.Lh),
+                               static_cast<double>(E.Ls2),  static_cast<double>(E.R2),
+                               static_cast<double>(E.Ton),  static_cast<double>(E.Toff)};
+    const double T = 2 * (c.Ton + c.Toff);
+    std::vector<double> At;
+    constexpr int kSamples = 2000;
+    for (int k = 1; k < kSamples; ++k)
+        At.push_back(T * k / kSamples);
+    At.push_back(c.Ton);
+    std::sort(At.begin(), At.end());
+    reference::State Start;
+    Start.vCres = static_cast<double>(Sim.RunStart.Vcres);
+    Start.ih = static_cast<double>(Sim.RunStart.Ih);
+    Start.i2 = static_cast<double>(Sim.RunStart.I2);
+    Start.i1 = Start.ih + Start.i2;
+    const int Rectifier = Start.i2 > 0 ? 1 : Start.i2 < 0 ? -1 : 0;
+    // Scales of the dead band: the shown period's own sizes.
+    const double CurrentScale =
+        std::max({1e-6, static_cast<double>(Sim.IOnMax), static_cast<double>(Sim.IOffMax), std::fabs(Start.ih),
+                  std::fabs(Start.i2)});
+    const double VoltageScale = std::max({c.Vin, c.Vout, std::fabs(Start.vCres)});
+    reference::Simulation Circuit(c, 0.002);
+    const std::vector<reference::Sample> Samples = Circuit.RunPeriod(Start, Rectifier, At, CurrentScale, VoltageScale);
+    double IPeak = CurrentScale, VPeak = VoltageScale, VLhPeak = 0, I1AtTon = 0;
+    for (const reference::Sample& S : Samples) {
+        if (S.t == c.Ton)
+            I1AtTon = S.i1;
+        IPeak = std::max({IPeak, std::fabs(S.i1), std::fabs(S.ih), std::fabs(S.i2)});
+        VPeak = std::max(VPeak, std::fabs(S.vCres));
+        VLhPeak = std::max(VLhPeak, std::fabs(S.vLh));
+    }
+    const reference::State& End = Circuit.End();
+    TReferencePeriod R;
+    R.Closure = std::max({std::fabs(End.vCres - Start.vCres) / VPeak, std::fabs(End.ih - Start.ih) / IPeak,
+                          std::fabs(End.i2 - Start.i2) / IPeak});
+    R.Charge = End.qOut;
+    R.VLhPeak = VLhPeak;
+    R.I1AtTon = I1AtTon;
+    return R;
+}
+
+TVerdict Judge(const TCalculatorParams& P, bool CurrentGiven, bool Exact)
+{
+    Simulation Sim;
+    TCalculator::ApplyToEngine(Sim, P);
+    TViewRequest Request;
+    Request.View = TCalculatorView::Steady;
+    Request.CurrentGiven = CurrentGiven;
+    Request.ExactSteady = Exact;
+    Request.NoSteadyStateText = QStringLiteral("no steady state delivers the current at this timing");
+    TVerdict Verdict;
+    Verdict.View = TCalculator::RunView(Sim, P, Request);
+    const TViewResult& View = Verdict.View;
+    const bool Answered = Sim.ErrorText.empty() && !View.NoSteadyState && !Sim.States.empty();
+    if (!Answered) {
+        Verdict.Kind = TKind::Refused;
+        Verdict.Why = Sim.ErrorText;
+        if (Verdict.Why.empty())
+            Verdict.Kind = TKind::Wrong, Verdict.Why = "refused without a reason";
+        return Verdict;
+    }
+    Verdict.Kind = TKind::Wrong;
+    const TReferencePeriod R = ReferencePeriod(Sim);
+    const double T = static_cast<double>(2 * (P.Ton + P.Toff));
+    char Text[256];
+    if (!(R.Closure <= kAnswerTolerance)) {
+        std::snprintf(Text, sizeof Text, "the reference does not close the shown period (%.3g)", R.Closure);
+        Verdict.Why = Text;
+        return Verdict;
+    }
+    if (CurrentGiven) {
+        const double Asked = static_cast<double>(P.Iout) * T;
+        if (!(std::fabs(R.Charge - Asked) <= kAnswerTolerance * Asked)) {
+            std::snprintf(Text, sizeof Text, "the reference's period carries %.9g A, %.9g A asked", R.Charge / T,
+                          static_cast<double>(P.Iout));
+            Verdict.Why = Text;
+            return Verdict;
+        }
+        if (!(View.VoutBehind >= 0)) {
+            Verdict.Why = "a negative load voltage given as the answer";
+            return Verdict;
+        }
+    } else {
+        const double Shown = static_cast<double>(Sim.QOut);
+        if (!(std::fabs(R.Charge - Shown) <= kAnswerTolerance * std::max(Shown, 1e-12 * T))) {
+            std::snprintf(Text, sizeof Text, "the shown period carries %.9g C, the reference's %.9g C", Shown,
+                          R.Charge);
+            Verdict.Why = Text;
+            return Verdict;
+        }
+    }
+    Verdict.Kind = TKind::Right;
+    return Verdict;
+}
+
+// Log-uniform in [Low, High].
+double LogUniform(std::mt19937_64& Random, double Low, double High)
+{
+    std::uniform_real_distribution<double> U(std::log(Low), std::log(High));
+    return std::exp(U(Random));
+}
+
+TCase RandomCase(std::mt19937_64& Random, int Index)
+{
+    std::uniform_real_distribution<double> U(0, 1);
+    const double Vin = LogUniform(Random, 50, 800);
+    const double Cq = LogUniform(Random, 1e-12, 2e-9);
+    const double Cres = LogUniform(Random, 5e-9, 500e-9);
+    const double Ls1 = LogUniform(Random, 5e-6, 500e-6);
+    const double Lh = LogUniform(Random, 10e-6, 5e-3);
+    const double Ls2 = LogUniform(Random, 0.1e-6, 50e-6);
+    const double R2 = LogUniform(Random, 0.01, 10);
+    const double Ton = LogUniform(Random, 0.5e-6, 20e-6);
+    const double Toff = LogUniform(Random, 20e-9, 5e-6);
+    const double Iout = LogUniform(Random, 1e-3, 20);
+    const double Ratio = LogUniform(Random, 1, 20);
+    const bool VoltageGiven = U(Random) < 1.0 / 3;
+    const double Vout = U(Random) * 0.9 * Vin;
+    const double Vf = U(Random) < 0.25 ? 0.3 + 0.7 * U(Random) : 0;
+    TCase Case{"random " + std::to_string(Index),
+               Params(Vin, Cq, Cres, Ls1, Lh, Ls2, R2, Ratio, Ton, Toff, Iout, Vout, Vf), !VoltageGiven};
+    if (U(Random) < 0.25)
+        Case.P.Cq2 = LogUniform(Random, 1e-12, 2e-9);
+    return Case;
+}
+
+// The regions the random ranges reach rarely: a strongly damped secondary
+// (the tank's cubic with three real roots), an on-time long against the
+// tank's period, and a small R2.
+std::vector<TCase> RegionCases()
+{
+    return {
+        {"damped secondary R2 25", Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 25, 10, 3e-6, 50e-9, 0.5)},
+        {"long on-time", Params(380, 40e-12, 5e-9, 5e-6, 1e-3, 1e-6, 1, 10, 20e-6, 100e-9, 0.5)},
+        {"small R2", Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 1e-4, 10, 3e-6, 50e-9, 1)},
+        // The search alone once gave 0.324 A for 1.86 mA here.
+        {"light load, slowly contracting",
+         Params(201.51679871892622, 1.80702100375049e-11, 5.806408474024605e-09, 0.00010588604804009875,
+                3.9351183811684924e-05, 2.6658241013204397e-07, 1.580103629792666, 7.699917432287153,
+                1.4379335216450195e-05, 3.8131289950873365e-08, 0.0018581564056898688)},
+        {"380 V to 12 V LLC", Params(380, 100e-12, 31.8e-9, 80e-6, 400e-6, 1e-6, 1.28, 16, 5.0262e-6, 200e-9, 1.25)},
+        {"400 V to 48 V LLC", Params(400, 220e-12, 120e-9, 20.5e-6, 126e-6, 0.5e-6, 0.2, 4.1667, 4.85e-6, 150e-9, 4.992)},
+    };
+}
+
+// Refusals a run may still give with a reason of its own: the interval
+// limit and the overdamped closed form are the engine intervals' limits.
+bool KnownEngineLimit(const std::string& Why)
+{
+    return Why.find("Too many states!") != std::string::npos || Why.find("overdamped") != std::string::npos ||
+           Why.find("Zero Duration Loop") != std::string::npos;
+}
+
+TEST(SteadyAnswers, EveryAnswerIsAPeriodTheReferenceConfirms)
+{
+    const int Count = static_cast<int>(EnvironmentNumber("SRCCALC_STEADY_POINTS", kDefaultPoints));
+    std::mt19937_64 Random(EnvironmentNumber("SRCCALC_STEADY_SEED", kDefaultSeed));
+    std::vector<TCase> Cases = RegionCases();
+    for (int i = 0; i < Count; ++i)
+        Cases.push_back(RandomCase(Random, i));
+
+    // Outcomes per mode: right, wrong, refused.
+    std::map<std::string, int> Table[2];
+    std::map<std::string, int> RefusalReasons[2];
+    for (const TCase& Case : Cases) {
+        for (int Mode = 0; Mode < 2; ++Mode) {
+            const bool Exact = Mode == 1;
+            const TVerdict V = Judge(Case.P, Case.CurrentGiven, Exact);
+            const std::string Where = Case.Name + (Exact ? " (exact solve)" : " (search)");
+            switch (V.Kind) {
+            case TKind::Right:
+                ++Table[Mode]["answered and right"];
+                break;
+            case TKind::Wrong:
+                ++Table[Mode]["answered wrong"];
+                ADD_FAILURE() << Where << ": " << V.Why << " (found by: " << V.View.SteadyMethod.toStdString()
+                              << ", residual " << static_cast<double>(V.View.SteadyFigures.Residual) << ")";
+                break;
+            case TKind::Refused: {
+                ++Table[Mode]["refused"];
+                // The reason's kind, without its numbers.
+                std::string Kind = V.Why.substr(0, V.Why.find_first_of("0123456789("));
+                ++RefusalReasons[Mode][Kind];
+                break;
+            }
+            }
+        }
+    }
+    if (Count != kDefaultPoints) {
+        for (int Mode = 0; Mode < 2; ++Mode) {
+            std::printf("%s:\n", Mode ? "exact solve on" : "exact solve off");
+            for (const auto& [Class, N] : Table[Mode])
+                std::printf("  %-20s %d\n", Class.c_str(), N);
+            for (const auto& [Reason, N] : RefusalReasons[Mode])
+                std::printf("    refused %3d: %s\n", N, Reason.c_str());
+        }
+    }
+}
+
+// The region cases that have a stable orbit are answered in both modes,
+// except where an engine interval cannot be formed (listed by its text).
+TEST(SteadyAnswers, RegionCasesWithAnOrbitAreAnswered)
+{
+    for (const TCase& Case : RegionCases()) {
+        for (bool Exact : {false, true}) {
+            const TVerdict V = Judge(Case.P, Case.CurrentGiven, Exact);
+            if (V.Kind == TKind::Refused && KnownEngineLimit(V.Why))
+                continue;
+            EXPECT_EQ(V.Kind, TKind::Right) << Case.Name << (Exact ? " (exact)" : " (search)") << ": " << V.Why;
+        }
+    }
+}
+
+// No load on the 380 V -> 12 V LLC: the tank's orbit with the rectifier
+// blocking, in both modes and in the sweep's first point. The reference
+// closes it, it carries no charge, and V'out is its peak |v_Lh|; Q1 turns on
+// with 1.154 A in its diode, turns off where the reference has i_1, and
+// i_1 peaks at 1.216 A (an unsettled period showed -3.09 A and 4.68 A at
+// 466.9 V).
+TEST(SteadyAnswers, NoLoadShowsTheUndampedOrbit)
+{
+    TCalculatorParams P = Params(380, 100e-12, 31.8e-9, 80e-6, 400e-6, 1e-6, 1.28, 16, 5.0262e-6, 200e-9, 0);
+    for (bool Exact : {false, true}) {
+        Simulation Sim;
+        TCalculator::ApplyToEngine(Sim, P);
+        TViewRequest Request;
+        Request.ExactSteady = Exact;
+        const TViewResult View = TCalculator::RunView(Sim, P, Request);
+        ASSERT_TRUE(Sim.ErrorText.empty()) << Sim.ErrorText;
+        EXPECT_TRUE(View.SteadyUndamped);
+        EXPECT_EQ(Sim.QOut, 0);
+        const TReferencePeriod R = ReferencePeriod(Sim);
+        EXPECT_LE(R.Closure, kAnswerTolerance);
+        EXPECT_EQ(R.Charge, 0);
+        EXPECT_NEAR(static_cast<double>(View.VoutEstimate), R.VLhPeak, 1e-6 * R.VLhPeak);
+        const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, 0));
+        ASSERT_TRUE(Point.Valid);
+        EXPECT_NEAR(static_cast<double>(Point.Q1.CurrentAtTurnOn), -1.154, 5e-4);
+        EXPECT_NEAR(static_cast<double>(Point.Q1.CurrentAtTurnOff), R.I1AtTon, 1e-6 * 1.216);
+        EXPECT_NEAR(static_cast<double>(Point.I1Peak), 1.216, 5e-4);
+
+        // The sweep's first point is the same orbit.
+        TCalculatorParams Sweep = P;
+        Sweep.Iout = 1.25;
+        Sweep.Steps = 3;
+        Simulation SweepSim;
+        TCalculator::ApplyToEngine(SweepSim, Sweep);
+        Request.View = TCalculatorView::LossSweep;
+        const TViewResult SweepView = TCalculator::RunView(SweepSim, Sweep, Request);
+        ASSERT_EQ(SweepView.Sweep.size(), 3u);
+        EXPECT_NEAR(static_cast<double>(SweepView.Sweep[0].Vout), static_cast<double>(View.VoutEstimate),
+                    1e-9 * R.VLhPeak);
+        EXPECT_NEAR(static_cast<double>(SweepView.Sweep[0].IOffMax), static_cast<double>(Sim.IOffMax), 1e-6);
+    }
+}
+
+// With the output voltage given above the no-load peak, the same orbit:
+// given, flagged as undamped, not refused as unstable.
+TEST(SteadyAnswers, OutputAboveThePeakShowsTheUndampedOrbit)
+{
+    const TCalculatorParams P = Params(380, 100e-12, 31.8e-9, 80e-6, 400e-6, 1e-6, 1.28, 16, 5.0262e-6, 200e-9, 0, 600);
+    for (bool Exact : {false, true}) {
+        const TVerdict V = Judge(P, false, Exact);
+        EXPECT_EQ(V.Kind, TKind::Right) << (Exact ? "exact: " : "search: ") << V.Why;
+        EXPECT_TRUE(V.View.SteadyUndamped);
+    }
+}
+
+// A clamp below the diodes' drop is a negative load voltage: no answer at
+// that load, and the error says why.
+TEST(SteadyAnswers, NegativeLoadVoltageIsNoAnswer)
+{
+    // Default tank at a heavy load: the clamp falls to a few volts, below
+    // ü·2·Vf = 100 V.
+    const TCalculatorParams P = Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 0.5, 10, 3e-6, 50e-9, 30, 0, 5);
+    for (bool Exact : {false, true}) {
+        Simulation Sim;
+        TCalculator::ApplyToEngine(Sim, P);
+        TViewRequest Request;
+        Request.ExactSteady = Exact;
+        const TViewResult View = TCalculator::RunView(Sim, P, Request);
+        EXPECT_TRUE(View.NoSteadyState);
+        EXPECT_FALSE(Sim.ErrorText.empty());
+        EXPECT_FALSE(View.VoutBehind < 0) << static_cast<double>(View.VoutBehind);
+    }
+}
+
+// A load beyond what the tank delivers at this timing is refused with the
+// most it delivers, not with Newton's failure.
+TEST(SteadyAnswers, OutOfReachLoadNamesTheLargestCurrent)
+{
+    const TCalculatorParams P = Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 0.5, 10, 3e-6, 50e-9, 2000);
+    Simulation Sim;
+    TCalculator::ApplyToEngine(Sim, P);
+    TViewRequest Request;
+    Request.ExactSteady = true;
+    Request.NoSteadyStateText = QStringLiteral("no steady state delivers 2000 A at this timing");
+    const TViewResult View = TCalculator::RunView(Sim, P, Request);
+    EXPECT_TRUE(View.NoSteadyState);
+    EXPECT_NE(Sim.ErrorText.find("no steady state delivers 2000 A at this timing: the most it delivers is"),
+              std::string::npos)
+        << Sim.ErrorText;
+}
+
+}  // namespace
