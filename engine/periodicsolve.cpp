@@ -555,10 +555,13 @@ bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended Vout
         }
     }
 
+    // A period from the point Newton starts at: the scales below take its
+    // currents. Without it they would take whatever the engine ran last (a
+    // solve without warm-up runs nothing before them), and the same inputs
+    // would give other last bits after another computation.
     // The output charge has no slope in V'out while the rectifier blocks;
-    // lower V'out until it conducts. (The scales below take the currents of
-    // the last warm-up period.)
-    if (chargeGiven && !RunFrom(Sim, z, end, charge)) {
+    // lower V'out until it conducts.
+    if (!RunFrom(Sim, z, end, charge)) {
         Sim.ErrorText = Refusal(Sim.ErrorText);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "periodicsolve.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace enginetest {
@@ -131,6 +132,47 @@ TEST_F(PeriodicSolveTest, ResultDoesNotDependOnTheStartValues)
     ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, QTarget, 120));
     EXPECT_NEAR(sim.Params.Vout, firstVout, kAgreement * sim.Params.Vin);
     ExpectSameFigures(sim, EngineFigures(sim), first);
+}
+
+// The same inputs give the same bits whatever the engine computed before
+// (the window and the batch's model path run different histories on their
+// simulations): a solve on a fresh simulation against one on a simulation
+// that has just solved and shown another point.
+TEST_F(PeriodicSolveTest, SameInputsGiveTheSameBitsWhateverRanBefore)
+{
+    struct TCase {
+        const char* Name;
+        Extended R2;
+        Extended Vout;  // V, given; 0: I'out given
+        Extended Iout;  // A, when given
+    };
+    const TCase cases[] = {{"V'out given", 2, 150.35L, 0}, {"V'out given, low loss", 0.1L, 180, 0},
+                           {"I'out given", 2, 0, 1}, {"I'out given, low loss", 0.5L, 0, 2}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto solve = [&c](Simulation& s) {
+            SetDefaultPoint(s, c.Vout);
+            s.Params.R2 = c.R2;
+            const bool found = c.Vout > 0 ? TPeriodicSolve::SolveAtVout(s, c.Vout)
+                                          : TPeriodicSolve::SolveAtCharge(s, PeriodOfDefaultPoint() * c.Iout);
+            EXPECT_TRUE(found) << s.ErrorText;
+            return std::array<Extended, 9>{s.Params.Vout, s.RunStart.Vcres, s.RunStart.Ih, s.RunStart.I2,
+                                           s.VOnMax,      s.IOnMax,         s.IOffMax,     s.QOut,
+                                           s.OrbitContraction};
+        };
+        const auto fresh = solve(sim);
+
+        Simulation other;
+        other.EngineInit();
+        other.Params.Ratio = 1;
+        SetDefaultPoint(other, 60);
+        other.Params.R2 = 0.2L;  // large currents left in the engine's figures
+        ASSERT_TRUE(TPeriodicSolve::SolveAtVout(other, 60)) << other.ErrorText;
+        ASSERT_TRUE(other.RunPeriod());
+        const auto after = solve(other);
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_EQ(after[i], fresh[i]) << "figure " << i;
+    }
 }
 
 // Above the tank's peak magnetising voltage the rectifier never conducts;
