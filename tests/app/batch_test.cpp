@@ -1234,7 +1234,8 @@ TEST_F(BatchRunTest, AnInputOutOfItsRangeIsNamedAndRunsNothing)
             EXPECT_EQ(Run.Json["error"].toString(), QString::fromLatin1(c.Error));
             EXPECT_TRUE(Run.Json["intervals"].toArray().isEmpty());
             EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
-            EXPECT_FALSE(Run.Out.contains("4000")) << "beyond the double range is null";
+            // The timing members are left out: a time such as 1.4000 ms holds those digits too.
+            EXPECT_FALSE(WithoutTiming(Run.Out).contains("4000")) << "beyond the double range is null";
         }
     }
     // The design views name the inputs the same way instead of failing.
