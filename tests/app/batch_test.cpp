@@ -156,7 +156,10 @@ TEST(BatchOptions, SettingsNameTheirKeyAndKeepTheirOrder)
     for (const TParameterKey& Key : TParameterSet::Keys()) {
         SCOPED_TRACE(Key.Key.toStdString());
         const bool Switch = Key.Kind == TParameterKey::TKind::Flag;
-        const QString Value = Switch ? QStringLiteral("1") : QStringLiteral("77");
+        // A choice's default is its first name.
+        const QString Value = Switch                                    ? QStringLiteral("1")
+                              : Key.Kind == TParameterKey::TKind::Choice ? Key.Choices.back()
+                                                                         : QStringLiteral("77");
         const TBatchOptions Set = TBatchOptions::Parse(
             {"--batch", "p.ini", "--set", Key.Section + QLatin1Char('/') + Key.Key + QLatin1Char('=') + Value},
             QDir(QStringLiteral("/")));
@@ -1146,6 +1149,8 @@ TEST(BatchOptions, RefusesUnboundedWorkUnsafeValuesAndSharedPaths)
          "asks for more than 1000000 points"},
         {"a line break in a --set value", {"--batch", "p.ini", "--set", "Vin=300\n[Elements]\nVin=1"}, "--set Elements/Vin: the value must not contain a line break"},
         {"a carriage return in a --set value", {"--batch", "p.ini", "--set", "Name=a\rb"}, "must not contain a line break"},
+        {"a --set choice that names none of its values", {"--batch", "p.ini", "--set", "GainFamily=resistor"},
+         "--set Show/GainFamily needs current or resistance or vin, not \"resistor\""},
         {"a --set value longer than a field holds", {"--batch", "p.ini", "--set", QStringLiteral("GainLoads=") + QString(32768, QLatin1Char('1'))},
          "the value of 32768 characters is longer than 32767"},
         {"--export onto the parameter file", {"--batch", "p.ini", "--export", "p.ini"}, "--export /work/p.ini: that is the parameter file of the run"},

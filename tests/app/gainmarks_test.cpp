@@ -9,6 +9,7 @@
 #include "designview.h"
 #include "gaincurve.h"
 #include "jsonwriter.h"
+#include "reference_circuit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace srccalc;
@@ -181,6 +183,85 @@ TEST_F(GainMarksTest, PeakAndCapacitiveBoundaryAreWhereAFinerSearchPutsThem)
     EXPECT_NEAR(Marks.CapacitiveFrequency, (Low + High) / 2, 1e-6L * High);
     // Below the boundary the switches lose ZVS on the curve.
     EXPECT_LT(Marks.CapacitiveFrequency, Curves.SeriesResonance);
+}
+
+// The turn-off currents of the step-by-step reference circuit on the
+// periodic orbit at a frequency and load: one period integrated from the
+// exact solve's start state, which the reference must close and whose output
+// charge must be the load's. The exact solve gives only where to start.
+struct TReferenceTurnOff {
+    double Current = 0;  // smaller of Q1's i_1 and Q2's −i_1 where their gates open, A
+    double Closure = 0;  // largest change of the state over the period, relative to its scale
+    double Charge = 0;   // output charge of the period over the load's, 1 when it carries it
+};
+
+TReferenceTurnOff ReferenceTurnOff(const srccalc::Simulation& Window, Extended Frequency, Extended Load,
+                                   const TGainRequest& Request)
+{
+    srccalc::Simulation Sim;
+    Sim.EngineInit();
+    Sim.Params = Window.Params;
+    Sim.Start = Window.Start;
+    const TGainPoint Point = ExactGainPoint(Sim, Frequency, Load, Request);
+    EXPECT_TRUE(std::isfinite(Point.VoutSecondary)) << Point.Reason.toStdString();
+    const CircuitParameters& E = Sim.Params;
+    const reference::Circuit c{static_cast<double>(E.Vin),  static_cast<double>(E.Vout),
+                               static_cast<double>(E.Cq1 + E.Cq2), static_cast<double>(E.Cres),
+                               static_cast<double>(E.Ls1),  static_cast<double>(E.Lh),
+                               static_cast<double>(E.Ls2),  static_cast<double>(E.R2),
+                               static_cast<double>(E.Ton),  static_cast<double>(E.Toff)};
+    reference::State Start;
+    Start.vCres = static_cast<double>(Sim.RunStart.Vcres);
+    Start.ih = static_cast<double>(Sim.RunStart.Ih);
+    Start.i2 = static_cast<double>(Sim.RunStart.I2);
+    Start.i1 = Start.ih + Start.i2;
+    const int Rectifier = Start.i2 > 0 ? 1 : Start.i2 < 0 ? -1 : 0;
+    const double CurrentScale = std::max({1e-6, static_cast<double>(Sim.IOnMax), static_cast<double>(Sim.IOffMax),
+                                          std::fabs(Start.ih), std::fabs(Start.i2)});
+    const double VoltageScale = std::max({c.Vin, c.Vout, std::fabs(Start.vCres)});
+    reference::Simulation Circuit(c, 0.002);
+    // Q1's gate opens at Ton, Q2's at 2·Ton + Toff: the instants as the
+    // reference's own phase ends, so the samples are the currents just before.
+    const std::vector<reference::Sample> Samples =
+        Circuit.RunPeriod(Start, Rectifier, {c.Ton, 2 * c.Ton + c.Toff}, CurrentScale, VoltageScale);
+    const reference::State& End = Circuit.End();
+    TReferenceTurnOff R;
+    R.Current = std::min(Samples.at(0).i1, -Samples.at(1).i1);
+    R.Closure = std::max({std::fabs(End.vCres - Start.vCres) / VoltageScale, std::fabs(End.ih - Start.ih) / CurrentScale,
+                          std::fabs(End.i2 - Start.i2) / CurrentScale});
+    R.Charge = End.qOut / (2 * (c.Ton + c.Toff) * static_cast<double>(Load));
+    return R;
+}
+
+// The capacitive boundary against the step-by-step reference circuit, which
+// shares no code with the engine: a bisection on the reference's turn-off
+// current puts the zero where the curve's mark is, within 1e-6 of the
+// frequency.
+TEST_F(GainMarksTest, CapacitiveBoundaryIsWhereTheReferenceCircuitTurnsOffAtZero)
+{
+    LoadLlc(false);
+    ASSERT_EQ(Form->Vf, 0) << "the reference circuit has ideal diodes";
+    const Extended Load = 4.992L;
+    TGainRequest Asked = Request(30e3, 100e3, 15);
+    Asked.Loads = {Load};
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Asked);
+    ASSERT_EQ(Curves.Marks.size(), 1u);
+    const Extended Boundary = Curves.Marks[0].CapacitiveFrequency;
+    ASSERT_TRUE(std::isfinite(Boundary)) << "the curve turns capacitive inside the range";
+
+    const auto TurnOff = [&](Extended f) {
+        const TReferenceTurnOff R = ReferenceTurnOff(Form->Sim, f, Load, Asked);
+        EXPECT_LT(R.Closure, 1e-7) << "the reference closes the period at " << static_cast<double>(f) << " Hz";
+        EXPECT_NEAR(R.Charge, 1, 1e-7) << "the period carries the load at " << static_cast<double>(f) << " Hz";
+        return R.Current;
+    };
+    const Extended Spacing = std::log(Asked.FMax / Asked.FMin) / (Asked.Points - 1);
+    Extended Low = Boundary * std::exp(-Spacing / 2), High = Boundary * std::exp(Spacing / 2);
+    ASSERT_LE(TurnOff(Low), 0) << "capacitive below";
+    ASSERT_GT(TurnOff(High), 0) << "inductive above";
+    while (High - Low > 1e-9L * High)
+        (TurnOff((Low + High) / 2) > 0 ? High : Low) = (Low + High) / 2;
+    EXPECT_NEAR(static_cast<double>(Boundary), static_cast<double>((Low + High) / 2), 1e-6 * static_cast<double>(High));
 }
 
 // A load the tank cannot carry at that timing says how much it can; a
