@@ -9,7 +9,7 @@
 #include "designview.h"
 #include "gaincurve.h"
 #include "jsonwriter.h"
-#include "reference_circuit.h"
+#include "reference_start.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,7 +190,7 @@ TEST_F(GainMarksTest, PeakAndCapacitiveBoundaryAreWhereAFinerSearchPutsThem)
 // exact solve's start state, which the reference must close and whose output
 // charge must be the load's. The exact solve gives only where to start.
 struct TReferenceTurnOff {
-    double Current = 0;  // smaller of Q1's i_1 and Q2's −i_1 where their gates open, A
+    double Current = 0;  // smaller of Q1's i_1 and Q2's −i_1 where they turn off, A
     double Closure = 0;  // largest change of the state over the period, relative to its scale
     double Charge = 0;   // output charge of the period over the load's, 1 when it carries it
 };
@@ -204,31 +204,20 @@ TReferenceTurnOff ReferenceTurnOff(const srccalc::Simulation& Window, Extended F
     Sim.Start = Window.Start;
     const TGainPoint Point = ExactGainPoint(Sim, Frequency, Load, Request);
     EXPECT_TRUE(std::isfinite(Point.VoutSecondary)) << Point.Reason.toStdString();
-    const CircuitParameters& E = Sim.Params;
-    const reference::Circuit c{static_cast<double>(E.Vin),  static_cast<double>(E.Vout),
-                               static_cast<double>(E.Cq1 + E.Cq2), static_cast<double>(E.Cres),
-                               static_cast<double>(E.Ls1),  static_cast<double>(E.Lh),
-                               static_cast<double>(E.Ls2),  static_cast<double>(E.R2),
-                               static_cast<double>(E.Ton),  static_cast<double>(E.Toff)};
-    reference::State Start;
-    Start.vCres = static_cast<double>(Sim.RunStart.Vcres);
-    Start.ih = static_cast<double>(Sim.RunStart.Ih);
-    Start.i2 = static_cast<double>(Sim.RunStart.I2);
-    Start.i1 = Start.ih + Start.i2;
-    const int Rectifier = Start.i2 > 0 ? 1 : Start.i2 < 0 ? -1 : 0;
-    const double CurrentScale = std::max({1e-6, static_cast<double>(Sim.IOnMax), static_cast<double>(Sim.IOffMax),
-                                          std::fabs(Start.ih), std::fabs(Start.i2)});
-    const double VoltageScale = std::max({c.Vin, c.Vout, std::fabs(Start.vCres)});
+    const reference::Circuit c = reference::CircuitOf(Sim.Params);
+    const reference::Start From = reference::StartOf(Sim);
+    const reference::State& Start = From.At;
     reference::Simulation Circuit(c, 0.002);
-    // Q1's gate opens at Ton, Q2's at 2·Ton + Toff: the instants as the
+    // Q1 turns off at Ton, Q2 at 2·Ton + Toff: the instants as the
     // reference's own phase ends, so the samples are the currents just before.
     const std::vector<reference::Sample> Samples =
-        Circuit.RunPeriod(Start, Rectifier, {c.Ton, 2 * c.Ton + c.Toff}, CurrentScale, VoltageScale);
+        Circuit.RunPeriod(Start, From.Rectifier, {c.Ton, 2 * c.Ton + c.Toff}, From.CurrentScale, From.VoltageScale);
     const reference::State& End = Circuit.End();
     TReferenceTurnOff R;
     R.Current = std::min(Samples.at(0).i1, -Samples.at(1).i1);
-    R.Closure = std::max({std::fabs(End.vCres - Start.vCres) / VoltageScale, std::fabs(End.ih - Start.ih) / CurrentScale,
-                          std::fabs(End.i2 - Start.i2) / CurrentScale});
+    R.Closure = std::max({std::fabs(End.vCres - Start.vCres) / From.VoltageScale,
+                          std::fabs(End.ih - Start.ih) / From.CurrentScale,
+                          std::fabs(End.i2 - Start.i2) / From.CurrentScale});
     R.Charge = End.qOut / (2 * (c.Ton + c.Toff) * static_cast<double>(Load));
     return R;
 }
