@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -353,6 +355,11 @@ TEST_F(GainMarksTest, MapReadoutPictureForTheReadme)
     View.Start(TDesignKind::ZvsMap, Inputs);
     View.WaitForIdle();
     ASSERT_TRUE(View.ShownMap().has_value()) << View.LabelStatus->text().toStdString();
+    // The status line's two lines: the layout asks the wrapped label for its
+    // height at the width it has only once it is laid out again.
+    View.layout()->invalidate();
+    View.layout()->activate();
+    QCoreApplication::processEvents();
     const QPoint Mouse(View.Chart->XAxes[0]->ValueToPixel(150e3L), View.Chart->YAxes[0]->ValueToPixel(12.5L));
     ASSERT_FALSE(View.Chart->ReadoutLines(Mouse).isEmpty());
     View.Chart->ReadoutActive = true;
