@@ -1219,7 +1219,10 @@ TEST_F(BatchRunTest, AnInputOutOfItsRangeIsNamedAndRunsNothing)
             EXPECT_EQ(Run.Json["error"].toString(), QString::fromLatin1(c.Error));
             EXPECT_TRUE(Run.Json["intervals"].toArray().isEmpty());
             EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
-            EXPECT_FALSE(Run.Out.contains("4000")) << "beyond the double range is null";
+            // The timings' digits may hold "4000" too (49.213334000000003 ms).
+            QString Figures = QString::fromUtf8(Run.Out);
+            Figures.remove(QRegularExpression(QStringLiteral("\"\\w+_ms\": [^,\n]*")));
+            EXPECT_FALSE(Figures.contains(QStringLiteral("4000"))) << "beyond the double range is null";
         }
     }
     // The design views name the inputs the same way instead of failing.
