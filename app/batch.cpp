@@ -360,12 +360,7 @@ int TBatchRun::Main(int argc, char** argv)
         return ExitUsage;
     }
 
-    // No display: the window is built, computed and rendered off screen, and
-    // whatever would open a message box is printed instead.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int ApplicationArgc = 1;  // the window must not open a file of its own
-    TApplication Application(ApplicationArgc, argv);
-    Application.setApplicationName(QStringLiteral("srccalc"));
+    // Whatever would open a message box is printed instead.
     TMessageReport::SetHandler(
         [](TMessageReport::TKind, const QString& Text) { PrintError(Text); });
 
@@ -376,12 +371,17 @@ int TBatchRun::Main(int argc, char** argv)
         TMessageReport::ShowException(std::current_exception());
         return ExitFailed;
     }
+    int ApplicationArgc = 1;  // the application must not open a file of its own
     TBatchDesign Design;
     QByteArray Json;
     QString InputErrorText;
     bool Written = true;
     if (!NeedsWindow(Options, Set)) {
-        // Only numbers asked for: the calculator model alone, no widget.
+        // Only numbers asked for: the calculator model alone, no widget and
+        // no GUI application, so no platform plugin, fonts or styles are
+        // loaded (most of a batch process's start-up).
+        QCoreApplication Application(ApplicationArgc, argv);
+        Application.setApplicationName(QStringLiteral("srccalc"));
         srccalc::Simulation Sim;
         TBatchState State;
         try {
@@ -395,6 +395,10 @@ int TBatchRun::Main(int argc, char** argv)
         Json = Result(State, Options, Design);
         Written = WriteOutputs(Sim, Options, Design);
     } else {
+        // No display: the window is built, computed and rendered off screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        TApplication Application(ApplicationArgc, argv);
+        Application.setApplicationName(QStringLiteral("srccalc"));
         MainWindow Form;
         try {
             Run(Form, Options);

@@ -126,7 +126,7 @@ enum class TCalculatorView { Startup, Steady, LossSweep };
 struct TViewRequest {
     TCalculatorView View = TCalculatorView::Steady;
     bool CurrentGiven = true;  // I'out given, V'out searched; else V'out given
-    bool ExactSteady = false;  // the exact periodic orbit in place of the period runs
+    bool ExactSteady = true;  // the exact periodic orbit; false: the period runs, checked by it
     // The error of a load that no steady state delivers, in the user's words.
     QString NoSteadyStateText;
 };

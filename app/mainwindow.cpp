@@ -158,7 +158,7 @@ QCheckBox* MainWindow::Switch(TWindowSwitch Id) const
     case TWindowSwitch::CresFollowsTiming: return CresFollowsTiming;
     case TWindowSwitch::ShowTransformed: return CheckBoxTransform;
     case TWindowSwitch::AutoZoom: return CheckBoxAutoView;
-    case TWindowSwitch::ExactSteady: return CheckBoxExactSteady;
+    case TWindowSwitch::PeriodSearch: return CheckBoxPeriodSearch;
     case TWindowSwitch::AutoDelete: return CheckBoxAutoDel;
     case TWindowSwitch::Log: return CheckBoxLog;
     }
@@ -532,7 +532,8 @@ void MainWindow::BuildShowPage()
     SetFieldColor(EditSteps, FieldColorNormal);
     CheckBoxAutoView = new QCheckBox(QStringLiteral("auto zoom"), ShowPage);
     CheckBoxAutoView->setChecked(true);
-    CheckBoxExactSteady = new QCheckBox(QStringLiteral("exact steady state"), ShowPage);
+    // The exact periodic solve is the default; the search is the option.
+    CheckBoxPeriodSearch = new QCheckBox(QStringLiteral("period-by-period search"), ShowPage);
     TimeLegend = NewPicture(ShowPage, QStringLiteral(":/pictures/legendtime.svg"));
     LossSweepLegend = NewPicture(ShowPage, QStringLiteral(":/pictures/legendloss.svg"));
     LossSweepLegend->hide();
@@ -558,7 +559,7 @@ void MainWindow::BuildShowPage()
     Page->addLayout(Views, 1);
     auto* Switches = new QVBoxLayout;
     Switches->addWidget(CheckBoxAutoView);
-    Switches->addWidget(CheckBoxExactSteady);
+    Switches->addWidget(CheckBoxPeriodSearch);
     Switches->addStretch(1);
     Page->addLayout(Switches);
     Page->addSpacing(12);
@@ -690,7 +691,7 @@ void MainWindow::ConnectEvents()
     Bind(IoutGivenButton, &QRadioButton::toggled, &MainWindow::ApplyCouplings);
     Bind(CheckBoxTransform, &QCheckBox::toggled, &MainWindow::SwitchShownSide);
     Bind(CheckBoxAutoView, &QCheckBox::toggled, &MainWindow::Recompute);
-    Bind(CheckBoxExactSteady, &QCheckBox::toggled, &MainWindow::Recompute);
+    Bind(CheckBoxPeriodSearch, &QCheckBox::toggled, &MainWindow::Recompute);
     Bind(CheckBoxLog, &QCheckBox::toggled, &MainWindow::ApplyLogSwitch);
 
     // A view runs once, for the button that became selected, not again for
@@ -1205,7 +1206,7 @@ void MainWindow::RunView(QObject* Sender)
                    : SteadyViewButton->isChecked() ? TCalculatorView::Steady
                                                    : TCalculatorView::LossSweep;
     Request.CurrentGiven = IoutGivenButton->isChecked();
-    Request.ExactSteady = CheckBoxExactSteady->isChecked();
+    Request.ExactSteady = !CheckBoxPeriodSearch->isChecked();
     Request.NoSteadyStateText = NoSteadyStateText();
 
     DrawingStopwatch.Reset();

@@ -74,7 +74,7 @@ enum class TInputField {
 enum class TWindowSwitch {
     Ls2FollowsLs1, Cq2FollowsCq1, CresFollowsTiming,
     ShowTransformed,  // primary-referred fields and picture, not the secondary side
-    AutoZoom, ExactSteady, AutoDelete, Log
+    AutoZoom, PeriodSearch, AutoDelete, Log
 };
 
 // The window's radio buttons: what the load fields give, and the view.
@@ -392,7 +392,7 @@ private:
     TDesignView* Design = nullptr;  // child of PanelPlot, in the plot's cell
     QLineEdit* EditSteps = nullptr;
     QCheckBox* CheckBoxAutoView = nullptr; // "auto zoom"
-    QCheckBox* CheckBoxExactSteady = nullptr; // "exact steady state"
+    QCheckBox* CheckBoxPeriodSearch = nullptr; // "period-by-period search"
     QSvgWidget* TimeLegend = nullptr;          // legend of the time views
     QSvgWidget* LossSweepLegend = nullptr;          // legend of the load sweep
 

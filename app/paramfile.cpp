@@ -114,7 +114,7 @@ TParameterSet TParamFile::FromWindow(const MainWindow& Form)
     p.Ton = Form.Field(TInputField::Ton)->text();
     p.Toff = Form.Field(TInputField::Toff)->text();
     p.Steps = Form.Field(TInputField::Steps)->text();
-    p.ExactSteadyState = Form.Switch(TWindowSwitch::ExactSteady)->isChecked();
+    p.ExactSteadyState = !Form.Switch(TWindowSwitch::PeriodSearch)->isChecked();
     const TDesignSettings Design = Form.DesignView()->Settings();
     p.GainFrom = Design.From;
     p.GainTo = Design.To;
@@ -154,7 +154,7 @@ void TParamFile::ToWindow(const TParameterSet& p, MainWindow& Form)
     Form.Field(TInputField::Ton)->setText(p.Ton);
     Form.Field(TInputField::Toff)->setText(p.Toff);
     Form.Field(TInputField::Steps)->setText(p.Steps);
-    Form.Switch(TWindowSwitch::ExactSteady)->setChecked(p.ExactSteadyState);
+    Form.Switch(TWindowSwitch::PeriodSearch)->setChecked(!p.ExactSteadyState);
     Form.DesignView()->SetSettings({p.GainFrom, p.GainTo, p.GainPoints, p.GainLog, p.GainLoads});
     Form.Field(TInputField::ExportPath)->setText(p.ExportPath);
     Form.Field(TInputField::ExportName)->setText(p.ExportName);

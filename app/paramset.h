@@ -52,7 +52,9 @@ struct TParameterSet {
 
     // Section "Show".
     QString Steps = QStringLiteral("20");
-    bool ExactSteadyState = false;  // steady views use the exact periodic solve directly
+    // Steady views solve for the exact periodic orbit; false: the
+    // period-by-period search, checked by the solve.
+    bool ExactSteadyState = true;
     // The gain curves and the ZVS map: frequency range in Hz as typed (empty:
     // half and twice the series resonance), frequencies per curve, their
     // spacing, and the loads I'out in A separated by ';' (empty: defaults).

@@ -82,6 +82,8 @@ public:
     Extended VLh(Extended t) const override;
     Extended VMid(Extended t) const override;
     Extended VCres(Extended t) const override;
+    Extended SecondaryCharge(Extended t) const override;
+    bool SolveClosedForm() override;
 
     Extended EvalExpSinCos(const TExpSinCos& K, Extended t) const;
     TExpSinCos Derivative(const TExpSinCos& K) const;

@@ -64,6 +64,18 @@ public:
     virtual Extended VMid(Extended t) const = 0;
     virtual Extended VCres(Extended t) const = 0;
 
+    // Integral of i_2* from TStart to TStart + t, with its sign (A·s).
+    virtual Extended SecondaryCharge(Extended t) const = 0;
+
+    // The closed form alone from the start values as they stand (Vcres0,
+    // Vq2_0 with the rail where a switch or diode clamps, Ih0, I2_0,
+    // RectPositive) and the simulation's parameters: no end search, no run
+    // sums, TStart and TEnd kept. The interval is affine in its start values
+    // and in Vin and V'out, so its state-transition matrix is this form
+    // evaluated from unit start states. False (CalcFailure set) when the
+    // parameters give no solution.
+    virtual bool SolveClosedForm() = 0;
+
     Extended I1(Extended t) const { return Ih(t) + I2(t); }
     Extended ISec(Extended t) const;
 

@@ -87,12 +87,8 @@ Extended OpenRectifierInterval::FindCrossing(const TSinCos& Pair, bool Rising, E
     return search.FirstReach(h, Horizon == kNoCrossing ? period : Horizon);
 }
 
-void OpenRectifierInterval::Calculate(const Interval* Prev)
+bool OpenRectifierInterval::SolveClosedForm()
 {
-    solved_ = false;
-    memo_.Clear();
-    Interval::Calculate(Prev);
-
     // Driving voltage Vsrc and series capacitance Ceq: a conducting switch or
     // diode ties the tank to its rail; with both off the midpoint capacitances
     // Cq1 || Cq2 are in series with Cres.
@@ -116,6 +112,15 @@ void OpenRectifierInterval::Calculate(const Interval* Prev)
     ISin = std::sqrt(Ceq / L) * (Vsrc - Vcres0);
     Omega = 1 / std::sqrt(L * Ceq);
     cache_ = {};
+    return true;
+}
+
+void OpenRectifierInterval::Calculate(const Interval* Prev)
+{
+    solved_ = false;
+    memo_.Clear();
+    Interval::Calculate(Prev);
+    SolveClosedForm();
     const TSinCos cur{ISin, ICos};
 
     const TSwitchAction action = Sim.NextSwitchAction(TEnd, TStart);

@@ -40,6 +40,8 @@ public:
     Extended VLh(Extended t) const override;
     Extended VMid(Extended t) const override;
     Extended VCres(Extended t) const override;
+    Extended SecondaryCharge(Extended) const override { return 0; }
+    bool SolveClosedForm() override;
 
     Extended EvalSinCos(const TSinCos& Pair, Extended t) const;
     TSinCos Derivative(const TSinCos& Pair) const;

@@ -3,11 +3,15 @@
 // is smooth between changes of the interval chain, and its fixed point
 // x = P(x, V'out) is the periodic orbit; with the output current given, the
 // output charge of the period q(x, V'out) = QTarget is the fourth equation
-// for the fourth unknown V'out. Newton's method on these equations with a
-// forward-difference Jacobian, damped by step halving while far away.
+// for the fourth unknown V'out. Newton's method on these equations with the
+// Jacobian from the intervals' closed forms (runsensitivity.h; forward
+// differences where the run has no derivative), damped by step halving while
+// far away.
 #include "periodicsolve.h"
 
 #include "floattext.h"
+#include "orbitslope.h"
+#include "runsensitivity.h"
 #include "simulation.h"
 
 #include <algorithm>
@@ -26,8 +30,9 @@ constexpr Extended kConfirmedTolerance = 1e-9L;
 constexpr Extended kDifferenceStep = 1e-8L;   // forward-difference step, relative to the unknown's scale
 constexpr Extended kAlwaysAccept = 1e-9L;     // below this residual a full step is taken as it comes
 constexpr Extended kStableBelow = 1 - 1e-7L;  // contraction of a stable orbit, with margin for the differences
-constexpr int kWarmUpPeriods = 3;             // ordinary periods before Newton starts
+constexpr int kWarmUpPeriods = 3;             // ordinary periods before Newton's second try
 constexpr int kSearchWarmUpPeriods = 12;      // the same with the output voltage searched
+constexpr int kEarlySearchWarmUpPeriods = 3;  // searched, before Newton's first try
 constexpr int kMaxNewtonSteps = 60;
 constexpr int kRelaxationPeriods = 8;         // ordinary periods when Newton stalls
 constexpr int kMaxRelaxations = 4;
@@ -221,6 +226,7 @@ private:
     Extended SizeOf(const TVector& R) const;
     bool SetPoint(const TVector& At);  // evaluates there
     bool TakeJacobian();
+    bool TakeDifferenceJacobian();
     bool Relax();
 
     Simulation& Sim;
@@ -238,6 +244,7 @@ private:
     TMatrix Jacobian{};         // d(end, charge)/d(z)
     bool HaveJacobian = false;  // any Jacobian of the present form
     bool JacobianAtZ = false;   // taken at the present point
+    bool SimAtZ = false;        // the simulation holds the run from the present point
 };
 
 TVector TShooting::Residuals(const TVector& At, const TVector& End, Extended Charge) const
@@ -261,16 +268,44 @@ Extended TShooting::SizeOf(const TVector& R) const
 bool TShooting::SetPoint(const TVector& At)
 {
     Z = At;
+    SimAtZ = false;
     if (!Evaluate(Z, EndOfZ, ChargeOfZ))
         return false;
+    SimAtZ = true;
     Size = SizeOf(Residuals(Z, EndOfZ, ChargeOfZ));
     JacobianAtZ = false;
     return true;
 }
 
-// Forward differences, one run per unknown.
+// From the closed forms of the run at the present point; where that run has
+// no derivative (an event it only grazes), by differences.
 bool TShooting::TakeJacobian()
 {
+    if (!SimAtZ) {
+        if (!Evaluate(Z, EndOfZ, ChargeOfZ))
+            return false;
+        SimAtZ = true;
+    }
+    TRunSensitivity s;
+    std::string reason;
+    if (!RunSensitivity(Sim, s, reason))
+        return TakeDifferenceJacobian();
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            Jacobian[row][col] = s.EndByStart[row][col];
+        Jacobian[row][3] = s.EndByVout[row];
+        Jacobian[3][row] = s.ChargeByStart[row];
+    }
+    Jacobian[3][3] = s.ChargeByVout;
+    HaveJacobian = JacobianAtZ = true;
+    JacobianHalf = Half;
+    return true;
+}
+
+// Forward differences, one run per unknown.
+bool TShooting::TakeDifferenceJacobian()
+{
+    SimAtZ = false;
     for (int col = 0; col < N; ++col) {
         TVector shifted = Z;
         shifted[col] += kDifferenceStep * UnknownScale[col];
@@ -322,8 +357,8 @@ bool TShooting::Run(bool InHalf)
 
     // The contraction needs a Jacobian even when the start is already periodic.
     for (int iteration = 0; iteration < kMaxNewtonSteps; ++iteration) {
-        // The Jacobian is kept while Newton converges fast with it (chord
-        // steps), and renewed when it does not.
+        // A Jacobian at every new point: from the closed forms it costs no
+        // run, and full Newton steps converge quadratically.
         if (!HaveJacobian && !TakeJacobian())
             return false;
         if (Converged())
@@ -359,6 +394,7 @@ bool TShooting::Run(bool InHalf)
                 trial[i] += lambda * scaledStep[i] * UnknownScale[i];
             if (ChargeGiven && trial[3] < 0)
                 continue;
+            SimAtZ = false;
             if (!Evaluate(trial, trialEnd, trialCharge))
                 continue;
             trialSize = SizeOf(Residuals(trial, trialEnd, trialCharge));
@@ -380,9 +416,10 @@ bool TShooting::Run(bool InHalf)
             continue;
         }
 
-        const bool fastEnough = trialSize <= Size * 0.1L && lambda == 1;
         // A blocked rectifier at the end holds i_2* at exactly zero; the
         // linear solve would leave a rounding rest there.
+        // The simulation holds the accepted trial's run, the last one.
+        SimAtZ = !(trialEnd[2] == 0 && trial[2] != 0);
         if (trialEnd[2] == 0)
             trial[2] = 0;
         Z = trial;
@@ -390,8 +427,7 @@ bool TShooting::Run(bool InHalf)
         ChargeOfZ = trialCharge;
         Size = SizeOf(Residuals(Z, EndOfZ, ChargeOfZ));
         JacobianAtZ = false;
-        if (!fastEnough)
-            HaveJacobian = false;
+        HaveJacobian = false;
     }
     return true;
 }
@@ -412,6 +448,40 @@ bool TShooting::Contraction(Extended& Radius)
 
 }  // namespace
 
+// At the orbit, F(x, V'out, Ton) = (P(x) - x, q(x) - 2 (Ton + Toff) I'out) = 0
+// holds along the curve of orbits; so dF/d(x, V'out) · d(x, V'out)/dTon =
+// -dF/dTon, whose last unknown is the slope.
+bool VoutSlopeByTon(Simulation& Sim, Extended& Slope, std::string& Reason)
+{
+    Sim.HalfPeriod = false;
+    if (!Sim.RunPeriod() || !Sim.ErrorText.empty()) {
+        Reason = Sim.ErrorText;
+        return false;
+    }
+    TRunSensitivity s;
+    if (!RunSensitivity(Sim, s, Reason))
+        return false;
+    const Extended iout = Sim.QOut / Period(Sim);
+    TMatrix a{};
+    TVector b{};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col)
+            a[row][col] = s.EndByStart[row][col] - (row == col ? 1 : 0);
+        a[row][3] = s.EndByVout[row];
+        a[3][row] = s.ChargeByStart[row];
+        b[row] = -s.EndByTon[row];
+    }
+    a[3][3] = s.ChargeByVout;
+    b[3] = -(s.ChargeByTon - 2 * iout);
+    TVector x{};
+    if (!SolveLinear(a, b, 4, x) || !std::isfinite(x[3])) {
+        Reason = "the shooting equations are singular at the orbit";
+        return false;
+    }
+    Slope = x[3];
+    return true;
+}
+
 bool TPeriodicSolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
 {
     return Solve(Sim, -1, VoutGiven, -1, WarmUp);
@@ -424,10 +494,33 @@ bool TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended V
 
 // QTarget > 0: the output voltage is an unknown, started at VoutStart when
 // that is >= 0 (else searched during the warm-up); otherwise it is VoutGiven.
+//
+// When Newton may start: its Jacobian is exact at every point, so it needs
+// no settled period to take differences on; what it needs is a start on the
+// stable orbit's side. First try: Newton at once with the output voltage
+// given or started, and after kEarlySearchWarmUpPeriods of the procedure's
+// steps with it searched. Only where that finds no stable orbit carrying
+// the current does the solve start again from the same start values after
+// the full warm-up (kWarmUpPeriods, kSearchWarmUpPeriods).
 bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp)
 {
-    Sim.OrbitContraction = NaNValue();
     Sim.AddLog("exact periodic solve");
+    const StartValues start = Sim.Start;
+    const Extended vout = Sim.Params.Vout;
+    const bool searched = QTarget > 0 && !(VoutStart >= 0);
+    if (!WarmUp && !searched)
+        return SolveAfter(Sim, QTarget, VoutGiven, VoutStart, 0);
+    if (SolveAfter(Sim, QTarget, VoutGiven, VoutStart, searched ? kEarlySearchWarmUpPeriods : 0))
+        return true;
+    Sim.Start = start;
+    Sim.Params.Vout = vout;
+    return SolveAfter(Sim, QTarget, VoutGiven, VoutStart, searched ? kSearchWarmUpPeriods : kWarmUpPeriods);
+}
+
+bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart,
+                                int WarmUpPeriods)
+{
+    Sim.OrbitContraction = NaNValue();
     const bool chargeGiven = QTarget > 0;
 
     // Warm-up from the start values: a few ordinary periods, with the output
@@ -442,8 +535,7 @@ bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven
     {
         Extended step = -z[3] / 5.0L;
         int count = 0;
-        const int periods = searchWarmUp ? kSearchWarmUpPeriods : WarmUp ? kWarmUpPeriods : 0;
-        for (int i = 0; i < periods; ++i) {
+        for (int i = 0; i < WarmUpPeriods; ++i) {
             if (!RunFrom(Sim, z, end, charge)) {
                 Sim.ErrorText = Refusal(Sim.ErrorText);
                 return false;

@@ -24,7 +24,8 @@ struct TSteadyFigures {
 class TPeriodicSolve {
 public:
     // Periodic orbit at the output voltage VoutGiven (V, >= 0), started from
-    // the simulation's start values after a few ordinary periods. True when a
+    // the simulation's start values (after a few ordinary periods where
+    // Newton from them finds no stable orbit). True when a
     // stable orbit was found: the simulation then holds its period (intervals,
     // QOut, stresses) and its start values hold the orbit's state. False
     // with ErrorText saying why.
@@ -45,6 +46,8 @@ public:
 
 private:
     static bool Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp);
+    static bool SolveAfter(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart,
+                           int WarmUpPeriods);
 };
 
 }  // namespace srccalc

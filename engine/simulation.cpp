@@ -398,16 +398,19 @@ std::unique_ptr<Interval> Simulation::Acquire(TSwitchState Key)
             reused->ObservedBy->IntervalReused(*reused);
         return reused;
     }
-    std::unique_ptr<Interval> made;
-    if (Key.Rectifier)
-        made = std::make_unique<ConductingRectifierInterval>(*this, Key);
-    else
-        made = std::make_unique<OpenRectifierInterval>(*this, Key);
+    std::unique_ptr<Interval> made = MakeInterval(Key);
     if (Observer) {
         made->ObservedBy = Observer;
         Observer->IntervalCreated(*made);
     }
     return made;
+}
+
+std::unique_ptr<Interval> Simulation::MakeInterval(TSwitchState Key)
+{
+    if (Key.Rectifier)
+        return std::make_unique<ConductingRectifierInterval>(*this, Key);
+    return std::make_unique<OpenRectifierInterval>(*this, Key);
 }
 
 // Entries from Index on leave the cache, which then ends before Index.

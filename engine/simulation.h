@@ -109,6 +109,10 @@ public:
     void UnparkRuns(TParkedRuns& Parked);
     static std::string StateName(TSwitchState Key);
 
+    // A new interval object of the kind Key, outside the cache and seen by
+    // no observer.
+    std::unique_ptr<Interval> MakeInterval(TSwitchState Key);
+
 private:
     // Intervals the cache no longer holds, kept for a later position of the
     // same kind instead of being destroyed: a steady-state search shifts its

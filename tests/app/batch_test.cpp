@@ -288,11 +288,14 @@ protected:
 
     // Runs the program in Dir without a display of any kind: the batch mode
     // must choose the offscreen platform itself.
-    TRun Batch(const QStringList& Arguments) const
+    // Extra: more variables for the program's environment.
+    TRun Batch(const QStringList& Arguments, const QStringList& Extra = {}) const
     {
         QProcess Program;
         QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
         Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        for (const QString& Variable : Extra)
+            Environment.insert(Variable.section(QLatin1Char('='), 0, 0), Variable.section(QLatin1Char('='), 1));
         Environment.remove(QStringLiteral("DISPLAY"));
         Environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         Program.setProcessEnvironment(Environment);
@@ -511,12 +514,12 @@ TEST_F(BatchRunTest, OutputsOfARun)
     EXPECT_EQ(QDir(File(QStringLiteral("out"))).entryList(QDir::Files),
               QStringList{QStringLiteral("analysis_380#V_10#A_18#V_164kHz.table")});
 
-    // The log of this run only: one search at the given voltage.
+    // The log of this run only: one exact solve at the given voltage.
     QFile Log(File(QStringLiteral("run.log")));
     ASSERT_TRUE(Log.open(QIODevice::ReadOnly));
     const QList<QByteArray> Lines = Log.readAll().split('\n');
     ASSERT_GT(Lines.size(), 2);
-    EXPECT_EQ(Lines.first(), QByteArray("goto steady state"));
+    EXPECT_EQ(Lines.first(), QByteArray("exact periodic solve"));
     EXPECT_TRUE(Lines[1].startsWith(" period   Vin=380   Vout=180")) << Lines[1].toStdString();
 
     const QImage Picture(File(QStringLiteral("plot.png")));
@@ -706,7 +709,8 @@ TEST_F(BatchRunTest, ExitCodes)
     }
 
     const TRun Failed = Batch({"--batch", "failing.ini"});
-    EXPECT_EQ(Failed.Json["error"].toString(), QStringLiteral("Too many states!"));
+    EXPECT_TRUE(Failed.Json["error"].toString().endsWith(QStringLiteral("Too many states!")))
+        << Failed.Json["error"].toString().toStdString();
     const TRun Unwritten = Batch({"--batch", "default.ini", "--export", "missing/t.table"});
     EXPECT_TRUE(Unwritten.Err.contains(File(QStringLiteral("missing/t.table")).toUtf8()))
         << Unwritten.Err.toStdString();
@@ -727,6 +731,22 @@ TEST_F(BatchRunTest, HelpPrintsTheUsageWithoutADisplay)
         EXPECT_TRUE(Run.Out.contains("--set KEY=VALUE"));
         EXPECT_TRUE(Run.Err.isEmpty()) << Run.Err.toStdString();
     }
+}
+
+// A run that only writes numbers starts no GUI application, so Qt looks for
+// no platform plugin (its plugin log names the "platforms" folder only when
+// it does); a picture still gets the offscreen platform.
+TEST_F(BatchRunTest, NumbersAloneLoadNoPlatformPlugin)
+{
+    const QStringList PluginLog{QStringLiteral("QT_DEBUG_PLUGINS=1")};
+    const TRun Numbers = Batch({"--batch", "default.ini", "--view", "steady"}, PluginLog);
+    EXPECT_EQ(Numbers.ExitCode, 0) << Numbers.Err.toStdString();
+    EXPECT_TRUE(Numbers.Json.contains(QStringLiteral("steady")));
+    EXPECT_FALSE(Numbers.Err.contains("platforms")) << Numbers.Err.toStdString();
+
+    const TRun Picture = Batch({"--batch", "default.ini", "--view", "steady", "--png", "p.png"}, PluginLog);
+    EXPECT_EQ(Picture.ExitCode, 0) << Picture.Err.toStdString();
+    EXPECT_TRUE(Picture.Err.contains("platforms"));
 }
 
 // The overrides replace the file's values after it is read, later ones win,

@@ -52,7 +52,7 @@ TGainRequest RequestOf(const MainWindow& Form, std::vector<Extended> Loads)
 // point must not depend on the ones computed before it.
 TEST_F(GainCurveTest, EveryPointIsTheWindowsSteadyStateAtThatOnTimeAndLoad)
 {
-    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0.5"));
     const TGainRequest Request = RequestOf(*Form, {0.3L, 1.5L});
     const Extended WindowTon = Form->Sim.Params.Ton;
@@ -177,7 +177,7 @@ TEST(GainCurve, FirstHarmonicValuesWorkedOutByHand)
 
 TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
 {
-    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0.3"));
     TGainRequest Request = RequestOf(*Form, {});
     Request.FMin = SeriesResonance(Form->Sim) / 2;
@@ -255,7 +255,7 @@ namespace {
 // or an error report and Ton as it was.
 TEST_F(GainCurveTest, FindTonButtonSetsTonForTheTargetOrSaysWhyNot)
 {
-    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
     WindowControl<QLineEdit>(*Form, "FindTonTarget")->setText(Local(QStringLiteral("18.5")));
     QTest::mouseClick(WindowControl<QPushButton>(*Form, "FindTonButton"), Qt::LeftButton);
     EXPECT_TRUE(Reports.empty());

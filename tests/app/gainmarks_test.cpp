@@ -41,7 +41,7 @@ protected:
         // The boundary search runs the window's own period-by-period search
         // (checked against the exact orbit), which finds orbits near the
         // peak that Newton from its start value misses.
-        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(Exact);
+        Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(!Exact);
         const std::pair<TInputField, const char*> Values[] = {
             {TInputField::Vin, "400"},  {TInputField::Cq1, "220p"},  {TInputField::Cq2, "220p"},
             {TInputField::Cres, "120n"}, {TInputField::Ls1, "20.5u"}, {TInputField::Ls2, "0.5u"},

@@ -357,7 +357,7 @@ TEST_F(PageLayoutTest, NoControlOverlapsOrCutsItsTextAtTheDefaultSize)
         {"a value out of range", [](MainWindow& Form) { Form.Field(TInputField::Lh)->setText(QStringLiteral("-1")); }},
         {"Ton found",
          [](MainWindow& Form) {
-             Form.Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+             Form.Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
              WindowControl<QLineEdit>(Form, "FindTonTarget")->setText(Local(QStringLiteral("18.5")));
              WindowControl<QPushButton>(Form, "FindTonButton")->click();
              // Twelve digits and a prefix letter in the field.
@@ -415,7 +415,7 @@ TEST_F(PageLayoutTest, FindTonsErrorBoxFitsTheWindowAndWritesFourDigits)
 {
     ShowAtDefaultSize();
     TMessageReport::SetHandler({});  // the real message box; the fixture puts its handler back
-    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
     for (const char* Target : {"40", "1"}) {
         SCOPED_TRACE(Target);
         WindowControl<QLineEdit>(*Form, "FindTonTarget")->setText(QLatin1String(Target));

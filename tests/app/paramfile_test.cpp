@@ -64,7 +64,7 @@ const QByteArray FreshDefaultFile =
     "\r\n"
     "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
     "\r\n"
-    "[Show]\r\nSteps=20\r\nExactSteadyState=0\r\n"
+    "[Show]\r\nSteps=20\r\nExactSteadyState=1\r\n"
     "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
     "\r\n"
     "[Export]\r\nPath=\r\nName=analysis\r\nResolution=4000\r\nAutoDel=0\r\n";
@@ -107,7 +107,7 @@ TEST_F(ParameterSetTest, SavingIntoAFileUpdatesOurKeysAndKeepsEverythingElse)
                          "\r\n"
                          "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
                          "\r\n"
-                         "[Show]\r\nSteps=20\r\nExactSteadyState=0\r\n"
+                         "[Show]\r\nSteps=20\r\nExactSteadyState=1\r\n"
                          "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"));
 }
 
@@ -139,8 +139,8 @@ TEST_F(ParameterSetTest, ReadingRules)
              p.Cq1Cq2 = false;
              p.CresAuto = true;
          }},
-        {"the exact steady state switched on", "[Show]\r\nExactSteadyState=1\r\n",
-         [](TParameterSet& p) { p.ExactSteadyState = true; }},
+        {"the period-by-period search switched on", "[Show]\r\nExactSteadyState=0\r\n",
+         [](TParameterSet& p) { p.ExactSteadyState = false; }},
         {"the gain view's settings",
          "[Show]\r\nGainFrom=80k\r\nGainTo=1.2M\r\nGainPoints=250\r\nGainLog=0\r\nGainLoads=0.5; 1\r\n",
          [](TParameterSet& p) {
@@ -446,7 +446,7 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         Form->Resonance()->setValue(75);
         Form->ExportResolution()->setValue(123);
         Form->Field(TInputField::ExportName)->setText(QStringLiteral("run"));
-        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+        Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
         const TParameterSet Saved = TParamFile::FromWindow(*Form);
         EXPECT_EQ(Saved.R2, Local(QString::fromLatin1(c.StoredR2)));
 
@@ -464,7 +464,7 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         EXPECT_EQ(Form->Resonance()->value(), 75);
         EXPECT_EQ(Form->ExportResolution()->value(), 123);
         EXPECT_EQ(Form->Field(TInputField::ExportName)->text(), QStringLiteral("run"));
-        EXPECT_TRUE(Form->Switch(TWindowSwitch::ExactSteady)->isChecked());
+        EXPECT_FALSE(Form->Switch(TWindowSwitch::PeriodSearch)->isChecked());
         // Saving again right away gives the same file.
         const QByteArray First = ReadAll(SettingsPath);
         Form->SaveFile(nullptr);

@@ -73,13 +73,14 @@ TEST(SteadyCheck, EveryFigureDecidesOnItsSideOfTheThreshold)
     }
 }
 
-// R2 2 Ω settles within the threshold in the search's 81 periods (its
-// charge is off by just under 1e-6); R2 1.5 Ω and 100 mΩ do not, and the
-// exact orbit replaces the result. That is how the result was found, not a
-// failure: the operating-point panel says it, the red error line stays
-// hidden.
+// With the period-by-period search switched on: R2 2 Ω settles within the
+// threshold in the search's 81 periods (its charge is off by just under
+// 1e-6); R2 1.5 Ω and 100 mΩ do not, and the exact orbit replaces the
+// result. That is how the result was found, not a failure: the
+// operating-point panel says it, the red error line stays hidden.
 TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
 {
+    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(true);
     struct TCase {
         const char* R2;
         bool Replaced;
@@ -107,9 +108,10 @@ TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
     }
 }
 
-TEST_F(SteadyStateTest, ExactSwitchSolvesEverySteadyPointDirectly)
+// A new window solves for the exact orbit: the search is the option.
+TEST_F(SteadyStateTest, ANewWindowSolvesEverySteadyPointExactly)
 {
-    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    EXPECT_FALSE(Form->Switch(TWindowSwitch::PeriodSearch)->isChecked());
     Enter(Form->Field(TInputField::R2), QStringLiteral("2"));
     EXPECT_TRUE(Form->SteadyFigures.Exact);
     EXPECT_LE(Form->SteadyFigures.Residual, 1e-12L);
@@ -133,7 +135,7 @@ TEST_F(SteadyStateTest, ExactSwitchShowsTheUndampedOrbitOfABlockedRectifier)
 {
     for (bool Exact : {true, false}) {
         SCOPED_TRACE(Exact ? "exact steady state" : "search with check");
-        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(Exact);
+        Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(!Exact);
         Form->Option(TWindowOption::VoutGiven)->setChecked(true);
         Form->Field(TInputField::Lh)->setText(QStringLiteral("30u"));
         Form->Field(TInputField::Ton)->setText(QStringLiteral("9u"));
@@ -154,7 +156,7 @@ TEST_F(SteadyStateTest, SameInputsGiveTheSameFiguresWhateverRanBefore)
 {
     for (bool Exact : {false, true}) {
         SCOPED_TRACE(Exact ? "exact steady state" : "search with check");
-        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(Exact);
+        Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(!Exact);
         Enter(Form->Field(TInputField::R2), QStringLiteral("1"));
         Enter(Form->Field(TInputField::Iout), QStringLiteral("1"));
         const TShown First = ShownPoint(*Form);

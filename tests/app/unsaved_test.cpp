@@ -229,7 +229,7 @@ TEST_F(UnsavedWorkTest, WithoutEditsNothingIsAsked)
 // The on-time that Find Ton writes is an edit like a typed one.
 TEST_F(UnsavedWorkTest, ATonFoundIsAnEditToo)
 {
-    Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+    Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
     StartSaved();
     WindowControl<QLineEdit>(*Form, "FindTonTarget")->setText(Local(QStringLiteral("18.5")));
     WindowControl<QPushButton>(*Form, "FindTonButton")->click();

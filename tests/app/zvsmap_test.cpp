@@ -48,14 +48,14 @@ protected:
     // steady state, or where that finds no orbit, its checked search.
     const TOperatingPoint& WindowPoint(Extended Frequency, Extended Load)
     {
-        Form->Switch(TWindowSwitch::ExactSteady)->setChecked(true);
+        Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
         Enter(Form->Field(TInputField::Iout), FullText(Load));
         Enter(Form->Field(TInputField::Ton), FullText(1 / (2 * Frequency) - Form->Sim.Params.Toff));
         // The exact mode goes on with the checked search where Newton from
         // the start values finds no orbit: a search's result either way.
         Searched = !Form->OperatingPoint.Valid || !Form->SteadyFigures.Exact;
         if (!Form->OperatingPoint.Valid) {
-            Form->Switch(TWindowSwitch::ExactSteady)->setChecked(false);
+            Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(true);
             Form->Recompute(nullptr);
             EXPECT_TRUE(Form->SteadyNotice.isEmpty() || Form->SteadyNotice == NotSettledNotice())
                 << Form->SteadyNotice.toStdString();

@@ -106,6 +106,9 @@ public:
     Extended VLh(Extended) const override { return vlh; }
     Extended VMid(Extended) const override { return vmid; }
     Extended VCres(Extended) const override { return vcres; }
+    Extended SecondaryCharge(Extended t) const override { return i2 * t; }
+    // A scripted interval has no closed form to be differentiated.
+    bool SolveClosedForm() override { return false; }
 
     Extended length;
     TSwitchState next;

@@ -4,6 +4,7 @@
 // That shares nothing with the solve but RunPeriod, the map both iterate.
 #include "engine_support.h"
 
+#include "orbitslope.h"
 #include "periodicsolve.h"
 
 #include <algorithm>
@@ -155,6 +156,44 @@ TEST_F(PeriodicSolveTest, RefusesAnOutputCurrentNoOrbitCarries)
     const Extended QTarget = PeriodOfDefaultPoint() * 1e6L;
     EXPECT_FALSE(TPeriodicSolve::SolveAtCharge(sim, QTarget));
     EXPECT_TRUE(sim.ErrorText.starts_with(std::string("exact periodic solve: "))) << sim.ErrorText;
+}
+
+}  // namespace
+}  // namespace enginetest
+
+namespace enginetest {
+namespace {
+
+// The slope of V'out by Ton at a fixed I'out against the orbits solved at
+// Ton - h and Ton + h (central difference, Richardson-extrapolated).
+TEST_F(PeriodicSolveTest, VoutSlopeByTonMatchesNeighbouringOrbits)
+{
+    struct TCase {
+        Extended R2, Iout, Ton;
+    };
+    for (const TCase c : {TCase{2, 1, 3e-6L}, TCase{0.5L, 2, 2e-6L}, TCase{1, 0.5L, 4.5e-6L}}) {
+        SCOPED_TRACE(testing::Message() << "R2 " << static_cast<double>(c.R2) << ", Ton "
+                                        << static_cast<double>(c.Ton));
+        const auto voutAt = [&](Extended ton) {
+            SetDefaultPoint(sim, 0);
+            sim.Params.R2 = c.R2;
+            sim.Params.Ton = ton;
+            const Extended QTarget = 2 * (ton + sim.Params.Toff) * c.Iout;
+            EXPECT_TRUE(TPeriodicSolve::SolveAtCharge(sim, QTarget)) << sim.ErrorText;
+            return sim.Params.Vout;
+        };
+        const Extended h = 1e-4L * c.Ton;
+        const Extended coarse = (voutAt(c.Ton + h) - voutAt(c.Ton - h)) / (2 * h);
+        const Extended fine = (voutAt(c.Ton + h / 2) - voutAt(c.Ton - h / 2)) / h;
+        const Extended reference = (4 * fine - coarse) / 3;
+
+        voutAt(c.Ton);
+        Extended slope = 0;
+        std::string reason;
+        ASSERT_TRUE(VoutSlopeByTon(sim, slope, reason)) << reason;
+        EXPECT_NEAR(static_cast<double>(slope), static_cast<double>(reference), 1e-6 * std::fabs(static_cast<double>(reference)));
+        EXPECT_LT(std::fabs(fine - coarse), 1e-3L * std::fabs(reference));  // the reference settled
+    }
 }
 
 }  // namespace
