@@ -36,10 +36,10 @@ int ParseCount(const QString& Option, const QString& Text, int First, int Last)
 TBatchView ParseView(const QString& Text)
 {
     for (const TBatchView View : {TBatchView::Startup, TBatchView::Steady, TBatchView::Losses,
-                                  TBatchView::Gain, TBatchView::Zvs})
+                                  TBatchView::Gain, TBatchView::Zvs, TBatchView::Range})
         if (Text == TBatchOptions::ViewName(View))
             return View;
-    Refuse(QStringLiteral("--view needs startup, steady, losses, gain or zvs, not \"%1\"").arg(Text));
+    Refuse(QStringLiteral("--view needs startup, steady, losses, gain, zvs or range, not \"%1\"").arg(Text));
 }
 
 // A number in engineering notation as the input fields read it, but with
@@ -73,6 +73,24 @@ std::vector<Extended> ParseLoads(const QString& Text)
     for (const QString& Item : Text.split(QLatin1Char(',')))
         Loads.push_back(ParseQuantity(QStringLiteral("--loads"), Item.trimmed(), 0, false));
     return Loads;
+}
+
+// MIN,MAX[,N]: MIN <= MAX, both above 0; N from 1 (MIN = MAX then) to 200.
+TBatchOptions::TSpan ParseSpan(const QString& Option, const QString& Text)
+{
+    const QStringList Items = Text.split(QLatin1Char(','));
+    if (Items.size() != 2 && Items.size() != 3)
+        Refuse(QStringLiteral("%1 needs MIN,MAX or MIN,MAX,N, not \"%2\"").arg(Option, Text));
+    TBatchOptions::TSpan Span;
+    Span.From = ParseQuantity(Option, Items[0].trimmed(), 0, false);
+    Span.To = ParseQuantity(Option, Items[1].trimmed(), 0, false);
+    if (Span.From > Span.To)
+        Refuse(QStringLiteral("%1: MIN must not be above MAX in \"%2\"").arg(Option, Text));
+    if (Items.size() == 3)
+        Span.Count = ParseCount(Option, Items[2].trimmed(), 1, 200);
+    if (Span.From < Span.To && Span.Count == 1)
+        Refuse(QStringLiteral("%1: one value needs MIN = MAX in \"%2\"").arg(Option, Text));
+    return Span;
 }
 
 // KEY=VALUE with KEY either "Section/Key" or a key that only one section
@@ -134,6 +152,7 @@ QString TBatchOptions::ViewName(TBatchView View)
     case TBatchView::Losses: return QStringLiteral("losses");
     case TBatchView::Gain: return QStringLiteral("gain");
     case TBatchView::Zvs: return QStringLiteral("zvs");
+    case TBatchView::Range: return QStringLiteral("range");
     }
     return {};
 }
@@ -141,11 +160,12 @@ QString TBatchOptions::ViewName(TBatchView View)
 QString TBatchOptions::Usage()
 {
     return QStringLiteral(
-        "usage: srccalc --batch FILE.ini [--view startup|steady|losses|gain|zvs] [--steps N]\n"
+        "usage: srccalc --batch FILE.ini [--view startup|steady|losses|gain|zvs|range] [--steps N]\n"
         "               [--set KEY=VALUE]... [--export PATH] [--export-configured]\n"
         "               [--resolution N] [--log PATH] [--png PATH] [--size WxH]\n"
         "               [--save PATH] [--fmin F] [--fmax F] [--points N] [--logarithmic|--linear]\n"
         "               [--loads I1,I2,...] [--table PATH] [--solve-ton VOUT] [--threads N]\n"
+        "               [--target VOUT] [--vin MIN,MAX[,N]] [--range-loads MIN,MAX[,N]]\n"
         "       srccalc --help\n"
         "\n"
         "Runs the window's recompute without a display and prints the result as JSON.\n"
@@ -163,7 +183,15 @@ QString TBatchOptions::Usage()
         "  --loads I,...    primary-referred output currents I'out, A (default: 10 %, 32.5 %,\n"
         "                   55 %, 77.5 % and 100 % of the file's Iout; for the map ten,\n"
         "                   10 % to 100 % in steps of 10 %)\n"
-        "  --table PATH     the gain curves or the ZVS map as CSV\n"
+        "  --view range     the operating range: at every Vin x load the Ton and frequency\n"
+        "                   at which the exact steady state gives V'out = --target, with\n"
+        "                   the switching stresses, ZVS, rms and peak values there\n"
+        "  --target VOUT    regulated V'out of --view range (secondary side), V\n"
+        "  --vin MIN,MAX[,N]  input voltages of --view range (default: Vin +-10 %, 5)\n"
+        "  --range-loads MIN,MAX[,N]  primary-referred I'out of --view range, A\n"
+        "                   (default: 10 % to 100 % of the file's Iout, 10); its\n"
+        "                   frequency limits are --fmin, --fmax (default fr/3, 3 fr)\n"
+        "  --table PATH     the gain curves, the ZVS map or the operating range as CSV\n"
         "  --threads N      workers for the points of a curve or map (default: all\n"
         "                   cores); the results are the same for any N\n"
         "  --solve-ton VOUT the Ton at which the exact steady state gives V'out = VOUT\n"
@@ -248,6 +276,12 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
             Options.TablePath = Path();
         else if (Option == QStringLiteral("--threads"))
             Options.Threads = ParseCount(Option, Value(), 1, 1024);
+        else if (Option == QStringLiteral("--vin"))
+            Options.RangeVin = ParseSpan(Option, Value());
+        else if (Option == QStringLiteral("--range-loads"))
+            Options.RangeLoads = ParseSpan(Option, Value());
+        else if (Option == QStringLiteral("--target"))
+            Options.Target = ParseQuantity(Option, Value(), 0, false);
         else if (Option == QStringLiteral("--solve-ton"))
             Options.SolveTonTarget = ParseQuantity(Option, Value(), 0, false);
         else
@@ -258,8 +292,16 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
     if (Options.FMin && Options.FMax && *Options.FMin >= *Options.FMax)
         Refuse(QStringLiteral("--fmin must be below --fmax"));
     if (!Options.TablePath.isEmpty() && Options.View != TBatchView::Gain &&
-        Options.View != TBatchView::Zvs)
-        Refuse(QStringLiteral("--table writes the gain curves or the ZVS map and needs --view gain or --view zvs"));
+        Options.View != TBatchView::Zvs && Options.View != TBatchView::Range)
+        Refuse(QStringLiteral("--table writes the gain curves, the ZVS map or the operating range and needs "
+                              "--view gain, zvs or range"));
+    const bool RangeOptions = Options.RangeVin || Options.RangeLoads || Options.Target;
+    if (RangeOptions && Options.View != TBatchView::Range)
+        Refuse(QStringLiteral("--vin, --range-loads and --target belong to --view range"));
+    if (Options.View == TBatchView::Range && !Options.Target)
+        Refuse(QStringLiteral("--view range needs --target VOUT"));
+    if (Options.View == TBatchView::Range && !Options.Loads.empty())
+        Refuse(QStringLiteral("--view range takes its loads from --range-loads MIN,MAX[,N], not --loads"));
     return Options;
 }
 

@@ -14,7 +14,7 @@
 
 namespace srccalc {
 
-enum class TBatchView { Startup, Steady, Losses, Gain, Zvs };
+enum class TBatchView { Startup, Steady, Losses, Gain, Zvs, Range };
 
 // A command line that the batch mode cannot run; what() says why.
 class TUsageError : public std::runtime_error {
@@ -56,6 +56,16 @@ struct TBatchOptions {
     // Workers for the points of a curve or map; default all cores. The
     // results are the same for any count.
     std::optional<int> Threads;
+
+    // The operating range (--view range): a span of values and its count,
+    // MIN,MAX[,N]; --target the regulated V'out on the secondary side, V.
+    struct TSpan {
+        Extended From = 0, To = 0;
+        std::optional<int> Count;
+    };
+    std::optional<TSpan> RangeVin;    // V
+    std::optional<TSpan> RangeLoads;  // primary-referred I'out, A
+    std::optional<Extended> Target;
 
     // --solve-ton: the secondary-side output voltage to find Ton for, V.
     std::optional<Extended> SolveTonTarget;

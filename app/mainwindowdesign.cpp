@@ -20,6 +20,8 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
 {
     GainViewButton = new QRadioButton(QStringLiteral("Gain curves: V'out against f, exact and FHA"), ShowPage);
     ZvsMapViewButton = new QRadioButton(QStringLiteral("ZVS map: turn-on voltage over I'out and f"), ShowPage);
+    RangeViewButton =
+        new QRadioButton(QStringLiteral("Operating range: regulated f, ZVS, stresses over Vin and load"), ShowPage);
     Design = new TDesignView(PanelPlot);
     Design->hide();
     PlotLayout->addWidget(Design, 0, 0);
@@ -27,6 +29,9 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
     Views->addWidget(ZvsMapViewButton);
     Views->addWidget(Design->SettingsPanel);
     Design->SettingsPanel->show();
+    Views->addWidget(RangeViewButton);
+    Views->addWidget(Design->RangePanel);
+    Design->RangePanel->show();
 
     // A changed setting recomputes the design view on show, as a changed
     // field recomputes the others.
@@ -38,12 +43,17 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
         connect(Field, &QLineEdit::textChanged, this, Changed);
     connect(Design->SpinPoints, &QSpinBox::valueChanged, this, Changed);
     connect(Design->RadioLog, &QRadioButton::toggled, this, Changed);
+    for (QLineEdit* Field : {Design->EditTarget, Design->EditVinFrom, Design->EditVinTo, Design->EditLoadFrom,
+                             Design->EditLoadTo, Design->EditFMin, Design->EditFMax})
+        connect(Field, &QLineEdit::textChanged, this, Changed);
+    for (QSpinBox* Spin : {Design->SpinVinPoints, Design->SpinLoadPoints})
+        connect(Spin, &QSpinBox::valueChanged, this, Changed);
 
 }
 
 bool MainWindow::DesignViewSelected() const
 {
-    return GainViewButton->isChecked() || ZvsMapViewButton->isChecked();
+    return GainViewButton->isChecked() || ZvsMapViewButton->isChecked() || RangeViewButton->isChecked();
 }
 
 TGraph2D& MainWindow::ShownChart() const
@@ -79,8 +89,13 @@ void MainWindow::RunDesignView()
     }
     // The workers copy the window's simulation's parameters here and run
     // simulations of their own: the window may recompute meanwhile.
-    Design->Start(GainViewButton->isChecked() ? TDesignKind::Gain : TDesignKind::ZvsMap,
-                  {InputsOf(Sim), Iout, Vf});
+    const TDesignKind Kind = GainViewButton->isChecked()     ? TDesignKind::Gain
+                             : ZvsMapViewButton->isChecked() ? TDesignKind::ZvsMap
+                                                             : TDesignKind::Range;
+    TDesignInputs Inputs{InputsOf(Sim), Iout, Vf};
+    Inputs.VoutSecondary = Sim.Params.Vout / Sim.Params.Ratio - 2 * Vf;
+    Inputs.SecondarySide = !CheckBoxTransform->isChecked();
+    Design->Start(Kind, Inputs);
 }
 
 }  // namespace srccalc

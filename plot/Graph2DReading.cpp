@@ -187,10 +187,17 @@ void TGraph2D::PaintOverlay(QPainter& Screen) const
     if (!ReadoutActive || Dragging || XAxes.empty())
         return;
     const int x = ReadoutPosition.x();
-    Screen.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
-    Screen.drawLine(x, 0, x, height());
-
-    const QStringList Lines = ReadoutLines(x);
+    QStringList Lines;
+    if (PointReadout) {
+        Lines = PointReadout(XAxes[0]->PixelToValue(x),
+                             YAxes.empty() ? NaNValue() : YAxes[0]->PixelToValue(ReadoutPosition.y()));
+        if (Lines.isEmpty())
+            return;
+    } else {
+        Screen.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
+        Screen.drawLine(x, 0, x, height());
+        Lines = ReadoutLines(x);
+    }
     const QFontMetrics Metrics = Screen.fontMetrics();
     int TextWidth = 0;
     for (const QString& Line : Lines)

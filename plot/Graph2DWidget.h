@@ -155,6 +155,9 @@ public:
     // Extra text of the readout at X (what the curves are doing there); none
     // when unset or empty.
     std::function<QString(Extended X)> ReadoutNote;
+    // When set, the readout shows these lines for the point (X, Y) under
+    // the mouse instead of the curves' values at X (a map's cell).
+    std::function<QStringList(Extended X, Extended Y)> PointReadout;
     bool ReadoutActive = false;        // the mouse is over the plot
     QPoint ReadoutPosition;
     bool BoxZooming = false;
