@@ -268,6 +268,10 @@ void TBatchReport::WriteRange(TJsonWriter& Json, const TOperatingRange& Range)
     Table(QStringLiteral("reach_low"), [&Json](const TRangeCell& Cell) { Json.Number(Cell.Valid ? NaNValue() : Cell.ReachLow); });
     Table(QStringLiteral("reach_high"), [&Json](const TRangeCell& Cell) { Json.Number(Cell.Valid ? NaNValue() : Cell.ReachHigh); });
     Table(QStringLiteral("reasons"), [&Json](const TRangeCell& Cell) { Json.String(Cell.Reason); });
+    // How each cell was found: the direct solve from its neighbour (or from
+    // the on-time of the file, at a row's start), or the scan.
+    Table(QStringLiteral("direct"), [&](const TRangeCell& Cell) { Flag(Cell.Valid, Cell.Direct); });
+    Member(Json, "scan_cells", static_cast<Extended>(Range.ScanCells));
 
     const std::vector<TRangeCorner> Corners = RangeCorners(Range);
     const std::vector<int> Worst = WorstCorners(Range, Corners);

@@ -6,6 +6,7 @@
 #include "inputparse.h"
 #include "operatingpanel.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QRadioButton>

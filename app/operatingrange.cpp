@@ -2,6 +2,7 @@
 
 #include "numbertext.h"
 #include "Graph2D.h"
+#include "periodicsolve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,7 @@ void TakeSolve(const TTonSolve& Solve, TRangeCell& Cell)
     Cell.VoutSecondary = Solve.VoutSecondary;
     Cell.Point = Solve.Point;
     Cell.Direct = Solve.Direct;
+    Cell.Orbit = Solve.Orbit;
 }
 
 QString Hertz(Extended Value)
@@ -141,8 +143,50 @@ QString Hertz(Extended Value)
 
 }  // namespace
 
+namespace {
+
+// V'out at an on-time, the exact periodic solve started from the orbit the
+// row found there at the cell before (Newton from a close orbit converges in
+// a step or two); cold where there is none or it fails.
+Extended VoutAtEnd(srccalc::Simulation& Sim, Extended Ton, Extended Load, const TGainRequest& Gain,
+                   TRangeEnds::TEnd& End)
+{
+    if (End.Known) {
+        Sim.Params.Ton = Ton;
+        Sim.Start = End.Orbit;
+        if (TPeriodicSolve::SolveAtCharge(Sim, 2 * (Ton + Sim.Params.Toff) * Load, End.Clamp, false)) {
+            End.Orbit = Sim.Start;
+            End.Clamp = Sim.Params.Vout;
+            return Sim.Params.Vout / Gain.Ratio - 2 * Gain.Vf;
+        }
+    }
+    const Extended Vout = ExactPointAtTon(Sim, Ton, Load, Gain).VoutSecondary;
+    End.Known = std::isfinite(Vout);
+    if (End.Known) {
+        End.Orbit = Sim.RunStart;
+        End.Clamp = Sim.Params.Vout;
+    }
+    return Vout;
+}
+
+// V'out just above the solution's on-time (by 1e-5 of it) exceeds the
+// target: the exact solve there, from the solution's orbit.
+bool RisesWithTon(srccalc::Simulation& Sim, const TTonSolve& Solution, Extended Load, const TGainRequest& Gain,
+                  Extended Target)
+{
+    constexpr Extended Step = 1e-5L;
+    Sim.Params.Ton = Solution.Ton * (1 + Step);
+    Sim.Start = Solution.Orbit;
+    const Extended Clamp = (Solution.VoutSecondary + 2 * Gain.Vf) * Gain.Ratio;
+    if (!TPeriodicSolve::SolveAtCharge(Sim, 2 * (Sim.Params.Ton + Sim.Params.Toff) * Load, Clamp, false))
+        return false;
+    return Sim.Params.Vout / Gain.Ratio - 2 * Gain.Vf > Target;
+}
+
+}  // namespace
+
 TRangeCell RegulatedCell(srccalc::Simulation& Sim, const TRangeRequest& Request, Extended Load,
-                         const TRegulatedGuess* Guess)
+                         const TRegulatedGuess* Guess, TRangeEnds& Ends)
 {
     const TGainRequest Gain = ScanRequest(Request);
     TRangeCell Cell;
@@ -152,22 +196,27 @@ TRangeCell RegulatedCell(srccalc::Simulation& Sim, const TRangeRequest& Request,
         return Cell;
     }
 
-    if (Guess) {
-        const TTonSolve Direct = SolveTonDirect(Sim, Request.Target, Load, Gain, Guess);
-        if (Direct.Found) {
-            // Which of possibly several on-times this is: the parity of the
-            // crossings between it and each limit. V'out above the target at
-            // fmax means an odd number of on-times at higher frequencies (the
-            // scan then takes the highest); below it at fmin, an odd number at
-            // lower ones. An even number of further crossings on one side (a
-            // dip that goes below the target and back) is not seen here.
-            const Extended AtFMax = ExactPointAtTon(Sim, TonAt(Sim, Request.FMax), Load, Gain).VoutSecondary;
-            const Extended AtFMin = ExactPointAtTon(Sim, TonAt(Sim, Request.FMin), Load, Gain).VoutSecondary;
-            if (std::isfinite(AtFMax) && std::isfinite(AtFMin) && AtFMax < Request.Target) {
-                TakeSolve(Direct, Cell);
-                Cell.TwoOnTimes = AtFMin < Request.Target;
-                return Cell;
-            }
+    // Without a neighbour, the direct solve starts from the orbit at the
+    // engine's own on-time.
+    const TTonSolve Direct = SolveTonDirect(Sim, Request.Target, Load, Gain, Guess);
+    if (Direct.Found) {
+        // Which of possibly several on-times this is: the parity of the
+        // crossings between it and each limit. V'out above the target at
+        // fmax means an odd number of on-times at higher frequencies (the
+        // scan then takes the highest); below it at fmin, an odd number at
+        // lower ones. An even number of further crossings on one side (a
+        // dip that goes below the target and back) is not seen here.
+        const Extended AtFMax = VoutAtEnd(Sim, TonAt(Sim, Request.FMax), Load, Gain, Ends.High);
+        const Extended AtFMin = VoutAtEnd(Sim, TonAt(Sim, Request.FMin), Load, Gain, Ends.Low);
+        // Where the tank cannot carry the load at fmax (no steady state
+        // there), the on-time must at least be where V'out rises with Ton,
+        // as on the inductive side of the gain curve's peak.
+        const bool HighestFound = std::isfinite(AtFMax) ? AtFMax < Request.Target
+                                                        : RisesWithTon(Sim, Direct, Load, Gain, Request.Target);
+        if (HighestFound && std::isfinite(AtFMin)) {
+            TakeSolve(Direct, Cell);
+            Cell.TwoOnTimes = AtFMin < Request.Target;
+            return Cell;
         }
     }
 
@@ -189,7 +238,8 @@ TRangeCell RegulatedCell(srccalc::Simulation& Sim, const TRangeRequest& Request,
     const QString Hz = QStringLiteral("Hz");
     Cell.Reason = std::isfinite(Scan.ReachLow)
                       ? QStringLiteral("out of reach: %1\u2013%2 between %3 and %4")
-                            .arg(Si(Scan.ReachLow, QString()), Si(Scan.ReachHigh, QStringLiteral("V")),
+                            .arg(TGraph2D::FormatSI(static_cast<double>(Scan.ReachLow), 4),
+                                 Si(Scan.ReachHigh, QStringLiteral("V")),
                                  Si(Request.FMin, Hz), Si(Request.FMax, Hz))
                       : QStringLiteral("out of reach: no stable steady state between %1 and %2")
                             .arg(Si(Request.FMin, Hz), Si(Request.FMax, Hz));
@@ -224,15 +274,17 @@ TOperatingRange ComputeOperatingRange(const TSimulationInputs& Engine, const TRa
             std::vector<TRangeCell> Cells;
             TRegulatedGuess Guess;
             bool HaveGuess = false;
+            TRangeEnds Ends;
             for (const Extended Vin : Request.Vins) {
                 // Every row from the same cold start: the caller's parameters.
                 Sim->Params = Engine.Params;
                 Sim->Start = Engine.Start;
                 Sim->Params.Vin = Vin;
-                TRangeCell Cell = RegulatedCell(*Sim, Request, Request.Loads[Row], HaveGuess ? &Guess : nullptr);
+                TRangeCell Cell =
+                    RegulatedCell(*Sim, Request, Request.Loads[Row], HaveGuess ? &Guess : nullptr, Ends);
                 HaveGuess = Cell.Valid;
                 if (Cell.Valid)
-                    Guess = {Sim->RunStart, Cell.Ton};
+                    Guess = {Cell.Orbit, Cell.Ton};
                 Cells.push_back(std::move(Cell));
             }
             return Cells;

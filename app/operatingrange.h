@@ -45,6 +45,7 @@ struct TRangeCell {
     // curve that is not monotonic): the cell holds the highest frequency.
     bool TwoOnTimes = false;
     bool Direct = false;  // the direct solve found it; else the scan did
+    srccalc::StartValues Orbit;  // the period's start state at Ton
     // V'out between the frequency limits as the scan met it, when it ran
     // (the reach of a cell out of reach); NaN otherwise.
     Extended ReachLow = 0, ReachHigh = 0;
@@ -82,10 +83,23 @@ std::vector<Extended> SpacedValues(Extended From, Extended To, int Count);
 // Whether a request can be computed; "" or the reason, naming the setting.
 QString CheckRangeRequest(const TRangeRequest& Request);
 
-// One cell at Sim's parameters with Vin set, from Guess (the neighbour's
-// orbit) or, without one, from the scan.
+// What a row knows of the orbits at the frequency limits from its cells
+// before: the exact solve there starts from them.
+struct TRangeEnds {
+    struct TEnd {
+        bool Known = false;
+        srccalc::StartValues Orbit;
+        Extended Clamp = 0;  // V'out the engine ran with, primary-referred, V
+    };
+    TEnd Low, High;  // at FMin, FMax
+};
+
+// One cell at Sim's parameters with Vin set: the direct solve from Guess
+// (the neighbour's orbit) or, without one, from the orbit at Sim's Ton,
+// checked for the highest frequency that gives the target by V'out at the
+// limits; the scan where that fails.
 TRangeCell RegulatedCell(srccalc::Simulation& Sim, const TRangeRequest& Request, Extended Load,
-                         const TRegulatedGuess* Guess);
+                         const TRegulatedGuess* Guess, TRangeEnds& Ends);
 
 // Every cell, one row per worker at a time, each row on a simulation of the
 // worker's own made from Engine.

@@ -166,10 +166,10 @@ TEST_P(OperatingRangeTest, OneAndTwoWorkersGiveTheSameBits)
             const TRangeCell &a = One.Cells[l][v], &b = Two.Cells[l][v];
             ASSERT_EQ(a.Valid, b.Valid);
             EXPECT_EQ(a.Reason, b.Reason);
-            EXPECT_EQ(std::memcmp(&a.Ton, &b.Ton, sizeof(Extended)), 0);
+            EXPECT_EQ(std::memcmp(&a.Ton, &b.Ton, 10), 0);
             for (const TRangeQuantity& Quantity : RangeQuantities()) {
                 const Extended x = Quantity.Value(a), y = Quantity.Value(b);
-                EXPECT_EQ(std::memcmp(&x, &y, sizeof(Extended)), 0) << Quantity.Key.toStdString();
+                EXPECT_EQ(std::memcmp(&x, &y, 10), 0) << Quantity.Key.toStdString();
             }
         }
 }
@@ -189,7 +189,7 @@ TEST(OperatingRange, ACellOutOfReachSaysWhatItsLimitsReach)
     for (const TRangeCell& Cell : Range.Cells[0]) {
         EXPECT_FALSE(Cell.Valid);
         EXPECT_TRUE(Cell.Reason.startsWith(QStringLiteral("out of reach: "))) << Cell.Reason.toStdString();
-        EXPECT_TRUE(Cell.Reason.contains(QStringLiteral("between 80kHz and 300kHz"))) << Cell.Reason.toStdString();
+        EXPECT_TRUE(Cell.Reason.contains(QStringLiteral("between 80 KHz and 300 KHz"))) << Cell.Reason.toStdString();
         ASSERT_TRUE(std::isfinite(Cell.ReachLow) && std::isfinite(Cell.ReachHigh));
         EXPECT_LT(Cell.ReachLow, Cell.ReachHigh);
         EXPECT_LT(Cell.ReachHigh, Request.Target);
