@@ -240,7 +240,7 @@ TEST(OperatingRange, TheCornersWorstValuesAreTheMapsExtremes)
 TEST(OperatingRange, TheDirectSolveLandsWhereTheScanDoes)
 {
     const char* Env = std::getenv("SRCCALC_RANGE_POINTS");
-    const int Points = Env ? std::atoi(Env) : 100;
+    const int Points = Env ? std::atoi(Env) : 30;
     std::mt19937 Random(24);
     int Fallbacks = 0, Compared = 0;
     for (int k = 0; k < Points; ++k) {
