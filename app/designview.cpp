@@ -665,7 +665,7 @@ QString TDesignView::Caption() const
             if (Quantity.Key == Key)
                 Name = Quantity.Name;
         return QStringLiteral("Operating range at V'out = %1: %2 over Vin and load, Toff held; "
-                              "black line: ZVS boundary, + the nominal point")
+                              "black line: ZVS boundary, large square: the nominal point")
             .arg(Si(Range->Request.Target, QStringLiteral("V")), Name);
     }
     return QString();
@@ -851,7 +851,7 @@ void TDesignView::ShowRange(const TOperatingRange& Shown)
         QStringLiteral("Operating range at V'out = %1 between %2 and %3: %4 of %5 cells regulated "
                        "(the others blank, their reason in the readout), ZVS in %6; black line: ZVS "
                        "boundary; %7 cells (small squares) have a second on-time at a lower frequency; "
-                       "the cross is the nominal point; worst corner values in red.")
+                       "the large square is the nominal point; worst corner values in red.")
             .arg(Si(Request.Target, QStringLiteral("V")), Si(Request.FMin, QStringLiteral("Hz")),
                  Si(Request.FMax, QStringLiteral("Hz")))
             .arg(Regulated)
