@@ -25,6 +25,8 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
 {
     GainViewButton = new QRadioButton(QStringLiteral("Gain curves: V'out against f, exact and FHA"), ShowPage);
     ZvsMapViewButton = new QRadioButton(QStringLiteral("ZVS map: turn-on voltage over I'out and f"), ShowPage);
+    RangeViewButton =
+        new QRadioButton(QStringLiteral("Operating range: regulated f, ZVS, stresses over Vin and load"), ShowPage);
     Design = new TDesignView(PanelPlot);
     Design->hide();
     PlotLayout->addWidget(Design, 0, 0);
@@ -32,6 +34,9 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
     Views->addWidget(ZvsMapViewButton);
     Views->addWidget(Design->SettingsPanel);
     Design->SettingsPanel->show();
+    Views->addWidget(RangeViewButton);
+    Views->addWidget(Design->RangePanel);
+    Design->RangePanel->show();
 
     // A changed setting recomputes the design view on show, as a changed
     // field recomputes the others.
@@ -44,12 +49,17 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
     connect(Design->SpinPoints, &QSpinBox::valueChanged, this, Changed);
     connect(Design->RadioLog, &QRadioButton::toggled, this, Changed);
     connect(Design->ComboFamily, &QComboBox::currentIndexChanged, this, Changed);
+    for (QLineEdit* Field : {Design->EditTarget, Design->EditVinFrom, Design->EditVinTo, Design->EditLoadFrom,
+                             Design->EditLoadTo, Design->EditFMin, Design->EditFMax})
+        connect(Field, &QLineEdit::textChanged, this, Changed);
+    for (QSpinBox* Spin : {Design->SpinVinPoints, Design->SpinLoadPoints})
+        connect(Spin, &QSpinBox::valueChanged, this, Changed);
 
 }
 
 bool MainWindow::DesignViewSelected() const
 {
-    return GainViewButton->isChecked() || ZvsMapViewButton->isChecked();
+    return GainViewButton->isChecked() || ZvsMapViewButton->isChecked() || RangeViewButton->isChecked();
 }
 
 TGraph2D& MainWindow::ShownChart() const
@@ -108,7 +118,10 @@ void MainWindow::RunDesignView()
     InputError = SavedInputError;
     if (std::isfinite(Target) && Target > 0)
         Inputs.Target = Target;
-    Design->Start(GainViewButton->isChecked() ? TDesignKind::Gain : TDesignKind::ZvsMap, Inputs);
+    const TDesignKind Kind = GainViewButton->isChecked()     ? TDesignKind::Gain
+                             : ZvsMapViewButton->isChecked() ? TDesignKind::ZvsMap
+                                                             : TDesignKind::Range;
+    Design->Start(Kind, Inputs);
 }
 
 }  // namespace srccalc

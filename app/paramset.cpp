@@ -14,6 +14,7 @@ const QString Clocking = QStringLiteral("Clocking");
 const QString Show = QStringLiteral("Show");
 const QString Export = QStringLiteral("Export");
 const QString LossSection = QStringLiteral("Losses");
+const QString Range = QStringLiteral("Range");
 }  // namespace
 
 const std::vector<TParameterKey>& TParameterSet::Keys()
@@ -47,6 +48,16 @@ const std::vector<TParameterKey>& TParameterSet::Keys()
         {Show, QStringLiteral("GainPoints"), K::Integer},
         {Show, QStringLiteral("GainLog"), K::Flag},
         {Show, QStringLiteral("GainLoads"), K::Text},
+        {Range, QStringLiteral("Target"), K::Text},
+        {Range, QStringLiteral("VinFrom"), K::Text},
+        {Range, QStringLiteral("VinTo"), K::Text},
+        {Range, QStringLiteral("VinPoints"), K::Integer},
+        {Range, QStringLiteral("LoadFrom"), K::Text},
+        {Range, QStringLiteral("LoadTo"), K::Text},
+        {Range, QStringLiteral("LoadPoints"), K::Integer},
+        {Range, QStringLiteral("FMin"), K::Text},
+        {Range, QStringLiteral("FMax"), K::Text},
+        {Range, QStringLiteral("Quantity"), K::Text},
         {Export, QStringLiteral("Path"), K::Text},
         {Export, QStringLiteral("Name"), K::Text},
         {Export, QStringLiteral("Resolution"), K::Integer},
@@ -107,6 +118,16 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
     Integer(Show, "GainPoints", p.GainPoints);
     Flag(Show, "GainLog", p.GainLog);
     Text(Show, "GainLoads", p.GainLoads);
+    Text(Range, "Target", p.RangeTarget);
+    Text(Range, "VinFrom", p.RangeVinFrom);
+    Text(Range, "VinTo", p.RangeVinTo);
+    Integer(Range, "VinPoints", p.RangeVinPoints);
+    Text(Range, "LoadFrom", p.RangeLoadFrom);
+    Text(Range, "LoadTo", p.RangeLoadTo);
+    Integer(Range, "LoadPoints", p.RangeLoadPoints);
+    Text(Range, "FMin", p.RangeFMin);
+    Text(Range, "FMax", p.RangeFMax);
+    Text(Range, "Quantity", p.RangeQuantity);
     Text(Export, "Path", p.ExportPath);
     Text(Export, "Name", p.ExportName);
     Integer(Export, "Resolution", p.Resolution);
@@ -155,6 +176,16 @@ void TParameterSet::Write(TIniFile& Ini) const
     Integer(Show, "GainPoints", GainPoints);
     Flag(Show, "GainLog", GainLog);
     Text(Show, "GainLoads", GainLoads);
+    Text(Range, "Target", RangeTarget);
+    Text(Range, "VinFrom", RangeVinFrom);
+    Text(Range, "VinTo", RangeVinTo);
+    Integer(Range, "VinPoints", RangeVinPoints);
+    Text(Range, "LoadFrom", RangeLoadFrom);
+    Text(Range, "LoadTo", RangeLoadTo);
+    Integer(Range, "LoadPoints", RangeLoadPoints);
+    Text(Range, "FMin", RangeFMin);
+    Text(Range, "FMax", RangeFMax);
+    Text(Range, "Quantity", RangeQuantity);
     Text(Export, "Path", ExportPath);
     Text(Export, "Name", ExportName);
     Integer(Export, "Resolution", Resolution);
