@@ -162,8 +162,6 @@ Extended LargestDeliveredCurrent(srccalc::Simulation& Sim, Extended Ton, Extende
     return CurrentAtClamp(Sim, Ton, Sim.Params.Ratio * 2 * Vf);
 }
 
-namespace {
-
 TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load, const TGainRequest& Request)
 {
     TGainPoint Point;
@@ -207,6 +205,8 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
     }
     return Point;
 }
+
+namespace {
 
 // Regula falsi in its Illinois form on a bracket [a, b] of F (F(a), F(b) of
 // opposite signs): halves the weight of an end kept twice, so that neither
