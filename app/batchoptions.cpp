@@ -79,7 +79,11 @@ std::vector<Extended> ParseList(const QString& Option, const QString& Text)
     std::vector<Extended> Values;
     const QStringList Items = Text.split(QLatin1Char(','));
     if (static_cast<std::size_t>(Items.size()) > MaxDesignLoads)
-        Refuse(QStringLiteral("%1 takes at most %2 values, not %3").arg(Option).arg(MaxDesignLoads).arg(Items.size()));
+        Refuse(QStringLiteral("%1 takes at most %2 %3, not %4")
+                   .arg(Option)
+                   .arg(MaxDesignLoads)
+                   .arg(Option == QStringLiteral("--loads") ? QStringLiteral("loads") : QStringLiteral("values"))
+                   .arg(Items.size()));
     for (const QString& Item : Items)
         Values.push_back(ParseQuantity(Option, Item.trimmed(), 0, false));
     return Values;

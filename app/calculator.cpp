@@ -524,6 +524,12 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
             if (Given && Params.Losses.Any())
                 Point.Losses = SweepLossBudget(Sim, Params, I);
         }
+        // A gap in the curves says why, though the last point stood.
+        const auto Gaps = std::count_if(Result.Sweep.begin(), Result.Sweep.end(),
+                                        [](const TSweepPoint& Point) { return !std::isfinite(Point.Vout); });
+        if (Gaps > 0 && Sim.ErrorText.empty())
+            Sim.ErrorText = std::to_string(Gaps) + " of " + std::to_string(Steps) +
+                            " load points have no steady state: gaps in the curves";
         break;
     }
     }

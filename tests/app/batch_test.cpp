@@ -660,8 +660,11 @@ TEST_F(BatchRunTest, AnImpossibleLoadIsReportedAsAnError)
     Set.Save(File(QStringLiteral("overload.ini")));
     const TRun Run = Batch({"--batch", "overload.ini", "--view", "steady"});
     EXPECT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
-    EXPECT_EQ(Run.Json["error"].toString(),
-              QStringLiteral("no steady state delivers 1000 A at this timing"));
+    // The reason names the most the tank delivers at this timing.
+    const QString Error = Run.Json["error"].toString();
+    EXPECT_TRUE(Error.startsWith(QStringLiteral("no steady state delivers 1000 A at this timing: the most it "
+                                                "delivers is I'out = ")))
+        << Error.toStdString();
     EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
 }
 
@@ -670,7 +673,9 @@ TEST_F(BatchRunTest, ExitCodes)
     TParameterSet Failing;  // an engine error: the run still has results
     Failing.CalcI = false;
     Failing.Vout = QStringLiteral("0");
-    Failing.Cres = QStringLiteral("1p");
+    // 1 fF: the shorted output rings some 20,000 times a period, beyond the
+    // most intervals a run may hold.
+    Failing.Cres = QStringLiteral("1f");
     Failing.Save(File(QStringLiteral("failing.ini")));
     ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("folder.ini")));
 

@@ -246,6 +246,9 @@ TEST_F(UnsavedWorkTest, AnEditWaitingForItsRecomputeIsFound)
 {
     Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
     StartSaved();
+    // A readable value: the secondary field reaches the stored primary value
+    // only once it reads.
+    Form->Field(TInputField::R2Secondary)->selectAll();
     QTest::keyClicks(Form->Field(TInputField::R2Secondary), QStringLiteral("5"));
     Answer(QMessageBox::Cancel);
     EXPECT_FALSE(Form->close());

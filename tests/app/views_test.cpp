@@ -287,12 +287,13 @@ TEST_F(ViewsTest, UnreadableTimingIsNotZoomed)
 
 TEST_F(ViewsTest, EngineErrorsAppearInTheErrorLine)
 {
-    // With 1 pF and a shorted output the tank rings so fast that one
-    // start-up period needs more than the 101 intervals a run may hold.
+    // With 1 fF and a shorted output the tank rings so fast that one
+    // start-up period needs more intervals than a run may hold (at most
+    // 20,001, however fast the tank).
     Form->Option(TWindowOption::StartupView)->setChecked(true);
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
     Form->Field(TInputField::Vout)->setText(QStringLiteral("0"));
-    Enter(Form->Field(TInputField::Cres), QStringLiteral("1p"));
+    Enter(Form->Field(TInputField::Cres), QStringLiteral("1f"));
     EXPECT_FALSE(Form->ErrorLine()->isHidden());
     EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("Too many states!"));
     EXPECT_EQ(Form->ErrorLine()->text(), QString::fromStdString(Form->Sim.ErrorText));

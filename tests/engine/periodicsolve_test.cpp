@@ -134,19 +134,18 @@ TEST_F(PeriodicSolveTest, ResultDoesNotDependOnTheStartValues)
 }
 
 // Above the tank's peak magnetising voltage the rectifier never conducts;
-// with a small Lh far below resonance every switching is soft, nothing damps
-// the tank, and no periodic orbit attracts: the solve says so instead of
-// giving the orbit it found.
-TEST_F(PeriodicSolveTest, RefusesWhereNoStableOrbitExists)
+// with a small Lh far below resonance every switching is soft and nothing
+// resistive damps the tank, yet the driven tank has one periodic orbit: the
+// solve gives it, marginally stable, carrying no output charge.
+TEST_F(PeriodicSolveTest, GivesTheUndampedOrbitOfABlockedRectifier)
 {
     SetDefaultPoint(sim, 0);
     sim.Params.Lh = 30e-6L;
     sim.Params.Ton = 9e-6L;
     const Extended blocking = 10 * sim.Params.Vin;
-    EXPECT_FALSE(TPeriodicSolve::SolveAtVout(sim, blocking));
-    EXPECT_TRUE(sim.ErrorText.starts_with(std::string("exact periodic solve: "))) << sim.ErrorText;
-    EXPECT_TRUE((sim.ErrorText.find("not stable") != std::string::npos)) << sim.ErrorText;
-    EXPECT_TRUE(IsNaNValue(sim.OrbitContraction) || sim.OrbitContraction >= 1 - 1e-6L);
+    ASSERT_TRUE(TPeriodicSolve::SolveAtVout(sim, blocking)) << sim.ErrorText;
+    EXPECT_EQ(sim.QOut, 0);
+    EXPECT_NEAR(static_cast<double>(sim.OrbitContraction), 1, 1e-6);
 }
 
 // An output current beyond what the tank can carry at any output voltage.

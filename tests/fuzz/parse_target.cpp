@@ -26,11 +26,13 @@ constexpr Extended kTextTolerance = 1e-14L;
 
 bool OnlyNumberCharacters(const QString& Text)
 {
-    const QChar Sep = DecimalSeparator();
+    // The parser reads "." and "," alike, whatever the user's separator: a
+    // file must mean the same on every machine.
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const QChar c = Text[i];
         const bool Last = i == Text.size() - 1;
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == Sep || c.isSpace() ||
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char(',') ||
+            c.isSpace() ||
             c == QLatin1Char('e') || c == QLatin1Char('E') || c == QLatin1Char('+') ||
             c == QLatin1Char('-'))
             continue;

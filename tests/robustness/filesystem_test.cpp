@@ -188,9 +188,9 @@ TEST_F(FileSystemTest, TheExportsDeletionNeverLeavesItsFolder)
     };
     for (const QString& Name : Names) {
         SCOPED_TRACE("export name \"" + Name.toStdString() + "\"");
-        // Earlier exports of this name inside the folder, where the name can
-        // be a file name at all.
-        const QString Earlier = Out + QLatin1Char('/') + Name + QStringLiteral("_old.table");
+        // An earlier export of this name inside the folder (named as the
+        // export names its tables), where the name can be a file name at all.
+        const QString Earlier = Out + QLatin1Char('/') + Name + QStringLiteral("_300#V_1#A_30#V_100kHz.table");
         const bool HasEarlier = !Name.contains(QLatin1Char('/')) && Name.size() < 200 &&
                                 Name != QStringLiteral("..") && WriteAll(Earlier, "old");
         const std::map<QString, QByteArray> Outside = Snapshot(Root, Out);
@@ -207,9 +207,11 @@ TEST_F(FileSystemTest, TheExportsDeletionNeverLeavesItsFolder)
         const QStringList Tables = QDir(Out).entryList(
             {Name + QStringLiteral("_*#V_*kHz.table")}, QDir::Files | QDir::Hidden);
         if (Reports.empty()) {
-            EXPECT_EQ(Tables.size(), 1) << Tables.join(' ').toStdString();
+            // An empty name deletes nothing: "_*" would be every export.
+            const bool Kept = HasEarlier && Name.isEmpty();
+            EXPECT_EQ(Tables.size(), Kept ? 2 : 1) << Tables.join(' ').toStdString();
             if (HasEarlier) {
-                EXPECT_FALSE(QFileInfo::exists(Earlier));
+                EXPECT_EQ(QFileInfo::exists(Earlier), Kept);
             }
         } else {
             EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
