@@ -121,32 +121,8 @@ void ConductingRectifierInterval::Calculate(const Interval* Prev)
 
 Extended ConductingRectifierInterval::SecondaryCharge(Extended t) const
 {
-    if (Form == TForm::Oscillating) {
-        const TExpSinCos F2 = Antiderivative(SecondaryModes());
-        return KDc[0] * t + (EvalExpSinCos(F2, t) - (F2.E + F2.C));
-    }
-    if (Form == TForm::Real) {
-        // From the secondary loop, as the run sums take it (R2 > 0 where the
-        // roots are real).
-        const Extended Vr = RectPositive ? Sim.Params.Vout : -Sim.Params.Vout;
-        return (Sim.Params.Lh * (Ih(t) - Ih0) - Sim.Params.Ls2 * (I2(t) - I2_0) - Vr * t) / Sim.Params.R2;
-    }
-    // The integrated form (R2 near 0): i_2* is a smooth sum of a ramp, an
-    // exponential and a slow oscillation over the interval, which composite
-    // Gauss-Legendre quadrature (16 panels of 8 nodes) integrates to rounding.
-    static constexpr long double Nodes[4] = {0.18343464249564980494L, 0.52553240991632898582L,
-                                             0.79666647741362673959L, 0.96028985649753623168L};
-    static constexpr long double Weights[4] = {0.36268378337836198296L, 0.31370664587788728734L,
-                                               0.22238103445337447054L, 0.10122853629037625915L};
-    constexpr int Panels = 16;
-    const Extended Panel = t / Panels;
-    Extended Sum = 0;
-    for (int p = 0; p < Panels; ++p) {
-        const Extended Mid = (p + 0.5L) * Panel;
-        for (int k = 0; k < 4; ++k)
-            Sum += Weights[k] * (I2(Mid - Nodes[k] * Panel / 2) + I2(Mid + Nodes[k] * Panel / 2));
-    }
-    return Sum * Panel / 2;
+    const TExpSinCos F2 = Antiderivative(SecondaryModes());
+    return KDc[0] * t + (EvalExpSinCos(F2, t) - (F2.E + F2.C));
 }
 
 bool ConductingRectifierInterval::SolveClosedForm()
