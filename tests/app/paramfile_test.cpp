@@ -67,6 +67,9 @@ const QByteArray FreshDefaultFile =
     "[Show]\r\nSteps=20\r\nExactSteadyState=1\r\n"
     "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
     "\r\n"
+    "[Range]\r\nTarget=\r\nVinFrom=\r\nVinTo=\r\nVinPoints=5\r\n"
+    "LoadFrom=\r\nLoadTo=\r\nLoadPoints=10\r\nFMin=\r\nFMax=\r\nQuantity=frequency\r\n"
+    "\r\n"
     "[Export]\r\nPath=\r\nName=analysis\r\nResolution=4000\r\nAutoDel=0\r\n";
 
 class ParameterSetTest : public ::testing::Test {
@@ -108,7 +111,10 @@ TEST_F(ParameterSetTest, SavingIntoAFileUpdatesOurKeysAndKeepsEverythingElse)
                          "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
                          "\r\n"
                          "[Show]\r\nSteps=20\r\nExactSteadyState=1\r\n"
-                         "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"));
+                         "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
+                         "\r\n"
+                         "[Range]\r\nTarget=\r\nVinFrom=\r\nVinTo=\r\nVinPoints=5\r\n"
+                         "LoadFrom=\r\nLoadTo=\r\nLoadPoints=10\r\nFMin=\r\nFMax=\r\nQuantity=frequency\r\n"));
 }
 
 TEST_F(ParameterSetTest, ReadingRules)
@@ -149,6 +155,20 @@ TEST_F(ParameterSetTest, ReadingRules)
              p.GainPoints = 250;
              p.GainLog = false;
              p.GainLoads = QStringLiteral("0.5; 1");
+         }},
+        {"the operating range's settings, a missing key at its default",
+         "[Range]\r\nTarget=48\r\nVinFrom=370\r\nVinTo=410\r\nVinPoints=3\r\n"
+         "LoadFrom=0.5\r\nLoadPoints=4\r\nFMin=50k\r\nFMax=300k\r\nQuantity=i1_rms\r\n",
+         [](TParameterSet& p) {
+             p.RangeTarget = QStringLiteral("48");
+             p.RangeVinFrom = QStringLiteral("370");
+             p.RangeVinTo = QStringLiteral("410");
+             p.RangeVinPoints = 3;
+             p.RangeLoadFrom = QStringLiteral("0.5");
+             p.RangeLoadPoints = 4;
+             p.RangeFMin = QStringLiteral("50k");
+             p.RangeFMax = QStringLiteral("300k");
+             p.RangeQuantity = QStringLiteral("i1_rms");
          }},
         {"an integer that is not decimal gives its default; texts stay as they are",
          "[Elements]\r\nResonance=5O\r\nVin=1A\r\n[Export]\r\nResolution=4k\r\n",
