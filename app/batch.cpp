@@ -237,6 +237,7 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
         Range.Target = *Options.Target;
         Range.Ratio = Sim.Params.Ratio;
         Range.Vf = Params.Vf;
+        Range.Losses = Params.Losses;
         Range.NominalVin = Sim.Params.Vin;
         Range.NominalLoad = Params.Iout;
         Range.Vins = Options.RangeVin ? SpacedValues(Options.RangeVin->From, Options.RangeVin->To,

@@ -350,6 +350,7 @@ TDesignView::TRangeRequestOrError TDesignView::ReadRangeRequest(const TDesignInp
     const srccalc::CircuitParameters& Params = Inputs.Engine.Params;
     Request.Ratio = Params.Ratio;
     Request.Vf = Inputs.Vf;
+    Request.Losses = Inputs.Losses;
     Request.NominalVin = Params.Vin;
     Request.NominalLoad = Inputs.Iout;
     // The loads are typed on the side the fields show; the model takes I'out.
@@ -1107,13 +1108,13 @@ bool ZvsOf(const TRangeCell& Cell)
 }
 
 // A cell's figure as the readout and the table write it; a valid cell
-// without the figure switches hard.
+// without the figure says why in the quantity's words.
 QString FigureText(const TRangeCell& Cell, const TRangeQuantity& Quantity)
 {
     if (!Cell.Valid)
         return QStringLiteral("\u2014");
     const Extended Value = Quantity.Value(Cell);
-    return std::isfinite(Value) ? Si(Value, Quantity.Unit) : QStringLiteral("hard");
+    return std::isfinite(Value) ? Si(Value, Quantity.Unit) : Quantity.Missing;
 }
 
 }  // namespace

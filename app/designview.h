@@ -52,6 +52,7 @@ struct TDesignInputs {
     Extended OperatingFrequency = NaNValue(), OperatingVout = NaNValue();
     Extended Target = NaNValue();  // Find Ton's wanted Vout, V; NaN: none
     bool LoadsSecondary = false;   // the window shows the secondary side
+    TLossInputs Losses{};          // the Losses page's; the range's cells carry their budget
 };
 
 // The operating range's settings as typed; the parameter file keeps them in

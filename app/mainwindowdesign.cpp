@@ -97,6 +97,7 @@ void MainWindow::RunDesignView()
     // simulations of their own: the window may recompute meanwhile.
     TDesignInputs Inputs{InputsOf(Sim), Iout, Vf};
     Inputs.LoadsSecondary = !CheckBoxTransform->isChecked();
+    Inputs.Losses = Params.Losses;
     // The marker: the exact steady state at the fields' Ton, Vin and load,
     // on a simulation of its own (the shown one keeps its period).
     srccalc::Simulation Marker;

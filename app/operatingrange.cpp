@@ -34,31 +34,39 @@ const std::vector<TRangeQuantity>& RangeQuantities()
 {
     static const std::vector<TRangeQuantity> Quantities = {
         {QStringLiteral("frequency"), QStringLiteral("f"), QStringLiteral("Hz"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Frequency; }},
+         [](const TRangeCell& c) { return c.Frequency; }, QString(), false},
         {QStringLiteral("v_turn_on"), QStringLiteral("V turn-on"), QStringLiteral("V"), TWorst::Highest,
-         [](const TRangeCell& c) { return MaxOf(c.Point.Q1.VoltageAtTurnOn, c.Point.Q2.VoltageAtTurnOn); }},
+         [](const TRangeCell& c) { return MaxOf(c.Point.Q1.VoltageAtTurnOn, c.Point.Q2.VoltageAtTurnOn); }, QString(), false},
         {QStringLiteral("zvs_margin"), QStringLiteral("ZVS margin"), QStringLiteral("s"), TWorst::Lowest,
-         ZvsMarginOf},
+         ZvsMarginOf, QStringLiteral("hard"), true},
         {QStringLiteral("i_turn_off"), QStringLiteral("I turn-off"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return MaxOf(c.Point.Q1.CurrentAtTurnOff, c.Point.Q2.CurrentAtTurnOff); }},
+         [](const TRangeCell& c) { return MaxOf(c.Point.Q1.CurrentAtTurnOff, c.Point.Q2.CurrentAtTurnOff); }, QString(), false},
         {QStringLiteral("i1_rms"), QStringLiteral("i_1 rms"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.I1Rms; }},
+         [](const TRangeCell& c) { return c.Point.I1Rms; }, QString(), false},
         {QStringLiteral("i1_peak"), QStringLiteral("i_1 peak"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.I1Peak; }},
+         [](const TRangeCell& c) { return c.Point.I1Peak; }, QString(), false},
         {QStringLiteral("isec_rms"), QStringLiteral("i_sec rms"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.ISecRms; }},
+         [](const TRangeCell& c) { return c.Point.ISecRms; }, QString(), false},
         {QStringLiteral("isec_peak"), QStringLiteral("i_sec peak"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.ISecPeak; }},
+         [](const TRangeCell& c) { return c.Point.ISecPeak; }, QString(), false},
         {QStringLiteral("vcres_peak"), QStringLiteral("v_Cres peak"), QStringLiteral("V"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.VCresPeak; }},
+         [](const TRangeCell& c) { return c.Point.VCresPeak; }, QString(), false},
         {QStringLiteral("ih_peak"), QStringLiteral("i_h peak"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.IhPeak; }},
+         [](const TRangeCell& c) { return c.Point.IhPeak; }, QString(), false},
         {QStringLiteral("vlh_peak"), QStringLiteral("v_Lh peak"), QStringLiteral("V"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.VLhPeak; }},
+         [](const TRangeCell& c) { return c.Point.VLhPeak; }, QString(), false},
         {QStringLiteral("diode_mean"), QStringLiteral("diode mean"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return MaxOf(c.Point.DiodeMean[0], c.Point.DiodeMean[1]); }},
+         [](const TRangeCell& c) { return MaxOf(c.Point.DiodeMean[0], c.Point.DiodeMean[1]); }, QString(), false},
         {QStringLiteral("diode_rms"), QStringLiteral("diode rms"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return MaxOf(c.Point.DiodeRms[0], c.Point.DiodeRms[1]); }},
+         [](const TRangeCell& c) { return MaxOf(c.Point.DiodeRms[0], c.Point.DiodeRms[1]); }, QString(), false},
+        // Loss estimates on the period's waveforms (see losses.h), where the
+        // request has loss inputs.
+        {QStringLiteral("efficiency"), QStringLiteral("efficiency"), QStringLiteral("%"), TWorst::Lowest,
+         [](const TRangeCell& c) { return c.Losses.Valid ? 100 * c.Losses.Efficiency : NaNValue(); },
+         QStringLiteral("no loss input"), false},
+        {QStringLiteral("loss_total"), QStringLiteral("total loss"), QStringLiteral("W"), TWorst::Highest,
+         [](const TRangeCell& c) { return c.Losses.Valid ? c.Losses.Total : NaNValue(); },
+         QStringLiteral("no loss input"), false},
     };
     return Quantities;
 }
@@ -183,6 +191,35 @@ bool RisesWithTon(srccalc::Simulation& Sim, const TTonSolve& Solution, Extended 
     return Sim.Params.Vout / Gain.Ratio - 2 * Gain.Vf > Target;
 }
 
+// The loss budget of the cell's period: one period from its orbit at its
+// on-time, with the clamp it was regulated at (the solves after it left the
+// engine elsewhere).
+TLossBudget CellLosses(srccalc::Simulation& Sim, const TRangeRequest& Request, const TRangeCell& Cell)
+{
+    if (!Request.Losses.Any()) {
+        TLossBudget None;
+        None.Reason = QStringLiteral("no loss input is set");
+        return None;
+    }
+    Sim.Params.Ton = Cell.Ton;
+    Sim.Params.Vout = (Cell.VoutSecondary + 2 * Request.Vf) * Request.Ratio;
+    Sim.Start = Cell.Orbit;
+    if (!Sim.RunPeriod()) {
+        TLossBudget Failed;
+        Failed.Reason = QStringLiteral("the period at the cell's on-time did not run: %1")
+                            .arg(QString::fromStdString(Sim.ErrorText));
+        return Failed;
+    }
+    TLossCircuit Circuit;
+    Circuit.Vin = Sim.Params.Vin;
+    Circuit.Cq1 = Sim.Params.Cq1;
+    Circuit.Cq2 = Sim.Params.Cq2;
+    Circuit.Lh = Sim.Params.Lh;
+    Circuit.R2 = Sim.Params.R2;
+    Circuit.Vf = Request.Vf;
+    return ComputeLossBudget(Circuit, Request.Losses, Sim.States, Cell.Point);
+}
+
 }  // namespace
 
 TRangeCell RegulatedCell(srccalc::Simulation& Sim, const TRangeRequest& Request, Extended Load,
@@ -216,6 +253,7 @@ TRangeCell RegulatedCell(srccalc::Simulation& Sim, const TRangeRequest& Request,
         if (HighestFound && std::isfinite(AtFMin)) {
             TakeSolve(Direct, Cell);
             Cell.TwoOnTimes = AtFMin < Request.Target;
+            Cell.Losses = CellLosses(Sim, Request, Cell);
             return Cell;
         }
     }
@@ -226,6 +264,7 @@ TRangeCell RegulatedCell(srccalc::Simulation& Sim, const TRangeRequest& Request,
     if (Scan.Found) {
         TakeSolve(Scan, Cell);
         Cell.TwoOnTimes = Scan.Brackets > 1;
+        Cell.Losses = CellLosses(Sim, Request, Cell);
         return Cell;
     }
     if (Scan.Brackets > 0) {
@@ -339,6 +378,8 @@ std::vector<int> WorstCorners(const TOperatingRange& Range, const std::vector<TR
                 continue;
             const Extended Value = Quantities[q].Value(Cell);
             if (!std::isfinite(Value)) {
+                if (!Quantities[q].MissingIsWorst)
+                    continue;
                 // A valid cell without the figure: a hard turn-on has no margin, the worst of all.
                 if (!WorstIsHard) {
                     Worst[q] = static_cast<int>(c);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "gaincurve.h"
+#include "losses.h"
 
 #include <QString>
 
@@ -32,6 +33,9 @@ struct TRangeRequest {
     // Frequencies the scan takes between FMin and FMax (log-spaced) where
     // the direct solve has no neighbour or fails.
     int ScanPoints = 30;
+    // The loss inputs: with any set, every regulated cell carries its loss
+    // budget (none set: no cell computes one).
+    TLossInputs Losses;
 };
 
 // One cell: one Vin, one load.
@@ -49,6 +53,9 @@ struct TRangeCell {
     // V'out between the frequency limits as the scan met it, when it ran
     // (the reach of a cell out of reach); NaN otherwise.
     Extended ReachLow = 0, ReachHigh = 0;
+    // The loss budget of the period at Ton, when the request has loss
+    // inputs; invalid with its reason otherwise.
+    TLossBudget Losses;
 };
 
 struct TOperatingRange {
@@ -60,7 +67,7 @@ struct TOperatingRange {
 };
 
 // The figures of a cell that the map and the corners table show. Further
-// quantities (the losses, say) join by a row in RangeQuantities().
+// quantities join by a row in RangeQuantities().
 enum class TWorst { Highest, Lowest };
 struct TRangeQuantity {
     QString Key;    // JSON and INI name
@@ -68,8 +75,13 @@ struct TRangeQuantity {
     QString Unit;
     TWorst Worst;
     // The figure of a valid cell; NaN where it has none (a margin of a hard
-    // turn-on).
+    // turn-on, a loss without loss inputs).
     Extended (*Value)(const TRangeCell&);
+    // A valid cell without the figure: what the readout and the table say,
+    // and whether that is the worst the figure can be (a hard turn-on is
+    // the worst ZVS margin; a loss not computed is no value at all).
+    QString Missing;
+    bool MissingIsWorst;
 };
 const std::vector<TRangeQuantity>& RangeQuantities();
 
@@ -115,7 +127,8 @@ struct TRangeCorner {
 std::vector<TRangeCorner> RangeCorners(const TOperatingRange& Range);
 
 // Per quantity, the corner holding its worst value (index into Corners),
-// -1 when no corner has one. A hard turn-on is the worst ZVS margin.
+// -1 when no corner has one. A valid corner without the figure is the worst
+// where the quantity says so (a hard turn-on's ZVS margin), else left out.
 std::vector<int> WorstCorners(const TOperatingRange& Range, const std::vector<TRangeCorner>& Corners);
 
 }  // namespace srccalc

@@ -5,6 +5,7 @@
 // where the scan does.
 #include "operatingrange.h"
 
+#include "calculator.h"
 #include "enginenames.h"
 #include "steadystate.h"
 
@@ -86,14 +87,34 @@ TRangeRequest RequestOf(const TDesign& d, int VinPoints, int LoadPoints)
     return Request;
 }
 
+// Every loss term on: switches, windings, ESR, rectifier and a ferrite core.
+TLossInputs SomeLosses()
+{
+    TLossInputs Losses;
+    Losses.RdsQ1 = Losses.RdsQ2 = 0.3L;
+    Losses.FallQ1 = Losses.FallQ2 = 20e-9L;
+    Losses.R1 = 0.1L;
+    Losses.Esr = 0.02L;
+    Losses.RectifierR = 0.005L;
+    Losses.CoreK = 1.5L;
+    Losses.CoreAlpha = 1.4L;
+    Losses.CoreBeta = 2.5L;
+    Losses.Ae = 173e-6L;
+    Losses.Ve = 17.3e-6L;
+    Losses.Np = 32;
+    return Losses;
+}
+
 // A fresh simulation's exact steady state at Vin, Load and Ton, from the
-// cold start: what the steady view shows there.
+// cold start: what the steady view shows there, with its loss budget for
+// the loss inputs given.
 struct TSingleRun {
     bool Valid = false;
     Extended VoutSecondary = 0;
     TOperatingPoint Point;
+    TLossBudget Losses;
 };
-TSingleRun SingleRun(const TDesign& d, Extended Vin, Extended Load, Extended Ton)
+TSingleRun SingleRun(const TDesign& d, Extended Vin, Extended Load, Extended Ton, const TLossInputs& Losses = {})
 {
     Simulation Sim;
     Sim.EngineInit();
@@ -108,6 +129,10 @@ TSingleRun SingleRun(const TDesign& d, Extended Vin, Extended Load, Extended Ton
     Run.Valid = true;
     Run.VoutSecondary = Outcome.Vout / d.Params.Ratio;
     Run.Point = ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, 0));
+    TCalculatorParams Params;
+    Params.Vf = 0;
+    Params.Losses = Losses;
+    Run.Losses = TCalculator::LossBudget(Sim, Params, Run.Point);
     return Run;
 }
 
@@ -116,7 +141,8 @@ class OperatingRangeTest : public ::testing::TestWithParam<TDesign (*)()> {};
 TEST_P(OperatingRangeTest, EveryCellIsTheSingleRunAtItsOnTimeAndHoldsTheTarget)
 {
     const TDesign d = GetParam()();
-    const TRangeRequest Request = RequestOf(d, 3, 3);
+    TRangeRequest Request = RequestOf(d, 3, 3);
+    Request.Losses = SomeLosses();
     const TOperatingRange Range = ComputeOperatingRange(EngineOf(d), Request, {2, nullptr});
     ASSERT_TRUE(Range.Complete);
     int Valid = 0;
@@ -130,22 +156,37 @@ TEST_P(OperatingRangeTest, EveryCellIsTheSingleRunAtItsOnTimeAndHoldsTheTarget)
             EXPECT_NEAR(Cell.VoutSecondary, Request.Target, kSameRun * Request.Target);
             EXPECT_GE(Cell.Frequency, Request.FMin);
             EXPECT_LE(Cell.Frequency, Request.FMax);
-            const TSingleRun Run = SingleRun(d, Request.Vins[v], Request.Loads[l], Cell.Ton);
+            const TSingleRun Run = SingleRun(d, Request.Vins[v], Request.Loads[l], Cell.Ton, Request.Losses);
             ASSERT_TRUE(Run.Valid);
             EXPECT_NEAR(Run.VoutSecondary, Request.Target, kSameRun * Request.Target);
             // The regulated orbit carries the load asked for.
             EXPECT_NEAR(Run.Point.IoutPrimary, Request.Loads[l], kSameRun * Request.Loads[l]);
+            // The cell's loss budget is the steady view's there, term by term.
+            ASSERT_TRUE(Cell.Losses.Valid) << Cell.Losses.Reason.toStdString();
+            ASSERT_TRUE(Run.Losses.Valid) << Run.Losses.Reason.toStdString();
+            const Extended Power = Run.Losses.OutputPower;
+            for (const auto Term : {&TLossBudget::ConductionQ1, &TLossBudget::ConductionQ2, &TLossBudget::TurnOffQ1,
+                                    &TLossBudget::TurnOffQ2, &TLossBudget::R1, &TLossBudget::R2,
+                                    &TLossBudget::Esr, &TLossBudget::Core, &TLossBudget::Total,
+                                    &TLossBudget::OutputPower})
+                EXPECT_NEAR(Cell.Losses.*Term, Run.Losses.*Term, kSameRun * Power);
+            EXPECT_NEAR(Cell.Losses.Efficiency, Run.Losses.Efficiency, kSameRun);
+            EXPECT_GT(Cell.Losses.Total, 0);
             TRangeCell Single = Cell;
             Single.Point = Run.Point;
+            Single.Losses = Run.Losses;
             for (const TRangeQuantity& Quantity : RangeQuantities()) {
                 const Extended Mine = Quantity.Value(Cell), Theirs = Quantity.Value(Single);
                 SCOPED_TRACE(Quantity.Key.toStdString());
                 ASSERT_EQ(std::isfinite(Mine), std::isfinite(Theirs));
                 if (std::isfinite(Mine)) {
                     // Voltages against the bus, currents against the peak of i_1, times against Toff.
+                    // Losses against the output power, the efficiency against 100 %.
                     const Extended Scale = Quantity.Unit == QStringLiteral("V")    ? Request.Vins[v]
                                            : Quantity.Unit == QStringLiteral("A")  ? Run.Point.I1Peak
                                            : Quantity.Unit == QStringLiteral("s")  ? d.Params.Toff
+                                           : Quantity.Unit == QStringLiteral("W")  ? Power
+                                           : Quantity.Unit == QStringLiteral("%")  ? 100
                                                                                    : Mine;
                     EXPECT_NEAR(Mine, Theirs, kSameRun * std::fabs(Scale));
                 }
@@ -210,6 +251,7 @@ TEST(OperatingRange, TheCornersWorstValuesAreTheMapsExtremes)
     const TDesign d = Design48V();
     TRangeRequest Request = RequestOf(d, 3, 3);
     Request.NominalVin = Request.Vins[1] + 0.1L;  // nearest grid Vin is the middle one
+    Request.Losses = SomeLosses();
     const TOperatingRange Range = ComputeOperatingRange(EngineOf(d), Request, {2, nullptr});
     const std::vector<TRangeCorner> Corners = RangeCorners(Range);
     ASSERT_EQ(Corners.size(), 6u);
@@ -231,6 +273,18 @@ TEST(OperatingRange, TheCornersWorstValuesAreTheMapsExtremes)
             else
                 EXPECT_GE(Value, WorstValue);
         }
+    }
+    // Without loss inputs the loss figures have no worst corner (a missing
+    // budget is no value), and every other figure keeps its own.
+    TOperatingRange Lossless = Range;
+    for (std::vector<TRangeCell>& Row : Lossless.Cells)
+        for (TRangeCell& Cell : Row)
+            Cell.Losses = TLossBudget{};
+    const std::vector<int> WorstLossless = WorstCorners(Lossless, Corners);
+    for (std::size_t q = 0; q < RangeQuantities().size(); ++q) {
+        const QString& Key = RangeQuantities()[q].Key;
+        const bool LossFigure = Key == QStringLiteral("efficiency") || Key == QStringLiteral("loss_total");
+        EXPECT_EQ(WorstLossless[q], LossFigure ? -1 : Worst[q]) << Key.toStdString();
     }
 }
 
