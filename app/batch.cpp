@@ -611,7 +611,7 @@ QByteArray TBatchRun::RangeTable(const TOperatingRange& Range)
             return {};
         return '"' + Reason.toUtf8().replace('"', "\"\"") + '"';
     };
-    const std::vector<TRangeQuantity>& Quantities = RangeQuantities();
+    const std::vector<TRangeQuantity> Quantities = RangeQuantitiesOf(Range.Request);
     QByteArray Table = "Vin [V],I'out [A],Ton [s],V'out [V]";
     for (const TRangeQuantity& Quantity : Quantities)
         Table += ',' + Quantity.Name.toUtf8() + " [" + Quantity.Unit.toUtf8() + ']';

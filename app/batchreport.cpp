@@ -387,7 +387,8 @@ void TBatchReport::WriteRange(TJsonWriter& Json, const TOperatingRange& Range)
     Json.Bool(Range.Complete);
     Table(QStringLiteral("ton"), [&Json](const TRangeCell& Cell) { Json.Number(Cell.Ton); });
     Table(QStringLiteral("vout_secondary"), [&Json](const TRangeCell& Cell) { Json.Number(Cell.VoutSecondary); });
-    for (const TRangeQuantity& Quantity : RangeQuantities())
+    const std::vector<TRangeQuantity> Quantities = RangeQuantitiesOf(Request);
+    for (const TRangeQuantity& Quantity : Quantities)
         Table(Quantity.Key, [&Json, &Quantity](const TRangeCell& Cell) {
             Json.Number(Cell.Valid ? Quantity.Value(Cell) : NaNValue());
         });
@@ -402,7 +403,7 @@ void TBatchReport::WriteRange(TJsonWriter& Json, const TOperatingRange& Range)
     Member(Json, "scan_cells", static_cast<Extended>(Range.ScanCells));
 
     const std::vector<TRangeCorner> Corners = RangeCorners(Range);
-    const std::vector<int> Worst = WorstCorners(Range, Corners);
+    const std::vector<int> Worst = WorstCorners(Range, Corners, Quantities);
     Json.Key(QStringLiteral("corners"));
     Json.BeginArray();
     for (std::size_t c = 0; c < Corners.size(); ++c) {
@@ -411,7 +412,7 @@ void TBatchReport::WriteRange(TJsonWriter& Json, const TOperatingRange& Range)
         Member(Json, "vin", Request.Vins[Corners[c].Vin]);
         Member(Json, "load", Request.Loads[Corners[c].Load]);
         Member(Json, "ton", Cell.Ton);
-        for (const TRangeQuantity& Quantity : RangeQuantities())
+        for (const TRangeQuantity& Quantity : Quantities)
             Member(Json, Quantity.Key.toUtf8().constData(), Cell.Valid ? Quantity.Value(Cell) : NaNValue());
         Json.Key(QStringLiteral("zvs"));
         Flag(Cell.Valid, Zvs(Cell));
@@ -422,7 +423,7 @@ void TBatchReport::WriteRange(TJsonWriter& Json, const TOperatingRange& Range)
         Json.BeginArray();
         for (std::size_t q = 0; q < Worst.size(); ++q)
             if (Worst[q] == static_cast<int>(c))
-                Json.String(RangeQuantities()[q].Key);
+                Json.String(Quantities[q].Key);
         Json.EndArray();
         Json.EndObject();
     }

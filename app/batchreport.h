@@ -64,8 +64,8 @@ public:
     // and the reason of every point without a steady state.
     static void WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map, const TDesignDisplay& Display = {});
     // "range": the target, the limits, the axes (vins, loads), per load and
-    // Vin the on-time, frequency, V'out, every figure of RangeQuantities()
-    // by its key, the ZVS and two-on-time marks and the reason; the scan's
+    // Vin the on-time, frequency, V'out, every figure of RangeQuantitiesOf()
+    // by its key (efficiency and total loss where a loss input is set), the ZVS and two-on-time marks and the reason; the scan's
     // reach of the cells out of reach; and the corners with their figures
     // and which corner holds each figure's worst value.
     static void WriteRange(TJsonWriter& Json, const TOperatingRange& Range);

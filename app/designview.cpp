@@ -962,7 +962,9 @@ QString TDesignView::Caption() const
         QString Name;
         for (const TRangeQuantity& Quantity : RangeQuantities())
             if (Quantity.Key == Key)
-                Name = Quantity.Name;
+                Name = Quantity.Name + (Quantity.NeedsLosses && !Range->Request.Losses.Any()
+                                            ? QStringLiteral(" (none: no loss input is set on the Losses page)")
+                                            : QString());
         return QStringLiteral("Operating range at V'out = %1: %2 over Vin and load, Toff held; "
                               "black line: ZVS boundary, large square: the nominal point")
             .arg(Si(Range->Request.Target, QStringLiteral("V")), Name);
@@ -1243,7 +1245,7 @@ QStringList TDesignView::RangeReadout(Extended Vin, Extended Load) const
         return Lines;
     }
     Lines << QStringLiteral("Ton = %1, V'out = %2").arg(Si(Cell.Ton, QStringLiteral("s")), Si(Cell.VoutSecondary, QStringLiteral("V")));
-    for (const TRangeQuantity& Quantity : RangeQuantities())
+    for (const TRangeQuantity& Quantity : RangeQuantitiesOf(Request))
         Lines << Quantity.Name + QStringLiteral(" = ") + FigureText(Cell, Quantity);
     Lines << (ZvsOf(Cell) ? QStringLiteral("ZVS: both switches") : QStringLiteral("ZVS: missed"));
     if (Cell.TwoOnTimes)
@@ -1256,8 +1258,8 @@ void TDesignView::FillCornersTable(const TOperatingRange& Shown)
     const TRangeRequest& Request = Shown.Request;
     const Extended LoadScale = Display.LoadsSecondary ? Request.Ratio : 1;
     const std::vector<TRangeCorner> Corners = RangeCorners(Shown);
-    const std::vector<int> Worst = WorstCorners(Shown, Corners);
-    const std::vector<TRangeQuantity>& Quantities = RangeQuantities();
+    const std::vector<TRangeQuantity> Quantities = RangeQuantitiesOf(Request);
+    const std::vector<int> Worst = WorstCorners(Shown, Corners, Quantities);
     CornersTable->clear();
     CornersTable->setRowCount(static_cast<int>(Corners.size()));
     CornersTable->setColumnCount(static_cast<int>(Quantities.size()) + 2);

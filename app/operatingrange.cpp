@@ -34,41 +34,50 @@ const std::vector<TRangeQuantity>& RangeQuantities()
 {
     static const std::vector<TRangeQuantity> Quantities = {
         {QStringLiteral("frequency"), QStringLiteral("f"), QStringLiteral("Hz"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Frequency; }, QString(), false},
+         [](const TRangeCell& c) { return c.Frequency; }, QString(), false, false},
         {QStringLiteral("v_turn_on"), QStringLiteral("V turn-on"), QStringLiteral("V"), TWorst::Highest,
-         [](const TRangeCell& c) { return MaxOf(c.Point.Q1.VoltageAtTurnOn, c.Point.Q2.VoltageAtTurnOn); }, QString(), false},
+         [](const TRangeCell& c) { return MaxOf(c.Point.Q1.VoltageAtTurnOn, c.Point.Q2.VoltageAtTurnOn); }, QString(), false, false},
         {QStringLiteral("zvs_margin"), QStringLiteral("ZVS margin"), QStringLiteral("s"), TWorst::Lowest,
-         ZvsMarginOf, QStringLiteral("hard"), true},
+         ZvsMarginOf, QStringLiteral("hard"), true, false},
         {QStringLiteral("i_turn_off"), QStringLiteral("I turn-off"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return MaxOf(c.Point.Q1.CurrentAtTurnOff, c.Point.Q2.CurrentAtTurnOff); }, QString(), false},
+         [](const TRangeCell& c) { return MaxOf(c.Point.Q1.CurrentAtTurnOff, c.Point.Q2.CurrentAtTurnOff); }, QString(), false, false},
         {QStringLiteral("i1_rms"), QStringLiteral("i_1 rms"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.I1Rms; }, QString(), false},
+         [](const TRangeCell& c) { return c.Point.I1Rms; }, QString(), false, false},
         {QStringLiteral("i1_peak"), QStringLiteral("i_1 peak"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.I1Peak; }, QString(), false},
+         [](const TRangeCell& c) { return c.Point.I1Peak; }, QString(), false, false},
         {QStringLiteral("isec_rms"), QStringLiteral("i_sec rms"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.ISecRms; }, QString(), false},
+         [](const TRangeCell& c) { return c.Point.ISecRms; }, QString(), false, false},
         {QStringLiteral("isec_peak"), QStringLiteral("i_sec peak"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.ISecPeak; }, QString(), false},
+         [](const TRangeCell& c) { return c.Point.ISecPeak; }, QString(), false, false},
         {QStringLiteral("vcres_peak"), QStringLiteral("v_Cres peak"), QStringLiteral("V"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.VCresPeak; }, QString(), false},
+         [](const TRangeCell& c) { return c.Point.VCresPeak; }, QString(), false, false},
         {QStringLiteral("ih_peak"), QStringLiteral("i_h peak"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.IhPeak; }, QString(), false},
+         [](const TRangeCell& c) { return c.Point.IhPeak; }, QString(), false, false},
         {QStringLiteral("vlh_peak"), QStringLiteral("v_Lh peak"), QStringLiteral("V"), TWorst::Highest,
-         [](const TRangeCell& c) { return c.Point.VLhPeak; }, QString(), false},
+         [](const TRangeCell& c) { return c.Point.VLhPeak; }, QString(), false, false},
         {QStringLiteral("diode_mean"), QStringLiteral("diode mean"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return MaxOf(c.Point.DiodeMean[0], c.Point.DiodeMean[1]); }, QString(), false},
+         [](const TRangeCell& c) { return MaxOf(c.Point.DiodeMean[0], c.Point.DiodeMean[1]); }, QString(), false, false},
         {QStringLiteral("diode_rms"), QStringLiteral("diode rms"), QStringLiteral("A"), TWorst::Highest,
-         [](const TRangeCell& c) { return MaxOf(c.Point.DiodeRms[0], c.Point.DiodeRms[1]); }, QString(), false},
+         [](const TRangeCell& c) { return MaxOf(c.Point.DiodeRms[0], c.Point.DiodeRms[1]); }, QString(), false, false},
         // Loss estimates on the period's waveforms (see losses.h), where the
         // request has loss inputs.
         {QStringLiteral("efficiency"), QStringLiteral("efficiency"), QStringLiteral("%"), TWorst::Lowest,
          [](const TRangeCell& c) { return c.Losses.Valid ? 100 * c.Losses.Efficiency : NaNValue(); },
-         QStringLiteral("no loss input"), false},
+         QStringLiteral("no loss input"), false, true},
         {QStringLiteral("loss_total"), QStringLiteral("total loss"), QStringLiteral("W"), TWorst::Highest,
          [](const TRangeCell& c) { return c.Losses.Valid ? c.Losses.Total : NaNValue(); },
-         QStringLiteral("no loss input"), false},
+         QStringLiteral("no loss input"), false, true},
     };
     return Quantities;
+}
+
+std::vector<TRangeQuantity> RangeQuantitiesOf(const TRangeRequest& Request)
+{
+    std::vector<TRangeQuantity> Shown;
+    for (const TRangeQuantity& Quantity : RangeQuantities())
+        if (!Quantity.NeedsLosses || Request.Losses.Any())
+            Shown.push_back(Quantity);
+    return Shown;
 }
 
 std::vector<Extended> SpacedValues(Extended From, Extended To, int Count)
@@ -365,9 +374,9 @@ std::vector<TRangeCorner> RangeCorners(const TOperatingRange& Range)
     return Corners;
 }
 
-std::vector<int> WorstCorners(const TOperatingRange& Range, const std::vector<TRangeCorner>& Corners)
+std::vector<int> WorstCorners(const TOperatingRange& Range, const std::vector<TRangeCorner>& Corners,
+                              const std::vector<TRangeQuantity>& Quantities)
 {
-    const std::vector<TRangeQuantity>& Quantities = RangeQuantities();
     std::vector<int> Worst(Quantities.size(), -1);
     for (std::size_t q = 0; q < Quantities.size(); ++q) {
         Extended WorstValue = 0;

@@ -82,8 +82,13 @@ struct TRangeQuantity {
     // the worst ZVS margin; a loss not computed is no value at all).
     QString Missing;
     bool MissingIsWorst;
+    bool NeedsLosses;  // a loss figure: only where the request has loss inputs
 };
 const std::vector<TRangeQuantity>& RangeQuantities();
+// The quantities a range's tables and readout carry: the loss figures only
+// where its request has loss inputs, so that a range without them reads as
+// it did before they existed.
+std::vector<TRangeQuantity> RangeQuantitiesOf(const TRangeRequest& Request);
 
 // The default grid: Vin ± 10 % in 5 points, 10 % to 100 % of FullLoad in
 // 10 points; the controller's limits fr/3 and 3·fr.
@@ -126,9 +131,10 @@ struct TRangeCorner {
 };
 std::vector<TRangeCorner> RangeCorners(const TOperatingRange& Range);
 
-// Per quantity, the corner holding its worst value (index into Corners),
+// Per quantity of Quantities, the corner holding its worst value (index into Corners),
 // -1 when no corner has one. A valid corner without the figure is the worst
 // where the quantity says so (a hard turn-on's ZVS margin), else left out.
-std::vector<int> WorstCorners(const TOperatingRange& Range, const std::vector<TRangeCorner>& Corners);
+std::vector<int> WorstCorners(const TOperatingRange& Range, const std::vector<TRangeCorner>& Corners,
+                              const std::vector<TRangeQuantity>& Quantities);
 
 }  // namespace srccalc

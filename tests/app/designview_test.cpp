@@ -428,17 +428,48 @@ TEST_F(WindowDesignTest, RangeViewMapsTheRegulatedCellsWithCornersAndReadout)
     // Corners: 3 Vin × 2 loads, one column per figure, the worst marked bold.
     ASSERT_TRUE(Design().CornersTable->isVisible());
     EXPECT_EQ(Design().CornersTable->rowCount(), 6);
-    EXPECT_EQ(Design().CornersTable->columnCount(), static_cast<int>(RangeQuantities().size()) + 2);
+    // Without a loss input, no loss figure: the table is the one of before.
+    const int Figures = static_cast<int>(RangeQuantitiesOf(Range.Request).size());
+    EXPECT_EQ(Figures + 2, static_cast<int>(RangeQuantities().size()));
+    EXPECT_EQ(Design().CornersTable->columnCount(), Figures + 2);
     int Bold = 0;
     for (int Row = 0; Row < 6; ++Row)
         for (int Column = 2; Column < Design().CornersTable->columnCount(); ++Column)
             Bold += Design().CornersTable->item(Row, Column)->font().bold() ? 1 : 0;
-    EXPECT_GE(Bold, static_cast<int>(RangeQuantities().size()));
+    EXPECT_GE(Bold, Figures);
 
     // Another quantity redraws the same cells without a new computation.
     Design().ComboQuantity->setCurrentIndex(0);
     EXPECT_FALSE(Design().Busy());
     EXPECT_TRUE(Design().Caption().contains(QStringLiteral(": f over Vin and load")));
+
+    // A loss input: the cells carry their budget, the table its two columns
+    // with their worst corners, the map and the readout the efficiency.
+    Enter(Form->LossField(lkR1), QStringLiteral("0.1"));
+    Design().WaitForIdle();
+    ASSERT_TRUE(Design().ShownRange().has_value()) << Design().LabelStatus->text().toStdString();
+    const TOperatingRange Lossy = *Design().ShownRange();
+    const TRangeCell& Cell = Lossy.Cells[1][1];
+    ASSERT_TRUE(Cell.Valid && Cell.Losses.Valid) << Cell.Losses.Reason.toStdString();
+    EXPECT_NEAR(Cell.Losses.R1, Cell.Point.I1Rms * Cell.Point.I1Rms * 0.1L, 1e-9L * Cell.Losses.R1);
+    EXPECT_EQ(Design().CornersTable->columnCount(), static_cast<int>(RangeQuantities().size()) + 2);
+    int LossColumnsBold = 0;
+    for (int Row = 0; Row < 6; ++Row)
+        for (int Column = Figures + 2; Column < Figures + 4; ++Column)
+            LossColumnsBold += Design().CornersTable->item(Row, Column)->font().bold() ? 1 : 0;
+    EXPECT_GE(LossColumnsBold, 2);
+    Design().ComboQuantity->setCurrentIndex(Design().ComboQuantity->findData(QStringLiteral("efficiency")));
+    EXPECT_TRUE(Design().Caption().contains(QStringLiteral(": efficiency over Vin and load")))
+        << Design().Caption().toStdString();
+    const TGraph2D::TColorMap* Efficiency = nullptr;
+    for (TGraph2D::TRenderObj* Object : Design().Chart->RenderObjects)
+        if (auto* Map = dynamic_cast<TGraph2D::TColorMap*>(Object); Map && Map->FillCells)
+            Efficiency = Map;
+    ASSERT_NE(Efficiency, nullptr);
+    EXPECT_EQ(Efficiency->Values[1][1], 100 * Cell.Losses.Efficiency);
+    const QString Readout = Design().RangeReadout(Lossy.Request.Vins[1], Lossy.Request.Loads[1]).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Readout.contains(QStringLiteral("efficiency = "))) << Readout.toStdString();
+    EXPECT_TRUE(Readout.contains(QStringLiteral("total loss = "))) << Readout.toStdString();
 }
 
 TEST_F(WindowDesignTest, RangeSettingsLiveInTheirOwnSection)

@@ -256,7 +256,7 @@ TEST(OperatingRange, TheCornersWorstValuesAreTheMapsExtremes)
     const std::vector<TRangeCorner> Corners = RangeCorners(Range);
     ASSERT_EQ(Corners.size(), 6u);
     EXPECT_EQ(Corners[2].Vin, 1u);
-    const std::vector<int> Worst = WorstCorners(Range, Corners);
+    const std::vector<int> Worst = WorstCorners(Range, Corners, RangeQuantities());
     for (std::size_t q = 0; q < RangeQuantities().size(); ++q) {
         const TRangeQuantity& Quantity = RangeQuantities()[q];
         SCOPED_TRACE(Quantity.Key.toStdString());
@@ -280,7 +280,7 @@ TEST(OperatingRange, TheCornersWorstValuesAreTheMapsExtremes)
     for (std::vector<TRangeCell>& Row : Lossless.Cells)
         for (TRangeCell& Cell : Row)
             Cell.Losses = TLossBudget{};
-    const std::vector<int> WorstLossless = WorstCorners(Lossless, Corners);
+    const std::vector<int> WorstLossless = WorstCorners(Lossless, Corners, RangeQuantities());
     for (std::size_t q = 0; q < RangeQuantities().size(); ++q) {
         const QString& Key = RangeQuantities()[q].Key;
         const bool LossFigure = Key == QStringLiteral("efficiency") || Key == QStringLiteral("loss_total");
