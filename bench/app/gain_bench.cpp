@@ -189,11 +189,26 @@ void BM_RegulatedPoint(benchmark::State& State)
 }
 
 // The 10 x 10 operating range (Vin 370..410 V, 10 % .. 100 % load) on 1 and
-// 2 workers. Target: 0.3 s on 2 cores.
+// 2 workers, the second argument 1 with every loss term on (each cell's
+// budget: one more period and the integrals). Target: 0.3 s on 2 cores.
 void BM_OperatingRange10x10(benchmark::State& State)
 {
     const TSimulationInputs Engine = Llc48V();
-    const TRangeRequest Request = Range48V(10, 10);
+    TRangeRequest Request = Range48V(10, 10);
+    if (State.range(1)) {
+        TLossInputs& Losses = Request.Losses;
+        Losses.RdsQ1 = Losses.RdsQ2 = 0.3L;
+        Losses.FallQ1 = Losses.FallQ2 = 20e-9L;
+        Losses.R1 = 0.1L;
+        Losses.Esr = 0.02L;
+        Losses.RectifierR = 0.005L;
+        Losses.CoreK = 1.5L;
+        Losses.CoreAlpha = 1.4L;
+        Losses.CoreBeta = 2.5L;
+        Losses.Ae = 173e-6L;
+        Losses.Ve = 17.3e-6L;
+        Losses.Np = 32;
+    }
     const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
     int ScanCells = 0;
     for (auto _ : State) {
@@ -248,7 +263,7 @@ BENCHMARK(BM_ZvsMap10Loads100Frequencies)->Arg(1)->Arg(2)->UseRealTime()->Unit(b
 BENCHMARK(BM_WindowWhileGainFamilyRuns)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SolveTon)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RegulatedPoint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OperatingRange10x10)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OperatingRange10x10)->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WindowWhileRangeRuns)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
