@@ -1311,7 +1311,13 @@ TEST_F(BatchRunTest, AnInputOutOfItsRangeIsNamedAndRunsNothing)
             EXPECT_EQ(Run.Json["error"].toString(), QString::fromLatin1(c.Error));
             EXPECT_TRUE(Run.Json["intervals"].toArray().isEmpty());
             EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
-            EXPECT_FALSE(Run.Out.contains("4000")) << "beyond the double range is null";
+            // The run's timings are measured numbers that may hold these
+            // digits by chance: only the results are looked at.
+            QByteArray Results;
+            for (const QByteArray& Line : Run.Out.split('\n'))
+                if (!Line.contains("_ms\""))
+                    Results += Line + '\n';
+            EXPECT_FALSE(Results.contains("4000")) << "beyond the double range is null";
         }
     }
     // The design views name the inputs the same way instead of failing.
