@@ -198,7 +198,8 @@ TEST_P(OperatingRangeTest, EveryCellIsTheSingleRunAtItsOnTimeAndHoldsTheTarget)
 TEST_P(OperatingRangeTest, OneAndTwoWorkersGiveTheSameBits)
 {
     const TDesign d = GetParam()();
-    const TRangeRequest Request = RequestOf(d, 3, 4);
+    TRangeRequest Request = RequestOf(d, 3, 4);
+    Request.Losses = SomeLosses();
     const TOperatingRange One = ComputeOperatingRange(EngineOf(d), Request, {1, nullptr});
     const TOperatingRange Two = ComputeOperatingRange(EngineOf(d), Request, {2, nullptr});
     ASSERT_EQ(One.ScanCells, Two.ScanCells);
