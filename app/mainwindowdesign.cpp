@@ -57,6 +57,11 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
 
 }
 
+QLineEdit* MainWindow::TargetField() const
+{
+    return FindTon->EditTarget;
+}
+
 bool MainWindow::DesignViewSelected() const
 {
     return GainViewButton->isChecked() || ZvsMapViewButton->isChecked() || RangeViewButton->isChecked();
@@ -115,7 +120,7 @@ void MainWindow::RunDesignView()
     }
     // Find Ton's target, when it reads.
     const bool SavedInputError = InputError;
-    const Extended Target = ParseValue(FindTon->EditTarget->text(), nullptr);
+    const Extended Target = ParseValue(TargetField()->text(), nullptr);
     InputError = SavedInputError;
     if (std::isfinite(Target) && Target > 0)
         Inputs.Target = Target;

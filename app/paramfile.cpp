@@ -121,6 +121,11 @@ TParameterSet TParamFile::FromWindow(const MainWindow& Form)
     p.GainPoints = Design.Points;
     p.GainLog = Design.Log;
     p.GainLoads = Design.Loads;
+    p.GainNormalised = Design.Normalised;
+    p.GainRelativeFrequency = Design.RelativeFrequency;
+    p.GainFamily = Design.Family;
+    p.MapMargin = Design.MapMargin;
+    p.Target = Form.TargetField()->text();
     const TRangeSettings Range = Form.DesignView()->RangeSettings();
     p.RangeTarget = Range.Target;
     p.RangeVinFrom = Range.VinFrom;
@@ -166,10 +171,12 @@ void TParamFile::ToWindow(const TParameterSet& p, MainWindow& Form)
     Form.Field(TInputField::Toff)->setText(p.Toff);
     Form.Field(TInputField::Steps)->setText(p.Steps);
     Form.Switch(TWindowSwitch::PeriodSearch)->setChecked(!p.ExactSteadyState);
-    Form.DesignView()->SetSettings({p.GainFrom, p.GainTo, p.GainPoints, p.GainLog, p.GainLoads});
+    Form.DesignView()->SetSettings({p.GainFrom, p.GainTo, p.GainPoints, p.GainLog, p.GainLoads, p.GainNormalised,
+                                    p.GainRelativeFrequency, p.GainFamily, p.MapMargin});
     Form.DesignView()->SetRangeSettings({p.RangeTarget, p.RangeVinFrom, p.RangeVinTo, p.RangeVinPoints,
                                          p.RangeLoadFrom, p.RangeLoadTo, p.RangeLoadPoints, p.RangeFMin,
                                          p.RangeFMax, p.RangeQuantity});
+    Form.TargetField()->setText(p.Target);
     Form.Field(TInputField::ExportPath)->setText(p.ExportPath);
     Form.Field(TInputField::ExportName)->setText(p.ExportName);
     Form.ExportResolution()->setValue(p.Resolution);

@@ -8,6 +8,7 @@
 #include "paramset.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -188,6 +189,12 @@ TEST_F(DesignViewTest, ZvsMapShowsTheTurnOnVoltageOfEveryPoint)
     EXPECT_GT(Zero, 0);
     EXPECT_LT(Zero, 18);
     EXPECT_EQ(View->Chart->YAxes[0]->Caption, QStringLiteral("I'out (primary) [A]"));
+    EXPECT_TRUE(View->LabelStatus->text().startsWith(QStringLiteral("ZVS map: the larger turn-on voltage")))
+        << View->LabelStatus->text().toStdString();
+    // Coloured by the dead-time margin, the line under the chart says so.
+    View->ComboMapColour->setCurrentIndex(1);
+    EXPECT_TRUE(View->LabelStatus->text().startsWith(QStringLiteral("ZVS map: the dead-time margin of Q1 and Q2")))
+        << View->LabelStatus->text().toStdString();
 }
 
 // A long computation shows its progress bar and Cancel button after the
@@ -225,12 +232,13 @@ TEST_F(DesignViewTest, ANewRequestReplacesTheRunningOne)
 {
     Set(LongJob(), TDesignKind::Gain);
     View->Start(TDesignKind::Gain, Inputs());
-    int Ticks = 0;
-    QTimer Tick;
-    QObject::connect(&Tick, &QTimer::timeout, [&Ticks] { ++Ticks; });
-    Tick.start(10);
-    QTest::qWait(100);
-    EXPECT_GE(Ticks, 5) << "events are handled while the job runs";
+    // The event loop turns while the job runs: a queued event is handled
+    // and finds the job still busy. (How fast it turns is the benchmark's.)
+    bool Handled = false;
+    bool BusyWhenHandled = false;
+    QTimer::singleShot(0, View.get(), [&] { Handled = true; BusyWhenHandled = View->Busy(); });
+    ASSERT_TRUE(QTest::qWaitFor([&Handled] { return Handled; }, 5000));
+    EXPECT_TRUE(BusyWhenHandled) << "events are handled while the job runs";
     Set({QStringLiteral("100k"), QStringLiteral("200k"), 3, true, QStringLiteral("0.5")}, TDesignKind::Gain);
     View->Start(TDesignKind::Gain, Inputs());
     View->WaitForIdle();
@@ -367,20 +375,34 @@ TEST_F(WindowDesignTest, ClosingTheWindowDuringTheComputationEndsIt)
 
 TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
 {
-    const TDesignSettings Typed{QStringLiteral("80k"), QStringLiteral("1.2M"), 250, false, Local(QStringLiteral("0.5; 1"))};
+    // Every setting away from its default: the range, the spacing, the
+    // family's values, both axes, the family and the map's quantity, and the
+    // target line.
+    const TDesignSettings Typed{QStringLiteral("80k"), QStringLiteral("1.2M"), 250, false,
+                                Local(QStringLiteral("2.3; 9.6")), true, true, TGainFamily::Resistance, true};
     Design().SetSettings(Typed);
+    Form->TargetField()->setText(Local(QStringLiteral("48.5")));
     SettingsPath = File(QStringLiteral("design.ini"));
     Form->SaveFile(nullptr);
     const TParameterSet Saved = TParameterSet::Load(SettingsPath);
     EXPECT_EQ(Saved.GainFrom, Typed.From);
     EXPECT_EQ(Saved.GainPoints, 250);
     EXPECT_FALSE(Saved.GainLog);
+    EXPECT_EQ(Saved.GainFamily, TGainFamily::Resistance);
 
     Form.reset();
     Form = std::make_unique<MainWindow>();
+    ASSERT_NE(Design().Settings(), Typed);
     SettingsPath = File(QStringLiteral("design.ini"));
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().Settings(), Typed);
+    EXPECT_EQ(Form->TargetField()->text(), Local(QStringLiteral("48.5")));
+    // The picture follows the opened choices, not only the fields.
+    EXPECT_TRUE(Design().Display.Normalised);
+    EXPECT_TRUE(Design().Display.RelativeFrequency);
+    EXPECT_TRUE(Design().Display.MapMargin);
+    EXPECT_TRUE(Design().LabelLoads->text().contains(QStringLiteral("R (secondary)")));
+    EXPECT_FALSE(Form->isWindowModified());
 
     // A file from before the design views: the defaults.
     QFile Old(File(QStringLiteral("old.ini")));
@@ -390,6 +412,9 @@ TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
     SettingsPath = Old.fileName();
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().Settings(), TDesignSettings{});
+    EXPECT_EQ(Form->TargetField()->text(), QStringLiteral("18"));
+    EXPECT_FALSE(Design().Display.Normalised);
+    EXPECT_FALSE(Design().Display.MapMargin);
 }
 
 TEST_F(WindowDesignTest, RangeViewMapsTheRegulatedCellsWithCornersAndReadout)

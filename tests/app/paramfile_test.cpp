@@ -66,6 +66,7 @@ const QByteArray FreshDefaultFile =
     "\r\n"
     "[Show]\r\nSteps=20\r\nExactSteadyState=1\r\n"
     "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
+    "GainAxis=vout\r\nFrequencyAxis=hz\r\nGainFamily=current\r\nMapQuantity=v-turn-on\r\nTarget=18\r\n"
     "\r\n"
     "[Range]\r\nTarget=\r\nVinFrom=\r\nVinTo=\r\nVinPoints=5\r\n"
     "LoadFrom=\r\nLoadTo=\r\nLoadPoints=10\r\nFMin=\r\nFMax=\r\nQuantity=frequency\r\n"
@@ -112,6 +113,7 @@ TEST_F(ParameterSetTest, SavingIntoAFileUpdatesOurKeysAndKeepsEverythingElse)
                          "\r\n"
                          "[Show]\r\nSteps=20\r\nExactSteadyState=1\r\n"
                          "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
+                         "GainAxis=vout\r\nFrequencyAxis=hz\r\nGainFamily=current\r\nMapQuantity=v-turn-on\r\nTarget=18\r\n"
                          "\r\n"
                          "[Range]\r\nTarget=\r\nVinFrom=\r\nVinTo=\r\nVinPoints=5\r\n"
                          "LoadFrom=\r\nLoadTo=\r\nLoadPoints=10\r\nFMin=\r\nFMax=\r\nQuantity=frequency\r\n"));
@@ -156,6 +158,17 @@ TEST_F(ParameterSetTest, ReadingRules)
              p.GainLog = false;
              p.GainLoads = QStringLiteral("0.5; 1");
          }},
+        {"the design views' choices, names without regard to case, and the target",
+         "[Show]\r\nGainAxis=Normalised\r\nFrequencyAxis=ratio\r\nGainFamily=resistance\r\n"
+         "MapQuantity=margin\r\nTarget=48\r\n",
+         [](TParameterSet& p) {
+             p.GainNormalised = true;
+             p.GainRelativeFrequency = true;
+             p.GainFamily = TGainFamily::Resistance;
+             p.MapMargin = true;
+             p.Target = QStringLiteral("48");
+         }},
+        {"an empty choice gives its default", "[Show]\r\nGainFamily=\r\nGainAxis= \r\n", [](TParameterSet&) {}},
         {"the operating range's settings, a missing key at its default",
          "[Range]\r\nTarget=48\r\nVinFrom=370\r\nVinTo=410\r\nVinPoints=3\r\n"
          "LoadFrom=0.5\r\nLoadPoints=4\r\nFMin=50k\r\nFMax=300k\r\nQuantity=i1_rms\r\n",
