@@ -69,6 +69,7 @@ QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
     case TBatchView::Losses: return Form.Option(TWindowOption::LossSweepView);
     case TBatchView::Gain: return Form.Option(TWindowOption::SteadyView);
     case TBatchView::Zvs: return Form.Option(TWindowOption::SteadyView);
+    case TBatchView::Range: return Form.Option(TWindowOption::SteadyView);
     }
     return Form.Option(TWindowOption::SteadyView);
 }
@@ -116,8 +117,10 @@ QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
     View.Display = Design.Display;
     if (Design.Gain)
         View.ShowGain(*Design.Gain);
-    else
+    else if (Design.Zvs)
         View.ShowMap(*Design.Zvs);
+    else
+        View.ShowRange(*Design.Range);
     return TPlotPicture::Encode(*View.Chart, Options.PngPath, Options.PngSize, View.Caption());
 }
 
@@ -147,7 +150,8 @@ TCalculatorView CalculatorView(TBatchView View)
     case TBatchView::Losses: return TCalculatorView::LossSweep;
     case TBatchView::Steady:
     case TBatchView::Gain:
-    case TBatchView::Zvs: return TCalculatorView::Steady;
+    case TBatchView::Zvs:
+    case TBatchView::Range: return TCalculatorView::Steady;
     }
     return TCalculatorView::Steady;
 }
@@ -213,7 +217,8 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
                       const std::function<TOperatingPoint()>& Operating)
 {
     TBatchDesign Design;
-    const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs;
+    const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs ||
+                        Options.View == TBatchView::Range;
     if (!Curves && !Options.SolveTonTarget)
         return Design;
     // A set with an unusable input runs nothing; the result names the inputs.
@@ -224,10 +229,34 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
 
     QElapsedTimer Clock;
     Clock.start();
+    const Extended Resonance = SeriesResonance(Sim);
+    if (Options.View == TBatchView::Range) {
+        if (CresFollowsTiming)
+            throw std::runtime_error("--view range needs a fixed Cres; CresAuto=1 makes it follow Ton");
+        TRangeRequest Range;
+        Range.Target = *Options.Target;
+        Range.Ratio = Sim.Params.Ratio;
+        Range.Vf = Params.Vf;
+        Range.Losses = Params.Losses;
+        Range.NominalVin = Sim.Params.Vin;
+        Range.NominalLoad = Params.Iout;
+        Range.Vins = Options.RangeVin ? SpacedValues(Options.RangeVin->From, Options.RangeVin->To,
+                                                     Options.RangeVin->Count.value_or(5))
+                                      : DefaultRangeVins(Sim.Params.Vin);
+        Range.Loads = Options.RangeLoads ? SpacedValues(Options.RangeLoads->From, Options.RangeLoads->To,
+                                                        Options.RangeLoads->Count.value_or(10))
+                                         : DefaultRangeLoads(Params.Iout);
+        Range.FMin = Options.FMin.value_or(Resonance / 3);
+        Range.FMax = Options.FMax.value_or(3 * Resonance);
+        if (const QString Error = CheckRangeRequest(Range); !Error.isEmpty())
+            throw std::runtime_error(("--view range: " + Error).toStdString());
+        TPointRun Workers;
+        Workers.Threads = Options.Threads.value_or(DefaultThreadCount());
+        Design.Range = ComputeOperatingRange(InputsOf(Sim), Range, Workers);
+    }
     TGainRequest Request;
     Request.Ratio = Sim.Params.Ratio;
     Request.Vf = Params.Vf;
-    const Extended Resonance = SeriesResonance(Sim);
     Request.FMin = Options.FMin.value_or(Resonance / 2);
     Request.FMax = Options.FMax.value_or(2 * Resonance);
     if (Request.FMin >= Request.FMax)
@@ -308,6 +337,8 @@ QByteArray ResultText(const TBatchState& State, const TBatchOptions& Options,
         TBatchReport::WriteGain(Json, *Design.Gain, Design.Display);
     if (Design.Zvs)
         TBatchReport::WriteZvsMap(Json, *Design.Zvs, Design.Display);
+    if (Design.Range)
+        TBatchReport::WriteRange(Json, *Design.Range);
     if (Design.Solve)
         TBatchReport::WriteTonSolve(Json, *Design.Solve, Design.SolveTarget);
     // Wall time of the recompute in this process: its engine runs and its
@@ -318,7 +349,7 @@ QByteArray ResultText(const TBatchState& State, const TBatchOptions& Options,
     Json.Number(SimulateMs);
     Json.Key(QStringLiteral("draw_ms"));
     Json.Number(DrawMs);
-    if (Design.Gain || Design.Zvs || Design.Solve) {
+    if (Design.Gain || Design.Zvs || Design.Range || Design.Solve) {
         Json.Key(QStringLiteral("design_ms"));
         Json.Number(Design.Milliseconds);
     }
@@ -572,6 +603,38 @@ QByteArray TBatchRun::ZvsTable(const TZvsMap& Map)
     return Table;
 }
 
+QByteArray TBatchRun::RangeTable(const TOperatingRange& Range)
+{
+    const auto Text = CsvNumber;
+    const auto Quoted = [](const QString& Reason) -> QByteArray {
+        if (Reason.isEmpty())
+            return {};
+        return '"' + Reason.toUtf8().replace('"', "\"\"") + '"';
+    };
+    const std::vector<TRangeQuantity> Quantities = RangeQuantitiesOf(Range.Request);
+    QByteArray Table = "Vin [V],I'out [A],Ton [s],V'out [V]";
+    for (const TRangeQuantity& Quantity : Quantities)
+        Table += ',' + Quantity.Name.toUtf8() + " [" + Quantity.Unit.toUtf8() + ']';
+    Table += ",ZVS [1/0],two on-times [1/0],reason\n";
+    const TRangeRequest& Request = Range.Request;
+    for (std::size_t l = 0; l < Request.Loads.size(); ++l)
+        for (std::size_t v = 0; v < Request.Vins.size(); ++v) {
+            const TRangeCell& Cell = Range.Cells[l][v];
+            Table += Text(Request.Vins[v]) + ',' + Text(Request.Loads[l]) + ',' + Text(Cell.Ton) + ',' +
+                     Text(Cell.VoutSecondary);
+            for (const TRangeQuantity& Quantity : Quantities)
+                Table += ',' + (Cell.Valid ? Text(Quantity.Value(Cell)) : QByteArray());
+            Table += ',';
+            if (Cell.Valid)
+                Table += Cell.Point.Q1.ZeroVoltageTurnOn && Cell.Point.Q2.ZeroVoltageTurnOn ? '1' : '0';
+            Table += ',';
+            if (Cell.Valid)
+                Table += Cell.TwoOnTimes ? '1' : '0';
+            Table += ',' + Quoted(Cell.Reason) + '\n';
+        }
+    return Table;
+}
+
 QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     return ResultText(TBatchReport::StateOf(Form), Options, Design,
@@ -599,13 +662,15 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
         Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
     if (!Options.TablePath.isEmpty() && Design.Zvs)
         Attempt([&] { WriteFileAtomically(Options.TablePath, ZvsTable(*Design.Zvs)); });
+    if (!Options.TablePath.isEmpty() && Design.Range)
+        Attempt([&] { WriteFileAtomically(Options.TablePath, RangeTable(*Design.Range)); });
     if (Options.ExportConfigured)
         Attempt([&] { Form.StartExport(nullptr); });
     if (!Options.LogPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Form.Sim)); });
     if (!Options.PngPath.isEmpty())
         Attempt([&] {
-            WriteFileAtomically(Options.PngPath, Design.Gain || Design.Zvs ? DesignPngOf(Design, Options)
+            WriteFileAtomically(Options.PngPath, Design.Gain || Design.Zvs || Design.Range ? DesignPngOf(Design, Options)
                                                                           : PngOf(Form, Options));
         });
     // Last: "save as" makes the saved file the parameter file of the run.
@@ -622,6 +687,8 @@ bool TBatchRun::WriteOutputs(const srccalc::Simulation& Sim, const TBatchOptions
         Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
     if (!Options.TablePath.isEmpty() && Design.Zvs)
         Attempt([&] { WriteFileAtomically(Options.TablePath, ZvsTable(*Design.Zvs)); });
+    if (!Options.TablePath.isEmpty() && Design.Range)
+        Attempt([&] { WriteFileAtomically(Options.TablePath, RangeTable(*Design.Range)); });
     if (!Options.LogPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Sim)); });
     return Attempt.AllWritten;

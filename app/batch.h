@@ -8,6 +8,7 @@
 #include "batchoptions.h"
 #include "batchreport.h"
 #include "gaincurve.h"
+#include "operatingrange.h"
 #include "paramset.h"
 #include "zvsmap.h"
 
@@ -24,6 +25,7 @@ class MainWindow;
 struct TBatchDesign {
     std::optional<TGainCurves> Gain;
     std::optional<TZvsMap> Zvs;
+    std::optional<TOperatingRange> Range;
     std::optional<TTonSolve> Solve;
     Extended SolveTarget = 0;  // V'out asked of the solve, V
     TDesignDisplay Display;    // the options' axes and sides, and the markers
@@ -84,6 +86,9 @@ public:
     // quantities and units; the cells of a point without a steady state are
     // empty but for its reason.
     static QByteArray ZvsTable(const TZvsMap& Map);
+    // The operating range as CSV: one row per load and Vin, the on-time,
+    // frequency, V'out and every figure of the map, the marks and the reason.
+    static QByteArray RangeTable(const TOperatingRange& Range);
 
     // The files that Options asks for, after Run: table, configured export,
     // log, picture, parameter file. Each failure is reported on stderr and

@@ -42,10 +42,10 @@ int ParseCount(const QString& Option, const QString& Text, int First, int Last)
 TBatchView ParseView(const QString& Text)
 {
     for (const TBatchView View : {TBatchView::Startup, TBatchView::Steady, TBatchView::Losses,
-                                  TBatchView::Gain, TBatchView::Zvs})
+                                  TBatchView::Gain, TBatchView::Zvs, TBatchView::Range})
         if (Text == TBatchOptions::ViewName(View))
             return View;
-    Refuse(QStringLiteral("--view needs startup, steady, losses, gain or zvs, not \"%1\"").arg(Text));
+    Refuse(QStringLiteral("--view needs startup, steady, losses, gain, zvs or range, not \"%1\"").arg(Text));
 }
 
 // A number in engineering notation as the input fields read it, but with
@@ -100,6 +100,24 @@ int ParseChoice(const QString& Option, const QString& Text, const std::array<con
     if (Index < 0)
         Refuse(QStringLiteral("%1 needs %2, not \"%3\"").arg(Option, Names.join(QStringLiteral(" or ")), Text));
     return static_cast<int>(Index);
+}
+
+// MIN,MAX[,N]: MIN <= MAX, both above 0; N from 1 (MIN = MAX then) to 200.
+TBatchOptions::TSpan ParseSpan(const QString& Option, const QString& Text)
+{
+    const QStringList Items = Text.split(QLatin1Char(','));
+    if (Items.size() != 2 && Items.size() != 3)
+        Refuse(QStringLiteral("%1 needs MIN,MAX or MIN,MAX,N, not \"%2\"").arg(Option, Text));
+    TBatchOptions::TSpan Span;
+    Span.From = ParseQuantity(Option, Items[0].trimmed(), 0, false);
+    Span.To = ParseQuantity(Option, Items[1].trimmed(), 0, false);
+    if (Span.From > Span.To)
+        Refuse(QStringLiteral("%1: MIN must not be above MAX in \"%2\"").arg(Option, Text));
+    if (Items.size() == 3)
+        Span.Count = ParseCount(Option, Items[2].trimmed(), 1, 200);
+    if (Span.From < Span.To && Span.Count == 1)
+        Refuse(QStringLiteral("%1: one value needs MIN = MAX in \"%2\"").arg(Option, Text));
+    return Span;
 }
 
 // KEY=VALUE with KEY either "Section/Key" or a key that only one section
@@ -205,6 +223,7 @@ QString TBatchOptions::ViewName(TBatchView View)
     case TBatchView::Losses: return QStringLiteral("losses");
     case TBatchView::Gain: return QStringLiteral("gain");
     case TBatchView::Zvs: return QStringLiteral("zvs");
+    case TBatchView::Range: return QStringLiteral("range");
     }
     return {};
 }
@@ -212,7 +231,7 @@ QString TBatchOptions::ViewName(TBatchView View)
 QString TBatchOptions::Usage()
 {
     return QStringLiteral(
-        "usage: srccalc --batch FILE.ini [--view startup|steady|losses|gain|zvs] [--steps N]\n"
+        "usage: srccalc --batch FILE.ini [--view startup|steady|losses|gain|zvs|range] [--steps N]\n"
         "               [--set KEY=VALUE]... [--export PATH] [--export-configured]\n"
         "               [--resolution N] [--log PATH] [--png PATH] [--size WxH]\n"
         "               [--save PATH] [--fmin F] [--fmax F] [--points N] [--logarithmic|--linear]\n"
@@ -221,6 +240,7 @@ QString TBatchOptions::Usage()
         "               [--gain-axis vout|normalised] [--frequency-axis hz|ratio]\n"
         "               [--map-quantity v-turn-on|margin] [--target VOUT]\n"
         "               [--table PATH] [--solve-ton VOUT] [--threads N]\n"
+        "               [--vin MIN,MAX[,N]] [--range-loads MIN,MAX[,N]]\n"
         "       srccalc [FILE.ini]\n"
         "       srccalc --help\n"
         "\n"
@@ -230,7 +250,7 @@ QString TBatchOptions::Usage()
         "  --batch FILE.ini   the parameter file to run (it must exist)\n"
         "  --view V           startup: one period from the start-up state; steady: the\n"
         "                     periodic steady state (default); losses: the load sweep;\n"
-        "                     gain, zvs: see below\n"
+        "                     gain, zvs, range: see below\n"
         "  --steps N          load points of the losses view, 1 to %1 (default: the\n"
         "                     file's Steps)\n"
         "  --set KEY=VALUE    a key of the parameter file, applied after FILE.ini is read;\n"
@@ -255,6 +275,10 @@ QString TBatchOptions::Usage()
         "  --view zvs         the ZVS map over loads x frequencies: the larger turn-on\n"
         "                     voltage of Q1 and Q2 (0 = both switch at zero voltage) and\n"
         "                     the dead-time margin, dead time Toff held\n"
+        "  --view range       the operating range: at every Vin x load the Ton and\n"
+        "                     frequency at which the exact steady state gives\n"
+        "                     V'out = --target, with the switching stresses, ZVS, rms\n"
+        "                     and peak values there\n"
         "  --fmin F           lowest switching frequency, Hz (default: half the series\n"
         "                     resonance of Ls1 + Ls2 with Cres)\n"
         "  --fmax F           highest switching frequency, Hz (default: twice that)\n"
@@ -277,8 +301,13 @@ QString TBatchOptions::Usage()
         "                     vertical axis; the JSON adds \"normalised\" arrays\n"
         "  --frequency-axis A  hz (default) or ratio (f/fr): the picture's horizontal axis\n"
         "  --map-quantity Q   v-turn-on (default) or margin: what the map's picture colours\n"
-        "  --target VOUT      a wanted V'out (secondary side) marked on the gain view\n"
-        "  --table PATH       the gain curves or the ZVS map as CSV\n"
+        "  --target VOUT      a wanted V'out (secondary side) marked on the gain view;\n"
+        "                     the regulated V'out of --view range\n"
+        "  --vin MIN,MAX[,N]  input voltages of --view range (default: Vin +-10 %, 5)\n"
+        "  --range-loads MIN,MAX[,N]  primary-referred I'out of --view range, A\n"
+        "                     (default: 10 % to 100 % of the file's Iout, 10); its\n"
+        "                     frequency limits are --fmin, --fmax (default fr/3, 3 fr)\n"
+        "  --table PATH       the gain curves, the ZVS map or the range as CSV\n"
         "  --solve-ton VOUT   the Ton at which the exact steady state gives V'out = VOUT\n"
         "                     (secondary side, behind the rectifier) at this load and Toff\n"
         "  --threads N        workers for the points of a curve or map, 1 to 1024\n"
@@ -393,6 +422,10 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
             Options.TablePath = Path();
         else if (Option == QStringLiteral("--threads"))
             Options.Threads = ParseCount(Option, Value(), 1, 1024);
+        else if (Option == QStringLiteral("--vin"))
+            Options.RangeVin = ParseSpan(Option, Value());
+        else if (Option == QStringLiteral("--range-loads"))
+            Options.RangeLoads = ParseSpan(Option, Value());
         else if (Option == QStringLiteral("--solve-ton"))
             Options.SolveTonTarget = ParseQuantity(Option, Value(), 0, false);
         else
@@ -410,8 +443,15 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
     if (Options.FMin && Options.FMax && *Options.FMin >= *Options.FMax)
         Refuse(QStringLiteral("--fmin must be below --fmax"));
     if (!Options.TablePath.isEmpty() && Options.View != TBatchView::Gain &&
-        Options.View != TBatchView::Zvs)
-        Refuse(QStringLiteral("--table writes the gain curves or the ZVS map and needs --view gain or --view zvs"));
+        Options.View != TBatchView::Zvs && Options.View != TBatchView::Range)
+        Refuse(QStringLiteral("--table writes the gain curves, the ZVS map or the operating range and needs "
+                              "--view gain, zvs or range"));
+    if ((Options.RangeVin || Options.RangeLoads) && Options.View != TBatchView::Range)
+        Refuse(QStringLiteral("--vin and --range-loads belong to --view range"));
+    if (Options.View == TBatchView::Range && !Options.Target)
+        Refuse(QStringLiteral("--view range needs --target VOUT"));
+    if (Options.View == TBatchView::Range && !Options.Loads.empty())
+        Refuse(QStringLiteral("--view range takes its loads from --range-loads MIN,MAX[,N], not --loads"));
     return Options;
 }
 

@@ -15,7 +15,7 @@
 
 namespace srccalc {
 
-enum class TBatchView { Startup, Steady, Losses, Gain, Zvs };
+enum class TBatchView { Startup, Steady, Losses, Gain, Zvs, Range };
 
 // A command line that the batch mode cannot run; what() says why.
 class TUsageError : public std::runtime_error {
@@ -64,12 +64,22 @@ struct TBatchOptions {
     bool Normalised = false, RelativeFrequency = false;
     // --map-quantity margin: the map's picture colours the dead-time margin.
     bool MapMargin = false;
-    // --target: the V'out (secondary side) marked on the gain view, V.
+    // --target: the V'out (secondary side) marked on the gain view, or the
+    // regulated V'out of the operating range, V.
     std::optional<Extended> Target;
     QString TablePath;  // the gain curves or the map as CSV
     // Workers for the points of a curve or map; default all cores. The
     // results are the same for any count.
     std::optional<int> Threads;
+
+    // The operating range (--view range): a span of values and its count,
+    // MIN,MAX[,N]; its V'out is --target.
+    struct TSpan {
+        Extended From = 0, To = 0;
+        std::optional<int> Count;
+    };
+    std::optional<TSpan> RangeVin;    // V
+    std::optional<TSpan> RangeLoads;  // primary-referred I'out, A
 
     // --solve-ton: the secondary-side output voltage to find Ton for, V.
     std::optional<Extended> SolveTonTarget;

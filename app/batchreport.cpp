@@ -354,6 +354,78 @@ void TBatchReport::WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map, const TDes
     Json.EndObject();
 }
 
+void TBatchReport::WriteRange(TJsonWriter& Json, const TOperatingRange& Range)
+{
+    const TRangeRequest& Request = Range.Request;
+    const auto Table = [&Json, &Range](const QString& Name, auto&& Write) {
+        PointTable(Json, Name.toUtf8().constData(), Range.Cells, Write);
+    };
+    const auto Flag = [&Json](bool Valid, bool Value) {
+        if (Valid)
+            Json.Bool(Value);
+        else
+            Json.Null();
+    };
+    const auto Zvs = [](const TRangeCell& Cell) {
+        return Cell.Point.Q1.ZeroVoltageTurnOn && Cell.Point.Q2.ZeroVoltageTurnOn;
+    };
+    Json.Key(QStringLiteral("range"));
+    Json.BeginObject();
+    Member(Json, "target", Request.Target);
+    Member(Json, "fmin", Request.FMin);
+    Member(Json, "fmax", Request.FMax);
+    Numbers(Json, "vins", Request.Vins);
+    Numbers(Json, "loads", Request.Loads);
+    Member(Json, "nominal_vin", Request.NominalVin);
+    Member(Json, "nominal_load", Request.NominalLoad);
+    Json.Key(QStringLiteral("complete"));
+    Json.Bool(Range.Complete);
+    Table(QStringLiteral("ton"), [&Json](const TRangeCell& Cell) { Json.Number(Cell.Ton); });
+    Table(QStringLiteral("vout_secondary"), [&Json](const TRangeCell& Cell) { Json.Number(Cell.VoutSecondary); });
+    const std::vector<TRangeQuantity> Quantities = RangeQuantitiesOf(Request);
+    for (const TRangeQuantity& Quantity : Quantities)
+        Table(Quantity.Key, [&Json, &Quantity](const TRangeCell& Cell) {
+            Json.Number(Cell.Valid ? Quantity.Value(Cell) : NaNValue());
+        });
+    Table(QStringLiteral("zvs"), [&](const TRangeCell& Cell) { Flag(Cell.Valid, Zvs(Cell)); });
+    Table(QStringLiteral("two_on_times"), [&](const TRangeCell& Cell) { Flag(Cell.Valid, Cell.TwoOnTimes); });
+    Table(QStringLiteral("reach_low"), [&Json](const TRangeCell& Cell) { Json.Number(Cell.Valid ? NaNValue() : Cell.ReachLow); });
+    Table(QStringLiteral("reach_high"), [&Json](const TRangeCell& Cell) { Json.Number(Cell.Valid ? NaNValue() : Cell.ReachHigh); });
+    Table(QStringLiteral("reasons"), [&Json](const TRangeCell& Cell) { Json.String(Cell.Reason); });
+    // How each cell was found: the direct solve from its neighbour (or from
+    // the on-time of the file, at a row's start), or the scan.
+    Table(QStringLiteral("direct"), [&](const TRangeCell& Cell) { Flag(Cell.Valid, Cell.Direct); });
+    Member(Json, "scan_cells", static_cast<Extended>(Range.ScanCells));
+
+    const std::vector<TRangeCorner> Corners = RangeCorners(Range);
+    const std::vector<int> Worst = WorstCorners(Range, Corners, Quantities);
+    Json.Key(QStringLiteral("corners"));
+    Json.BeginArray();
+    for (std::size_t c = 0; c < Corners.size(); ++c) {
+        const TRangeCell& Cell = Range.Cells[Corners[c].Load][Corners[c].Vin];
+        Json.BeginObject();
+        Member(Json, "vin", Request.Vins[Corners[c].Vin]);
+        Member(Json, "load", Request.Loads[Corners[c].Load]);
+        Member(Json, "ton", Cell.Ton);
+        for (const TRangeQuantity& Quantity : Quantities)
+            Member(Json, Quantity.Key.toUtf8().constData(), Cell.Valid ? Quantity.Value(Cell) : NaNValue());
+        Json.Key(QStringLiteral("zvs"));
+        Flag(Cell.Valid, Zvs(Cell));
+        Json.Key(QStringLiteral("reason"));
+        Json.String(Cell.Reason);
+        // The figures whose worst value over the corners is this corner's.
+        Json.Key(QStringLiteral("worst"));
+        Json.BeginArray();
+        for (std::size_t q = 0; q < Worst.size(); ++q)
+            if (Worst[q] == static_cast<int>(c))
+                Json.String(Quantities[q].Key);
+        Json.EndArray();
+        Json.EndObject();
+    }
+    Json.EndArray();
+    Json.EndObject();
+}
+
 void TBatchReport::WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Extended Target)
 {
     Json.Key(QStringLiteral("solve_ton"));

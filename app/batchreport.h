@@ -5,6 +5,7 @@
 #include "batchoptions.h"
 #include "calculator.h"
 #include "gaincurve.h"
+#include "operatingrange.h"
 #include "operatingpoint.h"
 #include "zvsmap.h"
 
@@ -62,6 +63,12 @@ public:
     // larger turn-on voltage (0 = ZVS), the time margin, the ZVS flags, V'out
     // and the reason of every point without a steady state.
     static void WriteZvsMap(TJsonWriter& Json, const TZvsMap& Map, const TDesignDisplay& Display = {});
+    // "range": the target, the limits, the axes (vins, loads), per load and
+    // Vin the on-time, frequency, V'out, every figure of RangeQuantitiesOf()
+    // by its key (efficiency and total loss where a loss input is set), the ZVS and two-on-time marks and the reason; the scan's
+    // reach of the cells out of reach; and the corners with their figures
+    // and which corner holds each figure's worst value.
+    static void WriteRange(TJsonWriter& Json, const TOperatingRange& Range);
     // "solve_ton": the target and Ton, frequency, V'out and "operating_point"
     // of the period found, or "error".
     static void WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Extended Target);

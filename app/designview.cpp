@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +44,10 @@ constexpr std::uint32_t MarginPalette[] = {0x80F0FF, 0x60D080, 0x208000};
 
 constexpr int PollIntervalMs = 50;
 constexpr int MaxPoints = 5000;
+constexpr int MaxRangePoints = 200;
+// The operating range: low values blue over green to red at the high end;
+// the nominal point a black cross.
+constexpr std::uint32_t RangePalette[] = {0xC04000, 0x40C040, 0x00C0FF, 0x0000C0};
 
 QString Si(Extended Value, const QString& Unit)
 {
@@ -125,6 +131,61 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
     Grid->addWidget(EditLoads, 2, 1);
     Grid->setColumnStretch(2, 1);
 
+    // The operating range's settings.
+    RangePanel = new QWidget(this);
+    RangePanel->hide();
+    const auto Field = [this](const char* Name, const QString& Placeholder, const QString& Tip) {
+        auto* Edit = new QLineEdit(RangePanel);
+        Edit->setObjectName(QLatin1String(Name));
+        Edit->setPlaceholderText(Placeholder);
+        Edit->setToolTip(Tip);
+        Edit->setFixedWidth(62);
+        SetFieldColor(Edit, FieldColorNormal);
+        return Edit;
+    };
+    const auto Count = [this](const char* Name, int Value) {
+        auto* Spin = new QSpinBox(RangePanel);
+        Spin->setObjectName(QLatin1String(Name));
+        Spin->setRange(1, MaxRangePoints);
+        Spin->setValue(Value);
+        return Spin;
+    };
+    EditTarget = Field("RangeTarget", QStringLiteral("V'out"),
+                       QStringLiteral("Regulated output voltage V'out on the secondary side, behind the "
+                                      "rectifier, V (as Find Ton's). Empty: the V'out the steady state shows"));
+    EditVinFrom = Field("RangeVinFrom", QStringLiteral("-10 %"), QStringLiteral("Lowest input voltage, V; empty: Vin - 10 %"));
+    EditVinTo = Field("RangeVinTo", QStringLiteral("+10 %"), QStringLiteral("Highest input voltage, V; empty: Vin + 10 %"));
+    SpinVinPoints = Count("RangeVinPoints", 5);
+    EditLoadFrom = Field("RangeLoadFrom", QStringLiteral("10 %"),
+                         QStringLiteral("Lightest load, A on the side the fields show; empty: 10 % of the load field"));
+    EditLoadTo = Field("RangeLoadTo", QStringLiteral("100 %"),
+                       QStringLiteral("Heaviest load, A on the side the fields show; empty: the load field"));
+    SpinLoadPoints = Count("RangeLoadPoints", 10);
+    EditFMin = Field("RangeFMin", QStringLiteral("fr/3"), QStringLiteral("The controller's lowest frequency, Hz; empty: fr/3"));
+    EditFMax = Field("RangeFMax", QStringLiteral("3·fr"), QStringLiteral("The controller's highest frequency, Hz; empty: 3·fr"));
+    ComboQuantity = new QComboBox(RangePanel);
+    ComboQuantity->setObjectName(QStringLiteral("RangeQuantity"));
+    for (const TRangeQuantity& Quantity : RangeQuantities())
+        ComboQuantity->addItem(Quantity.Name + QStringLiteral(" [") + Quantity.Unit + QLatin1Char(']'), Quantity.Key);
+    ComboQuantity->setToolTip(QStringLiteral("The figure the map colours"));
+    auto* RangeGrid = new QGridLayout(RangePanel);
+    RangeGrid->setContentsMargins(20, 0, 0, 0);
+    const auto Row = [&](int Line, std::initializer_list<QWidget*> Parts) {
+        auto* Layout = new QHBoxLayout;
+        for (QWidget* Part : Parts)
+            Layout->addWidget(Part);
+        Layout->addStretch(1);
+        RangeGrid->addLayout(Layout, Line, 0);
+    };
+    const auto Text = [this](const QString& Caption) { return new QLabel(Caption, RangePanel); };
+    Row(0, {Text(QStringLiteral("V'out =")), EditTarget, Text(QStringLiteral("V,  f from")), EditFMin,
+            Text(QStringLiteral("to")), EditFMax, Text(QStringLiteral("Hz"))});
+    Row(1, {Text(QStringLiteral("Vin from")), EditVinFrom, Text(QStringLiteral("to")), EditVinTo,
+            Text(QStringLiteral("V, points")), SpinVinPoints});
+    Row(2, {Text(QStringLiteral("load from")), EditLoadFrom, Text(QStringLiteral("to")), EditLoadTo,
+            Text(QStringLiteral("A, points")), SpinLoadPoints});
+    Row(3, {Text(QStringLiteral("map")), ComboQuantity});
+
     // The chart pane: the chart over a status line with the progress bar
     // and Cancel at its right end.
     Chart = new TGraph2D(this);
@@ -139,9 +200,16 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
     StatusRow->addWidget(LabelStatus, 1);
     StatusRow->addWidget(Progress);
     StatusRow->addWidget(ButtonCancel);
+    CornersTable = new QTableWidget(this);
+    CornersTable->setObjectName(QStringLiteral("RangeCorners"));
+    CornersTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    CornersTable->hide();
+    auto* ChartRow = new QHBoxLayout;
+    ChartRow->addWidget(Chart, 3);
+    ChartRow->addWidget(CornersTable, 2);
     auto* Pane = new QVBoxLayout(this);
     Pane->setContentsMargins(0, 0, 0, 0);
-    Pane->addWidget(Chart, 1);
+    Pane->addLayout(ChartRow, 1);
     Pane->addLayout(StatusRow);
 
     Chart->XAxes[0]->Title = QStringLiteral("f");
@@ -160,6 +228,8 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
             FitAll = false;
         } else if (const std::optional<TZvsMap> ShownMap = Map) {
             ShowMap(*ShownMap);
+        } else if (const std::optional<TOperatingRange> ShownRange = Range) {
+            ShowRange(*ShownRange);
         }
     };
     connect(Chart, &TGraph2D::ResetViewRequested, this, [Reshow] { Reshow(true); });
@@ -173,7 +243,11 @@ TDesignView::TDesignView(QWidget* Parent) : QWidget(Parent), Threads(DefaultThre
     for (QComboBox* Combo : {ComboVertical, ComboHorizontal, ComboMapColour})
         connect(Combo, &QComboBox::currentIndexChanged, this, Options);
     connect(ComboFamily, &QComboBox::currentIndexChanged, this, [this] { UpdateLoadsLabel(); });
-    Chart->PointReadout = [this](Extended X, Extended Y) { return MapReadout(X, Y); };
+    // Another quantity: the same cells drawn again.
+    connect(ComboQuantity, &QComboBox::currentIndexChanged, this, [this] {
+        if (const std::optional<TOperatingRange> ShownRange = Range)
+            ShowRange(*ShownRange);
+    });
 }
 
 TDesignView::~TDesignView()
@@ -235,6 +309,101 @@ void TDesignView::UpdateLoadsLabel()
     EditLoads->setToolTip(QStringLiteral(
         "Output currents on the side the window shows (%1), separated by ';' or spaces. Empty: five "
         "from 10 % to 100 % of the fields' load for the gain curves, ten for the ZVS map.").arg(Side));
+}
+
+TRangeSettings TDesignView::RangeSettings() const
+{
+    TRangeSettings Settings;
+    Settings.Target = EditTarget->text();
+    Settings.VinFrom = EditVinFrom->text();
+    Settings.VinTo = EditVinTo->text();
+    Settings.VinPoints = SpinVinPoints->value();
+    Settings.LoadFrom = EditLoadFrom->text();
+    Settings.LoadTo = EditLoadTo->text();
+    Settings.LoadPoints = SpinLoadPoints->value();
+    Settings.FMin = EditFMin->text();
+    Settings.FMax = EditFMax->text();
+    Settings.Quantity = ComboQuantity->currentData().toString();
+    return Settings;
+}
+
+void TDesignView::SetRangeSettings(const TRangeSettings& Settings)
+{
+    EditTarget->setText(Settings.Target);
+    EditVinFrom->setText(Settings.VinFrom);
+    EditVinTo->setText(Settings.VinTo);
+    SpinVinPoints->setValue(std::clamp(Settings.VinPoints, 1, MaxRangePoints));
+    EditLoadFrom->setText(Settings.LoadFrom);
+    EditLoadTo->setText(Settings.LoadTo);
+    SpinLoadPoints->setValue(std::clamp(Settings.LoadPoints, 1, MaxRangePoints));
+    EditFMin->setText(Settings.FMin);
+    EditFMax->setText(Settings.FMax);
+    // An unknown key maps the default.
+    const int Index = ComboQuantity->findData(Settings.Quantity);
+    ComboQuantity->setCurrentIndex(Index >= 0 ? Index : 0);
+}
+
+TDesignView::TRangeRequestOrError TDesignView::ReadRangeRequest(const TDesignInputs& Inputs) const
+{
+    TRangeRequestOrError Result;
+    TRangeRequest& Request = Result.Request;
+    const srccalc::CircuitParameters& Params = Inputs.Engine.Params;
+    Request.Ratio = Params.Ratio;
+    Request.Vf = Inputs.Vf;
+    Request.Losses = Inputs.Losses;
+    Request.NominalVin = Params.Vin;
+    Request.NominalLoad = Inputs.Iout;
+    // The loads are typed on the side the fields show; the model takes I'out.
+    const Extended LoadScale = Inputs.LoadsSecondary ? Params.Ratio : 1;
+
+    // A value of a field, or its default when empty; false with the error
+    // set when it does not read as a value above 0.
+    const auto Read = [&Result](QLineEdit* Edit, const QString& Name, const QString& Unit, Extended Default,
+                                Extended& Value) {
+        if (Edit->text().trimmed().isEmpty()) {
+            SetFieldColor(Edit, FieldColorNormal);
+            Value = Default;
+            if (std::isfinite(Value) && Value > 0)
+                return true;
+            Result.Error = QStringLiteral("%1: no default (the fields give none); type a value").arg(Name);
+            return false;
+        }
+        Value = ReadNumber(Edit->text(), Edit);
+        if (std::isfinite(Value) && Value > 0) {
+            SetFieldColor(Edit, FieldColorNormal);
+            return true;
+        }
+        SetFieldColor(Edit, FieldColorError);
+        Result.Error = QStringLiteral("%1: \"%2\" is no value above 0 %3").arg(Name, Edit->text(), Unit);
+        return false;
+    };
+    const Extended Resonance = SeriesResonance(Params);
+    Extended VinFrom = 0, VinTo = 0, LoadFrom = 0, LoadTo = 0;
+    const QString V = QStringLiteral("V"), A = QStringLiteral("A"), Hz = QStringLiteral("Hz");
+    if (!Read(EditTarget, QStringLiteral("range V'out"), V, Inputs.OperatingVout, Request.Target) ||
+        !Read(EditFMin, QStringLiteral("range f from"), Hz, Resonance / 3, Request.FMin) ||
+        !Read(EditFMax, QStringLiteral("range f to"), Hz, 3 * Resonance, Request.FMax) ||
+        !Read(EditVinFrom, QStringLiteral("Vin from"), V, Params.Vin * 0.9L, VinFrom) ||
+        !Read(EditVinTo, QStringLiteral("Vin to"), V, Params.Vin * 1.1L, VinTo) ||
+        !Read(EditLoadFrom, QStringLiteral("load from"), A, Inputs.Iout * LoadScale * 0.1L, LoadFrom) ||
+        !Read(EditLoadTo, QStringLiteral("load to"), A, Inputs.Iout * LoadScale, LoadTo))
+        return Result;
+    if (VinFrom > VinTo || (VinFrom < VinTo && SpinVinPoints->value() == 1)) {
+        Result.Error = QStringLiteral("Vin from, to: %1 .. %2 in %3 points is no range")
+                           .arg(Si(VinFrom, V), Si(VinTo, V)).arg(SpinVinPoints->value());
+        return Result;
+    }
+    if (LoadFrom > LoadTo || (LoadFrom < LoadTo && SpinLoadPoints->value() == 1)) {
+        Result.Error = QStringLiteral("load from, to: %1 .. %2 in %3 points is no range")
+                           .arg(Si(LoadFrom, A), Si(LoadTo, A)).arg(SpinLoadPoints->value());
+        return Result;
+    }
+    Request.Vins = SpacedValues(VinFrom, VinTo, VinFrom == VinTo ? 1 : SpinVinPoints->value());
+    Request.Loads = SpacedValues(LoadFrom / LoadScale, LoadTo / LoadScale,
+                                 LoadFrom == LoadTo ? 1 : SpinLoadPoints->value());
+    if (const QString Error = CheckRangeRequest(Request); !Error.isEmpty())
+        Result.Error = QStringLiteral("range ") + Error;
+    return Result;
 }
 
 TDesignView::TRequestOrError TDesignView::ReadRequest(TDesignKind Kind, const TDesignInputs& Inputs) const
@@ -369,7 +538,15 @@ void TDesignView::Start(TDesignKind Kind, const TDesignInputs& Inputs)
     Display.OperatingVout = Inputs.OperatingVout;
     Display.OperatingVin = Inputs.Engine.Params.Vin;
     Display.Target = Inputs.Target;
-    const TRequestOrError Read = ReadRequest(Kind, Inputs);
+    TRequestOrError Read;
+    TRangeRequest RangeRequest;
+    if (Kind == TDesignKind::Range) {
+        TRangeRequestOrError ReadRange = ReadRangeRequest(Inputs);
+        Read.Error = ReadRange.Error;
+        RangeRequest = ReadRange.Request;
+    } else {
+        Read = ReadRequest(Kind, Inputs);
+    }
     if (!Read.Error.isEmpty()) {
         Pending.reset();
         if (Busy()) {
@@ -382,13 +559,14 @@ void TDesignView::Start(TDesignKind Kind, const TDesignInputs& Inputs)
     }
     if (Busy()) {
         Cancel();
-        Pending = TPending{Kind, Read.Request, Inputs.Engine};
+        Pending = TPending{Kind, Read.Request, RangeRequest, Inputs.Engine};
         return;
     }
-    Launch(Kind, Read.Request, Inputs.Engine);
+    Launch(Kind, Read.Request, RangeRequest, Inputs.Engine);
 }
 
-void TDesignView::Launch(TDesignKind Kind, const TGainRequest& Request, const TSimulationInputs& Engine)
+void TDesignView::Launch(TDesignKind Kind, const TGainRequest& Request, const TRangeRequest& RangeRequest,
+                         const TSimulationInputs& Engine)
 {
     EndIgnored = false;
     ClearChart();
@@ -397,14 +575,19 @@ void TDesignView::Launch(TDesignKind Kind, const TGainRequest& Request, const TS
     const TPointRun Run{Threads, JobProgress.get()};
     Running = true;
     JobClock.start();
-    LabelStatus->setText(QStringLiteral("Computing %1 points\u2026").arg(Request.Loads.size() * Request.Points));
-    Watcher.setFuture(QtConcurrent::run([Kind, Request, Run, Engine]() {
+    LabelStatus->setText(
+        Kind == TDesignKind::Range
+            ? QStringLiteral("Computing %1 regulated points\u2026").arg(RangeRequest.Loads.size() * RangeRequest.Vins.size())
+            : QStringLiteral("Computing %1 points\u2026").arg(Request.Loads.size() * Request.Points));
+    Watcher.setFuture(QtConcurrent::run([Kind, Request, RangeRequest, Run, Engine]() {
         TJobResult Result;
         try {
             if (Kind == TDesignKind::Gain)
                 Result.Gain = ComputeGainCurves(Engine, Request, Run);
-            else
+            else if (Kind == TDesignKind::ZvsMap)
                 Result.Map = ComputeZvsMap(Engine, Request, Run);
+            else
+                Result.Range = ComputeOperatingRange(Engine, RangeRequest, Run);
         } catch (const std::exception& Error) {
             Result.Error = QString::fromUtf8(Error.what());
         } catch (...) {
@@ -476,7 +659,7 @@ void TDesignView::JobEnded()
     if (Pending) {
         const TPending Next = *Pending;
         Pending.reset();
-        Launch(Next.Kind, Next.Request, Next.Engine);
+        Launch(Next.Kind, Next.Request, Next.RangeRequest, Next.Engine);
         return;
     }
     if (!EndMessage.isEmpty())
@@ -487,6 +670,10 @@ void TDesignView::JobEnded()
         ShowGain(*Result.Gain);
     else if (Result.Map && Result.Map->Complete)
         ShowMap(*Result.Map);
+    else if (Result.Range && Result.Range->Complete)
+        ShowRange(*Result.Range);
+    else if (Result.Range)
+        ShowNothing(QStringLiteral("Cancelled after %1 of %2 rows of loads: nothing is shown.").arg(Done).arg(Total));
     else
         ShowNothing(QStringLiteral("Cancelled after %1 of %2 points: nothing is shown.").arg(Done).arg(Total));
     emit Finished();
@@ -499,6 +686,10 @@ void TDesignView::ClearChart()
     Drawn.clear();
     Gain.reset();
     Map.reset();
+    Range.reset();
+    Chart->PointReadout = nullptr;
+    CornersTable->hide();
+    CornersTable->clear();
     Chart->Redraw(nullptr);
 }
 
@@ -596,6 +787,8 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
     StartChart(Normalised ? QStringLiteral("M = 2\u00b7\u00fc\u00b7V'out/Vin") : QStringLiteral("V'out"),
                Normalised ? QString() : QStringLiteral("V"));
     TGraph2D::TAxis* X = Chart->XAxes[0];
+    X->Title = QStringLiteral("f");
+    X->Unit = QStringLiteral("Hz");
     TGraph2D::TAxis* Y = Chart->YAxes[0];
     X->Title = Relative ? QStringLiteral("f/fr") : QStringLiteral("f");
     X->Unit = Relative ? QString() : QStringLiteral("Hz");
@@ -764,6 +957,18 @@ QString TDesignView::Caption() const
                  Display.LoadsSecondary ? QStringLiteral("Iout (secondary)") : QStringLiteral("I'out (primary)"),
                  Si(Map->Toff, QStringLiteral("s")),
                  Display.MapMargin ? QStringLiteral("red: hard switching") : QStringLiteral("0 V = ZVS (green)"));
+    if (Range) {
+        const QString Key = ComboQuantity->currentData().toString();
+        QString Name;
+        for (const TRangeQuantity& Quantity : RangeQuantities())
+            if (Quantity.Key == Key)
+                Name = Quantity.Name + (Quantity.NeedsLosses && !Range->Request.Losses.Any()
+                                            ? QStringLiteral(" (none: no loss input is set on the Losses page)")
+                                            : QString());
+        return QStringLiteral("Operating range at V'out = %1: %2 over Vin and load, Toff held; "
+                              "black line: ZVS boundary, large square: the nominal point")
+            .arg(Si(Range->Request.Target, QStringLiteral("V")), Name);
+    }
     return QString();
 }
 
@@ -772,7 +977,10 @@ void TDesignView::ShowMap(const TZvsMap& Shown)
     StartChart(Display.LoadsSecondary ? QStringLiteral("Iout (secondary)") : QStringLiteral("I'out (primary)"),
                QStringLiteral("A"));
     TGraph2D::TAxis* X = Chart->XAxes[0];
+    X->Title = QStringLiteral("f");
+    X->Unit = QStringLiteral("Hz");
     TGraph2D::TAxis* Y = Chart->YAxes[0];
+    Chart->PointReadout = [this](Extended X, Extended Y) { return MapReadout(X, Y); };
 
     // Rows by ascending load, whatever order they were asked in.
     std::vector<std::size_t> Rows(Shown.Loads.size());
@@ -886,6 +1094,202 @@ QStringList TDesignView::MapReadout(Extended X, Extended Y) const
                   : QStringLiteral("dead-time margin: none, the midpoint misses the rail"));
     Lines << QStringLiteral("V'out = ") + Si(Point.VoutSecondary, QStringLiteral("V"));
     return Lines;
+}
+
+namespace {
+
+const TRangeQuantity& QuantityOf(const QString& Key)
+{
+    for (const TRangeQuantity& Quantity : RangeQuantities())
+        if (Quantity.Key == Key)
+            return Quantity;
+    return RangeQuantities().front();
+}
+
+bool ZvsOf(const TRangeCell& Cell)
+{
+    return Cell.Point.Q1.ZeroVoltageTurnOn && Cell.Point.Q2.ZeroVoltageTurnOn;
+}
+
+// A cell's figure as the readout and the table write it; a valid cell
+// without the figure says why in the quantity's words.
+QString FigureText(const TRangeCell& Cell, const TRangeQuantity& Quantity)
+{
+    if (!Cell.Valid)
+        return QStringLiteral("\u2014");
+    const Extended Value = Quantity.Value(Cell);
+    return std::isfinite(Value) ? Si(Value, Quantity.Unit) : Quantity.Missing;
+}
+
+}  // namespace
+
+void TDesignView::ShowRange(const TOperatingRange& Shown)
+{
+    const TRangeRequest& Request = Shown.Request;
+    const Extended LoadScale = Display.LoadsSecondary ? Request.Ratio : 1;
+    const QString LoadName = Display.LoadsSecondary ? QStringLiteral("Iout") : QStringLiteral("I'out");
+    StartChart(LoadName, QStringLiteral("A"));
+    TGraph2D::TAxis* X = Chart->XAxes[0];
+    TGraph2D::TAxis* Y = Chart->YAxes[0];
+    X->Title = QStringLiteral("Vin");
+    X->Unit = QStringLiteral("V");
+    const TRangeQuantity& Quantity = QuantityOf(ComboQuantity->currentData().toString());
+
+    auto* Cells = new TGraph2D::TColorMap(Chart);
+    auto* Boundary = new TGraph2D::TColorMap(Chart);
+    auto* TwoOnTimes = new TGraph2D::TMarkers(Chart);
+    auto* Nominal = new TGraph2D::TMarkers(Chart);
+    Cells->XCentres = Boundary->XCentres = Request.Vins;
+    Extended Lowest = NaNValue(), Highest = NaNValue();
+    int Regulated = 0, Doubled = 0, Zvs = 0;
+    for (std::size_t l = 0; l < Request.Loads.size(); ++l) {
+        const Extended Load = Request.Loads[l] * LoadScale;
+        Cells->YCentres.push_back(Load);
+        Boundary->YCentres.push_back(Load);
+        std::vector<Extended>& Row = Cells->Values.emplace_back();
+        std::vector<Extended>& Turn = Boundary->Values.emplace_back();
+        for (std::size_t v = 0; v < Request.Vins.size(); ++v) {
+            const TRangeCell& Cell = Shown.Cells[l][v];
+            const Extended Value = Cell.Valid ? Quantity.Value(Cell) : NaNValue();
+            Row.push_back(Value);
+            Turn.push_back(Cell.Valid ? std::max(Cell.Point.Q1.VoltageAtTurnOn, Cell.Point.Q2.VoltageAtTurnOn)
+                                      : NaNValue());
+            Regulated += Cell.Valid ? 1 : 0;
+            Zvs += Cell.Valid && ZvsOf(Cell) ? 1 : 0;
+            if (Cell.Valid && Cell.TwoOnTimes) {
+                TwoOnTimes->Points.push_back({Request.Vins[v], Load});
+                ++Doubled;
+            }
+            if (std::isfinite(Value)) {
+                Lowest = std::isfinite(Lowest) ? std::min(Lowest, Value) : Value;
+                Highest = std::isfinite(Highest) ? std::max(Highest, Value) : Value;
+            }
+        }
+    }
+    Cells->Palette.assign(std::begin(RangePalette), std::end(RangePalette));
+    Cells->ScaleMin = std::isfinite(Lowest) ? Lowest : 0;
+    Cells->ScaleMax = std::isfinite(Highest) && Highest > Cells->ScaleMin ? Highest : Cells->ScaleMin + 1;
+    Cells->ScaleTitle = Quantity.Name;
+    Cells->ScaleUnit = Quantity.Unit;
+    // The ZVS boundary: between cells whose larger turn-on voltage is 0 and
+    // those above, over the picked quantity's colours.
+    Boundary->FillCells = false;
+    Boundary->ScaleWidth = 0;
+    Boundary->Level = 0;
+    Boundary->OwnColor = true;
+    Boundary->Color = 0x000000;
+    TwoOnTimes->Name = QStringLiteral("two on-times");
+    TwoOnTimes->HalfSize = 2;
+    Nominal->Points.push_back({Request.NominalVin, Request.NominalLoad * LoadScale});
+    Nominal->HalfSize = 5;
+    for (TGraph2D::TRenderObj* Object : std::initializer_list<TGraph2D::TRenderObj*>{TwoOnTimes, Nominal}) {
+        Object->OwnColor = true;
+        Object->Color = 0x000000;
+    }
+    Drawn.insert(Drawn.end(), {Cells, Boundary, TwoOnTimes, Nominal});
+
+    const std::vector<Extended> XEdges = TGraph2D::TColorMap::CellEdges(Cells->XCentres);
+    const std::vector<Extended> YEdges = TGraph2D::TColorMap::CellEdges(Cells->YCentres);
+    const Extended XSpan = XEdges.back() - XEdges.front();
+    const Extended YSpan = YEdges.back() - YEdges.front();
+    X->Min = XEdges.front() - XSpan / 12;
+    X->Max = XEdges.back() + XSpan / 4;
+    Y->Min = YEdges.front() - YSpan / 8;
+    Y->Max = YEdges.back() + YSpan / 8;
+    X->CrossValue = Y->Min;
+    Y->CrossValue = X->Min;
+    Chart->PointReadout = [this](Extended Vin, Extended Load) { return RangeReadout(Vin, Load); };
+    Chart->Redraw(nullptr);
+
+    Range = Shown;
+    FillCornersTable(Shown);
+    const std::size_t All = Request.Vins.size() * Request.Loads.size();
+    LabelStatus->setText(
+        QStringLiteral("Operating range at V'out = %1 between %2 and %3: %4 of %5 cells regulated "
+                       "(the others blank, their reason in the readout), ZVS in %6; black line: ZVS "
+                       "boundary; %7 cells (small squares) have a second on-time at a lower frequency; "
+                       "the large square is the nominal point; worst corner values in red.")
+            .arg(Si(Request.Target, QStringLiteral("V")), Si(Request.FMin, QStringLiteral("Hz")),
+                 Si(Request.FMax, QStringLiteral("Hz")))
+            .arg(Regulated)
+            .arg(All)
+            .arg(Zvs)
+            .arg(Doubled));
+}
+
+QStringList TDesignView::RangeReadout(Extended Vin, Extended Load) const
+{
+    if (!Range)
+        return {};
+    const TRangeRequest& Request = Range->Request;
+    const Extended LoadScale = Display.LoadsSecondary ? Request.Ratio : 1;
+    // The cell whose edges hold the point.
+    const auto Find = [](const std::vector<Extended>& Centres, Extended Value) -> int {
+        const std::vector<Extended> Edges = TGraph2D::TColorMap::CellEdges(Centres);
+        for (std::size_t k = 0; k + 1 < Edges.size(); ++k)
+            if (Value >= Edges[k] && Value < Edges[k + 1])
+                return static_cast<int>(k);
+        return -1;
+    };
+    std::vector<Extended> Loads;
+    for (const Extended L : Request.Loads)
+        Loads.push_back(L * LoadScale);
+    const int v = Find(Request.Vins, Vin), l = Find(Loads, Load);
+    if (v < 0 || l < 0)
+        return {};
+    const TRangeCell& Cell = Range->Cells[static_cast<std::size_t>(l)][static_cast<std::size_t>(v)];
+    QStringList Lines{QStringLiteral("Vin = %1, %2 = %3")
+                          .arg(Si(Request.Vins[static_cast<std::size_t>(v)], QStringLiteral("V")),
+                               Display.LoadsSecondary ? QStringLiteral("Iout") : QStringLiteral("I'out"),
+                               Si(Loads[static_cast<std::size_t>(l)], QStringLiteral("A")))};
+    if (!Cell.Valid) {
+        Lines << Cell.Reason;
+        return Lines;
+    }
+    Lines << QStringLiteral("Ton = %1, V'out = %2").arg(Si(Cell.Ton, QStringLiteral("s")), Si(Cell.VoutSecondary, QStringLiteral("V")));
+    for (const TRangeQuantity& Quantity : RangeQuantitiesOf(Request))
+        Lines << Quantity.Name + QStringLiteral(" = ") + FigureText(Cell, Quantity);
+    Lines << (ZvsOf(Cell) ? QStringLiteral("ZVS: both switches") : QStringLiteral("ZVS: missed"));
+    if (Cell.TwoOnTimes)
+        Lines << QStringLiteral("a lower frequency gives V'out too; this is the higher");
+    return Lines;
+}
+
+void TDesignView::FillCornersTable(const TOperatingRange& Shown)
+{
+    const TRangeRequest& Request = Shown.Request;
+    const Extended LoadScale = Display.LoadsSecondary ? Request.Ratio : 1;
+    const std::vector<TRangeCorner> Corners = RangeCorners(Shown);
+    const std::vector<TRangeQuantity> Quantities = RangeQuantitiesOf(Request);
+    const std::vector<int> Worst = WorstCorners(Shown, Corners, Quantities);
+    CornersTable->clear();
+    CornersTable->setRowCount(static_cast<int>(Corners.size()));
+    CornersTable->setColumnCount(static_cast<int>(Quantities.size()) + 2);
+    QStringList Header{QStringLiteral("Vin"), Display.LoadsSecondary ? QStringLiteral("Iout") : QStringLiteral("I'out")};
+    for (const TRangeQuantity& Quantity : Quantities)
+        Header << Quantity.Name;
+    CornersTable->setHorizontalHeaderLabels(Header);
+    for (std::size_t c = 0; c < Corners.size(); ++c) {
+        const TRangeCell& Cell = Shown.Cells[Corners[c].Load][Corners[c].Vin];
+        const int Row = static_cast<int>(c);
+        CornersTable->setItem(Row, 0, new QTableWidgetItem(Si(Request.Vins[Corners[c].Vin], QStringLiteral("V"))));
+        CornersTable->setItem(Row, 1, new QTableWidgetItem(Si(Request.Loads[Corners[c].Load] * LoadScale, QStringLiteral("A"))));
+        for (std::size_t q = 0; q < Quantities.size(); ++q) {
+            auto* Item = new QTableWidgetItem(FigureText(Cell, Quantities[q]));
+            if (!Cell.Valid)
+                Item->setToolTip(Cell.Reason);
+            if (Worst[q] == Row) {
+                Item->setBackground(QColor(255, 190, 190));
+                QFont Bold = Item->font();
+                Bold.setBold(true);
+                Item->setFont(Bold);
+            }
+            CornersTable->setItem(Row, static_cast<int>(q) + 2, Item);
+        }
+    }
+    CornersTable->verticalHeader()->hide();
+    CornersTable->resizeColumnsToContents();
+    CornersTable->show();
 }
 
 }  // namespace srccalc

@@ -14,6 +14,7 @@
 
 #include "Graph2D.h"
 #include "gaincurve.h"
+#include "operatingrange.h"
 #include "zvsmap.h"
 
 #include <QElapsedTimer>
@@ -27,6 +28,7 @@
 
 class QComboBox;
 class QLabel;
+class QTableWidget;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -36,7 +38,7 @@ class QTimer;
 
 namespace srccalc {
 
-enum class TDesignKind { Gain, ZvsMap };
+enum class TDesignKind { Gain, ZvsMap, Range };
 
 // What the window hands over with each computation, as the last recompute
 // read it: its simulation's parameters (copied; every worker makes its own
@@ -50,6 +52,21 @@ struct TDesignInputs {
     Extended OperatingFrequency = NaNValue(), OperatingVout = NaNValue();
     Extended Target = NaNValue();  // Find Ton's wanted Vout, V; NaN: none
     bool LoadsSecondary = false;   // the window shows the secondary side
+    TLossInputs Losses{};          // the Losses page's; the range's cells carry their budget
+};
+
+// The operating range's settings as typed; the parameter file keeps them in
+// its [Range] section. Empty texts take the defaults.
+struct TRangeSettings {
+    QString Target;          // V'out, V; empty: the steady state's
+    QString VinFrom, VinTo;  // V; empty: Vin ∓ 10 %
+    int VinPoints = 5;
+    QString LoadFrom, LoadTo;  // A on the side shown; empty: 10 % and 100 % of the load
+    int LoadPoints = 10;
+    QString FMin, FMax;      // Hz; empty: fr/3 and 3·fr
+    QString Quantity = QStringLiteral("frequency");  // key of the quantity mapped
+
+    bool operator==(const TRangeSettings&) const = default;
 };
 
 // The settings as the fields hold them; the parameter file keeps them in
@@ -108,7 +125,21 @@ public:
     // The family's field label and tooltip for the family and side chosen.
     void UpdateLoadsLabel();
 
+    // --- The operating range's settings (a panel of their own) ---
+    QWidget* RangePanel = nullptr;
+    QLineEdit* EditTarget = nullptr;
+    QLineEdit* EditVinFrom = nullptr;
+    QLineEdit* EditVinTo = nullptr;
+    QSpinBox* SpinVinPoints = nullptr;
+    QLineEdit* EditLoadFrom = nullptr;
+    QLineEdit* EditLoadTo = nullptr;
+    QSpinBox* SpinLoadPoints = nullptr;
+    QLineEdit* EditFMin = nullptr;
+    QLineEdit* EditFMax = nullptr;
+    QComboBox* ComboQuantity = nullptr;  // the quantity the map colours
+
     // --- The chart pane ---
+    QTableWidget* CornersTable = nullptr;  // beside the chart while the range is shown
     TGraph2D* Chart = nullptr;
     QLabel* LabelStatus = nullptr;      // what is shown, or why nothing is
     QProgressBar* Progress = nullptr;   // points done of all, after ShowProgressAfterMs
@@ -116,6 +147,8 @@ public:
 
     TDesignSettings Settings() const;
     void SetSettings(const TDesignSettings& Settings);
+    TRangeSettings RangeSettings() const;
+    void SetRangeSettings(const TRangeSettings& Settings);
 
     // Starts computing Kind for Inputs. A running
     // computation is cancelled first; the new one starts when it has ended.
@@ -139,6 +172,12 @@ public:
     // the batch's --png draws its own results this way).
     void ShowGain(const TGainCurves& Curves);
     void ShowMap(const TZvsMap& Map);
+    // The map of the quantity picked in ComboQuantity, the ZVS boundary, the
+    // nominal point and the corners table.
+    void ShowRange(const TOperatingRange& Range);
+    // The readout's lines at a point of the range's chart: the cell's every
+    // figure, or its reason; empty outside the grid.
+    QStringList RangeReadout(Extended Vin, Extended Load) const;
     // An empty chart with Text on the status line.
     void ShowMessage(const QString& Text) { ShowNothing(Text); }
     // One line for a saved picture: what the chart shows.
@@ -147,6 +186,7 @@ public:
     // The last complete result shown, if any.
     const std::optional<TGainCurves>& ShownGain() const { return Gain; }
     const std::optional<TZvsMap>& ShownMap() const { return Map; }
+    const std::optional<TOperatingRange>& ShownRange() const { return Range; }
     // Workers of the next computation; default all cores.
     int Threads;
 
@@ -156,6 +196,11 @@ public:
         QString Error;
     };
     TRequestOrError ReadRequest(TDesignKind Kind, const TDesignInputs& Inputs) const;
+    struct TRangeRequestOrError {
+        TRangeRequest Request;
+        QString Error;
+    };
+    TRangeRequestOrError ReadRangeRequest(const TDesignInputs& Inputs) const;
 
 signals:
     // A computation ended: shown, cancelled or failed.
@@ -165,9 +210,11 @@ private:
     struct TJobResult {
         std::optional<TGainCurves> Gain;
         std::optional<TZvsMap> Map;
+        std::optional<TOperatingRange> Range;
         QString Error;
     };
-    void Launch(TDesignKind Kind, const TGainRequest& Request, const TSimulationInputs& Engine);
+    void Launch(TDesignKind Kind, const TGainRequest& Request, const TRangeRequest& RangeRequest,
+                const TSimulationInputs& Engine);
     void JobEnded();
     void PollProgress();
     void ClearChart();
@@ -187,6 +234,7 @@ private:
     struct TPending {
         TDesignKind Kind;
         TGainRequest Request;
+        TRangeRequest RangeRequest;
         TSimulationInputs Engine;
     };
     std::optional<TPending> Pending;
@@ -196,6 +244,8 @@ private:
 
     std::optional<TGainCurves> Gain;
     std::optional<TZvsMap> Map;
+    std::optional<TOperatingRange> Range;
+    void FillCornersTable(const TOperatingRange& Shown);
     // Drawables of the shown result; registered with, and owned by, Chart.
     std::vector<TGraph2D::TRenderObj*> Drawn;
 };

@@ -2,6 +2,7 @@
 
 #include "goldensection.h"
 #include "numbertext.h"
+#include "periodicsolve.h"
 #include "steadystate.h"
 
 #include <algorithm>
@@ -162,8 +163,6 @@ Extended LargestDeliveredCurrent(srccalc::Simulation& Sim, Extended Ton, Extende
     return CurrentAtClamp(Sim, Ton, Sim.Params.Ratio * 2 * Vf);
 }
 
-namespace {
-
 TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load, const TGainRequest& Request)
 {
     TGainPoint Point;
@@ -207,6 +206,8 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
     }
     return Point;
 }
+
+namespace {
 
 // Regula falsi in its Illinois form on a bracket [a, b] of F (F(a), F(b) of
 // opposite signs): halves the weight of an end kept twice, so that neither
@@ -559,8 +560,30 @@ QString PlainQuantity(Extended Value, const QString& Unit)
 
 }  // namespace
 
-TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
-                   const TQuantityText& Quantity)
+namespace {
+
+Extended ClampOf(Extended Secondary, const TGainRequest& Request)
+{
+    return (Secondary + 2 * Request.Vf) * Request.Ratio;
+}
+
+// The figures of the period the engine holds, found at Ton.
+void FillSolved(srccalc::Simulation& Sim, const TGainRequest& Request, TTonSolve& Result)
+{
+    Result.Found = true;
+    Result.Ton = Sim.Params.Ton;
+    Result.Frequency = 1 / (2 * (Result.Ton + Sim.Params.Toff));
+    Result.VoutSecondary = SecondaryOf(Sim.Params.Vout, Request);
+    Result.Orbit = Sim.RunStart;
+    TOperatingInputs Inputs = EngineOperatingInputs(Sim, Request.Vf);
+    Inputs.Ratio = Request.Ratio;
+    Result.Point = ComputeOperatingPoint(Sim.States, Inputs);
+}
+
+}  // namespace
+
+TTonSolve SolveTonByScan(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
+                         TBracketChoice Choice, const TQuantityText& Quantity)
 {
     const TQuantityText& Q = Quantity ? Quantity : TQuantityText(PlainQuantity);
     const QString Volt = QStringLiteral("V"), Second = QStringLiteral("s"), Hertz = QStringLiteral("Hz");
@@ -588,16 +611,21 @@ TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, con
             Highest = std::isfinite(Highest) ? std::max(Highest, m + Target) : m + Target;
         }
     }
+    Result.ReachLow = Lowest;
+    Result.ReachHigh = Highest;
 
-    // The bracket nearest to the present on-time, measured in log Ton.
+    // The bracket chosen: nearest the present on-time in log Ton, or the one
+    // at the highest frequency (the shortest on-time).
     int Best = -1;
     Extended BestDistance = 0;
     for (std::size_t k = 0; k + 1 < Tons.size(); ++k) {
         const Extended a = Misses[k], b = Misses[k + 1];
         if (!std::isfinite(a) || !std::isfinite(b) || (a > 0) == (b > 0))
             continue;
-        const Extended Distance =
-            std::fabs(std::log(std::sqrt(Tons[k] * Tons[k + 1]) / StartTon));
+        ++Result.Brackets;
+        const Extended Distance = Choice == TBracketChoice::HighestFrequency
+                                      ? std::min(Tons[k], Tons[k + 1])
+                                      : std::fabs(std::log(std::sqrt(Tons[k] * Tons[k + 1]) / StartTon));
         if (Best < 0 || Distance < BestDistance) {
             Best = static_cast<int>(k);
             BestDistance = Distance;
@@ -658,19 +686,65 @@ TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, con
     }
 
     // The engine holds the period at Ton (Miss ran it last).
-    Result.Found = true;
-    Result.Ton = Ton;
-    Result.Frequency = 1 / (2 * (Ton + Sim.Params.Toff));
+    FillSolved(Sim, Request, Result);
     Result.VoutSecondary = Fx + Target;
-    TOperatingInputs Inputs;
-    Inputs.Vin = Sim.Params.Vin;
-    Inputs.Toff = Sim.Params.Toff;
-    Inputs.Clamp = Sim.Params.Vout;
-    Inputs.Ratio = Request.Ratio;
-    Inputs.Vf = Request.Vf;
-    Inputs.ErrorText = QString::fromStdString(Sim.ErrorText);
-    Result.Point = ComputeOperatingPoint(Sim.States, Inputs);
+    Result.Ton = Ton;
     return Result;
+}
+
+TTonSolve SolveTonDirect(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
+                         const TRegulatedGuess* Guess)
+{
+    const TSavedEngine Saved(Sim);
+    TTonSolve Result;
+    const auto Fail = [&](const QString& Why) {
+        Saved.Restore();
+        Result.Error = Why;
+        return Result;
+    };
+    if (!(Load > 0))
+        return Fail(QStringLiteral("the direct solve needs a load above 0 A"));
+
+    TRegulatedGuess Start;
+    if (Guess) {
+        Start = *Guess;
+    } else {
+        // Cold: the exact orbit at the present on-time.
+        const TGainPoint Here = ExactPointAtTon(Sim, Saved.Ton, Load, Request);
+        if (!std::isfinite(Here.VoutSecondary))
+            return Fail(Here.Reason);
+        Start.State = Sim.Start;
+        Start.Ton = Saved.Ton;
+    }
+
+    const Extended Clamp = ClampOf(Target, Request);
+    Sim.Params.Vout = Clamp;
+    const Extended TonMin = TonAt(Sim, Request.FMax), TonMax = TonAt(Sim, Request.FMin);
+    if (!TRegulatedOrbit::Solve(Sim, Load, Start, std::max(TonMin, Extended(0)), TonMax))
+        return Fail(QString::fromStdString(Sim.ErrorText));
+
+    // The check: the exact solve at that Ton, from the orbit found, decides
+    // whether it is periodic over the whole period and stable.
+    const Extended Ton = Sim.Params.Ton;
+    const Extended QTarget = 2 * (Ton + Sim.Params.Toff) * Load;
+    if (!TPeriodicSolve::SolveAtCharge(Sim, QTarget, Clamp, false))
+        return Fail(QString::fromStdString(Sim.ErrorText));
+    // The check re-runs the solve with V'out free: it must stay at the target.
+    constexpr Extended TargetTolerance = 1e-10L;
+    if (!(std::fabs(SecondaryOf(Sim.Params.Vout, Request) - Target) <= TargetTolerance * std::max(Extended(1), Target)))
+        return Fail(QStringLiteral("the orbit found does not hold V'out at the target"));
+    FillSolved(Sim, Request, Result);
+    Result.Direct = true;
+    return Result;
+}
+
+TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
+                   const TQuantityText& Quantity)
+{
+    TTonSolve Direct = SolveTonDirect(Sim, Target, Load, Request);
+    if (Direct.Found)
+        return Direct;
+    return SolveTonByScan(Sim, Target, Load, Request, TBracketChoice::NearestPresentTon, Quantity);
 }
 
 }  // namespace srccalc

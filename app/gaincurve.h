@@ -14,6 +14,7 @@
 #include "designoptions.h"
 #include "operatingpoint.h"
 #include "pointrunner.h"
+#include "regulatedorbit.h"
 #include "simulation.h"
 
 #include <QString>
@@ -193,16 +194,49 @@ struct TTonSolve {
     QString Error;               // why not, when !Found
     Extended Ton = 0, Frequency = 0, VoutSecondary = 0;
     TOperatingPoint Point;       // of the period at Ton
+    bool Direct = false;         // found by the direct solve, not by the scan
+    srccalc::StartValues Orbit;  // the period's start state at Ton
+    // The scan's findings (when it ran): how many on-times between its
+    // neighbouring frequencies give the target, and the range of V'out it
+    // met (NaN when no point had a steady state).
+    int Brackets = 0;
+    Extended ReachLow = 0, ReachHigh = 0;
+};
+
+// One exact point at an on-time: the start values reset (v_Cres = Vin/2,
+// i_h = i_2* = 0), the exact periodic solve at the charge 2·(Ton + Toff)·Load.
+// The engine then holds its period.
+TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load, const TGainRequest& Request);
+
+// Which of several on-times that give the target a scan takes.
+enum class TBracketChoice {
+    NearestPresentTon,  // nearest the engine's Ton, in log Ton (Find Ton)
+    HighestFrequency,   // the inductive side of a gain curve that is not monotonic
 };
 
 // Bracketed root search: a scan of the request's frequency range
-// (Request.Points frequencies) for a change of sign of V'out − Target, the
-// one nearest the engine's present Ton chosen, then the Illinois variant of
-// regula falsi on Ton. Leaves the engine at the found Ton (or at the one it
-// had before when none is found). Quantity writes the figures of the
-// error text with their units; by default as the engine's messages write
-// numbers ("2E-7 s").
+// (Request.Points frequencies) for a change of sign of V'out − Target, one
+// bracket chosen, then the Illinois variant of regula falsi on Ton. Leaves
+// the engine at the found Ton (or at the one it had before when none is
+// found). Quantity writes the figures of the error text with their units;
+// by default as the engine's messages write numbers ("2E-7 s").
 using TQuantityText = std::function<QString(Extended Value, const QString& Unit)>;
+TTonSolve SolveTonByScan(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
+                         TBracketChoice Choice = TBracketChoice::NearestPresentTon,
+                         const TQuantityText& Quantity = {});
+
+// Direct solve: Ton as an unknown of the periodic Newton solve with the
+// clamp at the target (TRegulatedOrbit), from Guess, or without one from the
+// exact orbit at the engine's present Ton; the orbit found is then checked
+// (periodic over the whole period, stable) by the exact solve at that Ton.
+// Not found when Newton fails or leaves the request's frequency range; the
+// engine's Ton and start values are then as before.
+TTonSolve SolveTonDirect(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
+                         const TRegulatedGuess* Guess = nullptr);
+
+// Find Ton's and --solve-ton's solve: the direct solve from the engine's
+// present Ton, the scan where it finds nothing (its error text written by
+// Quantity).
 TTonSolve SolveTon(srccalc::Simulation& Sim, Extended Target, Extended Load, const TGainRequest& Request,
                    const TQuantityText& Quantity = {});
 

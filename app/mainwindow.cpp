@@ -176,6 +176,7 @@ QRadioButton* MainWindow::Option(TWindowOption Id) const
     case TWindowOption::LossSweepView: return LossSweepViewButton;
     case TWindowOption::GainView: return GainViewButton;
     case TWindowOption::ZvsMapView: return ZvsMapViewButton;
+    case TWindowOption::RangeView: return RangeViewButton;
     }
     throw std::logic_error("no such option");
 }
@@ -231,6 +232,7 @@ void MainWindow::NameControls()
         {SpinEditExportResolution, "SpinEditExportResolution"}, {ButtonExport, "ButtonExport"},
         {FindTon, "FindTon"}, {LogView, "LogView"},
         {GainViewButton, "GainViewButton"}, {ZvsMapViewButton, "ZvsMapViewButton"},
+        {RangeViewButton, "RangeViewButton"},
         {Design, "Design"},
     };
     for (const auto& [Control, Name] : Controls)
@@ -698,7 +700,7 @@ void MainWindow::ConnectEvents()
     // A view runs once, for the button that became selected, not again for
     // the one that lost the selection.
     for (QRadioButton* View : {StartupViewButton, SteadyViewButton, LossSweepViewButton,
-                               GainViewButton, ZvsMapViewButton})
+                               GainViewButton, ZvsMapViewButton, RangeViewButton})
         connect(View, &QRadioButton::toggled, this, [this, View](bool Selected) {
             if (Selected)
                 TMessageReport::Guard([&] { RunView(View); });

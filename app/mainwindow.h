@@ -80,7 +80,7 @@ enum class TWindowSwitch {
 // The window's radio buttons: what the load fields give, and the view.
 enum class TWindowOption {
     IoutGiven, VoutGiven, StartupView, SteadyView, LossSweepView,
-    GainView, ZvsMapView  // the design views (designview.h)
+    GainView, ZvsMapView, RangeView  // the design views (designview.h)
 };
 
 class MainWindow : public QMainWindow {
@@ -391,6 +391,7 @@ private:
     QRadioButton* LossSweepViewButton = nullptr;  // load sweep
     QRadioButton* GainViewButton = nullptr;  // "Gain curves"
     QRadioButton* ZvsMapViewButton = nullptr;  // "ZVS map"
+    QRadioButton* RangeViewButton = nullptr;  // "Operating range"
     TDesignView* Design = nullptr;  // child of PanelPlot, in the plot's cell
     QLineEdit* EditSteps = nullptr;
     QCheckBox* CheckBoxAutoView = nullptr; // "auto zoom"

@@ -25,6 +25,8 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
 {
     GainViewButton = new QRadioButton(QStringLiteral("Gain curves: V'out against f, exact and FHA"), ShowPage);
     ZvsMapViewButton = new QRadioButton(QStringLiteral("ZVS map: turn-on voltage over I'out and f"), ShowPage);
+    RangeViewButton =
+        new QRadioButton(QStringLiteral("Operating range: regulated f, ZVS, stresses over Vin and load"), ShowPage);
     Design = new TDesignView(PanelPlot);
     Design->hide();
     PlotLayout->addWidget(Design, 0, 0);
@@ -32,6 +34,9 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
     Views->addWidget(ZvsMapViewButton);
     Views->addWidget(Design->SettingsPanel);
     Design->SettingsPanel->show();
+    Views->addWidget(RangeViewButton);
+    Views->addWidget(Design->RangePanel);
+    Design->RangePanel->show();
 
     // A changed setting recomputes the design view on show, as a changed
     // field recomputes the others.
@@ -44,6 +49,11 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
     connect(Design->SpinPoints, &QSpinBox::valueChanged, this, Changed);
     connect(Design->RadioLog, &QRadioButton::toggled, this, Changed);
     connect(Design->ComboFamily, &QComboBox::currentIndexChanged, this, Changed);
+    for (QLineEdit* Field : {Design->EditTarget, Design->EditVinFrom, Design->EditVinTo, Design->EditLoadFrom,
+                             Design->EditLoadTo, Design->EditFMin, Design->EditFMax})
+        connect(Field, &QLineEdit::textChanged, this, Changed);
+    for (QSpinBox* Spin : {Design->SpinVinPoints, Design->SpinLoadPoints})
+        connect(Spin, &QSpinBox::valueChanged, this, Changed);
 
 }
 
@@ -54,7 +64,7 @@ QLineEdit* MainWindow::TargetField() const
 
 bool MainWindow::DesignViewSelected() const
 {
-    return GainViewButton->isChecked() || ZvsMapViewButton->isChecked();
+    return GainViewButton->isChecked() || ZvsMapViewButton->isChecked() || RangeViewButton->isChecked();
 }
 
 TGraph2D& MainWindow::ShownChart() const
@@ -92,6 +102,7 @@ void MainWindow::RunDesignView()
     // simulations of their own: the window may recompute meanwhile.
     TDesignInputs Inputs{InputsOf(Sim), Iout, Vf};
     Inputs.LoadsSecondary = !CheckBoxTransform->isChecked();
+    Inputs.Losses = Params.Losses;
     // The marker: the exact steady state at the fields' Ton, Vin and load,
     // on a simulation of its own (the shown one keeps its period).
     srccalc::Simulation Marker;
@@ -113,7 +124,10 @@ void MainWindow::RunDesignView()
     InputError = SavedInputError;
     if (std::isfinite(Target) && Target > 0)
         Inputs.Target = Target;
-    Design->Start(GainViewButton->isChecked() ? TDesignKind::Gain : TDesignKind::ZvsMap, Inputs);
+    const TDesignKind Kind = GainViewButton->isChecked()     ? TDesignKind::Gain
+                             : ZvsMapViewButton->isChecked() ? TDesignKind::ZvsMap
+                                                             : TDesignKind::Range;
+    Design->Start(Kind, Inputs);
 }
 
 }  // namespace srccalc

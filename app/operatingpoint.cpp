@@ -113,8 +113,8 @@ Extended RefinePeak(TFunc f, Extended a, Extended b, Extended Best)
 }
 
 // The waveforms whose peaks are asked for, in their order in TPeaks.
-constexpr std::size_t kPeakWaveforms = 4;
-using TPeaks = std::array<Extended, kPeakWaveforms>;  // |i_1|, i_sec, |v_Cres|, |v_Lh|
+constexpr std::size_t kPeakWaveforms = 5;
+using TPeaks = std::array<Extended, kPeakWaveforms>;  // |i_1|, i_sec, |v_Cres|, |v_Lh|, |i_h|
 
 // Raises Peaks by one interval's largest values, ends included. An interval
 // of zero length (the rectifier changing polarity at one instant) holds no
@@ -130,6 +130,7 @@ void RaisePeaks(const srccalc::Interval& Interval, TPeaks& Peaks)
         [&](Extended t) { return Interval.ISec(t); },
         [&](Extended t) { return Interval.VCres(t); },
         [&](Extended t) { return Interval.VLh(t); },
+        [&](Extended t) { return Interval.Ih(t); },
     };
     const Extended Step = Duration / kPeakSamplesPerInterval;
     TPeaks Best{};
@@ -331,6 +332,7 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<srccalc:
     Point.ISecPeak = Peaks[1];
     Point.VCresPeak = Peaks[2];
     Point.VLhPeak = Peaks[3];
+    Point.IhPeak = Peaks[4];
     for (int Pair = 0; Pair < 2; ++Pair) {
         Point.DiodeMean[Pair] = Sums.PairCharge[Pair] / T;
         Point.DiodeRms[Pair] = std::sqrt(Sums.PairSquare[Pair] / T);

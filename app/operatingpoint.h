@@ -60,6 +60,7 @@ struct TOperatingPoint {
     Extended ISecRms = 0, ISecPeak = 0;  // rectified secondary current, A
     Extended VCresPeak = 0;              // peak |v_Cres|, V
     Extended VLhPeak = 0;                // peak |v_Lh|, V
+    Extended IhPeak = 0;                 // peak |i_h|, A (the magnetising current)
 
     // Each diode pair of the bridge carries i_sec while i_2* has its sign:
     // index 0 the pair for positive i_2*, index 1 the one for negative.

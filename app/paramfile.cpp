@@ -126,6 +126,17 @@ TParameterSet TParamFile::FromWindow(const MainWindow& Form)
     p.GainFamily = Design.Family;
     p.MapMargin = Design.MapMargin;
     p.Target = Form.TargetField()->text();
+    const TRangeSettings Range = Form.DesignView()->RangeSettings();
+    p.RangeTarget = Range.Target;
+    p.RangeVinFrom = Range.VinFrom;
+    p.RangeVinTo = Range.VinTo;
+    p.RangeVinPoints = Range.VinPoints;
+    p.RangeLoadFrom = Range.LoadFrom;
+    p.RangeLoadTo = Range.LoadTo;
+    p.RangeLoadPoints = Range.LoadPoints;
+    p.RangeFMin = Range.FMin;
+    p.RangeFMax = Range.FMax;
+    p.RangeQuantity = Range.Quantity;
     p.ExportPath = Form.Field(TInputField::ExportPath)->text();
     p.ExportName = Form.Field(TInputField::ExportName)->text();
     p.Resolution = Form.ExportResolution()->value();
@@ -162,6 +173,9 @@ void TParamFile::ToWindow(const TParameterSet& p, MainWindow& Form)
     Form.Switch(TWindowSwitch::PeriodSearch)->setChecked(!p.ExactSteadyState);
     Form.DesignView()->SetSettings({p.GainFrom, p.GainTo, p.GainPoints, p.GainLog, p.GainLoads, p.GainNormalised,
                                     p.GainRelativeFrequency, p.GainFamily, p.MapMargin});
+    Form.DesignView()->SetRangeSettings({p.RangeTarget, p.RangeVinFrom, p.RangeVinTo, p.RangeVinPoints,
+                                         p.RangeLoadFrom, p.RangeLoadTo, p.RangeLoadPoints, p.RangeFMin,
+                                         p.RangeFMax, p.RangeQuantity});
     Form.TargetField()->setText(p.Target);
     Form.Field(TInputField::ExportPath)->setText(p.ExportPath);
     Form.Field(TInputField::ExportName)->setText(p.ExportName);

@@ -14,6 +14,7 @@ const QString Clocking = QStringLiteral("Clocking");
 const QString Show = QStringLiteral("Show");
 const QString Export = QStringLiteral("Export");
 const QString LossSection = QStringLiteral("Losses");
+const QString Range = QStringLiteral("Range");
 
 template <std::size_t N>
 QStringList ChoiceNames(const std::array<const char*, N>& Names)
@@ -61,6 +62,16 @@ const std::vector<TParameterKey>& TParameterSet::Keys()
         {Show, QStringLiteral("GainFamily"), K::Choice, ChoiceNames(GainFamilyNames)},
         {Show, QStringLiteral("MapQuantity"), K::Choice, ChoiceNames(MapQuantityNames)},
         {Show, QStringLiteral("Target"), K::Text},
+        {Range, QStringLiteral("Target"), K::Text},
+        {Range, QStringLiteral("VinFrom"), K::Text},
+        {Range, QStringLiteral("VinTo"), K::Text},
+        {Range, QStringLiteral("VinPoints"), K::Integer},
+        {Range, QStringLiteral("LoadFrom"), K::Text},
+        {Range, QStringLiteral("LoadTo"), K::Text},
+        {Range, QStringLiteral("LoadPoints"), K::Integer},
+        {Range, QStringLiteral("FMin"), K::Text},
+        {Range, QStringLiteral("FMax"), K::Text},
+        {Range, QStringLiteral("Quantity"), K::Text},
         {Export, QStringLiteral("Path"), K::Text},
         {Export, QStringLiteral("Name"), K::Text},
         {Export, QStringLiteral("Resolution"), K::Integer},
@@ -142,6 +153,16 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
         Choice(Show, "GainFamily", GainFamilyNames, static_cast<int>(p.GainFamily)));
     p.MapMargin = Choice(Show, "MapQuantity", MapQuantityNames, p.MapMargin ? 1 : 0) == 1;
     Text(Show, "Target", p.Target);
+    Text(Range, "Target", p.RangeTarget);
+    Text(Range, "VinFrom", p.RangeVinFrom);
+    Text(Range, "VinTo", p.RangeVinTo);
+    Integer(Range, "VinPoints", p.RangeVinPoints);
+    Text(Range, "LoadFrom", p.RangeLoadFrom);
+    Text(Range, "LoadTo", p.RangeLoadTo);
+    Integer(Range, "LoadPoints", p.RangeLoadPoints);
+    Text(Range, "FMin", p.RangeFMin);
+    Text(Range, "FMax", p.RangeFMax);
+    Text(Range, "Quantity", p.RangeQuantity);
     Text(Export, "Path", p.ExportPath);
     Text(Export, "Name", p.ExportName);
     Integer(Export, "Resolution", p.Resolution);
@@ -195,6 +216,16 @@ void TParameterSet::Write(TIniFile& Ini) const
     Text(Show, "GainFamily", QLatin1String(GainFamilyNames[static_cast<std::size_t>(GainFamily)]));
     Text(Show, "MapQuantity", QLatin1String(MapQuantityNames[MapMargin ? 1 : 0]));
     Text(Show, "Target", Target);
+    Text(Range, "Target", RangeTarget);
+    Text(Range, "VinFrom", RangeVinFrom);
+    Text(Range, "VinTo", RangeVinTo);
+    Integer(Range, "VinPoints", RangeVinPoints);
+    Text(Range, "LoadFrom", RangeLoadFrom);
+    Text(Range, "LoadTo", RangeLoadTo);
+    Integer(Range, "LoadPoints", RangeLoadPoints);
+    Text(Range, "FMin", RangeFMin);
+    Text(Range, "FMax", RangeFMax);
+    Text(Range, "Quantity", RangeQuantity);
     Text(Export, "Path", ExportPath);
     Text(Export, "Name", ExportName);
     Integer(Export, "Resolution", Resolution);

@@ -80,6 +80,21 @@ struct TParameterSet {
     bool MapMargin = false;
     QString Target = QStringLiteral("18");
 
+    // Section "Range": the operating-range view. Texts as typed (empty: the
+    // defaults the view names: V'out of the fields, Vin ± 10 %, 10 % to
+    // 100 % of the load, fr/3 and 3·fr), the points of each axis and the
+    // key of the quantity mapped.
+    QString RangeTarget;
+    QString RangeVinFrom;
+    QString RangeVinTo;
+    int RangeVinPoints = 5;
+    QString RangeLoadFrom;
+    QString RangeLoadTo;
+    int RangeLoadPoints = 10;
+    QString RangeFMin;
+    QString RangeFMax;
+    QString RangeQuantity = QStringLiteral("frequency");
+
     // Section "Export".
     QString ExportPath;
     QString ExportName = QStringLiteral("analysis");

@@ -14,6 +14,7 @@ add_library(srccalc_model STATIC
   ${CMAKE_CURRENT_LIST_DIR}/gaincurve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pointrunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zvsmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/operatingrange.cpp
 )
 add_library(srccalc::model ALIAS srccalc_model)
 target_include_directories(srccalc_model PUBLIC ${CMAKE_CURRENT_LIST_DIR})

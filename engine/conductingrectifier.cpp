@@ -355,7 +355,8 @@ void ConductingRectifierInterval::FindEnd()
 
     // Run sums: magnitude of the secondary charge, signed magnetising charge.
     const Extended d = Duration();
-    Sim.QOut += std::fabs(SecondaryCharge(d));
+    const TExpSinCos F2 = Antiderivative(i2);
+    Sim.QOut += std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
     const TExpSinCos Fh = Antiderivative(MagnetisingModes());
     Sim.QRes += KDc[1] * d + (EvalExpSinCos(Fh, d) - (Fh.E + Fh.C));
 }

@@ -179,12 +179,9 @@ QStringList TGraph2D::ReadoutLines(std::int32_t Column) const
 
 QStringList TGraph2D::ReadoutLines(const QPoint& Point) const
 {
-    if (PointReadout && !YAxes.empty()) {
-        const QStringList Lines =
-            PointReadout(XAxes[0]->PixelToValue(Point.x()), YAxes[0]->PixelToValue(Point.y()));
-        if (!Lines.isEmpty())
-            return Lines;
-    }
+    if (PointReadout)
+        return YAxes.empty() ? QStringList()
+                             : PointReadout(XAxes[0]->PixelToValue(Point.x()), YAxes[0]->PixelToValue(Point.y()));
     return ReadoutLines(Point.x());
 }
 
@@ -198,10 +195,18 @@ void TGraph2D::PaintOverlay(QPainter& Screen) const
     if (!ReadoutActive || Dragging || XAxes.empty())
         return;
     const int x = ReadoutPosition.x();
-    Screen.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
-    Screen.drawLine(x, 0, x, height());
-
-    const QStringList Lines = ReadoutLines(ReadoutPosition);
+    QStringList Lines;
+    if (PointReadout) {
+        // A map's readout belongs to its cell: no column line, and none
+        // outside the cells.
+        Lines = ReadoutLines(ReadoutPosition);
+        if (Lines.isEmpty())
+            return;
+    } else {
+        Screen.setPen(QPen(Qt::darkGray, 1, Qt::DotLine));
+        Screen.drawLine(x, 0, x, height());
+        Lines = ReadoutLines(x);
+    }
     const QFontMetrics Metrics = Screen.fontMetrics();
     int TextWidth = 0;
     for (const QString& Line : Lines)

@@ -144,8 +144,8 @@ public:
     // The readout's lines at widget column Column: X with its unit and
     // ReadoutNote's text, then one line per reading.
     QStringList ReadoutLines(std::int32_t Column) const;
-    // The readout's lines at a widget point: PointReadout's when set (and
-    // not empty there), else ReadoutLines of its column.
+    // The readout's lines at a widget point: PointReadout's when set (empty
+    // outside its cells), else ReadoutLines of its column.
     QStringList ReadoutLines(const QPoint& Point) const;
     // Sets the range of every axis to the pixel box (widget coordinates).
     void ZoomToBox(const QRect& Box);
@@ -159,7 +159,8 @@ public:
     // when unset or empty.
     std::function<QString(Extended X)> ReadoutNote;
     // A readout of its own at (X, Y) of the first axes, for pictures whose
-    // value depends on both (a colour map); empty lines: the usual readout.
+    // value depends on both (a map's cell): when set, its lines replace the
+    // curves' values at X; empty lines (outside the cells): no readout.
     std::function<QStringList(Extended X, Extended Y)> PointReadout;
     bool ReadoutActive = false;        // the mouse is over the plot
     QPoint ReadoutPosition;

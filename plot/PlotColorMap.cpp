@@ -62,7 +62,8 @@ void TGraph2D::TColorMap::Draw()
         XEdges.push_back(XAxis->ValueToPixel(Edge));
     for (const Extended Edge : CellEdges(YCentres))
         YEdges.push_back(YAxis->ValueToPixel(Edge));
-    DrawCells(XEdges, YEdges);
+    if (FillCells)
+        DrawCells(XEdges, YEdges);
     if (!std::isnan(Level))
         DrawLevelLine(XEdges, YEdges);
     if (ScaleWidth > 0)

@@ -24,6 +24,9 @@ public:
     // halfway to its neighbours, and as far on the open side.
     std::vector<Extended> XCentres, YCentres;
     std::vector<std::vector<Extended>> Values;
+    // False draws no cells, only the level line (a boundary laid over
+    // another map).
+    bool FillCells = true;
 
     // The colour of a value: Palette's colours (0x00BBGGRR) equally spaced
     // from ScaleMin to ScaleMax, blended linearly between them; values

@@ -6,10 +6,12 @@
 #include "enginenames.h"
 #include "designview.h"
 #include "gaincurve.h"
+#include "operatingrange.h"
 #include "zvsmap.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -119,10 +121,149 @@ void BM_SolveTon(benchmark::State& State)
     }
 }
 
+// The 400 V -> 48 V / 1 kW LLC of the shipped designs, regulated to 48 V.
+TSimulationInputs Llc48V()
+{
+    TSimulationInputs Engine;
+    CircuitParameters& p = Engine.Params;
+    p.Vin = 400;
+    p.Cq1 = p.Cq2 = 220e-12L;
+    p.Cres = 120e-9L;
+    p.Ls1 = 20.5e-6L;
+    p.Lh = 126e-6L;
+    p.Ls2 = 0.5e-6L;
+    p.R2 = 0.2L;
+    p.Ratio = 4.1667L;
+    p.Ton = 4.85e-6L;
+    p.Toff = 150e-9L;
+    p.Vout = 199.8L;
+    Engine.Start = {200, 0, 0};
+    return Engine;
+}
+constexpr Extended FullLoad48V = 4.992L;  // I'out, A
+
+TRangeRequest Range48V(int Vins, int Loads)
+{
+    const TSimulationInputs Engine = Llc48V();
+    TRangeRequest Request;
+    Request.Target = 48;
+    Request.Vins = SpacedValues(370, 410, Vins);
+    Request.Loads = SpacedValues(FullLoad48V / 10, FullLoad48V, Loads);
+    Request.FMin = SeriesResonance(Engine.Params) / 3;
+    Request.FMax = 3 * SeriesResonance(Engine.Params);
+    Request.Ratio = Engine.Params.Ratio;
+    Request.NominalVin = 400;
+    Request.NominalLoad = FullLoad48V;
+    return Request;
+}
+
+// One cell of the range as a row computes it: the direct solve from the
+// neighbour's orbit (Vin 5 V lower), its check of the inductive side at the
+// limits and the operating point. Target: 1 ms.
+void BM_RegulatedPoint(benchmark::State& State)
+{
+    const TSimulationInputs Engine = Llc48V();
+    const TRangeRequest Request = Range48V(1, 1);
+    Simulation Sim;
+    Sim.EngineInit();
+    Sim.Params = Engine.Params;
+    Sim.Start = Engine.Start;
+    Sim.Params.Vin = 395;
+    TRangeEnds NeighbourEnds;
+    const TRangeCell Neighbour = RegulatedCell(Sim, Request, FullLoad48V / 2, nullptr, NeighbourEnds);
+    if (!Neighbour.Valid) {
+        State.SkipWithError(Neighbour.Reason.toStdString().c_str());
+        return;
+    }
+    const TRegulatedGuess Guess{Neighbour.Orbit, Neighbour.Ton};
+    bool Direct = false;
+    for (auto _ : State) {
+        Sim.Params = Engine.Params;
+        TRangeEnds Ends = NeighbourEnds;
+        const TRangeCell Cell = RegulatedCell(Sim, Request, FullLoad48V / 2, &Guess, Ends);
+        Direct = Cell.Direct;
+        benchmark::DoNotOptimize(Cell.Ton);
+    }
+    State.counters["direct"] = Direct ? 1 : 0;
+    State.counters["target_ms"] = 1;
+}
+
+// The 10 x 10 operating range (Vin 370..410 V, 10 % .. 100 % load) on 1 and
+// 2 workers, the second argument 1 with every loss term on (each cell's
+// budget: one more period and the integrals). Target: 0.3 s on 2 cores.
+void BM_OperatingRange10x10(benchmark::State& State)
+{
+    const TSimulationInputs Engine = Llc48V();
+    TRangeRequest Request = Range48V(10, 10);
+    if (State.range(1)) {
+        TLossInputs& Losses = Request.Losses;
+        Losses.RdsQ1 = Losses.RdsQ2 = 0.3L;
+        Losses.FallQ1 = Losses.FallQ2 = 20e-9L;
+        Losses.R1 = 0.1L;
+        Losses.Esr = 0.02L;
+        Losses.RectifierR = 0.005L;
+        Losses.CoreK = 1.5L;
+        Losses.CoreAlpha = 1.4L;
+        Losses.CoreBeta = 2.5L;
+        Losses.Ae = 173e-6L;
+        Losses.Ve = 17.3e-6L;
+        Losses.Np = 32;
+    }
+    const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
+    int ScanCells = 0;
+    for (auto _ : State) {
+        const TOperatingRange Range = ComputeOperatingRange(Engine, Request, Workers);
+        ScanCells = Range.ScanCells;
+        benchmark::DoNotOptimize(Range.Cells.data());
+    }
+    State.counters["scan_cells"] = ScanCells;
+    State.counters["target_ms"] = 300;
+}
+
+// The window's event loop while the design view computes the same range.
+void BM_WindowWhileRangeRuns(benchmark::State& State)
+{
+    MainWindow Form;
+    Form.Recompute(nullptr);
+    TDesignView View;
+    View.resize(1200, 700);
+    View.Threads = static_cast<int>(State.range(0));
+    View.SetRangeSettings({QStringLiteral("48"), QStringLiteral("370"), QStringLiteral("410"), 10, QString(),
+                           QString(), 10, QString(), QString(), QStringLiteral("frequency")});
+    TDesignInputs Inputs{Llc48V(), FullLoad48V, 0};
+    double LongestGapMs = 0;
+    for (auto _ : State) {
+        QElapsedTimer Clock;
+        qint64 LastTick = 0;
+        QTimer Tick;
+        Tick.setInterval(5);
+        QObject::connect(&Tick, &QTimer::timeout, [&] {
+            const qint64 Now = Clock.nsecsElapsed();
+            LongestGapMs = std::max(LongestGapMs, static_cast<double>(Now - LastTick) / 1e6);
+            LastTick = Now;
+        });
+        Clock.start();
+        Tick.start();
+        View.Start(TDesignKind::Range, Inputs);
+        while (View.Busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        Tick.stop();
+        if (!View.ShownRange()) {
+            State.SkipWithError(View.LabelStatus->text().toStdString().c_str());
+            return;
+        }
+    }
+    State.counters["longest_gap_ms"] = LongestGapMs;
+    State.counters["target_gap_ms"] = 50;
+}
+
 // Wall time: the workers' CPU time is not the caller's.
 BENCHMARK(BM_GainFamily5Loads200Frequencies)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ZvsMap10Loads100Frequencies)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WindowWhileGainFamilyRuns)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SolveTon)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RegulatedPoint)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OperatingRange10x10)->Args({1, 0})->Args({1, 1})->Args({2, 0})->Args({2, 1})->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowWhileRangeRuns)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -1127,6 +1127,83 @@ TEST_F(BatchRunTest, LossesOnlyWhenAskedAndAsTheWindowHasThem)
     EXPECT_TRUE(QFileInfo(File(QStringLiteral("sweep.png"))).size() > 0);
 }
 
+// The range view's JSON and table: without a loss input neither carries a
+// loss figure; with one, every regulated cell and corner has the efficiency
+// and the total loss, the table the same numbers, and the efficiency is the
+// output power against the output power and the loss; a cell out of reach
+// carries its reach and no figure.
+TEST_F(BatchRunTest, RangeViewJsonAndTableWithTheLossesWhenAsked)
+{
+    const QStringList Grid{"--view", "range", "--target", "18", "--vin", "370,390,2", "--range-loads",
+                           "0.5,1,2", "--threads", "2"};
+    const TRun Plain = Batch(QStringList{"--batch", "default.ini"} + Grid);
+    ASSERT_EQ(Plain.ExitCode, 0) << Plain.Err.toStdString();
+    const QJsonObject PlainRange = Plain.Json["range"].toObject();
+    ASSERT_TRUE(PlainRange.contains(QStringLiteral("frequency")));
+    EXPECT_FALSE(PlainRange.contains(QStringLiteral("efficiency")));
+    EXPECT_FALSE(PlainRange.contains(QStringLiteral("loss_total")));
+
+    TParameterSet Set;
+    Set.Losses[lkRdsQ1] = QStringLiteral("300m");
+    Set.Losses[lkR1] = QStringLiteral("100m");
+    Set.Save(File(QStringLiteral("losses.ini")));
+    const TRun Run = Batch(QStringList{"--batch", "losses.ini"} + Grid + QStringList{"--table", "range.csv"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+    const QJsonObject Range = Run.Json["range"].toObject();
+    const auto Cell = [&Range](const char* Name, qsizetype l, qsizetype v) -> QJsonValue {
+        return Range[QLatin1String(Name)].toArray()[l].toArray()[v];
+    };
+    QFile Table(File(QStringLiteral("range.csv")));
+    ASSERT_TRUE(Table.open(QIODevice::ReadOnly));
+    const QList<QByteArray> Lines = Table.readAll().split('\n');
+    ASSERT_EQ(Lines.size(), 2 + 2 * 2) << "header, a row per cell, final line end";
+    const QList<QByteArray> Header = Lines[0].split(',');
+    const qsizetype EfficiencyColumn = Header.indexOf("efficiency [%]");
+    const qsizetype LossColumn = Header.indexOf("total loss [W]");
+    ASSERT_GT(EfficiencyColumn, 0) << Lines[0].toStdString();
+    ASSERT_EQ(LossColumn, EfficiencyColumn + 1);
+    int Regulated = 0, OutOfReach = 0;
+    for (qsizetype l = 0; l < 2; ++l)
+        for (qsizetype v = 0; v < 2; ++v) {
+            SCOPED_TRACE(testing::Message() << "load " << l << ", Vin " << v);
+            const QList<QByteArray> Cells = Lines[1 + 2 * l + v].split(',');
+            EXPECT_EQ(Cells[0].toDouble(), Range["vins"].toArray()[v].toDouble());
+            EXPECT_EQ(Cells[1].toDouble(), Range["loads"].toArray()[l].toDouble());
+            if (!Cell("reasons", l, v).toString().isEmpty()) {
+                ++OutOfReach;
+                EXPECT_TRUE(Cell("efficiency", l, v).isNull());
+                EXPECT_LT(Cell("reach_low", l, v).toDouble(), Cell("reach_high", l, v).toDouble());
+                EXPECT_EQ(Cells[EfficiencyColumn], "");
+                continue;
+            }
+            ++Regulated;
+            const double Loss = Cell("loss_total", l, v).toDouble();
+            const double Efficiency = Cell("efficiency", l, v).toDouble();
+            EXPECT_GT(Loss, 0);
+            const double Output = Cell("vout_secondary", l, v).toDouble() * Run.Json["params"]["Ratio"].toDouble() *
+                                  Range["loads"].toArray()[l].toDouble();
+            EXPECT_NEAR(Efficiency, 100 * Output / (Output + Loss), 1e-9);
+            EXPECT_EQ(Cells[EfficiencyColumn].toDouble(), Efficiency);
+            EXPECT_EQ(Cells[LossColumn].toDouble(), Loss);
+        }
+    EXPECT_GT(Regulated, 0);
+    EXPECT_GT(OutOfReach, 0);
+    // On a 2 × 2 grid every cell is a corner.
+    const auto IndexOf = [](const QJsonArray& Axis, const QJsonValue& Value) {
+        for (qsizetype k = 0; k < Axis.size(); ++k)
+            if (Axis[k] == Value)
+                return k;
+        return qsizetype(-1);
+    };
+    for (const QJsonValue Corner : Range["corners"].toArray()) {
+        const qsizetype l = IndexOf(Range["loads"].toArray(), Corner["load"]);
+        const qsizetype v = IndexOf(Range["vins"].toArray(), Corner["vin"]);
+        ASSERT_TRUE(l >= 0 && v >= 0);
+        EXPECT_EQ(Corner["loss_total"], Cell("loss_total", l, v));
+        EXPECT_EQ(Corner["efficiency"], Cell("efficiency", l, v));
+    }
+}
+
 namespace {
 
 // The message of the usage error the arguments give, or empty.

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -413,6 +415,134 @@ TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
     EXPECT_EQ(Form->TargetField()->text(), QStringLiteral("18"));
     EXPECT_FALSE(Design().Display.Normalised);
     EXPECT_FALSE(Design().Display.MapMargin);
+}
+
+TEST_F(WindowDesignTest, RangeViewMapsTheRegulatedCellsWithCornersAndReadout)
+{
+    Form->show();
+    // Empty target: the V'out the steady state shows, so the nominal cell is
+    // regulated at the fields' own on-time.
+    Design().SetRangeSettings({QString(), QString(), QString(), 3, QString(), QString(), 2, QString(), QString(),
+                               QStringLiteral("i1_rms")});
+    Form->Option(TWindowOption::RangeView)->setChecked(true);
+    Design().WaitForIdle();
+    EXPECT_FALSE(Form->PlotWidget()->isVisible());
+    ASSERT_TRUE(Design().ShownRange().has_value()) << Design().LabelStatus->text().toStdString();
+    const TOperatingRange& Range = *Design().ShownRange();
+    ASSERT_EQ(Range.Request.Vins.size(), 3u);
+    ASSERT_EQ(Range.Request.Loads.size(), 2u);
+    EXPECT_NEAR(Range.Request.Vins[1], Form->Sim.Params.Vin, 1e-9L * Form->Sim.Params.Vin);
+    const TRangeCell& Nominal = Range.Cells[1][1];
+    ASSERT_TRUE(Nominal.Valid) << Nominal.Reason.toStdString();
+    EXPECT_NEAR(Nominal.Ton, Form->Sim.Params.Ton, 1e-6L * Form->Sim.Params.Ton);
+
+    // The map colours the picked quantity.
+    const TGraph2D::TColorMap* Cells = nullptr;
+    for (TGraph2D::TRenderObj* Object : Design().Chart->RenderObjects)
+        if (auto* Map = dynamic_cast<TGraph2D::TColorMap*>(Object); Map && Map->FillCells)
+            Cells = Map;
+    ASSERT_NE(Cells, nullptr);
+    EXPECT_EQ(Cells->Values[1][1], Nominal.Point.I1Rms);
+
+    // The readout names the cell under the mouse with its figures.
+    const QStringList Lines = Design().RangeReadout(Range.Request.Vins[1], Range.Request.Loads[1]);
+    ASSERT_GE(Lines.size(), 3);
+    EXPECT_TRUE(Lines.join(QLatin1Char('\n')).contains(QStringLiteral("i_1 rms = "))) << Lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Design().RangeReadout(0, 0).isEmpty());
+
+    // Corners: 3 Vin × 2 loads, one column per figure, the worst marked bold.
+    ASSERT_TRUE(Design().CornersTable->isVisible());
+    EXPECT_EQ(Design().CornersTable->rowCount(), 6);
+    // Without a loss input, no loss figure: the table is the one of before.
+    const int Figures = static_cast<int>(RangeQuantitiesOf(Range.Request).size());
+    EXPECT_EQ(Figures + 2, static_cast<int>(RangeQuantities().size()));
+    EXPECT_EQ(Design().CornersTable->columnCount(), Figures + 2);
+    int Bold = 0;
+    for (int Row = 0; Row < 6; ++Row)
+        for (int Column = 2; Column < Design().CornersTable->columnCount(); ++Column)
+            Bold += Design().CornersTable->item(Row, Column)->font().bold() ? 1 : 0;
+    EXPECT_GE(Bold, Figures);
+
+    // Another quantity redraws the same cells without a new computation.
+    Design().ComboQuantity->setCurrentIndex(0);
+    EXPECT_FALSE(Design().Busy());
+    EXPECT_TRUE(Design().Caption().contains(QStringLiteral(": f over Vin and load")));
+
+    // A loss input: the cells carry their budget, the table its two columns
+    // with their worst corners, the map and the readout the efficiency.
+    Enter(Form->LossField(lkR1), QStringLiteral("0.1"));
+    Design().WaitForIdle();
+    ASSERT_TRUE(Design().ShownRange().has_value()) << Design().LabelStatus->text().toStdString();
+    const TOperatingRange Lossy = *Design().ShownRange();
+    const TRangeCell& Cell = Lossy.Cells[1][1];
+    ASSERT_TRUE(Cell.Valid && Cell.Losses.Valid) << Cell.Losses.Reason.toStdString();
+    EXPECT_NEAR(Cell.Losses.R1, Cell.Point.I1Rms * Cell.Point.I1Rms * 0.1L, 1e-9L * Cell.Losses.R1);
+    EXPECT_EQ(Design().CornersTable->columnCount(), static_cast<int>(RangeQuantities().size()) + 2);
+    int LossColumnsBold = 0;
+    for (int Row = 0; Row < 6; ++Row)
+        for (int Column = Figures + 2; Column < Figures + 4; ++Column)
+            LossColumnsBold += Design().CornersTable->item(Row, Column)->font().bold() ? 1 : 0;
+    EXPECT_GE(LossColumnsBold, 2);
+    Design().ComboQuantity->setCurrentIndex(Design().ComboQuantity->findData(QStringLiteral("efficiency")));
+    EXPECT_TRUE(Design().Caption().contains(QStringLiteral(": efficiency over Vin and load")))
+        << Design().Caption().toStdString();
+    const TGraph2D::TColorMap* Efficiency = nullptr;
+    for (TGraph2D::TRenderObj* Object : Design().Chart->RenderObjects)
+        if (auto* Map = dynamic_cast<TGraph2D::TColorMap*>(Object); Map && Map->FillCells)
+            Efficiency = Map;
+    ASSERT_NE(Efficiency, nullptr);
+    EXPECT_EQ(Efficiency->Values[1][1], 100 * Cell.Losses.Efficiency);
+    const QString Readout = Design().RangeReadout(Lossy.Request.Vins[1], Lossy.Request.Loads[1]).join(QLatin1Char('\n'));
+    EXPECT_TRUE(Readout.contains(QStringLiteral("efficiency = "))) << Readout.toStdString();
+    EXPECT_TRUE(Readout.contains(QStringLiteral("total loss = "))) << Readout.toStdString();
+}
+
+TEST_F(WindowDesignTest, RangeSettingsLiveInTheirOwnSection)
+{
+    const TRangeSettings Typed{Local(QStringLiteral("18.5")), QStringLiteral("300"), QStringLiteral("420"), 7,
+                               Local(QStringLiteral("0.2")), QStringLiteral("1"), 4, QStringLiteral("60k"),
+                               QStringLiteral("400k"), QStringLiteral("vcres_peak")};
+    Design().SetRangeSettings(Typed);
+    SettingsPath = File(QStringLiteral("range.ini"));
+    Form->SaveFile(nullptr);
+    const TParameterSet Saved = TParameterSet::Load(SettingsPath);
+    EXPECT_EQ(Saved.RangeVinPoints, 7);
+    EXPECT_EQ(Saved.RangeQuantity, QStringLiteral("vcres_peak"));
+    Form.reset();
+    Form = std::make_unique<MainWindow>();
+    SettingsPath = File(QStringLiteral("range.ini"));
+    Form->OpenFile(nullptr);
+    EXPECT_EQ(Design().RangeSettings(), Typed);
+
+    // Without the section: the defaults.
+    QFile Old(File(QStringLiteral("old.ini")));
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("[Elements]\r\nVin=300\r\n");
+    Old.close();
+    SettingsPath = Old.fileName();
+    Form->OpenFile(nullptr);
+    EXPECT_EQ(Design().RangeSettings(), TRangeSettings{});
+}
+
+TEST_F(DesignViewTest, RangeFieldsThatDoNotReadAreNamed)
+{
+    TDesignInputs In = Inputs();
+    In.OperatingVout = 18;
+    View->SetRangeSettings({QStringLiteral("abc"), QString(), QString(), 5, QString(), QString(), 10, QString(),
+                            QString(), QStringLiteral("frequency")});
+    EXPECT_TRUE(View->ReadRangeRequest(In).Error.startsWith(QStringLiteral("range V'out: \"abc\"")))
+        << View->ReadRangeRequest(In).Error.toStdString();
+    View->SetRangeSettings({QString(), QStringLiteral("420"), QStringLiteral("300"), 5, QString(), QString(), 10,
+                            QString(), QString(), QStringLiteral("frequency")});
+    EXPECT_TRUE(View->ReadRangeRequest(In).Error.startsWith(QStringLiteral("Vin from, to:")))
+        << View->ReadRangeRequest(In).Error.toStdString();
+    View->SetRangeSettings({});
+    const TDesignView::TRangeRequestOrError Read = View->ReadRangeRequest(In);
+    ASSERT_TRUE(Read.Error.isEmpty()) << Read.Error.toStdString();
+    EXPECT_EQ(Read.Request.Target, 18);
+    EXPECT_EQ(Read.Request.Vins.size(), 5u);
+    EXPECT_EQ(Read.Request.Loads.size(), 10u);
+    EXPECT_NEAR(Read.Request.Loads.back(), In.Iout, 1e-15L);
 }
 
 }  // namespace

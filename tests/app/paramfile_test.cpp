@@ -68,6 +68,9 @@ const QByteArray FreshDefaultFile =
     "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
     "GainAxis=vout\r\nFrequencyAxis=hz\r\nGainFamily=current\r\nMapQuantity=v-turn-on\r\nTarget=18\r\n"
     "\r\n"
+    "[Range]\r\nTarget=\r\nVinFrom=\r\nVinTo=\r\nVinPoints=5\r\n"
+    "LoadFrom=\r\nLoadTo=\r\nLoadPoints=10\r\nFMin=\r\nFMax=\r\nQuantity=frequency\r\n"
+    "\r\n"
     "[Export]\r\nPath=\r\nName=analysis\r\nResolution=4000\r\nAutoDel=0\r\n";
 
 class ParameterSetTest : public ::testing::Test {
@@ -110,7 +113,10 @@ TEST_F(ParameterSetTest, SavingIntoAFileUpdatesOurKeysAndKeepsEverythingElse)
                          "\r\n"
                          "[Show]\r\nSteps=20\r\nExactSteadyState=1\r\n"
                          "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
-                         "GainAxis=vout\r\nFrequencyAxis=hz\r\nGainFamily=current\r\nMapQuantity=v-turn-on\r\nTarget=18\r\n"));
+                         "GainAxis=vout\r\nFrequencyAxis=hz\r\nGainFamily=current\r\nMapQuantity=v-turn-on\r\nTarget=18\r\n"
+                         "\r\n"
+                         "[Range]\r\nTarget=\r\nVinFrom=\r\nVinTo=\r\nVinPoints=5\r\n"
+                         "LoadFrom=\r\nLoadTo=\r\nLoadPoints=10\r\nFMin=\r\nFMax=\r\nQuantity=frequency\r\n"));
 }
 
 TEST_F(ParameterSetTest, ReadingRules)
@@ -163,6 +169,20 @@ TEST_F(ParameterSetTest, ReadingRules)
              p.Target = QStringLiteral("48");
          }},
         {"an empty choice gives its default", "[Show]\r\nGainFamily=\r\nGainAxis= \r\n", [](TParameterSet&) {}},
+        {"the operating range's settings, a missing key at its default",
+         "[Range]\r\nTarget=48\r\nVinFrom=370\r\nVinTo=410\r\nVinPoints=3\r\n"
+         "LoadFrom=0.5\r\nLoadPoints=4\r\nFMin=50k\r\nFMax=300k\r\nQuantity=i1_rms\r\n",
+         [](TParameterSet& p) {
+             p.RangeTarget = QStringLiteral("48");
+             p.RangeVinFrom = QStringLiteral("370");
+             p.RangeVinTo = QStringLiteral("410");
+             p.RangeVinPoints = 3;
+             p.RangeLoadFrom = QStringLiteral("0.5");
+             p.RangeLoadPoints = 4;
+             p.RangeFMin = QStringLiteral("50k");
+             p.RangeFMax = QStringLiteral("300k");
+             p.RangeQuantity = QStringLiteral("i1_rms");
+         }},
         {"an integer that is not decimal gives its default; texts stay as they are",
          "[Elements]\r\nResonance=5O\r\nVin=1A\r\n[Export]\r\nResolution=4k\r\n",
          [](TParameterSet& p) { p.Vin = QStringLiteral("1A"); }},

@@ -26,6 +26,7 @@ srccalc_add_test(gaincurve_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gaincurve_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/zvsmap_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/operatingrange_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/designview_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gainmarks_test.cpp
   LIBS srccalc::window srccalc::batch srccalc::engine_testsupport Qt6::Test)
