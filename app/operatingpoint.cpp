@@ -46,17 +46,23 @@ struct TIntegrals {
 };
 
 // Adds one interval's integrals with the given number of panels to Sums,
-// i_sec = |i_2*|·ü split by the sign of i_2*.
+// i_sec = |i_2*|·ü split by diode pair. While the rectifier conducts, the
+// pair is the one that clamps the interval: an interval that ends where i_2*
+// reaches zero holds nodes where i_2* is a rounding error of either sign,
+// and splitting those by sign would move their charge from pair to pair as
+// the panels double, so that the doubling never settles.
 void IntegrateWith(const srccalc::Interval& Interval, Extended u, int Panels, TIntegrals& Sums)
 {
     const Extended Duration = Interval.Duration();
     const Extended Panel = Duration / Panels;
     const Extended Half = Panel / 2;
+    const bool Conducting = Interval.State.Rectifier;
+    const int ClampingPair = Interval.RectPositive ? 0 : 1;
     const auto AddNode = [&](Extended t, Extended Weight) {
         const Extended i2 = Interval.I2(t);
         const Extended i1 = Interval.I1(t);
         const Extended isec = std::fabs(i2) * u;
-        const int Pair = i2 >= 0 ? 0 : 1;
+        const int Pair = Conducting ? ClampingPair : i2 >= 0 ? 0 : 1;
         Sums.I1Square += Weight * i1 * i1;
         Sums.I2Magnitude += Weight * std::fabs(i2);
         Sums.PairCharge[Pair] += Weight * isec;
@@ -71,14 +77,27 @@ void IntegrateWith(const srccalc::Interval& Interval, Extended u, int Panels, TI
     }
 }
 
-bool SameIntegrals(const TIntegrals& a, const TIntegrals& b)
+// Whether two panel counts agree: to kIntegralTolerance of the integrals,
+// or to the rounding of the waveforms they are formed from. i_2* = i_1 − i_h
+// is a difference of currents of the size of i_1: where it is a small
+// remainder (an interval that ends as the rectifier's current reaches zero),
+// its integrals carry rounding of the order ε·|i_1|·Duration that no panel
+// count removes, and a bound relative to themselves alone would double the
+// panels to their limit.
+bool SameIntegrals(const TIntegrals& a, const TIntegrals& b, Extended Duration, Extended u)
 {
-    const auto Close = [](Extended x, Extended y) {
-        return std::fabs(x - y) <= kIntegralTolerance * std::max(std::fabs(x), std::fabs(y));
+    constexpr Extended RoundingUlps = 64;
+    const Extended I1Rms = std::sqrt(std::max(a.I1Square, b.I1Square) / Duration);
+    const Extended ChargeFloor = RoundingUlps * std::numeric_limits<Extended>::epsilon() * Duration * I1Rms;
+    const Extended SquareFloor = ChargeFloor * I1Rms * u * u;
+    const auto Close = [](Extended x, Extended y, Extended Floor) {
+        return std::fabs(x - y) <= std::max(kIntegralTolerance * std::max(std::fabs(x), std::fabs(y)), Floor);
     };
-    return Close(a.I1Square, b.I1Square) && Close(a.I2Magnitude, b.I2Magnitude) &&
-           Close(a.PairCharge[0], b.PairCharge[0]) && Close(a.PairCharge[1], b.PairCharge[1]) &&
-           Close(a.PairSquare[0], b.PairSquare[0]) && Close(a.PairSquare[1], b.PairSquare[1]);
+    return Close(a.I1Square, b.I1Square, 0) && Close(a.I2Magnitude, b.I2Magnitude, ChargeFloor) &&
+           Close(a.PairCharge[0], b.PairCharge[0], u * ChargeFloor) &&
+           Close(a.PairCharge[1], b.PairCharge[1], u * ChargeFloor) &&
+           Close(a.PairSquare[0], b.PairSquare[0], SquareFloor) &&
+           Close(a.PairSquare[1], b.PairSquare[1], SquareFloor);
 }
 
 // Adds one interval's integrals: the first panel count that doubling
@@ -93,7 +112,7 @@ void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
     while (Panels < kMaxPanelsPerInterval) {
         TIntegrals Fine;
         IntegrateWith(Interval, u, 2 * Panels, Fine);
-        if (SameIntegrals(Coarse, Fine))
+        if (SameIntegrals(Coarse, Fine, Interval.Duration(), u))
             break;
         Coarse = Fine;
         Panels *= 2;
