@@ -26,7 +26,6 @@ using TWaveform = Extended (srccalc::Interval::*)(Extended) const;
 // the largest sample. All waveforms of an interval are evaluated at the
 // same instants, where the interval's mode values are computed once.
 constexpr int kPanelsPerInterval = 4;
-constexpr int kMaxPanelsPerInterval = 1 << 14;
 constexpr Extended kIntegralTolerance = 1e-13L;
 constexpr std::array<long double, 4> kGaussNodes = {
     0.18343464249564980494L, 0.52553240991632898582L, 0.79666647741362673959L,
@@ -100,16 +99,13 @@ bool SameIntegrals(const TIntegrals& a, const TIntegrals& b, Extended Duration, 
            Close(a.PairSquare[1], b.PairSquare[1], SquareFloor);
 }
 
-// Adds one interval's integrals: the first panel count that doubling
-// confirms.
-void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
+// The first panel count that doubling confirms.
+int PanelsFor(const srccalc::Interval& Interval, Extended u)
 {
-    if (!(Interval.Duration() > 0))
-        return;
     int Panels = kPanelsPerInterval;
     TIntegrals Coarse;
     IntegrateWith(Interval, u, Panels, Coarse);
-    while (Panels < kMaxPanelsPerInterval) {
+    while (Panels < kMaxIntegrationPanels) {
         TIntegrals Fine;
         IntegrateWith(Interval, u, 2 * Panels, Fine);
         if (SameIntegrals(Coarse, Fine, Interval.Duration(), u))
@@ -117,9 +113,17 @@ void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
         Coarse = Fine;
         Panels *= 2;
     }
+    return Panels;
+}
+
+// Adds one interval's integrals with the panel count doubling confirms.
+void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
+{
+    if (!(Interval.Duration() > 0))
+        return;
     // Into the period's sums node by node, as the sums have always been
     // formed.
-    IntegrateWith(Interval, u, Panels, Sums);
+    IntegrateWith(Interval, u, PanelsFor(Interval, u), Sums);
 }
 
 // Largest |f| between the neighbours a and b of the largest sample, where
@@ -298,6 +302,11 @@ TOperatingInputs EngineOperatingInputs(const srccalc::Simulation& Sim, Extended 
     Inputs.Vf = Vf;
     Inputs.ErrorText = QString::fromStdString(Sim.ErrorText);
     return Inputs;
+}
+
+int IntegrationPanels(const srccalc::Interval& Interval, Extended u)
+{
+    return Interval.Duration() > 0 ? PanelsFor(Interval, u) : 0;
 }
 
 TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals,

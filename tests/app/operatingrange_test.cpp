@@ -7,6 +7,7 @@
 
 #include "calculator.h"
 #include "enginenames.h"
+#include "operatingpoint.h"
 #include "steadystate.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,44 @@ TEST(OperatingRange, TheDirectSolveLandsWhereTheScanDoes)
     }
     std::printf("direct solve: %d points compared, %d fell back to the scan\n", Compared, Fallbacks);
     EXPECT_GT(Compared, Points / 2);
+}
+
+// The 48 V design at 30 % load regulates at several Vin to a period whose
+// rectifier interval ends as i_2* reaches zero: nanoseconds or picoseconds
+// long, with i_2* a remainder of currents of amperes. Its integrals settle
+// at a panel count well below the limit (they once doubled to it, as a
+// rounding error moved their charge from one diode pair to the other).
+TEST(OperatingRange, ARectifierIntervalEndingAtZeroCurrentSettlesItsIntegrals)
+{
+    const TDesign d = Design48V();
+    TRangeRequest Request = RequestOf(d, 1, 1);
+    Request.Vins = SpacedValues(370, 410, 10);
+    Request.Loads = {0.3L * d.FullLoad};
+    const TOperatingRange Range = ComputeOperatingRange(EngineOf(d), Request, {1, nullptr});
+    Simulation Sim;
+    Sim.EngineInit();
+    Sim.Params = d.Params;
+    int Intervals = 0, ShortestPs = 1000000;
+    for (std::size_t v = 0; v < Request.Vins.size(); ++v) {
+        const TRangeCell& Cell = Range.Cells[0][v];
+        ASSERT_TRUE(Cell.Valid) << Cell.Reason.toStdString();
+        Sim.Params.Vin = Request.Vins[v];
+        Sim.Params.Ton = Cell.Ton;
+        Sim.Params.Vout = Cell.VoutSecondary * Request.Ratio;
+        Sim.Start = Cell.Orbit;
+        ASSERT_TRUE(Sim.RunPeriod()) << Sim.ErrorText;
+        for (const auto& Interval : Sim.States) {
+            if (!Interval->State.Rectifier || !(Interval->Duration() > 0))
+                continue;
+            ++Intervals;
+            ShortestPs = std::min(ShortestPs, static_cast<int>(Interval->Duration() * 1e12L));
+            EXPECT_LT(IntegrationPanels(*Interval, Request.Ratio), 256)
+                << "Vin " << static_cast<double>(Sim.Params.Vin) << " V, interval of "
+                << static_cast<double>(Interval->Duration()) << " s";
+        }
+    }
+    EXPECT_GT(Intervals, 0);
+    EXPECT_LT(ShortestPs, 100);  // the fixture holds such an interval
 }
 
 }  // namespace
