@@ -177,6 +177,14 @@ Extended VoutAtEnd(srccalc::Simulation& Sim, Extended Ton, Extended Load, const 
             return Sim.Params.Vout / Gain.Ratio - 2 * Gain.Vf;
         }
     }
+    // Cold: a load beyond what the tank delivers at this on-time even into a
+    // 0 V behind the diodes has no orbit, and the steady view's search from the
+    // reset start would take many periods to say so.
+    const Extended Largest = LargestDeliveredCurrent(Sim, Ton, Gain.Vf);
+    if (std::isfinite(Largest) && Load > Largest) {
+        End.Known = false;
+        return NaNValue();
+    }
     const Extended Vout = ExactPointAtTon(Sim, Ton, Load, Gain).VoutSecondary;
     End.Known = std::isfinite(Vout);
     if (End.Known) {
