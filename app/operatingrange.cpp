@@ -177,7 +177,7 @@ Extended VoutAtEnd(srccalc::Simulation& Sim, Extended Ton, Extended Load, const 
             return Sim.Params.Vout / Gain.Ratio - 2 * Gain.Vf;
         }
     }
-    // Cold: a load beyond what the tank delivers at this on-time even into a
+    // Cold: a load beyond what the tank delivers at this on-time even into
     // 0 V behind the diodes has no orbit, and the steady view's search from the
     // reset start would take many periods to say so.
     const Extended Largest = LargestDeliveredCurrent(Sim, Ton, Gain.Vf);
