@@ -13,9 +13,9 @@ ctest --output-on-failure -j"$(nproc)"
 # UndefinedBehaviorSanitizer (-O1, no benchmarks): any finding fails the run.
 cd ..
 SANITIZE_DIR=${SANITIZE_BUILD_DIR:-build-asan}
-cmake -S . -B "$SANITIZE_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+# Through build.sh, so that it shares the compiler cache with other trees.
+BUILD_DIR="$SANITIZE_DIR" BUILD_TYPE=Debug bash scripts/build.sh -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DSRCCALC_SANITIZE=ON -DSRCCALC_WERROR=ON
-cmake --build "$SANITIZE_DIR" -j"$(nproc)"
 (
   cd "$SANITIZE_DIR"
   export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
