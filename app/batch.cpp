@@ -9,7 +9,7 @@
 #include "atomicwrite.h"
 #include "enginenames.h"
 #include "inifile.h"
-#include "inputparse.h"
+#include "engnotation.h"
 #include "numbertext.h"
 #include "jsonwriter.h"
 #include "paramfile.h"
@@ -545,9 +545,7 @@ TBatchState TBatchRun::RunModel(srccalc::Simulation& Sim, const TBatchOptions& O
     State.CurrentGiven = Set.CalcI;
     RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto);
     // The given output voltage as the secondary-side field would show it.
-    const bool SavedInputError = InputError;
-    State.VoutSecondaryGiven = ParseValue(Set.Vout, nullptr) / Sim.Params.Ratio;
-    InputError = SavedInputError;
+    State.VoutSecondaryGiven = ParseValue(Set.Vout) / Sim.Params.Ratio;
     return State;
 }
 

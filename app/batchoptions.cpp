@@ -1,6 +1,6 @@
 #include "batchoptions.h"
 
-#include "inputparse.h"
+#include "engnotation.h"
 #include "numbertext.h"
 #include "paramset.h"
 
@@ -58,10 +58,7 @@ Extended ParseQuantity(const QString& Option, const QString& Text, Extended Floo
     // here it is refused, so that a command line has one spelling.
     if (Text.contains(QLatin1Char(',')))
         Refuse(QStringLiteral("%1 needs \".\" as the decimal point, not \"%2\"").arg(Option, Text));
-    // Not an input of a recompute: the fields' error flag stays as it was.
-    const bool SavedInputError = InputError;
-    const Extended Value = ParseValue(Text, nullptr);
-    InputError = SavedInputError;
+    const Extended Value = ParseValue(Text);
     // Beyond the double range no figure of the run could carry it.
     if (!std::isfinite(Value) || Value < Floor || (!FloorAllowed && Value == Floor) ||
         Value > std::numeric_limits<double>::max())

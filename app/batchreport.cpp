@@ -2,7 +2,7 @@
 
 #include "mainwindow.h"
 #include "enginenames.h"
-#include "inputparse.h"
+#include "engnotation.h"
 #include "jsonwriter.h"
 
 #include <QCheckBox>
@@ -458,13 +458,9 @@ TBatchState TBatchReport::StateOf(const MainWindow& Form)
     State.OperatingPoint = Form.OperatingPoint;
     State.Losses = Form.Losses;
     State.CurrentGiven = Form.Option(TWindowOption::IoutGiven)->isChecked();
-    // Reading a field is no input of a recompute, so the recompute's
-    // input-error flag stays.
-    const bool SavedInputError = InputError;
     State.VoutSecondaryGiven = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
-                                   ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / Form.Sim.Params.Ratio
-                                   : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
-    InputError = SavedInputError;
+                                   ? ParseValue(Form.Field(TInputField::Vout)->text()) / Form.Sim.Params.Ratio
+                                   : ParseValue(Form.Field(TInputField::VoutSecondary)->text());
     return State;
 }
 

@@ -1,16 +1,16 @@
 #include "calculator.h"
 
 #include "arithmetic.h"
-#include "Graph2D.h"
 #include "enginenames.h"
+#include "engnotation.h"
 #include "floattext.h"
-#include "inputparse.h"
 #include "paramset.h"
-#include "Prefixes.h"
+#include "prefixes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace srccalc {
 
@@ -80,7 +80,7 @@ public:
     {
         if (Typed.Result && Typed.Text.trimmed().isEmpty())
             return NaNValue();
-        const Extended Value = ParseValue(Typed.Text, nullptr);
+        const Extended Value = ParseValue(Typed.Text);
         if (IsNaNValue(Value))
             Fail(Name, Typed.Secondary,
                  Typed.Text.trimmed().isEmpty()
@@ -111,14 +111,13 @@ public:
     // unreadable.
     std::int32_t Count(const char* Name, const QString& Text)
     {
-        bool Ok = false;
-        const int Value = Text.toInt(&Ok, 10);
-        if (!Ok) {
+        const std::optional<std::int32_t> Value = ParseInt(Text);
+        if (!Value) {
             Fail(Name, false, QStringLiteral("\"%1\" is not a whole number").arg(Text));
             return 0;
         }
-        CheckRange(Name, false, Value);
-        return Value;
+        CheckRange(Name, false, *Value);
+        return *Value;
     }
 
     // A loss input: empty is no error but NaNValue(), the term left out;
@@ -208,6 +207,11 @@ bool TCalculatorParams::Refused() const
     return std::any_of(Errors.begin(), Errors.end(), [](const TInputError& Error) { return !Error.OfResult; });
 }
 
+bool TCalculatorParams::Unreadable() const
+{
+    return std::any_of(Errors.begin(), Errors.end(), [](const TInputError& Error) { return !Error.OutOfRange; });
+}
+
 QString TCalculatorParams::ErrorText() const
 {
     QStringList Texts;
@@ -243,9 +247,6 @@ Extended TCalculator::SwitchingPeriod(Extended Ton, Extended Toff)
 
 TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
 {
-    // Reading here is no input of the window's recompute: the global flag
-    // stays as it was; the errors are the result.
-    const bool SavedInputError = InputError;
     TCalculatorParams P;
     TReader Reader(P.Errors);
 
@@ -319,7 +320,6 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
     std::stable_sort(P.Errors.begin(), P.Errors.end(), [](const TInputError& a, const TInputError& b) {
         return FileRank(a.Name) < FileRank(b.Name);
     });
-    InputError = SavedInputError;
     return P;
 }
 
@@ -352,9 +352,7 @@ TCalculatorInputs TCalculator::FromParameterSet(const TParameterSet& Set)
 
 Extended TCalculator::ReadRatio(const TTypedValue& Ratio)
 {
-    const bool SavedInputError = InputError;
-    const Extended u = ParseValue(Ratio.Text, nullptr);
-    InputError = SavedInputError;
+    const Extended u = ParseValue(Ratio.Text);
     return IsNaNValue(u) || !InputRangeOf(QStringLiteral("u"))->Contains(u) ? UnreadRatio : u;
 }
 
@@ -488,7 +486,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
                     Sim.ErrorText = Request.NoSteadyStateText.toStdString();
                 else if (Outcome.LargestIout < Params.Iout)
                     Sim.ErrorText = (Request.NoSteadyStateText + QStringLiteral(": the most it delivers is I'out = ") +
-                                     TGraph2D::FormatWithUnit(static_cast<double>(Outcome.LargestIout), 4,
+                                     FormatWithUnit(static_cast<double>(Outcome.LargestIout), 4,
                                                               QStringLiteral("A")) +
                                      QStringLiteral(", at the lowest output voltage"))
                                         .toStdString();

@@ -109,6 +109,9 @@ struct TCalculatorParams {
     bool HasError(const QString& Name) const;
     // True when an input the runs take is unusable: no view runs then.
     bool Refused() const;
+    // True when a field's text is no number at all (not merely out of its
+    // range): the field itself is marked, no notice is needed.
+    bool Unreadable() const;
     // The errors of the values out of range, "Lh: must be greater than 0",
     // and of all inputs the runs take, joined by "; ".
     QString RangeNotice() const;

@@ -1,7 +1,7 @@
 #include "designview.h"
 
 #include "countlimits.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -51,17 +51,7 @@ constexpr std::uint32_t RangePalette[] = {0xC04000, 0x40C040, 0x00C0FF, 0x0000C0
 
 QString Si(Extended Value, const QString& Unit)
 {
-    return TGraph2D::FormatWithUnit(static_cast<double>(Value), 4, Unit);
-}
-
-// A number of a settings field: prefix letters, the user's separator. The
-// recompute's input-error flag belongs to the circuit's fields and stays.
-Extended ReadNumber(const QString& Text, QLineEdit* Field)
-{
-    const bool SavedInputError = InputError;
-    const Extended Value = ParseValue(Text, Field);
-    InputError = SavedInputError;
-    return Value;
+    return FormatWithUnit(static_cast<double>(Value), 4, Unit);
 }
 
 }  // namespace
@@ -368,7 +358,7 @@ TDesignView::TRangeRequestOrError TDesignView::ReadRangeRequest(const TDesignInp
             Result.Error = QStringLiteral("%1: no default (the fields give none); type a value").arg(Name);
             return false;
         }
-        Value = ReadNumber(Edit->text(), Edit);
+        Value = ReadField(Edit);
         if (std::isfinite(Value) && Value > 0) {
             SetFieldColor(Edit, FieldColorNormal);
             return true;
@@ -422,7 +412,7 @@ TDesignView::TRequestOrError TDesignView::ReadRequest(TDesignKind Kind, const TD
             Value = Default;
             return true;
         }
-        Value = ReadNumber(Field->text(), Field);
+        Value = ReadField(Field);
         if (std::isfinite(Value) && Value > 0)
             return true;
         Result.Error = QStringLiteral("%1: \"%2\" is no frequency above 0 Hz").arg(Name, Field->text());
@@ -458,7 +448,7 @@ TDesignView::TRequestOrError TDesignView::ReadRequest(TDesignKind Kind, const TD
         const bool Positive = Family != TGainFamily::Current;
         for (const QString& Item : LoadText.split(QRegularExpression(QStringLiteral("[;\\s]+")),
                                                   Qt::SkipEmptyParts)) {
-            const Extended Value = ReadNumber(Item, nullptr);
+            const Extended Value = ParseValue(Item);
             if (!std::isfinite(Value) || Value < 0 || (Positive && Value == 0)) {
                 SetFieldColor(EditLoads, FieldColorError);
                 Result.Error = Family == TGainFamily::Resistance
@@ -738,7 +728,7 @@ QString CurveLabel(const TGainCurves& Curves, std::size_t c, const TDesignDispla
     switch (Curves.Family) {
     case TGainFamily::Resistance:
         return QStringLiteral("R = %1, Q = %2")
-            .arg(Si(Curves.Resistances[c], QStringLiteral("\u03a9")), TGraph2D::FormatSI(static_cast<double>(Curves.Qualities[c]), 3));
+            .arg(Si(Curves.Resistances[c], QStringLiteral("\u03a9")), FormatSI(static_cast<double>(Curves.Qualities[c]), 3));
     case TGainFamily::Vin: return QStringLiteral("Vin = ") + Si(Curves.Vins[c], QStringLiteral("V"));
     case TGainFamily::Current: break;
     }

@@ -1,7 +1,7 @@
 #include "exportfile.h"
 
 #include "atomicwrite.h"
-#include "inputparse.h"
+#include "engnotation.h"
 #include "numbertext.h"
 
 #include <QDir>
@@ -30,13 +30,9 @@ constexpr Extended HzPerKHz = 1000;
     throw std::runtime_error((Path + QStringLiteral(": ") + Reason).toStdString());
 }
 
-// The export runs between recomputes; a piece that fails to parse must not
-// leave the recompute's input-error flag changed.
 Extended ParseNamePiece(const QString& Text, const QString& Field)
 {
-    const bool SavedInputError = InputError;
-    const Extended Value = ParseValue(Text, nullptr);
-    InputError = SavedInputError;
+    const Extended Value = ParseValue(Text);
     if (IsNaNValue(Value) || !std::isfinite(Value))
         Refuse(QStringLiteral("Export refused: %1 is not a number: \"%2\"").arg(Field, Text));
     return Value;

@@ -12,7 +12,7 @@ add_library(srccalc_files STATIC
 )
 add_library(srccalc::files ALIAS srccalc_files)
 target_include_directories(srccalc_files PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(srccalc_files PUBLIC srccalc::core srccalc::input Qt6::Core)
+target_link_libraries(srccalc_files PUBLIC srccalc::core srccalc::notation Qt6::Core)
 
 # The window's menu and Export button call these; they know its controls.
 target_sources(srccalc_window PRIVATE

@@ -4,7 +4,7 @@
 #include "mainwindow.h"
 #include "enginenames.h"
 #include "gaincurve.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 #include "messagereport.h"
 
 #include <QCheckBox>
@@ -56,7 +56,7 @@ void TFindTon::Find()
 {
     // The fields as they stand, the last edit included.
     Form.Recompute(nullptr);
-    if (InputError || Form.Sim.ParamsInvalid || IsNaNValue(Form.Vf)) {
+    if (Form.LastParams().Unreadable() || Form.Sim.ParamsInvalid || IsNaNValue(Form.Vf)) {
         TMessageReport::ShowError(
             QStringLiteral("Find Ton: an input field cannot be read or is out of range"));
         return;
@@ -67,8 +67,7 @@ void TFindTon::Find()
             "a fixed tank"));
         return;
     }
-    const Extended Target = ParseValue(EditTarget->text(), EditTarget);
-    InputError = false;  // the target is no input of a recompute
+    const Extended Target = ReadField(EditTarget);
     if (!std::isfinite(Target) || !(Target > 0)) {
         TMessageReport::ShowError(QStringLiteral("Find Ton: V'out = \"%1\" is not a voltage above 0")
                                       .arg(EditTarget->text()));
@@ -85,14 +84,14 @@ void TFindTon::Find()
     // and a prefix letter.
     const TTonSolve Solve =
         SolveTon(Form.Sim, Target, Form.Iout, Request, [](Extended Value, const QString& Unit) {
-            return TGraph2D::FormatWithUnit(static_cast<double>(Value), ShownDigits, Unit);
+            return FormatWithUnit(static_cast<double>(Value), ShownDigits, Unit);
         });
     if (!Solve.Found) {
         Form.Recompute(nullptr);  // the engine as the window shows it again
         TMessageReport::ShowError(QStringLiteral("Find Ton: ") + Solve.Error);
         return;
     }
-    Form.Field(TInputField::Ton)->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
+    Form.Field(TInputField::Ton)->setText(FormatSI(static_cast<double>(Solve.Ton), TonDigits));
     Form.Recompute(nullptr);
 }
 

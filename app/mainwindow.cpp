@@ -7,7 +7,7 @@
 #include "fieldhelp.h"
 #include "findton.h"
 #include "enginenames.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 #include "messagereport.h"
 #include "numbertext.h"
 #include "operatingpanel.h"
@@ -943,7 +943,7 @@ void MainWindow::ScheduleRecompute(QObject* /*Sender*/)
 
 void MainWindow::ShowValue(QLineEdit* Field, Extended x)
 {
-    Field->setText(TGraph2D::FormatSI(ToDouble(x), 4));
+    Field->setText(FormatSI(ToDouble(x), 4));
 }
 
 std::array<TGraph2D::TLine*, 4> MainWindow::LossLines() const
@@ -979,7 +979,6 @@ Extended MainWindow::ScheduledPeriodEnd() const
 void MainWindow::Recompute(QObject* Sender)
 {
     RecomputeTimer->stop();
-    InputError = false;
 
     // The fields as the model reads them: whichever set of the four
     // transformed values is shown is read; the other is rewritten below.
@@ -1028,9 +1027,6 @@ void MainWindow::Recompute(QObject* Sender)
     Iout = P.Iout;
     Vf = P.Vf;
     Steps = P.Steps;
-    // A value out of its range is no unreadable field: the notice names it.
-    InputError = InputError || std::any_of(P.Errors.begin(), P.Errors.end(),
-                                           [](const TInputError& Error) { return !Error.OutOfRange; });
     MarkReadFields(P, Transformed);
     // The engine holds the parameters before the fields derived from them
     // are written, which may end the recompute through the error report.
@@ -1075,7 +1071,7 @@ void MainWindow::Recompute(QObject* Sender)
     }
     // No frequency for a period of no length (an unreadable one shows NaN).
     if (const Extended Period = SwitchingPeriod(); std::isnan(Period) || Period > 0)
-        LabelSwitchingFrequency->setText(TGraph2D::FormatSI(ToDouble(Divide(1, Period)), 10));
+        LabelSwitchingFrequency->setText(FormatSI(ToDouble(Divide(1, Period)), 10));
     else
         LabelSwitchingFrequency->setText(QString());
 
@@ -1087,7 +1083,7 @@ void MainWindow::Recompute(QObject* Sender)
     // A red field already marks its own fault; the notice is for values that
     // parsed but lie outside their range (a negative Vf is no diode drop).
     const QString RangeNotice = P.RangeNotice();
-    LabelAlert->setVisible(!RangeNotice.isEmpty() && !InputError);
+    LabelAlert->setVisible(!RangeNotice.isEmpty() && !P.Unreadable());
     LabelAlertFields->setText(LabelAlert->isHidden() ? QString() : RangeNotice);
     LabelAlertFields->adjustSize();
     LabelAlertFields->setVisible(!LabelAlert->isHidden());
@@ -1406,7 +1402,7 @@ void MainWindow::ShowIoutDelivered()
     const bool Transformed = CheckBoxTransform->isChecked();
     const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, Sim.Params.Ratio);
     LabelIoutDelivered->setText(QStringLiteral("delivers ") +
-                                TGraph2D::FormatSI(ToDouble(Shown), ShownDigits) +
+                                FormatSI(ToDouble(Shown), ShownDigits) +
                                 QStringLiteral(" A"));
     LabelIoutDelivered->adjustSize();
     LabelIoutDelivered->show();

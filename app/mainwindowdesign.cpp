@@ -4,7 +4,7 @@
 
 #include "designview.h"
 #include "findton.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 #include "operatingpanel.h"
 
 #include <QCheckBox>
@@ -93,7 +93,7 @@ void MainWindow::RunDesignView()
     ShowDesignPane(true);
     // Curves of a parameter set that did not read, or that the engine
     // refused, would be those of its defaults.
-    if (InputError || Sim.ParamsInvalid || IsNaNValue(Vf) || IsNaNValue(Iout)) {
+    if (Params.Unreadable() || Sim.ParamsInvalid || IsNaNValue(Vf) || IsNaNValue(Iout)) {
         Design->ShowMessage(QStringLiteral(
             "The design views need every input readable and in range; see the marked fields."));
         return;
@@ -119,9 +119,7 @@ void MainWindow::RunDesignView()
         Inputs.OperatingVout = Operating.VoutSecondary;
     }
     // Find Ton's target, when it reads.
-    const bool SavedInputError = InputError;
-    const Extended Target = ParseValue(TargetField()->text(), nullptr);
-    InputError = SavedInputError;
+    const Extended Target = ParseValue(TargetField()->text());
     if (std::isfinite(Target) && Target > 0)
         Inputs.Target = Target;
     const TDesignKind Kind = GainViewButton->isChecked()     ? TDesignKind::Gain

@@ -1,6 +1,7 @@
 #include "operatingpanel.h"
 
 #include "Graph2D.h"
+#include "engnotation.h"
 #include "numbertext.h"
 
 #include <QLabel>
@@ -102,7 +103,7 @@ QString TOperatingPanel::WithUnit(Extended Value, const QString& Unit)
 {
     if (IsNaNValue(Value) || !std::isfinite(static_cast<double>(Value)))
         return NoValue;
-    return TGraph2D::FormatWithUnit(static_cast<double>(Value), Digits, Unit);
+    return FormatWithUnit(static_cast<double>(Value), Digits, Unit);
 }
 
 void TOperatingPanel::ShowPoint(const TOperatingPoint& Point, const QString& Method, const QString& Notice,

@@ -1,7 +1,7 @@
 #include "operatingrange.h"
 
+#include "engnotation.h"
 #include "numbertext.h"
-#include "Graph2D.h"
 #include "periodicsolve.h"
 
 #include <algorithm>
@@ -155,7 +155,7 @@ void TakeSolve(const TTonSolve& Solve, TRangeCell& Cell)
 
 QString Hertz(Extended Value)
 {
-    return TGraph2D::FormatWithUnit(static_cast<double>(Value), 4, QStringLiteral("Hz"));
+    return FormatWithUnit(static_cast<double>(Value), 4, QStringLiteral("Hz"));
 }
 
 }  // namespace
@@ -289,12 +289,12 @@ TRangeCell RegulatedCell(srccalc::Simulation& Sim, const TRangeRequest& Request,
         return Cell;
     }
     const auto Si = [](Extended Value, const QString& Unit) {
-        return TGraph2D::FormatWithUnit(static_cast<double>(Value), 4, Unit);
+        return FormatWithUnit(static_cast<double>(Value), 4, Unit);
     };
     const QString Hz = QStringLiteral("Hz");
     Cell.Reason = std::isfinite(Scan.ReachLow)
                       ? QStringLiteral("out of reach: %1\u2013%2 between %3 and %4")
-                            .arg(TGraph2D::FormatSI(static_cast<double>(Scan.ReachLow), 4),
+                            .arg(FormatSI(static_cast<double>(Scan.ReachLow), 4),
                                  Si(Scan.ReachHigh, QStringLiteral("V")),
                                  Si(Request.FMin, Hz), Si(Request.FMax, Hz))
                       : QStringLiteral("out of reach: no stable steady state between %1 and %2")

@@ -4,7 +4,7 @@
 
 #include "Graph2D.h"
 #include "mainwindow.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -32,7 +32,7 @@ constexpr std::uint8_t DerivedDigits = 15;
 // ü as the recompute uses it: an unreadable ratio counts as 1.
 Extended LoadedRatio(const QString& Text)
 {
-    const Extended u = ParseValue(Text, nullptr);
+    const Extended u = ParseValue(Text);
     return IsNaNValue(u) ? 1 : u;
 }
 
@@ -43,7 +43,7 @@ Extended LoadedRatio(const QString& Text)
 void ShowSecondary(TSecondaryTwin& Twin, QLineEdit* Field, const QString& PrimaryText,
                    Extended Scale, Extended Ratio)
 {
-    const Extended Primary = ParseValue(PrimaryText, nullptr);
+    const Extended Primary = ParseValue(PrimaryText);
     const Extended Secondary = Primary * Scale;
     if (IsNaNValue(Primary) || !std::isfinite(Scale) || !std::isfinite(Secondary) ||
         std::fabs(Secondary) > DBL_MAX) {

@@ -2,7 +2,7 @@
 
 #include "Graph2D.h"
 #include "arithmetic.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 
 #include <QLineEdit>
 
@@ -28,7 +28,7 @@ void TSecondaryTwin::Show(Extended Value, Extended Ratio, std::uint8_t Digits)
     if (IsNaNValue(Value) && Primary->text().trimmed().isEmpty())
         Secondary->clear();
     else
-        Secondary->setText(TGraph2D::FormatSI(ToDouble(Value), Digits));
+        Secondary->setText(FormatSI(ToDouble(Value), Digits));
     Remember(Ratio);
 }
 
@@ -54,7 +54,7 @@ Extended TSecondaryTwin::Read(Extended Ratio)
     const bool IsResult = Secondary->isReadOnly();
     if (IsResult && Secondary->text().trimmed().isEmpty())
         return NaNValue();
-    const Extended Typed = ParseValue(QString(), Secondary);
+    const Extended Typed = ReadField(Secondary);
     if (IsResult && FieldColor(Secondary) == FieldColorNormal)
         SetFieldColor(Secondary, FieldColorReadOnly);   // parsed again after a fault
 
@@ -62,10 +62,10 @@ Extended TSecondaryTwin::Read(Extended Ratio)
         SameBits(Ratio, ShownRatio)) {
         // Nothing typed since: the primary field's own text, which the
         // secondary field only rounds. Its faults are the secondary field's.
-        return ParseValue(Primary->text(), nullptr);
+        return ParseValue(Primary->text());
     }
     const Extended Value = ToPrimary(Typed, Ratio);
-    Primary->setText(TGraph2D::FormatSI(ToDouble(Value), FullDigits));
+    Primary->setText(FormatSI(ToDouble(Value), FullDigits));
     Remember(Ratio);
     return Value;
 }
@@ -75,7 +75,7 @@ TTypedValue TSecondaryTwin::Input(Extended Ratio)
     const bool IsResult = Secondary->isReadOnly();
     if (IsResult && Secondary->text().trimmed().isEmpty())
         return {Secondary->text(), true, true};
-    ParseValue(QString(), Secondary);
+    ReadField(Secondary);
     if (IsResult && FieldColor(Secondary) == FieldColorNormal)
         SetFieldColor(Secondary, FieldColorReadOnly);   // parsed again after a fault
 
@@ -93,7 +93,7 @@ void TSecondaryTwin::Accept(const TTypedValue& Read, Extended PrimaryValue, Exte
     // Nothing typed on this side, or a result field without a result.
     if (!Read.Secondary || (Read.Result && Read.Text.trimmed().isEmpty()))
         return;
-    Primary->setText(TGraph2D::FormatSI(ToDouble(PrimaryValue), FullDigits));
+    Primary->setText(FormatSI(ToDouble(PrimaryValue), FullDigits));
     Remember(Ratio);
 }
 

@@ -19,12 +19,13 @@ add_library(srccalc_model STATIC
 add_library(srccalc::model ALIAS srccalc_model)
 target_include_directories(srccalc_model PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_model PUBLIC
-  srccalc::engine srccalc::input srccalc::files Qt6::Concurrent)
+  srccalc::engine srccalc::notation srccalc::files Qt6::Concurrent)
 
 add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mainwindow.h
   ${CMAKE_CURRENT_LIST_DIR}/mainwindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/anchorlayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fieldcolor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messagereport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/operatingpanel.cpp
@@ -40,7 +41,7 @@ add_library(srccalc_window STATIC
 add_library(srccalc::window ALIAS srccalc_window)
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_window PUBLIC
-  srccalc::model srccalc::engine srccalc::plot srccalc::input Qt6::Widgets Qt6::Svg Qt6::SvgWidgets
+  srccalc::model srccalc::engine srccalc::plot Qt6::Widgets Qt6::Svg Qt6::SvgWidgets
   Qt6::Concurrent)
 qt_add_resources(srccalc_window pictures
   PREFIX /pictures

@@ -3,6 +3,7 @@
 #include "Graph2D.h"
 
 #include "BgrColor.h"
+#include "engnotation.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -27,18 +28,6 @@ constexpr int kReadoutOffset = 14;       // readout box from the mouse
 constexpr int kReadoutDigits = 5;
 constexpr std::uint32_t kFrameColor = 0x808080;
 }  // namespace
-
-QString TGraph2D::FormatWithUnit(double value, std::uint8_t digits, const QString& Unit)
-{
-    QString Text = FormatSI(value, digits);
-    if (!std::isfinite(value))
-        return Text;
-    // The prefix letter, if any, is the last character and belongs to the unit.
-    qsizetype NumberEnd = Text.size();
-    if (NumberEnd > 0 && !Text.back().isDigit())
-        --NumberEnd;
-    return Text.left(NumberEnd) + QLatin1Char(' ') + Text.mid(NumberEnd) + Unit;
-}
 
 std::vector<TGraph2D::TLegendEntry> TGraph2D::LegendEntries() const
 {

@@ -80,22 +80,6 @@ public:
     // Runs once per pixel column and curve; inline below.
     static std::int32_t RoundClamp(Extended V);
 
-    // value with at most one SI prefix letter (chosen before rounding) and
-    // `digits` significant digits (0 counts as 1, more than 17 as 17), in
-    // the user's decimal separator: 1500, 4 -> "1.5K"; 2.5e-6 -> "2.5µ".
-    // NaN gives "NaN"; 1e27 and beyond the plain 15-digit number text.
-    static QString FormatSI(double value, std::uint8_t digits);
-    // FormatSI with a unit, the prefix joined to the unit: 1500, 4, "V" ->
-    // "1.5 kV" as "1.5 KV" in the prefix table's letters; NaN gives "NaN".
-    static QString FormatWithUnit(double value, std::uint8_t digits, const QString& Unit);
-
-    // 1-2-5 tick spacing: the smallest step m = {1,2,5} x 10^k with
-    // n * m >= Max - Min, and Start = the first multiple of m at or above Min.
-    // Needs a finite Max > Min; otherwise, and for n = 0, Start is left as it
-    // is and Step is not a usable step.
-    static void TickSpacing(std::uint16_t n, double Min, double Max, double& Start,
-                            double& Step);
-
     bool KeyRight = false;
     bool KeyLeft = false;
     bool KeyUp = false;

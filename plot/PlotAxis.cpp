@@ -1,6 +1,7 @@
 #include "Graph2D.h"
 
 #include "BgrColor.h"
+#include "engnotation.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -16,7 +16,7 @@
 #include "Graph2D.h"
 #include "arithmetic.h"
 #include "calculator.h"
-#include "inputparse.h"
+#include "engnotation.h"
 #include "messagereport.h"
 #include "numbertext.h"
 #include "paramset.h"
@@ -112,7 +112,7 @@ public:
             RaiseErrors(Params);
             const Extended Primary = Current ? Params.Iout : Params.VoutGiven;
             SetArguments << QStringLiteral("--set")
-                         << Key + QLatin1Char('=') + TGraph2D::FormatSI(ToDouble(Primary), FullDigits);
+                         << Key + QLatin1Char('=') + FormatSI(ToDouble(Primary), FullDigits);
             Load();
         }
         RaiseErrors(TCalculator::Read(TCalculator::FromParameterSet(Set)));

@@ -3,7 +3,7 @@
 #include "windowfixture.h"
 
 #include "calculator.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -88,13 +88,11 @@ TEST(CalculatorReading, AnUnreadableInputIsNamedWithItsReason)
         SCOPED_TRACE(c.Name);
         TCalculatorInputs In = DefaultInputs();
         c.Spoil(In);
-        const bool FlagBefore = InputError;
         const TCalculatorParams P = TCalculator::Read(In);
         ASSERT_EQ(P.Errors.size(), 1u);
         EXPECT_EQ(P.Errors[0].Name, QLatin1String(c.Field));
         EXPECT_EQ(P.Errors[0].Secondary, c.Secondary);
         EXPECT_EQ(P.Errors[0].Reason, QString::fromUtf8(c.Reason));
-        EXPECT_EQ(InputError, FlagBefore) << "the model reports through its result only";
         EXPECT_EQ(P.Vin == 380, QLatin1String(c.Field) != QLatin1String("Vin"));
     }
 }
@@ -248,13 +246,13 @@ TEST_F(CalculatorRunTest, TheWindowKeepsTheModelsErrors)
     Enter(Form->Field(TInputField::Steps), QStringLiteral("x"));
     EXPECT_EQ(Form->LastParams().ErrorNames(), QStringList({"Lh", "Steps"}));
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Lh)), FieldColorError);
-    EXPECT_TRUE(InputError);
+    EXPECT_TRUE(Form->LastParams().Unreadable());
 
     Form->Field(TInputField::Lh)->setText(QStringLiteral("700u"));
     Enter(Form->Field(TInputField::Steps), QStringLiteral("20"));
     EXPECT_TRUE(Form->LastParams().Errors.empty());
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Lh)), FieldColorNormal);
-    EXPECT_FALSE(InputError);
+    EXPECT_FALSE(Form->LastParams().Unreadable());
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "windowfixture.h"
 
 #include "designview.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 #include "paramset.h"
 
 #include <QAbstractButton>

@@ -7,6 +7,7 @@
 
 #include "batchreport.h"
 #include "designview.h"
+#include "engnotation.h"
 #include "gaincurve.h"
 #include "jsonwriter.h"
 #include "reference_start.h"
@@ -316,13 +317,13 @@ TEST_F(GainMarksTest, LoadsOnTheSecondarySideAreTypedReadAndShownThere)
     ASSERT_TRUE(Point.Valid) << Point.Reason.toStdString();
     const QString Joined = Lines.join(QLatin1Char('\n'));
     EXPECT_TRUE(Joined.contains(QStringLiteral("Iout (secondary) = ") +
-                                TGraph2D::FormatWithUnit(20.8, 4, QStringLiteral("A"))))
+                                FormatWithUnit(20.8, 4, QStringLiteral("A"))))
         << Joined.toStdString();
-    EXPECT_TRUE(Joined.contains(QStringLiteral("f = ") + TGraph2D::FormatWithUnit(static_cast<double>(Map.Frequencies[1]), 4,
+    EXPECT_TRUE(Joined.contains(QStringLiteral("f = ") + FormatWithUnit(static_cast<double>(Map.Frequencies[1]), 4,
                                                                                   QStringLiteral("Hz"))))
         << Joined.toStdString();
     EXPECT_TRUE(Joined.contains(QStringLiteral("V turn-on = ") +
-                                TGraph2D::FormatWithUnit(static_cast<double>(Point.VTurnOn), 4, QStringLiteral("V"))))
+                                FormatWithUnit(static_cast<double>(Point.VTurnOn), 4, QStringLiteral("V"))))
         << Joined.toStdString();
     EXPECT_TRUE(Joined.contains(QStringLiteral("dead-time margin"))) << Joined.toStdString();
 }

@@ -4,7 +4,7 @@
 #include "windowfixture.h"
 
 #include "inifile.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 #include "paramfile.h"
 #include "paramset.h"
 
@@ -435,7 +435,7 @@ TEST_F(ParamFileTest, StoredValuesTakeEffectInEitherDisplayMode)
 
         EXPECT_EQ(Form->Switch(TWindowSwitch::ShowTransformed)->isChecked(), Transformed);
         EXPECT_TRUE(Reports.empty());
-        EXPECT_FALSE(InputError);
+        EXPECT_FALSE(Form->LastParams().Unreadable());
         struct Value {
             const char* Name;
             Extended Actual;

@@ -4,7 +4,7 @@
 #include "windowfixture.h"
 
 #include "Graph2D.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 #include "operatingpanel.h"
 #include "plotpicture.h"
 
@@ -70,14 +70,14 @@ TEST_F(ReadingTest, TheShownOutputIsBehindTheDiodes)
     ASSERT_TRUE(Form->Option(TWindowOption::IoutGiven)->isChecked());
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0"));
     const Extended Clamp = Form->VoutEstimate;
-    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), TGraph2D::FormatSI(static_cast<double>(Clamp), 4));
+    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), FormatSI(static_cast<double>(Clamp), 4));
 
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0.5"));
     EXPECT_TRUE(SameBits(Form->VoutEstimate, Clamp));
     const Extended Behind = Clamp - DefaultRatio * 2 * 0.5L;
-    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), TGraph2D::FormatSI(static_cast<double>(Behind), 4));
+    EXPECT_EQ(Form->Field(TInputField::Vout)->text(), FormatSI(static_cast<double>(Behind), 4));
     EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(),
-              TGraph2D::FormatSI(static_cast<double>(Behind / DefaultRatio), 4));
+              FormatSI(static_cast<double>(Behind / DefaultRatio), 4));
 }
 
 TEST_F(ReadingTest, ANegativeOrUnreadableDropGivesNoRun)
@@ -245,7 +245,7 @@ TEST_F(PlotReadingTest, TheReadoutGivesTheEnginesValuesAtTheMouse)
         EXPECT_TRUE(Lines.front().contains(QStringLiteral("state ") + QString::fromStdString(Form->Sim.StateName(Interval->State))))
             << Lines.front().toStdString();
         EXPECT_TRUE(Lines.front().contains(
-            TGraph2D::FormatWithUnit(static_cast<double>(t), 5, QStringLiteral("s"))));
+            FormatWithUnit(static_cast<double>(t), 5, QStringLiteral("s"))));
     }
 }
 

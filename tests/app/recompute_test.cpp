@@ -4,7 +4,7 @@
 #include "windowfixture.h"
 
 #include "Graph2D.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -25,7 +25,7 @@ namespace {
 
 QString Format(Extended x, int Digits = 4)
 {
-    return TGraph2D::FormatSI(static_cast<double>(x), static_cast<std::uint8_t>(Digits));
+    return FormatSI(static_cast<double>(x), static_cast<std::uint8_t>(Digits));
 }
 
 using RecomputeTest = WindowTest;
@@ -196,7 +196,7 @@ TEST_F(RecomputeTest, SecondarySideDisplayKeepsWhatWasTyped)
         EXPECT_EQ(Form->Field(TInputField::Ls2)->text(), Local(QString::fromLatin1(c.Ls2)));
         EXPECT_EQ(Form->Field(TInputField::R2)->text(), Local(QString::fromLatin1(c.R2)));
         EXPECT_EQ(Form->Field(TInputField::Iout)->text(), Local(QString::fromLatin1(c.Iout)));
-        EXPECT_FALSE(InputError);
+        EXPECT_FALSE(Form->LastParams().Unreadable());
     }
 
     // A value typed on the secondary side reaches the primary-referred field
@@ -204,7 +204,7 @@ TEST_F(RecomputeTest, SecondarySideDisplayKeepsWhatWasTyped)
     Form->Field(TInputField::Ratio)->setText(QStringLiteral("10"));
     Enter(Form->Field(TInputField::Ls2Secondary), QStringLiteral("51.2345n"));
     EXPECT_NEAR(static_cast<double>(Form->Sim.Params.Ls2 / 5.12345e-6L), 1.0, 1e-15);
-    const Extended Stored = ParseValue(Form->Field(TInputField::Ls2)->text(), nullptr);
+    const Extended Stored = ParseValue(Form->Field(TInputField::Ls2)->text());
     EXPECT_NEAR(static_cast<double>(Stored / 5.12345e-6L), 1.0, 1e-15);
 }
 
@@ -221,7 +221,7 @@ TEST_F(RecomputeTest, ResultFieldsGoBackToSilver)
         EXPECT_EQ(FieldColor(Result), FieldColorError);
         Form->Recompute(nullptr);  // the steady view wrote a number again
         EXPECT_EQ(FieldColor(Result), FieldColorReadOnly);
-        EXPECT_FALSE(InputError);
+        EXPECT_FALSE(Form->LastParams().Unreadable());
     }
     // With the voltage given, the current fields are the results.
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
@@ -263,7 +263,7 @@ TEST_F(RecomputeTest, VoltageGivenShowsTheDeliveredCurrent)
     const QString Shown = WindowControl<QLabel>(*Form, "LabelIoutDelivered")->text();
     ASSERT_TRUE(Shown.startsWith(QStringLiteral("delivers ")) && Shown.endsWith(QStringLiteral(" A")))
         << Shown.toStdString();
-    const Extended Delivered = ParseValue(Shown.mid(9, Shown.size() - 11), nullptr);
+    const Extended Delivered = ParseValue(Shown.mid(9, Shown.size() - 11));
     ASSERT_FALSE(IsNaNValue(Delivered)) << Shown.toStdString();
     EXPECT_GT(Delivered, 0);
 
@@ -271,7 +271,7 @@ TEST_F(RecomputeTest, VoltageGivenShowsTheDeliveredCurrent)
     Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
     const QString ShownSecondary = WindowControl<QLabel>(*Form, "LabelIoutDelivered")->text();
     const Extended DeliveredSecondary =
-        ParseValue(ShownSecondary.mid(9, ShownSecondary.size() - 11), nullptr);
+        ParseValue(ShownSecondary.mid(9, ShownSecondary.size() - 11));
     EXPECT_NEAR(static_cast<double>(DeliveredSecondary / (10 * Delivered)), 1.0, 1e-3);
     Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(true);
 
@@ -299,7 +299,7 @@ TEST_F(RecomputeTest, UnreadableRatioCountsAsOne)
     Form->Field(TInputField::Vout)->setText(QStringLiteral("180"));
     Enter(Form->Field(TInputField::Ratio), QStringLiteral("x"));
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Ratio)), FieldColorError);
-    EXPECT_TRUE(InputError);
+    EXPECT_TRUE(Form->LastParams().Unreadable());
     EXPECT_EQ(Form->Sim.Params.Ratio, 1);
     EXPECT_EQ(Form->Field(TInputField::IoutSecondary)->text(), Format(1));
     EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), Format(180));

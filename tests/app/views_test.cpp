@@ -3,7 +3,7 @@
 #include "windowfixture.h"
 
 #include "Graph2D.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -347,7 +347,7 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
 
         // The empty result is no bad input of the next recompute.
         Form->Recompute(nullptr);
-        EXPECT_FALSE(InputError);
+        EXPECT_FALSE(Form->LastParams().Unreadable());
         EXPECT_EQ(FieldColor(Form->Field(TInputField::Vout)), FieldColorReadOnly);
         EXPECT_EQ(FieldColor(Form->Field(TInputField::VoutSecondary)), FieldColorReadOnly);
 

@@ -6,8 +6,8 @@
 #include "fuzztargets.h"
 #include "numbertextcheck.h"
 
-#include "Graph2D.h"
-#include "Prefixes.h"
+#include "engnotation.h"
+#include "prefixes.h"
 #include "numbertext.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ QString CheckFloatToText(Extended v)
 
 QString CheckFormatSI(double d, std::uint8_t Digits)
 {
-    const QString Text = TGraph2D::FormatSI(d, Digits);
+    const QString Text = FormatSI(d, Digits);
     if (std::isnan(d))
         return Text == QLatin1String("NaN") ? QString()
                                             : QStringLiteral("FormatSI of a NaN: ") + Text;

@@ -1,6 +1,6 @@
 #include "numbertextcheck.h"
 
-#include "inputparse.h"
+#include "engnotation.h"
 #include "numbertext.h"
 
 #include <QRegularExpression>
@@ -91,9 +91,7 @@ QString CheckNumberTextLayout(const QString& Text)
 
 Extended ReadBack(const QString& Text)
 {
-    const bool SavedInputError = InputError;
-    const Extended v = Text.isEmpty() ? NaNValue() : ParseValue(Text, nullptr);
-    InputError = SavedInputError;
+    const Extended v = Text.isEmpty() ? NaNValue() : ParseValue(Text);
     return v;
 }
 

@@ -12,7 +12,7 @@
 // text has that layout, else what is wrong with it.
 QString CheckNumberTextLayout(const QString& Text);
 
-// Reads Text back with the window's parser (InputError is left as it was).
+// Reads Text back with the fields' parser.
 // Gives the no-value marker when it does not parse.
 Extended ReadBack(const QString& Text);
 

@@ -1,4 +1,4 @@
-// ParseValue and ParseInt on any text.
+// ParseValue, a field's ReadField and ParseInt on any text.
 //
 // Input: one byte of settings (bit 0: comma as decimal separator; bits 1-2:
 // which parser; bit 3: the text as raw UTF-16 units, lone surrogates
@@ -7,8 +7,7 @@
 #include "fuzztargets.h"
 #include "numbertextcheck.h"
 
-#include "Graph2D.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 #include "numbertext.h"
 
 #include <QLineEdit>
@@ -55,7 +54,7 @@ QString CheckRoundTrips(Extended v)
     }
     const double d = static_cast<double>(v);
     if (std::isfinite(d) && std::fabs(d) >= DBL_MIN) {
-        const QString Text = TGraph2D::FormatSI(d, 17);
+        const QString Text = FormatSI(d, 17);
         const Extended Back = ReadBack(Text);
         if (IsNaNValue(Back) || RelativeDifference(d, Back) > kTextTolerance)
             return QStringLiteral("FormatSI does not read back: ") + Text;
@@ -67,17 +66,14 @@ QString CheckParseValue(const QString& Argument, QLineEdit* Edit)
 {
     // A field may hold less than it was given (its length limit).
     const QString Text = Edit ? Edit->text() : Argument;
-    InputError = false;
-    const Extended v = ParseValue(Edit ? QString() : Text, Edit);
+    const Extended v = Edit ? ReadField(Edit) : ParseValue(Text);
+    if (Edit && !SameBits(v, ParseValue(Text)))
+        return QStringLiteral("a field reads otherwise than its text");
     if (IsNaNValue(v)) {
-        if (!InputError)
-            return QStringLiteral("failed parse without InputError");
         if (Edit && FieldColor(Edit) != FieldColorError)
             return QStringLiteral("failed parse leaves the field's colour");
         return {};
     }
-    if (InputError)
-        return QStringLiteral("InputError after a successful parse");
     if (!std::isfinite(v))
         return QStringLiteral("a parse gave a value that is not finite");
     if (Edit && FieldColor(Edit) == FieldColorError)
@@ -87,21 +83,14 @@ QString CheckParseValue(const QString& Argument, QLineEdit* Edit)
     return CheckRoundTrips(v);
 }
 
-QString CheckParseInt(QLineEdit* Edit)
+QString CheckParseInt(const QString& Text)
 {
-    InputError = false;
-    const std::int32_t v = ParseInt(Edit);
-    if (InputError) {
-        if (v != 0)
-            return QStringLiteral("failed integer parse is not 0");
-        if (FieldColor(Edit) != FieldColorError)
-            return QStringLiteral("failed integer parse leaves the field's colour");
+    const std::optional<std::int32_t> v = ParseInt(Text);
+    if (!v)
         return {};
-    }
-    if (FieldColor(Edit) != FieldColorNormal)
-        return QStringLiteral("integer parse does not whiten the field");
-    Edit->setText(QString::number(v));
-    if (ParseInt(Edit) != v || InputError)
+    if (!OnlyNumberCharacters(Text))
+        return QStringLiteral("accepted an integer text that is not a decimal number");
+    if (ParseInt(QString::number(*v)) != v)
         return QStringLiteral("integer does not read back");
     return {};
 }
@@ -137,15 +126,13 @@ QString FuzzParse(const std::uint8_t* Data, std::size_t Size)
         QLineEdit Edit(Text);
         SetFieldColor(&Edit, FieldColorReadOnly);
         Failure = CheckParseValue(Text, &Edit);
-        if (Failure.isEmpty() && !InputError && FieldColor(&Edit) != FieldColorReadOnly)
+        if (Failure.isEmpty() && !IsNaNValue(ParseValue(Edit.text())) && FieldColor(&Edit) != FieldColorReadOnly)
             Failure = QStringLiteral("successful parse changed a silver field");
         break;
     }
-    default: {
-        QLineEdit Edit(Text);
-        Failure = CheckParseInt(&Edit);
+    default:
+        Failure = CheckParseInt(Text);
         break;
-    }
     }
 
     SetDecimalSeparator(PreviousSeparator);

@@ -1,5 +1,5 @@
-#include "Graph2D.h"
-#include "Prefixes.h"
+#include "engnotation.h"
+#include "prefixes.h"
 #include "plot_test_support.h"
 #include "../commalocale.h"
 
@@ -66,18 +66,18 @@ TEST(FormatSI, Table)
 {
     for (const FormatCase& c : kFormatCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TGraph2D::FormatSI(c.value, static_cast<std::uint8_t>(c.digits)),
+        EXPECT_EQ(FormatSI(c.value, static_cast<std::uint8_t>(c.digits)),
                   Dec(c.expected));
     }
 }
 
 TEST(FormatSI, SpecialValues)
 {
-    EXPECT_EQ(TGraph2D::FormatSI(std::numeric_limits<double>::quiet_NaN(), 10), "NaN");
-    EXPECT_EQ(TGraph2D::FormatSI(0.0, 10), "0");
-    EXPECT_EQ(TGraph2D::FormatSI(-0.0, 10), "0");
+    EXPECT_EQ(FormatSI(std::numeric_limits<double>::quiet_NaN(), 10), "NaN");
+    EXPECT_EQ(FormatSI(0.0, 10), "0");
+    EXPECT_EQ(FormatSI(-0.0, 10), "0");
     // Infinite values take the plain 15-digit text, without a prefix.
-    EXPECT_EQ(TGraph2D::FormatSI(std::numeric_limits<double>::infinity(), 10),
+    EXPECT_EQ(FormatSI(std::numeric_limits<double>::infinity(), 10),
               FloatToText(std::numeric_limits<Extended>::infinity()));
 }
 
@@ -85,9 +85,9 @@ TEST(FormatSI, UsesTheDecimalSeparator)
 {
     const QChar saved = DecimalSeparator();
     SetDecimalSeparator(QLatin1Char(','));
-    EXPECT_EQ(TGraph2D::FormatSI(1500, 4), "1,5K");
+    EXPECT_EQ(FormatSI(1500, 4), "1,5K");
     SetDecimalSeparator(QLatin1Char('.'));
-    EXPECT_EQ(TGraph2D::FormatSI(1500, 4), "1.5K");
+    EXPECT_EQ(FormatSI(1500, 4), "1.5K");
     SetDecimalSeparator(saved);
 }
 
@@ -131,9 +131,9 @@ TEST(FormatSI, IgnoresTheCLibraryLocale)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point);
         SetDecimalSeparator(QLatin1Char('.'));
-        EXPECT_EQ(TGraph2D::FormatSI(c.value, c.digits).toStdString(), c.point);
+        EXPECT_EQ(FormatSI(c.value, c.digits).toStdString(), c.point);
         SetDecimalSeparator(QLatin1Char(','));
-        EXPECT_EQ(TGraph2D::FormatSI(c.value, c.digits).toStdString(), c.comma);
+        EXPECT_EQ(FormatSI(c.value, c.digits).toStdString(), c.comma);
     }
     SetDecimalSeparator(saved);
 }

@@ -1,4 +1,5 @@
 #include "Graph2D.h"
+#include "engnotation.h"
 #include "plot_test_support.h"
 
 #include <QLineEdit>
@@ -237,7 +238,7 @@ TEST(Graph2DModel, TickSpacing)
         SCOPED_TRACE(c.name);
         double start = -99;
         double step = -99;
-        TGraph2D::TickSpacing(c.n, c.min, c.max, start, step);
+        TickSpacing(c.n, c.min, c.max, start, step);
         EXPECT_DOUBLE_EQ(step, c.step);
         EXPECT_DOUBLE_EQ(start, c.start);
     }
@@ -248,7 +249,7 @@ TEST(Graph2DModel, TickSpacing)
                                     {8, 0, std::numeric_limits<double>::infinity()}}) {
         double start = -99;
         double step = 0;
-        TGraph2D::TickSpacing(n, lo, hi, start, step);
+        TickSpacing(n, lo, hi, start, step);
         EXPECT_EQ(start, -99);
     }
 }

@@ -1,4 +1,4 @@
-#include "inputparse.h"
+#include "fieldcolor.h"
 #include "plot_test_support.h"
 
 #include <QLineEdit>
@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace srccalc;
 
@@ -59,34 +60,27 @@ const char* const kBadCases[] = {
     "1..2", "--1", "+", "1 2", "e3",
 };
 
-class ParseValueTest : public testing::Test {
-protected:
-    void SetUp() override { InputError = false; }
-};
-
-TEST_F(ParseValueTest, ReadsEngineeringNotation)
+TEST(ParseValue, ReadsEngineeringNotation)
 {
     for (const ParseCase& c : kGoodCases) {
         SCOPED_TRACE(c.name);
-        const Extended v = ParseValue(Dec(c.text), nullptr);
+        const Extended v = ParseValue(Dec(c.text));
         if (c.expected == 0)
             EXPECT_EQ(v, 0);
         else
             EXPECT_LE(std::fabs(v / c.expected - 1), kRelTol) << static_cast<double>(v);
     }
-    EXPECT_FALSE(InputError);
 }
 
-TEST_F(ParseValueTest, RefusesEverythingElse)
+TEST(ParseValue, RefusesEverythingElse)
 {
     for (const char* text : kBadCases) {
         SCOPED_TRACE(text);
-        InputError = false;
+        EXPECT_TRUE(IsNaNValue(ParseValue(QString::fromUtf8(text))));
         QLineEdit edit;
         SetFieldColor(&edit, FieldColorNormal);
         edit.setText(QString::fromUtf8(text));
-        EXPECT_TRUE(IsNaNValue(ParseValue(QString(), &edit)));
-        EXPECT_TRUE(InputError);
+        EXPECT_TRUE(IsNaNValue(ReadField(&edit)));
         EXPECT_EQ(FieldColor(&edit), FieldColorError);
         EXPECT_EQ(edit.text(), QString::fromUtf8(text));   // the wrong text stays
     }
@@ -94,49 +88,47 @@ TEST_F(ParseValueTest, RefusesEverythingElse)
 
 // Whichever the user's separator, a text with the other one means the same
 // number (a file from another locale), and two separators are no number.
-TEST_F(ParseValueTest, EitherSeparatorInEitherLocale)
+TEST(ParseValue, EitherSeparatorInEitherLocale)
 {
     const QChar saved = DecimalSeparator();
     for (const QChar Own : {QLatin1Char(','), QLatin1Char('.')}) {
         SetDecimalSeparator(Own);
-        EXPECT_EQ(ParseValue(QStringLiteral("2,5"), nullptr), 2.5L);
-        EXPECT_EQ(ParseValue(QStringLiteral("2.5"), nullptr), 2.5L);
-        EXPECT_TRUE(IsNaNValue(ParseValue(QStringLiteral("2,5.0"), nullptr)));
+        EXPECT_EQ(ParseValue(QStringLiteral("2,5")), 2.5L);
+        EXPECT_EQ(ParseValue(QStringLiteral("2.5")), 2.5L);
+        EXPECT_TRUE(IsNaNValue(ParseValue(QStringLiteral("2,5.0"))));
     }
     SetDecimalSeparator(saved);
 }
 
-TEST_F(ParseValueTest, TextArgumentBeforeTheField)
+TEST(ReadField, ReadsTheFieldsOwnText)
 {
     QLineEdit edit(QStringLiteral("7"));
-    EXPECT_EQ(ParseValue(QStringLiteral("3"), &edit), 3);   // the text wins
-    EXPECT_EQ(ParseValue(QString(), &edit), 7);             // empty: the field's text
-    EXPECT_FALSE(InputError);
-    // No field and no text: nothing to read.
-    EXPECT_TRUE(IsNaNValue(ParseValue(QString(), nullptr)));
-    EXPECT_TRUE(InputError);
+    EXPECT_EQ(ReadField(&edit), 7);
+    EXPECT_EQ(FieldColor(&edit), FieldColorNormal);
+    // An empty field holds nothing to read.
+    edit.clear();
+    EXPECT_TRUE(IsNaNValue(ReadField(&edit)));
+    EXPECT_EQ(FieldColor(&edit), FieldColorError);
+    EXPECT_TRUE(IsNaNValue(ParseValue(QString())));
 }
 
-TEST_F(ParseValueTest, FieldColours)
+TEST(ReadField, FieldColours)
 {
     QLineEdit edit;
 
     // A failed field turns white again once it parses.
     SetFieldColor(&edit, FieldColorNormal);
     edit.setText(QStringLiteral("4k7"));
-    ParseValue(QString(), &edit);
+    ReadField(&edit);
     EXPECT_EQ(FieldColor(&edit), FieldColorError);
     edit.setText(QStringLiteral("4k"));
-    EXPECT_EQ(ParseValue(QString(), &edit), 4000);
+    EXPECT_EQ(ReadField(&edit), 4000);
     EXPECT_EQ(FieldColor(&edit), FieldColorNormal);
 
     // Success never overwrites another colour, such as a derived field's.
     SetFieldColor(&edit, FieldColorReadOnly);
-    EXPECT_EQ(ParseValue(QString(), &edit), 4000);
+    EXPECT_EQ(ReadField(&edit), 4000);
     EXPECT_EQ(FieldColor(&edit), FieldColorReadOnly);
-
-    // InputError is never cleared by a parse.
-    EXPECT_TRUE(InputError);
 }
 
 TEST(FieldColor, StoredAsTheBaseColourInBgrOrder)
@@ -177,30 +169,27 @@ TEST(ParseInt, DecimalIntegersOnly)
 {
     for (const IntCase& c : kIntCases) {
         SCOPED_TRACE(c.text);
-        InputError = false;
-        QLineEdit edit(QString::fromUtf8(c.text));
-        SetFieldColor(&edit, FieldColorReadOnly);
-        EXPECT_EQ(ParseInt(&edit), c.expected);
-        EXPECT_EQ(InputError, !c.ok);
-        // Success always paints the field white, whatever it was.
-        EXPECT_EQ(FieldColor(&edit), c.ok ? FieldColorNormal : FieldColorError);
+        const std::optional<std::int32_t> value = ParseInt(QString::fromUtf8(c.text));
+        ASSERT_EQ(value.has_value(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(*value, c.expected);
+        }
     }
 }
 
 // A parameter file written under another locale means the same here: "."
 // and "," both read as the decimal separator, whichever the user's own.
 // Before, "188.7" was unreadable under de_DE.UTF-8.
-TEST_F(ParseValueTest, BothSeparatorsReadAlike)
+TEST(ParseValue, BothSeparatorsReadAlike)
 {
     for (const char* Text : {"188.7", "188,7"}) {
         SCOPED_TRACE(Text);
-        EXPECT_LE(std::fabs(ParseValue(QString::fromLatin1(Text), nullptr) / 188.7L - 1), kRelTol);
+        EXPECT_LE(std::fabs(ParseValue(QString::fromLatin1(Text)) / 188.7L - 1), kRelTol);
     }
-    EXPECT_EQ(ParseValue(QStringLiteral("2,5u"), nullptr), ParseValue(QStringLiteral("2.5u"), nullptr));
-    EXPECT_FALSE(InputError);
+    EXPECT_EQ(ParseValue(QStringLiteral("2,5u")), ParseValue(QStringLiteral("2.5u")));
     for (const char* Text : {"1,0,0", "1.0,0", "1,000.5", ","}) {
         SCOPED_TRACE(Text);
-        EXPECT_TRUE(IsNaNValue(ParseValue(QString::fromLatin1(Text), nullptr)));
+        EXPECT_TRUE(IsNaNValue(ParseValue(QString::fromLatin1(Text))));
     }
 }
 

@@ -13,7 +13,7 @@
 #include "../app/windowfixture.h"
 
 #include "Graph2D.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "parametersets.h"
 
 #include "Graph2D.h"
+#include "engnotation.h"
 #include "numbertext.h"
 
 #include <cmath>
@@ -63,10 +64,10 @@ QString TParameterSetGenerator::Written(double Value)
 {
     switch (std::uniform_int_distribution<int>(0, 3)(Random)) {
     case 0:
-        return TGraph2D::FormatSI(Value, static_cast<std::uint8_t>(
+        return FormatSI(Value, static_cast<std::uint8_t>(
                                              std::uniform_int_distribution<int>(1, 6)(Random)));
     case 1: {
-        QString Text = TGraph2D::FormatSI(Value, 4);
+        QString Text = FormatSI(Value, 4);
         Text.replace(QChar(0x00B5), QLatin1Char('u'));
         Text.replace(QLatin1Char('K'), QLatin1Char('k'));
         return Text;

@@ -2,7 +2,7 @@
 
 #include "Graph2D.h"
 #include "mainwindow.h"
-#include "inputparse.h"
+#include "fieldcolor.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,9 +19,7 @@ namespace {
 // numbers ("NaN", "Inf" and an empty text do not).
 bool ShowsFiniteNumber(const QString& Text)
 {
-    const bool SavedInputError = InputError;
-    const Extended v = Text.isEmpty() ? NaNValue() : ParseValue(Text, nullptr);
-    InputError = SavedInputError;
+    const Extended v = Text.isEmpty() ? NaNValue() : ParseValue(Text);
     return !IsNaNValue(v) && std::isfinite(v);
 }
 
@@ -109,7 +107,7 @@ TShownNumbers InspectWindow(const MainWindow& Form, bool ErrorReported)
 
     if (!Form.ErrorLine()->isHidden() && !Form.ErrorLine()->text().isEmpty())
         Shown.Reasons << QStringLiteral("error line");
-    if (InputError && AnyRedField(Form))
+    if (Form.LastParams().Unreadable() && AnyRedField(Form))
         Shown.Reasons << QStringLiteral("red field");
     if (!WindowControl<QLabel>(Form, "LabelAlert")->isHidden())
         Shown.Reasons << QStringLiteral("alert");

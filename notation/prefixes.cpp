@@ -1,4 +1,4 @@
-#include "Prefixes.h"
+#include "prefixes.h"
 
 namespace srccalc {
 

@@ -1,4 +1,4 @@
-#include "Graph2D.h"
+#include "engnotation.h"
 
 #include <cmath>
 
@@ -33,8 +33,7 @@ void NextStep(int& mantissa, std::int32_t& exponent)
 }
 }  // namespace
 
-void TGraph2D::TickSpacing(std::uint16_t n, double Min, double Max, double& Start,
-                           double& Step)
+void TickSpacing(std::uint16_t n, double Min, double Max, double& Start, double& Step)
 {
     // Step 1: the decade of the range. An empty, reversed or infinite range
     // would never end the search below.

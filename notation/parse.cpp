@@ -1,11 +1,6 @@
-#include "inputparse.h"
+#include "engnotation.h"
 
-#include "BgrColor.h"
-#include "Prefixes.h"
-#include "numbertext.h"
-
-#include <QLineEdit>
-#include <QPalette>
+#include "prefixes.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,8 +8,6 @@
 #include <string>
 
 namespace srccalc {
-
-thread_local bool InputError = false;
 
 namespace {
 
@@ -81,19 +74,11 @@ std::optional<Extended> ToExtended(const QString& text)
     return value;
 }
 
-void MarkFailed(QLineEdit* edit)
-{
-    InputError = true;
-    if (edit)
-        SetFieldColor(edit, FieldColorError);
-}
 }  // namespace
 
-Extended ParseValue(const QString& text, QLineEdit* edit)
+Extended ParseValue(const QString& text)
 {
     QString s = text;
-    if (s.isEmpty() && edit)
-        s = edit->text();
 
     // One trailing prefix letter; the first matching table entry wins.
     Extended factor = 1;
@@ -110,37 +95,18 @@ Extended ParseValue(const QString& text, QLineEdit* edit)
 
     const std::optional<Extended> number = ToExtended(s);
     const Extended value = number ? *number * factor : 0;
-    if (!number || !std::isfinite(value)) {
-        MarkFailed(edit);
+    if (!number || !std::isfinite(value))
         return NaNValue();
-    }
-    if (edit && FieldColor(edit) == FieldColorError)
-        SetFieldColor(edit, FieldColorNormal);
     return value;
 }
 
-std::int32_t ParseInt(QLineEdit* edit)
+std::optional<std::int32_t> ParseInt(const QString& text)
 {
     bool ok = false;
-    const int value = edit ? edit->text().toInt(&ok, 10) : 0;
-    if (!ok) {
-        MarkFailed(edit);
-        return 0;
-    }
-    SetFieldColor(edit, FieldColorNormal);
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
     return value;
-}
-
-std::uint32_t FieldColor(const QLineEdit* edit)
-{
-    return RgbToBgr(edit->palette().color(QPalette::Base).rgb());
-}
-
-void SetFieldColor(QLineEdit* edit, std::uint32_t bgr)
-{
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, QColor::fromRgb(BgrToRgb(bgr)));
-    edit->setPalette(palette);
 }
 
 }  // namespace srccalc

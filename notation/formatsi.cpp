@@ -1,7 +1,6 @@
-#include "Graph2D.h"
-#include "Prefixes.h"
-
+#include "engnotation.h"
 #include "numbertext.h"
+#include "prefixes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -56,7 +55,7 @@ QString GeneralText(double v, int digits)
 }
 }  // namespace
 
-QString TGraph2D::FormatSI(double value, std::uint8_t digits)
+QString FormatSI(double value, std::uint8_t digits)
 {
     if (std::isnan(value))
         return QStringLiteral("NaN");
@@ -77,6 +76,18 @@ QString TGraph2D::FormatSI(double value, std::uint8_t digits)
     }
     // 1e27 and beyond, and infinities.
     return FloatToText(value);
+}
+
+QString FormatWithUnit(double value, std::uint8_t digits, const QString& Unit)
+{
+    QString Text = FormatSI(value, digits);
+    if (!std::isfinite(value))
+        return Text;
+    // The prefix letter, if any, is the last character and belongs to the unit.
+    qsizetype NumberEnd = Text.size();
+    if (NumberEnd > 0 && !Text.back().isDigit())
+        --NumberEnd;
+    return Text.left(NumberEnd) + QLatin1Char(' ') + Text.mid(NumberEnd) + Unit;
 }
 
 }  // namespace srccalc

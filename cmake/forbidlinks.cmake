@@ -1,0 +1,58 @@
+# srccalc_forbid_links(TARGET LIBRARY...): stops the configure step when
+# TARGET reaches one of the LIBRARY targets through its link libraries,
+# directly or through any target it links. A layer that must not depend on
+# the window's toolkit says so here, and a link added three targets down
+# cannot quietly break it.
+function(srccalc_forbid_links Target)
+  set(Forbidden ${ARGN})
+  set(Seen "")
+  set(Queue "${Target}")
+  # The chain of links that reached each target, for the message.
+  string(MAKE_C_IDENTIFIER "${Target}" Key)
+  set(Path_${Key} "${Target}")
+  while(Queue)
+    list(POP_FRONT Queue Current)
+    if(Current IN_LIST Seen OR NOT TARGET "${Current}")
+      continue()
+    endif()
+    list(APPEND Seen "${Current}")
+    string(MAKE_C_IDENTIFIER "${Current}" Key)
+    set(Path "${Path_${Key}}")
+
+    set(Links "")
+    get_target_property(Aliased "${Current}" ALIASED_TARGET)
+    get_target_property(Type "${Current}" TYPE)
+    get_target_property(Imported "${Current}" IMPORTED)
+    if(Aliased)
+      set(Links "${Aliased}")
+    else()
+      if(NOT Type STREQUAL "INTERFACE_LIBRARY" AND NOT Imported)
+        get_target_property(Own "${Current}" LINK_LIBRARIES)
+        if(Own)
+          list(APPEND Links ${Own})
+        endif()
+      endif()
+      get_target_property(Interface "${Current}" INTERFACE_LINK_LIBRARIES)
+      if(Interface)
+        list(APPEND Links ${Interface})
+      endif()
+    endif()
+
+    foreach(Link IN LISTS Links)
+      # A static library passes its private links on as $<LINK_ONLY:...>;
+      # other generator expressions name no target of ours.
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" Link "${Link}")
+      if(Link MATCHES "\\$<")
+        continue()
+      endif()
+      if(Link IN_LIST Forbidden)
+        message(FATAL_ERROR "${Target} must not link ${Link}, but it does: ${Path} -> ${Link}")
+      endif()
+      string(MAKE_C_IDENTIFIER "${Link}" LinkKey)
+      if(NOT DEFINED Path_${LinkKey})
+        set(Path_${LinkKey} "${Path} -> ${Link}")
+      endif()
+      list(APPEND Queue "${Link}")
+    endforeach()
+  endwhile()
+endfunction()
