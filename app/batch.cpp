@@ -459,14 +459,14 @@ int TBatchRun::Main(int argc, char** argv)
 
 void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
 {
-    SettingsPath = Options.File;
+    Form.SetFilePath(Options.File);
     if (Options.Settings.empty()) {
         Form.OpenFile(nullptr);
     } else {
         // As "open" does, from the file with the overrides in it; the file
         // itself stays as it is.
-        SettingsPath = QFileInfo(SettingsPath).absoluteFilePath();
-        TIniFile Ini(SettingsPath);
+        Form.SetFilePath(QFileInfo(Options.File).absoluteFilePath());
+        TIniFile Ini(Form.FilePath());
         for (const TBatchSetting& Setting : Options.Settings)
             Ini.WriteString(Setting.Section, Setting.Key, Setting.Value);
         TParamFile::ToWindow(TParameterSet::Read(Ini), Form);
@@ -524,7 +524,6 @@ bool TBatchRun::NeedsWindow(const TBatchOptions& Options, const TParameterSet& S
 TBatchState TBatchRun::RunModel(srccalc::Simulation& Sim, const TBatchOptions& Options,
                                 const TParameterSet& Set)
 {
-    SettingsPath = QFileInfo(Options.File).absoluteFilePath();
     // The engine's log lines and messages write numbers with the user's
     // separator, which the core learns here (as the window does).
     DecimalSeparator();

@@ -13,16 +13,15 @@
 
 namespace srccalc {
 
-QString TExportPage::BaseDir()
+QString TExportPage::BaseDir(const QString& ParameterFile)
 {
-    // The parameter file's folder; without a file, the folder the program
-    // was started in.
-    return SettingsPath.isEmpty() ? QDir::currentPath() : QFileInfo(SettingsPath).absolutePath();
+    // Without a file, the folder the program was started in.
+    return ParameterFile.isEmpty() ? QDir::currentPath() : QFileInfo(ParameterFile).absolutePath();
 }
 
 QString TExportPage::Run(MainWindow& Form)
 {
-    const QString Base = BaseDir();
+    const QString Base = BaseDir(Form.FilePath());
     // The current and voltage in the name are the secondary-side values,
     // whichever set of fields is shown.
     const TExportFile File(Base, Form.Field(TInputField::ExportPath)->text(),
@@ -33,7 +32,7 @@ QString TExportPage::Run(MainWindow& Form)
     // Removed before the new table is written, so a file of the same name
     // is replaced as well.
     if (Form.Switch(TWindowSwitch::AutoDelete)->isChecked())
-        File.DeleteEarlier(SettingsPath);
+        File.DeleteEarlier(Form.FilePath());
 
     QBuffer Table;
     Table.open(QIODevice::WriteOnly);

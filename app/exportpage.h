@@ -11,9 +11,9 @@ class MainWindow;
 class TExportPage {
 public:
     // The folder that a relative export folder is resolved against: the
-    // parameter file's folder, or the program's while no file was opened or
-    // saved.
-    static QString BaseDir();
+    // folder of ParameterFile, or the program's while no file was opened or
+    // saved (ParameterFile empty).
+    static QString BaseDir(const QString& ParameterFile);
 
     // Writes the table with the page's settings and returns the file's path.
     // A name piece that is not a number, or an export name that could leave

@@ -56,8 +56,6 @@
 
 namespace srccalc {
 
-QString SettingsPath;
-
 namespace {
 
 using TPlacement = TAnchorLayout::TPlacement;
@@ -795,7 +793,7 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
 
     const QStringList Arguments = QCoreApplication::arguments();
     if (Arguments.size() > 1 && QFileInfo(Arguments[1]).isFile()) {
-        SettingsPath = Arguments[1];
+        ParameterFile = Arguments[1];
         OpenFile(nullptr);
     }
 
@@ -849,8 +847,8 @@ void MainWindow::MarkSaved()
 
 void MainWindow::ShowFileState()
 {
-    const QString Name = SettingsPath.isEmpty() ? QStringLiteral("untitled")
-                                                : QFileInfo(SettingsPath).fileName();
+    const QString Name = ParameterFile.isEmpty() ? QStringLiteral("untitled")
+                                                 : QFileInfo(ParameterFile).fileName();
     setWindowTitle(Name + QStringLiteral("[*] \u2014 SRC / LLC calculator"));
     setWindowModified(HasUnsavedEdits());
 }
@@ -883,8 +881,8 @@ bool MainWindow::MayLoseEdits(const QString& Action)
     ShowFileState();
     if (!HasUnsavedEdits())
         return true;
-    const QString Name = SettingsPath.isEmpty() ? QStringLiteral("The parameters")
-                                                : QStringLiteral("\u201C%1\u201D").arg(QFileInfo(SettingsPath).fileName());
+    const QString Name = ParameterFile.isEmpty() ? QStringLiteral("The parameters")
+                                                 : QStringLiteral("\u201C%1\u201D").arg(QFileInfo(ParameterFile).fileName());
     QMessageBox Question(QMessageBox::Warning, QStringLiteral("Unsaved changes"),
                          Name + QStringLiteral(" changed since the last save."),
                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -908,15 +906,15 @@ bool MainWindow::MayLoseEdits(const QString& Action)
 
 bool MainWindow::SaveEdits()
 {
-    if (SettingsPath.isEmpty())
+    if (ParameterFile.isEmpty())
         return SaveEditsAs();
-    SaveFileTo(SettingsPath);
+    SaveFileTo(ParameterFile);
     return true;
 }
 
 bool MainWindow::SaveEditsAs()
 {
-    const QString Name = TParamFile::AskSaveName(this, SettingsPath);
+    const QString Name = TParamFile::AskSaveName(this, ParameterFile);
     if (Name.isEmpty())
         return false;
     SaveFileTo(QFileInfo(Name).absoluteFilePath());
@@ -1380,8 +1378,8 @@ void MainWindow::CopyPicture(QObject* /*Sender*/)
 
 void MainWindow::SavePicture(QObject* /*Sender*/)
 {
-    const QString Folder = SettingsPath.isEmpty() ? QDir::currentPath()
-                                                  : QFileInfo(SettingsPath).absolutePath();
+    const QString Folder = ParameterFile.isEmpty() ? QDir::currentPath()
+                                                   : QFileInfo(ParameterFile).absolutePath();
     const QString Name = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save plot as image"), Folder + QStringLiteral("/plot.png"),
         QStringLiteral("PNG image (*.png);;SVG drawing (*.svg)"));
@@ -1425,19 +1423,19 @@ void MainWindow::OpenFile(QObject* Sender)
     if (Sender) {
         if (!MayLoseEdits(QStringLiteral("opening another file")))
             return;
-        const QString Name = TParamFile::AskOpenName(this, SettingsPath);
+        const QString Name = TParamFile::AskOpenName(this, ParameterFile);
         if (Name.isEmpty())
             return;
-        SettingsPath = Name;
+        ParameterFile = Name;
     }
     // Kept as a full name: the export resolves its folder against it.
-    const QString Previous = SettingsPath;
-    SettingsPath = QFileInfo(SettingsPath).absoluteFilePath();
+    const QString Previous = ParameterFile;
+    ParameterFile = QFileInfo(ParameterFile).absoluteFilePath();
     try {
-        TParamFile::Open(*this, SettingsPath);
+        TParamFile::Open(*this, ParameterFile);
     } catch (...) {
         // A file that cannot be read is not the one that "save..." writes.
-        SettingsPath = Previous;
+        ParameterFile = Previous;
         ShowFileState();
         throw;
     }
@@ -1458,8 +1456,8 @@ void MainWindow::SaveFileTo(const QString& Path)
 {
     // The new file is a copy of the one the parameters came from: its other
     // sections and comments go along. It is the parameter file from now on.
-    TParamFile::Save(*this, Path, SettingsPath);
-    SettingsPath = Path;
+    TParamFile::Save(*this, Path, ParameterFile);
+    ParameterFile = Path;
     MarkSaved();
 }
 

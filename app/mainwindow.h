@@ -50,9 +50,6 @@ class TFindTon;
 class TOperatingPanel;
 class TDesignView;
 
-// Full name of the parameter file last opened or saved; empty until then.
-extern QString SettingsPath;
-
 // A control that FollowPicture moves with the circuit picture, with its place
 // on the picture at its design size.
 struct TRelPos {
@@ -202,6 +199,13 @@ public slots:
     void ResetView(QObject* Sender);
 
 public:
+    // --- The parameter file ---
+    // Full name of the parameter file last opened or saved; empty until then.
+    const QString& FilePath() const { return ParameterFile; }
+    // Names the file that OpenFile without a sender opens (the command line
+    // at start, the batch mode) and that "save" writes.
+    void SetFilePath(const QString& Path) { ParameterFile = Path; }
+
     // --- Unsaved work ---
     // Whether the inputs differ from the parameter file last opened or saved
     // (from the defaults before either). Values the window derives from
@@ -223,6 +227,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // See FilePath(); a full name once opened: the export resolves its
+    // folder against it.
+    QString ParameterFile;
+
     // The title: the parameter file's name and the modified mark.
     void ShowFileState();
     // Every control's change updates the modified mark.

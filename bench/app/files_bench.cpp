@@ -42,12 +42,11 @@ void BM_OpenParameterFileAndRecompute(benchmark::State& State)
 void BM_ExportDefaultResolution(benchmark::State& State)
 {
     QTemporaryDir Dir;
-    SettingsPath = Dir.filePath(QStringLiteral("p.ini"));
     MainWindow Form;
+    Form.SetFilePath(Dir.filePath(QStringLiteral("p.ini")));
     Form.Switch(TWindowSwitch::AutoDelete)->setChecked(true);
     for (auto _ : State)
         benchmark::DoNotOptimize(TExportPage::Run(Form));
-    SettingsPath.clear();
 }
 
 void BM_BatchRunSteadyWithoutStart(benchmark::State& State)
@@ -61,7 +60,6 @@ void BM_BatchRunSteadyWithoutStart(benchmark::State& State)
         TBatchRun::Run(Form, Options);
         benchmark::DoNotOptimize(TBatchRun::Result(Form, Options));
     }
-    SettingsPath.clear();
 }
 
 BENCHMARK(BM_SaveParameterFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

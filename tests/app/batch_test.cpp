@@ -327,7 +327,7 @@ protected:
     {
         Form.reset();  // one window at a time: a closing window clears the engine
         Form = std::make_unique<MainWindow>();
-        SettingsPath = Path;
+        Form->SetFilePath(Path);
         Form->OpenFile(nullptr);
         QRadioButton* Button = Form->Option(View);
         {

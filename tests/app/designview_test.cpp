@@ -382,9 +382,9 @@ TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
                                 Local(QStringLiteral("2.3; 9.6")), true, true, TGainFamily::Resistance, true};
     Design().SetSettings(Typed);
     Form->TargetField()->setText(Local(QStringLiteral("48.5")));
-    SettingsPath = File(QStringLiteral("design.ini"));
+    Form->SetFilePath(File(QStringLiteral("design.ini")));
     Form->SaveFile(nullptr);
-    const TParameterSet Saved = TParameterSet::Load(SettingsPath);
+    const TParameterSet Saved = TParameterSet::Load(Form->FilePath());
     EXPECT_EQ(Saved.GainFrom, Typed.From);
     EXPECT_EQ(Saved.GainPoints, 250);
     EXPECT_FALSE(Saved.GainLog);
@@ -393,7 +393,7 @@ TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
     Form.reset();
     Form = std::make_unique<MainWindow>();
     ASSERT_NE(Design().Settings(), Typed);
-    SettingsPath = File(QStringLiteral("design.ini"));
+    Form->SetFilePath(File(QStringLiteral("design.ini")));
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().Settings(), Typed);
     EXPECT_EQ(Form->TargetField()->text(), Local(QStringLiteral("48.5")));
@@ -409,7 +409,7 @@ TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
     ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
     Old.write("[Elements]\r\nVin=300\r\n[Show]\r\nSteps=20\r\n");
     Old.close();
-    SettingsPath = Old.fileName();
+    Form->SetFilePath(Old.fileName());
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().Settings(), TDesignSettings{});
     EXPECT_EQ(Form->TargetField()->text(), QStringLiteral("18"));
@@ -503,14 +503,14 @@ TEST_F(WindowDesignTest, RangeSettingsLiveInTheirOwnSection)
                                Local(QStringLiteral("0.2")), QStringLiteral("1"), 4, QStringLiteral("60k"),
                                QStringLiteral("400k"), QStringLiteral("vcres_peak")};
     Design().SetRangeSettings(Typed);
-    SettingsPath = File(QStringLiteral("range.ini"));
+    Form->SetFilePath(File(QStringLiteral("range.ini")));
     Form->SaveFile(nullptr);
-    const TParameterSet Saved = TParameterSet::Load(SettingsPath);
+    const TParameterSet Saved = TParameterSet::Load(Form->FilePath());
     EXPECT_EQ(Saved.RangeVinPoints, 7);
     EXPECT_EQ(Saved.RangeQuantity, QStringLiteral("vcres_peak"));
     Form.reset();
     Form = std::make_unique<MainWindow>();
-    SettingsPath = File(QStringLiteral("range.ini"));
+    Form->SetFilePath(File(QStringLiteral("range.ini")));
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().RangeSettings(), Typed);
 
@@ -519,7 +519,7 @@ TEST_F(WindowDesignTest, RangeSettingsLiveInTheirOwnSection)
     ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
     Old.write("[Elements]\r\nVin=300\r\n");
     Old.close();
-    SettingsPath = Old.fileName();
+    Form->SetFilePath(Old.fileName());
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().RangeSettings(), TRangeSettings{});
 }

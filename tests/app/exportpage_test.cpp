@@ -44,7 +44,7 @@ protected:
     {
         FileWindowTest::SetUp();
         ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("out")));
-        SettingsPath = Dir.filePath(QStringLiteral("params.ini"));  // need not exist
+        Form->SetFilePath(Dir.filePath(QStringLiteral("params.ini")));  // need not exist
         Form->Option(TWindowOption::VoutGiven)->setChecked(true);
         Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
         ASSERT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QStringLiteral("18"));
@@ -148,15 +148,15 @@ TEST_F(ExportPageTest, FolderVariants)
 // was the program's own and each export made it the current one.
 TEST_F(ExportPageTest, WithoutAParameterFileTheFolderIsTheStartingOne)
 {
-    SettingsPath.clear();
+    Form->SetFilePath(QString());
     const QString Started = QDir::currentPath();
-    EXPECT_EQ(TExportPage::BaseDir(), Started);
+    EXPECT_EQ(TExportPage::BaseDir(Form->FilePath()), Started);
     Form->Field(TInputField::ExportPath)->setText(QDir(Started).relativeFilePath(File(QStringLiteral("out"))));
     Form->StartExport(nullptr);
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));
     EXPECT_EQ(QDir::currentPath(), Started);
 
-    SettingsPath = File(QStringLiteral("params.ini"));
+    Form->SetFilePath(File(QStringLiteral("params.ini")));
     Form->Field(TInputField::ExportPath)->setText(QString());
     Form->StartExport(nullptr);
     EXPECT_TRUE(QFile::exists(File(ExampleName)));

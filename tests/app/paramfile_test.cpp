@@ -220,7 +220,7 @@ protected:
     // Loads Path as "open" does and runs the recompute that the timer would.
     void Open(const QString& Path)
     {
-        SettingsPath = Path;
+        Form->SetFilePath(Path);
         Form->OpenFile(nullptr);
         Form->Recompute(nullptr);
     }
@@ -373,7 +373,7 @@ TEST_F(ParamFileTest, OpeningAFileWithOnlyTheOnTimeSetsEveryOtherControlToItsDef
     // The window starts with values of its own (R2 2, "=Lσ1" off) that
     // differ from the file's defaults.
     WriteAll(File("ton.ini"), "[Clocking]\r\nTon=1u\r\n");
-    SettingsPath = File("ton.ini");
+    Form->SetFilePath(File("ton.ini"));
     Form->OpenFile(nullptr);
     TParameterSet Expected;
     Expected.Ton = QStringLiteral("1u");
@@ -388,10 +388,10 @@ TEST_F(ParamFileTest, OpeningAMissingFileAppliesEveryDefault)
 {
     Form->Field(TInputField::Vin)->setText(QStringLiteral("400"));
     Form->Switch(TWindowSwitch::AutoDelete)->setChecked(true);
-    SettingsPath = File("typed-name.ini");
+    Form->SetFilePath(File("typed-name.ini"));
     Form->OpenFile(nullptr);
     EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(TParameterSet{}));
-    EXPECT_EQ(SettingsPath, File("typed-name.ini"));
+    EXPECT_EQ(Form->FilePath(), File("typed-name.ini"));
     EXPECT_FALSE(QFile::exists(File("typed-name.ini")));
 }
 
@@ -483,10 +483,10 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         const TParameterSet Saved = TParamFile::FromWindow(*Form);
         EXPECT_EQ(Saved.R2, Local(QString::fromLatin1(c.StoredR2)));
 
-        SettingsPath = File(QStringLiteral("round.ini"));
-        QFile::remove(SettingsPath);
+        Form->SetFilePath(File(QStringLiteral("round.ini")));
+        QFile::remove(Form->FilePath());
         Form->SaveFile(nullptr);
-        EXPECT_EQ(Text(TParameterSet::Load(SettingsPath)), Text(Saved));
+        EXPECT_EQ(Text(TParameterSet::Load(Form->FilePath())), Text(Saved));
 
         Form.reset();  // one window at a time: a closing window clears the engine
         Form = std::make_unique<MainWindow>();
@@ -499,9 +499,9 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         EXPECT_EQ(Form->Field(TInputField::ExportName)->text(), QStringLiteral("run"));
         EXPECT_FALSE(Form->Switch(TWindowSwitch::PeriodSearch)->isChecked());
         // Saving again right away gives the same file.
-        const QByteArray First = ReadAll(SettingsPath);
+        const QByteArray First = ReadAll(Form->FilePath());
         Form->SaveFile(nullptr);
-        EXPECT_EQ(ReadAll(SettingsPath), First);
+        EXPECT_EQ(ReadAll(Form->FilePath()), First);
     }
 }
 
@@ -510,7 +510,7 @@ TEST_F(ParamFileTest, SaveRightAfterStartAsksForANameOnceThenWritesThere)
     const QString Path = File(QStringLiteral("first.ini"));
     AnswerNextDialog(Choose(Path));
     WindowControl<QAction>(*Form, "MenuSave")->trigger();
-    EXPECT_EQ(SettingsPath, Path);
+    EXPECT_EQ(Form->FilePath(), Path);
     EXPECT_EQ(Text(TParameterSet::Load(Path)), Text(TParamFile::FromWindow(*Form)));
 
     WatchDialogs();
@@ -526,18 +526,18 @@ TEST_F(ParamFileTest, SaveAsOverAnExistingFileAsksFirst)
     const QString Path = File(QStringLiteral("existing.ini"));
     const QByteArray Before = "[Notes]\r\nkeep=1\r\n";
     WriteAll(Path, Before);
-    SettingsPath = File(QStringLiteral("earlier.ini"));
+    Form->SetFilePath(File(QStringLiteral("earlier.ini")));
 
     AnswerNextDialog(Choose(Path));
     AnswerNextDialog(AnswerOverwrite(QMessageBox::Abort));
     WindowControl<QAction>(*Form, "MenuSaveAs")->trigger();
     EXPECT_EQ(ReadAll(Path), Before);
-    EXPECT_EQ(SettingsPath, File(QStringLiteral("earlier.ini")));
+    EXPECT_EQ(Form->FilePath(), File(QStringLiteral("earlier.ini")));
 
     AnswerNextDialog(Choose(Path));
     AnswerNextDialog(AnswerOverwrite(QMessageBox::Yes));
     WindowControl<QAction>(*Form, "MenuSaveAs")->trigger();
-    EXPECT_EQ(SettingsPath, Path);
+    EXPECT_EQ(Form->FilePath(), Path);
     EXPECT_TRUE(ReadAll(Path).startsWith(Before + "\r\n[Elements]\r\nVin=380\r\n"));
 
     // A new name is written without a question; a cancelled dialog writes nothing.
@@ -547,7 +547,7 @@ TEST_F(ParamFileTest, SaveAsOverAnExistingFileAsksFirst)
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("new.ini"))));
     AnswerNextDialog(Cancel());
     WindowControl<QAction>(*Form, "MenuSaveAs")->trigger();
-    EXPECT_EQ(SettingsPath, File(QStringLiteral("new.ini")));
+    EXPECT_EQ(Form->FilePath(), File(QStringLiteral("new.ini")));
     EXPECT_EQ(UnexpectedDialogs, 0);
 }
 
@@ -559,12 +559,12 @@ TEST_F(ParamFileTest, OpenThroughTheDialog)
 
     AnswerNextDialog(Cancel());
     WindowControl<QAction>(*Form, "MenuOpen")->trigger();
-    EXPECT_TRUE(SettingsPath.isEmpty());
+    EXPECT_TRUE(Form->FilePath().isEmpty());
     EXPECT_EQ(Form->Field(TInputField::Vin)->text(), QStringLiteral("380"));
 
     AnswerNextDialog(Choose(File(QStringLiteral("chosen.ini"))));
     WindowControl<QAction>(*Form, "MenuOpen")->trigger();
-    EXPECT_EQ(SettingsPath, File(QStringLiteral("chosen.ini")));
+    EXPECT_EQ(Form->FilePath(), File(QStringLiteral("chosen.ini")));
     EXPECT_EQ(Form->Field(TInputField::Vin)->text(), QStringLiteral("230"));
 }
 
@@ -586,7 +586,7 @@ TEST_F(ParamFileTest, OpenThroughTheDialogAcceptsANewName)
     });
     AnswerNextDialog(Choose(Path));
     WindowControl<QAction>(*Form, "MenuOpen")->trigger();
-    EXPECT_EQ(SettingsPath, Path);
+    EXPECT_EQ(Form->FilePath(), Path);
     EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(TParameterSet{}));
     EXPECT_FALSE(QFile::exists(Path));
 
@@ -618,13 +618,13 @@ TEST_F(ParamFileTest, AFailedSaveLeavesTheOldFileAndNamesTheFile)
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
         Reports.clear();
-        SettingsPath = c.Path;
+        Form->SetFilePath(c.Path);
         WindowControl<QAction>(*Form, "MenuSave")->trigger();
         ASSERT_EQ(Reports.size(), 1u);
         EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Error);
         EXPECT_TRUE(Reports[0].Text.startsWith(c.Path + QStringLiteral(": ")))
             << Reports[0].Text.toStdString();
-        EXPECT_EQ(SettingsPath, c.Path);
+        EXPECT_EQ(Form->FilePath(), c.Path);
         if (!c.Untouched.isEmpty()) {
             EXPECT_EQ(ReadAll(c.Untouched), Old);
         }
@@ -639,7 +639,7 @@ TEST_F(ParamFileTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact)
     const QString Path = File(QStringLiteral("old.ini"));
     const QByteArray Old = "[Notes]\r\nkeep=1\r\n";
     WriteAll(Path, Old);
-    SettingsPath = Path;
+    Form->SetFilePath(Path);
 
     rlimit Saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);

@@ -112,7 +112,7 @@ TEST_F(ReadingFileTest, AFileWithoutTheDropReadsAnIdealRectifier)
     Old.write("[Elements]\r\nVin=400\r\nVout=180\r\nCalcI=0\r\n");
     Old.close();
     Form->Field(TInputField::Vf)->setText(QStringLiteral("0.8"));
-    SettingsPath = Path;
+    Form->SetFilePath(Path);
     Form->OpenFile(nullptr);
     Form->Recompute(nullptr);
     EXPECT_EQ(Form->Field(TInputField::Vf)->text(), QStringLiteral("0"));
@@ -390,14 +390,14 @@ TEST_F(PlotReadingTest, SavedPicturesHaveTheSizeTheLegendAndTheCaption)
 TEST_F(PlotReadingTest, ShortcutsOfTheFileMenu)
 {
     QTemporaryDir Dir;
-    SettingsPath = Dir.filePath(QStringLiteral("set.ini"));
+    Form->SetFilePath(Dir.filePath(QStringLiteral("set.ini")));
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
 
     // Ctrl+S saves to the current parameter file without asking.
     Form->Field(TInputField::Vin)->setFocus();
     QTest::keyClick(Form->Field(TInputField::Vin), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_TRUE(QFile::exists(SettingsPath));
+    EXPECT_TRUE(QFile::exists(Form->FilePath()));
 
     // Ctrl+C over the plot copies the picture, not the (empty) text.
     QGuiApplication::clipboard()->clear();

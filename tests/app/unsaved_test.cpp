@@ -57,7 +57,7 @@ protected:
     // The window with its inputs saved in Dir's "saved.ini" and shown.
     void StartSaved()
     {
-        SettingsPath = Path();
+        Form->SetFilePath(Path());
         Form->SaveFile(nullptr);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -283,11 +283,11 @@ TEST_F(UnsavedWorkTest, ASaveThatFailsKeepsTheWindow)
     StartSaved();
     EditVin();
     // A folder that is a file: nothing can be written below it.
-    SettingsPath = Dir.filePath(QStringLiteral("saved.ini/inner.ini"));
+    Form->SetFilePath(Dir.filePath(QStringLiteral("saved.ini/inner.ini")));
     Answer(QMessageBox::Save);
     EXPECT_FALSE(Form->close());
     ASSERT_EQ(Reports.size(), 1u);
-    EXPECT_TRUE(Reports[0].Text.startsWith(SettingsPath)) << Reports[0].Text.toStdString();
+    EXPECT_TRUE(Reports[0].Text.startsWith(Form->FilePath())) << Reports[0].Text.toStdString();
     EXPECT_TRUE(Form->isWindowModified());
 }
 
@@ -311,7 +311,7 @@ TEST_F(UnsavedWorkTest, AnOpenedFileShowsNoEditsAfterItsRecompute)
         File.write(Text);
         File.close();
         Form = std::make_unique<MainWindow>();
-        SettingsPath = Path();
+        Form->SetFilePath(Path());
         Form->OpenFile(nullptr);
         Form->Recompute(nullptr);
         EXPECT_FALSE(Form->HasUnsavedEdits());

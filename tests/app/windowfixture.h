@@ -62,22 +62,19 @@ private:
     TMessageReport::THandler PreviousHandler;
 };
 
-// For tests that open, save or export: the window's file handling sets
-// SettingsPath and moves the current folder, so every test starts without a
-// parameter file and leaves the folder where it found it.
+// For tests that open, save or export: each starts with a window that has
+// no parameter file yet, and leaves the current folder where it found it.
 class FileWindowTest : public WindowTest {
 protected:
     void SetUp() override
     {
         SavedCurrentDir = QDir::currentPath();
-        SettingsPath.clear();
         WindowTest::SetUp();
     }
 
     void TearDown() override
     {
         WindowTest::TearDown();
-        SettingsPath.clear();
         QDir::setCurrent(SavedCurrentDir);
     }
 

@@ -1,5 +1,5 @@
 // Any bytes as a parameter file, through the window's load path: the file
-// named by SettingsPath is opened as at start (OpenFile without a sender).
+// the window names as its FilePath() is opened as at start (OpenFile without a sender).
 //
 // Checks: the load never escapes the error report, the controls stay within
 // their ranges, and what the window then saves is a fixed point: loading
@@ -74,7 +74,7 @@ QString FuzzIni(const std::uint8_t* Data, std::size_t Size)
                                     static_cast<qsizetype>(Size))))
         return QStringLiteral("cannot write the input file");
 
-    SettingsPath = Input;
+    Form->SetFilePath(Input);
     if (!Handle([] { Form->OpenFile(nullptr); }))
         return QStringLiteral("loading escaped the error report");
     if (Form->Resonance()->value() < 0 || Form->Resonance()->value() > 100)
@@ -83,15 +83,15 @@ QString FuzzIni(const std::uint8_t* Data, std::size_t Size)
         Form->ExportResolution()->value() > 10000)
         return QStringLiteral("export resolution out of range");
 
-    SettingsPath = First;
+    Form->SetFilePath(First);
     if (!Handle([] { Form->SaveFile(nullptr); }))
         return QStringLiteral("saving escaped the error report");
     const QByteArray Saved = ReadAll(First);
 
-    SettingsPath = First;
+    Form->SetFilePath(First);
     if (!Handle([] { Form->OpenFile(nullptr); }))
         return QStringLiteral("loading a saved file escaped the error report");
-    SettingsPath = Second;
+    Form->SetFilePath(Second);
     if (!Handle([] { Form->SaveFile(nullptr); }))
         return QStringLiteral("saving escaped the error report");
     if (ReadAll(Second) != Saved)

@@ -77,8 +77,8 @@ public:
 
 class FileSystemTest : public FileWindowTest {
 protected:
-    // "save..." from the menu, as the user chooses it: SettingsPath is set,
-    // so it writes without a dialog.
+    // "save..." from the menu, as the user chooses it: the window has its
+    // FilePath(), so it writes without a dialog.
     void SaveFromMenu() { WindowControl<QAction>(*Form, "MenuSave")->trigger(); }
 
     QTemporaryDir Dir;
@@ -106,7 +106,7 @@ TEST_F(FileSystemTest, ASaveThatCannotBeWrittenKeepsThePreviousFileAndSaysWhy)
 
         // The previous file: the window's own save of the defaults.
         const QString Path = QDir(Folder).filePath(QStringLiteral("params.ini"));
-        SettingsPath = Path;
+        Form->SetFilePath(Path);
         Reports.clear();
         SaveFromMenu();
         ASSERT_TRUE(Reports.empty()) << Reports[0].Text.toStdString();
@@ -133,7 +133,7 @@ TEST_F(FileSystemTest, ASaveThatCannotBeWrittenKeepsThePreviousFileAndSaysWhy)
                                 [&](const QString& Reason) { return Reports[0].Text.contains(Reason); }))
             << Reports[0].Text.toStdString();
         EXPECT_EQ(ReadAll(Path), Previous);
-        EXPECT_EQ(SettingsPath, Path);
+        EXPECT_EQ(Form->FilePath(), Path);
         // No temporary file is left behind next to it.
         const QStringList Left = QDir(Folder).entryList(QDir::Files);
         EXPECT_EQ(Left, Case.ReadOnly ? QStringList{QStringLiteral("params.ini")}
@@ -174,7 +174,7 @@ TEST_F(FileSystemTest, TheExportsDeletionNeverLeavesItsFolder)
           Out + "/analysis_sub/analysis_1.table", Base + "/secret.table"})
         ASSERT_TRUE(WriteAll(Name, "keep"));
     ASSERT_TRUE(QFile::link(Base + "/secret.table", Out + "/analysis_link.table"));
-    SettingsPath = Base + QStringLiteral("/params.ini");
+    Form->SetFilePath(Base + QStringLiteral("/params.ini"));
 
     Form->Field(TInputField::ExportPath)->setText(QStringLiteral("out"));
     Form->Switch(TWindowSwitch::AutoDelete)->setChecked(true);
