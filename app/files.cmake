@@ -11,6 +11,7 @@ add_library(srccalc_files STATIC
   ${CMAKE_CURRENT_LIST_DIR}/batchoptions.cpp
 )
 add_library(srccalc::files ALIAS srccalc_files)
+target_link_libraries(srccalc_files PRIVATE srccalc::warnings)
 target_include_directories(srccalc_files PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_files PUBLIC srccalc::core srccalc::notation Qt6::Core)
 
@@ -27,5 +28,6 @@ add_library(srccalc_batch STATIC
   ${CMAKE_CURRENT_LIST_DIR}/batchreport.cpp
 )
 add_library(srccalc::batch ALIAS srccalc_batch)
+target_link_libraries(srccalc_batch PRIVATE srccalc::warnings)
 target_link_libraries(srccalc_batch PUBLIC srccalc::window srccalc::files)
 target_link_libraries(srccalc PRIVATE srccalc::batch)

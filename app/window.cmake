@@ -17,6 +17,7 @@ add_library(srccalc_model STATIC
   ${CMAKE_CURRENT_LIST_DIR}/operatingrange.cpp
 )
 add_library(srccalc::model ALIAS srccalc_model)
+target_link_libraries(srccalc_model PRIVATE srccalc::warnings)
 target_include_directories(srccalc_model PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_model PUBLIC
   srccalc::engine srccalc::notation srccalc::files Qt6::Concurrent)
@@ -39,6 +40,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/mainwindowdesign.cpp
 )
 add_library(srccalc::window ALIAS srccalc_window)
+target_link_libraries(srccalc_window PRIVATE srccalc::warnings)
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(srccalc_window PUBLIC
   srccalc::model srccalc::engine srccalc::plot Qt6::Widgets Qt6::Svg Qt6::SvgWidgets
@@ -54,4 +56,5 @@ qt_add_resources(srccalc_window pictures
 )
 
 add_executable(srccalc ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_link_libraries(srccalc PRIVATE srccalc::warnings)
 target_link_libraries(srccalc PRIVATE srccalc::window)

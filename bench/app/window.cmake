@@ -9,4 +9,5 @@ srccalc_add_bench(gain_bench
 # Every result of a set of recomputes, bit for bit, to compare two builds
 # (check-identical.sh).
 add_executable(srccalc-resultsdump ${CMAKE_CURRENT_LIST_DIR}/resultsdump.cpp)
+target_link_libraries(srccalc-resultsdump PRIVATE srccalc::warnings)
 target_link_libraries(srccalc-resultsdump PRIVATE srccalc::window)
