@@ -498,7 +498,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
     Member(Json, "q_out", Sim.QOut);
     Member(Json, "q_res", Sim.QRes);
     // The output current the period shown really carries, q_out/T.
-    Member(Json, "iout", Sim.QOut / ((Sim.Params.Toff + Sim.Params.Ton) * 2.0L));
+    Member(Json, "iout", Sim.QOut / Sim.Params.SwitchingPeriod());
     WriteSteady(Json, State.View);
     Json.Key(QStringLiteral("error"));
     Json.String(QString::fromStdString(Sim.ErrorText));

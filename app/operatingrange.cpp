@@ -203,7 +203,7 @@ bool RisesWithTon(srccalc::Simulation& Sim, const TTonSolve& Solution, Extended 
     Sim.Params.Ton = Solution.Ton * (1 + Step);
     Sim.Start = Solution.Orbit;
     const Extended Clamp = (Solution.VoutSecondary + 2 * Gain.Vf) * Gain.Ratio;
-    if (!TPeriodicSolve::SolveAtCharge(Sim, 2 * (Sim.Params.Ton + Sim.Params.Toff) * Load, Clamp, false))
+    if (!TPeriodicSolve::SolveAtCharge(Sim, Sim.Params.SwitchingPeriod() * Load, Clamp, false))
         return false;
     return Sim.Params.Vout / Gain.Ratio - 2 * Gain.Vf > Target;
 }
