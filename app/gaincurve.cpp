@@ -389,9 +389,6 @@ TSimulationInputs InputsOf(const srccalc::Simulation& Sim)
     return {Sim.Params, Sim.Start};
 }
 
-namespace {
-
-// A worker's own simulation: no plot, no log, the caller's parameters.
 std::unique_ptr<srccalc::Simulation> WorkerSimulation(const TSimulationInputs& Engine)
 {
     auto Sim = std::make_unique<srccalc::Simulation>();
@@ -400,8 +397,6 @@ std::unique_ptr<srccalc::Simulation> WorkerSimulation(const TSimulationInputs& E
     Sim->Start = Engine.Start;
     return Sim;
 }
-
-}  // namespace
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace srccalc {
@@ -171,6 +172,8 @@ struct TSimulationInputs {
     srccalc::StartValues Start;
 };
 TSimulationInputs InputsOf(const srccalc::Simulation& Sim);
+// A worker's own simulation: no plot, no log, the caller's parameters.
+std::unique_ptr<srccalc::Simulation> WorkerSimulation(const TSimulationInputs& Engine);
 
 // Every point of the request, each worker on a simulation of its own made
 // from Engine (progress and cancel through Run.Progress). Sim itself is not

@@ -302,19 +302,6 @@ TRangeCell RegulatedCell(srccalc::Simulation& Sim, const TRangeRequest& Request,
     return Cell;
 }
 
-namespace {
-
-std::unique_ptr<srccalc::Simulation> RowSimulation(const TSimulationInputs& Engine)
-{
-    auto Sim = std::make_unique<srccalc::Simulation>();
-    Sim->EngineInit();
-    Sim->Params = Engine.Params;
-    Sim->Start = Engine.Start;
-    return Sim;
-}
-
-}  // namespace
-
 TOperatingRange ComputeOperatingRange(const TSimulationInputs& Engine, const TRangeRequest& Request,
                                       const TPointRun& Run)
 {
@@ -325,7 +312,7 @@ TOperatingRange ComputeOperatingRange(const TSimulationInputs& Engine, const TRa
     std::vector<char> Done;
     // The progress counts rows; a row is one point of the runner.
     Range.Complete = RunPoints(
-        Rows, Run, [&Engine] { return RowSimulation(Engine); },
+        Rows, Run, [&Engine] { return WorkerSimulation(Engine); },
         [&](std::unique_ptr<srccalc::Simulation>& Sim, std::size_t Row) {
             std::vector<TRangeCell> Cells;
             TRegulatedGuess Guess;
