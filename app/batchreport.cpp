@@ -488,7 +488,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
                           State.CurrentGiven;
     Member(Json, "vout_secondary",
            Searched ? (std::isfinite(VoutEstimate)
-                           ? (VoutEstimate - Sim.Params.Ratio * 2 * State.Params.Vf) / Sim.Params.Ratio
+                           ? (VoutEstimate - RectifierDrop(Sim.Params.Ratio, State.Params.Vf)) / Sim.Params.Ratio
                            : NaNValue())
                     : State.VoutSecondaryGiven);
 
