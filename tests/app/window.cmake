@@ -38,11 +38,12 @@ srccalc_add_test(operatingpoint_test
   LIBS srccalc::window)
 srccalc_add_test(arithmetic_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/arithmetic_test.cpp
-  LIBS srccalc::window)
-# The point runner that the curves and maps share, without the engine.
+  LIBS srccalc::model)
+# The point runner that the curves and maps share, without the engine; it
+# and the arithmetic link the model alone, no widget.
 srccalc_add_test(pointrunner_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pointrunner_test.cpp
-  LIBS srccalc::window)
+  LIBS srccalc::model)
 # The loss budget against the exported waveform table, a stepped turn-off
 # edge, the Steinmetz formula and the circuit's power balance.
 srccalc_add_test(losses_test
