@@ -1009,14 +1009,8 @@ Extended MainWindow::ScheduledPeriodEnd() const
     return Add(Add(Add(Sim().Params.Ton, Sim().Params.Toff), Sim().Params.Ton), Sim().Params.Toff);
 }
 
-void MainWindow::Recompute(QObject* Sender)
+TCalculatorInputs MainWindow::ReadInputs(bool Transformed)
 {
-    Recomputer->Cancel();
-    InputError = false;
-
-    // The fields as the model reads them: whichever set of the four
-    // transformed values is shown is read; the other is rewritten below.
-    const bool Transformed = CheckBoxTransform->isChecked();
     TCalculatorInputs Inputs;
     const auto Typed = [](const QLineEdit* Field) {
         return TTypedValue{Field->text(), false, Field->isReadOnly()};
@@ -1054,6 +1048,18 @@ void MainWindow::Recompute(QObject* Sender)
         Inputs.Vout = VoutTwin->Input(RatioTyped);
         Inputs.Iout = IoutTwin->Input(RatioTyped);
     }
+    return Inputs;
+}
+
+void MainWindow::Recompute(QObject* Sender)
+{
+    Recomputer->Cancel();
+    InputError = false;
+
+    // The fields as the model reads them: whichever set of the four
+    // transformed values is shown is read; the other is rewritten below.
+    const bool Transformed = CheckBoxTransform->isChecked();
+    const TCalculatorInputs Inputs = ReadInputs(Transformed);
 
     // The engine holds the parameters before the fields derived from them
     // are written, which may end the recompute through the error report.

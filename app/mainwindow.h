@@ -277,6 +277,9 @@ private:
     // vertical axes fitted to what is drawn.
     void ZoomToView(QObject* Sender, Extended ViewEnd);
     Extended LastViewEnd = NaNValue();  // right end of the last view's axis, NaN: none
+    // The fields as the model's inputs, the secondary-side set while it is
+    // shown (Transformed false); parses and colours the secondary fields.
+    TCalculatorInputs ReadInputs(bool Transformed);
     // The colours the last read leaves on the fields it read.
     void MarkReadFields(const TCalculatorParams& Read, bool Transformed);
     // LabelIoutDelivered from the last view's delivered current, on the side
