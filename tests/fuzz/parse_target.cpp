@@ -112,7 +112,7 @@ QString FuzzParse(const std::uint8_t* Data, std::size_t Size)
     QString Failure;
     switch ((Settings >> 1) & 3) {
     case 0:
-        Failure = CheckParseValue(Text);
+        Failure = CheckParseValue(Text, nullptr);
         break;
     case 1: {
         // A field that starts red, as after an earlier failed parse.
