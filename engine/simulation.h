@@ -120,6 +120,8 @@ private:
     void ReleaseStatesFrom(std::size_t Index);
 
     void TestParams();
+    // The last position a run may fill with an interval.
+    int MaxStatePosition() const;
     bool CheckFinished(const Interval& Calculated);
 };
 

@@ -175,10 +175,10 @@ TEST_F(EngineTest, InvalidParameterResetsTheSet)
         {"Vout negative", &sim.Params.Vout, -0.5L},      {"Vout marker", &sim.Params.Vout, NaNValue()},
         {"Vout inf", &sim.Params.Vout, inf},             {"VcresStart marker", &sim.Start.Vcres, NaNValue()},
         {"VcresStart -inf", &sim.Start.Vcres, -inf}, {"IhStart marker", &sim.Start.Ih, NaNValue()},
-        {"IhStart NaN", &sim.Start.Ih, -nan},      {"Cq1 zero", &sim.Params.Cq1, 0},
+        {"IhStart NaN", &sim.Start.Ih, -nan},      {"Cq1 NaN", &sim.Params.Cq1, nan},
         {"Cq2 negative", &sim.Params.Cq2, -40e-12L},     {"Cres marker", &sim.Params.Cres, NaNValue()},
         {"Ls1 inf", &sim.Params.Ls1, inf},               {"Ls2 zero", &sim.Params.Ls2, 0},
-        {"Lh NaN", &sim.Params.Lh, nan},                 {"R2 zero", &sim.Params.R2, 0},
+        {"Lh NaN", &sim.Params.Lh, nan},                 {"R2 NaN", &sim.Params.R2, nan},
         {"R2 negative", &sim.Params.R2, -2},             {"Ton zero", &sim.Params.Ton, 0},
         {"Toff negative", &sim.Params.Toff, -50e-9L},    {"Toff marker", &sim.Params.Toff, NaNValue()},
     };
@@ -216,6 +216,8 @@ TEST_F(EngineTest, BoundaryParametersAreAccepted)
         {"IhStart negative", &sim.Start.Ih, -3},
         {"VcresStart negative", &sim.Start.Vcres, -400},
         {"Cq1 tiny", &sim.Params.Cq1, 1e-30L},
+        {"Cq1 zero (Cq2 alone)", &sim.Params.Cq1, 0},
+        {"R2 zero (ideal transformer)", &sim.Params.R2, 0},
     };
     for (const BadParam& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,15 +303,38 @@ TEST_F(EngineTest, ZeroDurationLoopCounting)
     }
 }
 
+// The limit of intervals per run: four per half cycle of the tank's fastest
+// oscillation over the period, at least 101 intervals, at most 20001.
 TEST_F(EngineTest, TooManyStatesKeepsTheRunSuccessful)
 {
-    SetDefaultPoint(sim, 1000);
-    const TSwitchState q1 = Key(smClosed, smOff, false);
-    Script(sim, std::vector<std::pair<Extended, TSwitchState>>(120, {1e-9L, q1}), q1);
-    EXPECT_TRUE(sim.RunPeriod());
-    EXPECT_EQ(sim.ErrorText, "Too many states!");
-    EXPECT_EQ(sim.States.size(), 101u);
-    EXPECT_LT(sim.States.back()->TEnd, PeriodOfDefaultPoint());
+    struct Case {
+        const char* name;
+        Extended Cq;     // Cq1 = Cq2
+        Extended Toff;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        // pi sqrt((Ls1 + Lh || Ls2) (Cres in series with 2 Cq)) = 88.665 ns
+        // into the period 6.1 us: 68.8 half cycles, 4 * 69 + 1 intervals.
+        {"default tank", 40e-12L, 50e-9L, 277},
+        // 2 Cq = 20 nF: half cycles of 0.397 us, 15.4 in the period.
+        {"slow tank: the least", 10e-9L, 50e-9L, 101},
+        // 100 ms dead time: over a million half cycles.
+        {"memory bound", 40e-12L, 0.1L, 20001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ClearStates();
+        SetDefaultPoint(sim, 1000);
+        sim.Params.Cq1 = sim.Params.Cq2 = c.Cq;
+        sim.Params.Toff = c.Toff;
+        const TSwitchState q1 = Key(smClosed, smOff, false);
+        Script(sim, std::vector<std::pair<Extended, TSwitchState>>(c.kept + 20, {1e-9L, q1}), q1);
+        EXPECT_TRUE(sim.RunPeriod());
+        EXPECT_EQ(sim.ErrorText, "Too many states!");
+        EXPECT_EQ(sim.States.size(), c.kept);
+        EXPECT_LT(sim.States.back()->TEnd, 2 * (sim.Params.Ton + sim.Params.Toff));
+    }
 }
 
 TEST_F(EngineTest, FixedVoltageModeRunsThirtyOnePeriods)
