@@ -144,6 +144,7 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
     // the closed form's terms, which may be far larger than the quantity.
     const Extended onLevel =
         kOnLevel * wave.Scale + kStartRounding * (std::fabs(wave.Offset) + std::fabs(wave.E) + h.d[0].R);
+    h.Graze = onLevel;
     if (wave.EnteredAtLevel) {
         ha = std::min(ha, Extended(0));
         dha = std::min(dha, Extended(0));
@@ -261,11 +262,29 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
             return kNone;
         ha = Value(h.d[0], sb);
         dha = Value(h.d[1], sb);
-        if (ha >= 0)
-            return b;
+        if (ha >= 0) {
+            if (!TurnsBackBelow(h, sb, ha))
+                return b;
+            ha = 0;
+            dha = std::min(dha, Extended(0));
+        }
         ++i;
     }
     return kNone;
+}
+
+// h grazes the level at x: above it by less than the tolerance, and falling
+// there or turned round by the curvature before it rises to the tolerance
+// (by h'^2/(2|h''|) at most), as at the start of an interval.
+bool TEventSearch::TurnsBackBelow(const TWave& h, const TSample& x, Extended hx) const
+{
+    if (!(hx < h.Graze))
+        return false;
+    const Extended slope = Value(h.d[1], x);
+    if (slope <= 0)
+        return true;
+    const Extended curvature = Value(h.d[2], x);
+    return curvature < 0 && hx + slope * slope / (2 * -curvature) < h.Graze;
 }
 
 bool TEventSearch::TailBelow(const TTerms& w, const TSample& a, Extended End)
@@ -300,6 +319,14 @@ Extended TEventSearch::Window(const TWave& h, const TSample& a, const TSample& b
         return kNone;  // below the level all through
 
     const Extended hb = Value(h.d[0], b);
+    // Back below the level at the window's end after rising above it by less
+    // than its tolerance at most: h grazes the level (a floating midpoint
+    // that the undamped tank swings back to its rail with no current, a
+    // current that touches zero and turns back), which changes no
+    // conduction; taken as a crossing, it would hand over to a diode whose
+    // current is of rounding size, and back, once per cycle of the tank.
+    if (value.Max < h.Graze && (hb < 0 || TurnsBackBelow(h, b, hb)))
+        return kNone;
     const TRange slope = Bound(h.d[1], a, b);
     if (slope.Min > 0)  // rising: one crossing at most
         return hb >= 0 ? Polish(h, a.t, b.t, ha, hb) : kNone;
@@ -321,15 +348,19 @@ Extended TEventSearch::Window(const TWave& h, const TSample& a, const TSample& b
 
     const Extended mid = a.t + (b.t - a.t) / 2;
     if (depth >= kMaxDepth || !(a.t < mid && mid < b.t))
-        return hb >= 0 ? b.t : kNone;
+        return hb >= 0 && !TurnsBackBelow(h, b, hb) ? b.t : kNone;
     const TSample m = SampleAt(mid);
-    const Extended hm = Value(h.d[0], m);
-    const Extended dhm = Value(h.d[1], m);
+    Extended hm = Value(h.d[0], m);
+    Extended dhm = Value(h.d[1], m);
     const Extended left = Window(h, a, m, ha, dha, depth + 1);
     if (left != kNone)
         return left;
-    if (hm >= 0)
-        return mid;
+    if (hm >= 0) {
+        if (!TurnsBackBelow(h, m, hm))
+            return mid;
+        hm = 0;
+        dhm = std::min(dhm, Extended(0));
+    }
     return Window(h, m, b, hm, dhm, depth + 1);
 }
 

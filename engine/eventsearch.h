@@ -80,6 +80,9 @@ private:
     // The value and the first two derivatives of h, with the same slack.
     struct TWave {
         std::array<TTerms, 3> d;
+        // Height above the level that an excursion may reach and turn back
+        // from without being an event: the tolerance of the start's level.
+        Extended Graze = 0;
     };
 
     TSample Sample(Extended t) const;
@@ -99,6 +102,9 @@ private:
     // Newton steps kept inside a shrinking bracket, bisection where Newton
     // would leave it or stalls.
     Extended Polish(const TWave& h, Extended a, Extended b, Extended ha, Extended hb) const;
+
+    // True when h at x (hx >= 0) only grazes the level and turns back below it.
+    bool TurnsBackBelow(const TWave& h, const TSample& x, Extended hx) const;
 
     // True when w provably stays below 0 on [a, End], judged with the
     // oscillation's whole range (no trigonometry at End).
