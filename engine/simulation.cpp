@@ -187,6 +187,17 @@ int Simulation::MaxStatePosition() const
     return std::max(kMinStatePositions, static_cast<int>(std::ceil(halfCycles)) * kChangesPerHalfCycle);
 }
 
+bool Simulation::SpendInterval()
+{
+    if (IntervalBudget == 0) {
+        ErrorText = "Interval budget spent!";
+        return false;
+    }
+    if (IntervalBudget > 0)
+        --IntervalBudget;
+    return true;
+}
+
 // True when the interval just calculated can be continued from: it found a
 // solution and its end values are finite. Otherwise ErrorText says why.
 bool Simulation::CheckFinished(const Interval& Calculated)
@@ -250,6 +261,10 @@ bool Simulation::RunPeriod()
             break;
         }
 
+        if (j >= kMinStatePositions && !SpendInterval()) {
+            result = false;
+            break;
+        }
         Interval& current = *States[j];
         current.Calculate(&prev);
         if (!CheckFinished(current)) {

@@ -337,6 +337,51 @@ TEST_F(EngineTest, TooManyStatesKeepsTheRunSuccessful)
     }
 }
 
+// The budget of intervals is spent only by a period's intervals beyond its
+// 100th: a run of fewer leaves it whole, a longer one spends one per
+// interval and ends with an error once it is spent; a negative budget is
+// no bound.
+TEST_F(EngineTest, IntervalBudgetBoundsOnlyLongPeriods)
+{
+    struct Case {
+        const char* name;
+        std::size_t scripted;  // 1 ns intervals that start the period
+        long budget;
+        bool spent;
+    };
+    const Case cases[] = {
+        {"a short period spends nothing", 80, 0, false},
+        {"a longer period spends its intervals beyond the 100th", 150, 1000, false},
+        {"spent within the period", 150, 20, true},
+        {"unbounded", 150, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ClearStates();
+        SetDefaultPoint(sim, 1000);  // room for 277 intervals
+        const TSwitchState q1 = Key(smClosed, smOff, false);
+        Script(sim, std::vector<std::pair<Extended, TSwitchState>>(c.scripted, {1e-9L, q1}), q1);
+        sim.IntervalBudget = c.budget;
+        const bool ran = sim.RunPeriod();
+        if (c.spent) {
+            EXPECT_FALSE(ran);
+            EXPECT_EQ(sim.ErrorText, "Interval budget spent!");
+            EXPECT_EQ(sim.IntervalBudget, 0);
+            EXPECT_EQ(sim.States.size(), 100u + static_cast<std::size_t>(c.budget));
+            continue;
+        }
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(sim.ErrorText, "");
+        EXPECT_GT(sim.States.size(), c.scripted);
+        EXPECT_EQ(sim.States.back()->TEnd, PeriodOfDefaultPoint());
+        const long beyond = std::max(0L, static_cast<long>(sim.States.size()) - 100);
+        EXPECT_EQ(sim.IntervalBudget, c.budget < 0 ? c.budget : c.budget - beyond);
+        if (c.budget > 0) {
+            EXPECT_GT(beyond, 0);
+        }
+    }
+}
+
 TEST_F(EngineTest, FixedVoltageModeRunsThirtyOnePeriods)
 {
     SetDefaultPoint(sim, 0);
