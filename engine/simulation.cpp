@@ -24,10 +24,12 @@ constexpr int kMinStatePositions = 100;
 // Conduction changes per half cycle of the fastest oscillation allowed for:
 // the rectifier's start and stop and a body diode's, with room to spare.
 constexpr int kChangesPerHalfCycle = 4;
-// The bound on memory: a run never holds more intervals than this (an
-// interval object takes at most 1.3 KiB beside the plot's mode values,
-// which the plot's columns bound), so a run's intervals stay below 26 MiB.
-constexpr int kMaxStatePositions = 20000;
+// The bound on a run: never more intervals than this. An interval object
+// takes at most 1.3 KiB beside its remembered mode values, but the window
+// spends milliseconds on each shown interval (its plot, the operating
+// point's integrals and peaks): a period of many thousands would keep it
+// busy for a minute.
+constexpr int kMaxStatePositions = 1000;
 constexpr int kMaxZeroDurationRepeats = 4;  // the fifth zero-length interval in a row ends a run
 constexpr int kFixedModeRounds = 30;
 constexpr int kSearchModeRounds = 80;

@@ -304,7 +304,7 @@ TEST_F(EngineTest, ZeroDurationLoopCounting)
 }
 
 // The limit of intervals per run: four per half cycle of the tank's fastest
-// oscillation over the period, at least 101 intervals, at most 20001.
+// oscillation over the period, at least 101 intervals, at most 1001.
 TEST_F(EngineTest, TooManyStatesKeepsTheRunSuccessful)
 {
     struct Case {
@@ -320,7 +320,7 @@ TEST_F(EngineTest, TooManyStatesKeepsTheRunSuccessful)
         // 2 Cq = 20 nF: half cycles of 0.397 us, 15.4 in the period.
         {"slow tank: the least", 10e-9L, 50e-9L, 101},
         // 100 ms dead time: over a million half cycles.
-        {"memory bound", 40e-12L, 0.1L, 20001},
+        {"the bound", 40e-12L, 0.1L, 1001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
