@@ -90,8 +90,12 @@ std::vector<Extended> ParseList(const QString& Option, const QString& Text)
 }
 
 // One of Names; Option's message lists them.
-int ParseChoice(const QString& Option, const QString& Text, const QStringList& Names)
+template <std::size_t N>
+int ParseChoice(const QString& Option, const QString& Text, const std::array<const char*, N>& Choices)
 {
+    QStringList Names;
+    for (const char* Name : Choices)
+        Names.append(QLatin1String(Name));
     const qsizetype Index = Names.indexOf(Text);
     if (Index < 0)
         Refuse(QStringLiteral("%1 needs %2, not \"%3\"").arg(Option, Names.join(QStringLiteral(" or ")), Text));
@@ -101,7 +105,8 @@ int ParseChoice(const QString& Option, const QString& Text, const QStringList& N
 // KEY=VALUE with KEY either "Section/Key" or a key that only one section
 // has; names match without regard to case, as in the file. The value must
 // be what the key's kind reads back: 0 or 1 for a switch, a decimal integer
-// for a whole number; a field's text is taken as it stands.
+// for a whole number, one of its names for a choice; a field's text is taken
+// as it stands.
 TBatchSetting ParseSetting(const QString& Text)
 {
     const qsizetype Equals = Text.indexOf(QLatin1Char('='));
@@ -136,6 +141,9 @@ TBatchSetting ParseSetting(const QString& Text)
     using K = TParameterKey::TKind;
     if (Match.Kind == K::Flag && Value != QStringLiteral("0") && Value != QStringLiteral("1"))
         Refuse(QStringLiteral("--set %1/%2 needs 0 or 1, not \"%3\"").arg(Match.Section, Match.Key, Value));
+    if (Match.Kind == K::Choice && !Match.Choices.contains(Value, Qt::CaseInsensitive))
+        Refuse(QStringLiteral("--set %1/%2 needs %3, not \"%4\"")
+                   .arg(Match.Section, Match.Key, Match.Choices.join(QStringLiteral(" or ")), Value));
     if (Match.Kind == K::Integer) {
         bool Ok = false;
         Value.toInt(&Ok, 10);
@@ -363,23 +371,22 @@ TBatchOptions TBatchOptions::Parse(const QStringList& Arguments, const QDir& Wor
             Options.Loads = ParseList(Option, Value());
         else if (Option == QStringLiteral("--loads-side"))
             Options.LoadsSecondary =
-                ParseChoice(Option, Value(), {QStringLiteral("primary"), QStringLiteral("secondary")}) == 1;
+                ParseChoice(Option, Value(), LoadsSideNames) == 1;
         else if (Option == QStringLiteral("--family"))
-            Options.Family = static_cast<TGainFamily>(ParseChoice(
-                Option, Value(), {QStringLiteral("current"), QStringLiteral("resistance"), QStringLiteral("vin")}));
+            Options.Family = static_cast<TGainFamily>(ParseChoice(Option, Value(), GainFamilyNames));
         else if (Option == QStringLiteral("--resistances"))
             Options.Resistances = ParseList(Option, Value());
         else if (Option == QStringLiteral("--vins"))
             Options.Vins = ParseList(Option, Value());
         else if (Option == QStringLiteral("--gain-axis"))
             Options.Normalised =
-                ParseChoice(Option, Value(), {QStringLiteral("vout"), QStringLiteral("normalised")}) == 1;
+                ParseChoice(Option, Value(), GainAxisNames) == 1;
         else if (Option == QStringLiteral("--frequency-axis"))
             Options.RelativeFrequency =
-                ParseChoice(Option, Value(), {QStringLiteral("hz"), QStringLiteral("ratio")}) == 1;
+                ParseChoice(Option, Value(), FrequencyAxisNames) == 1;
         else if (Option == QStringLiteral("--map-quantity"))
             Options.MapMargin =
-                ParseChoice(Option, Value(), {QStringLiteral("v-turn-on"), QStringLiteral("margin")}) == 1;
+                ParseChoice(Option, Value(), MapQuantityNames) == 1;
         else if (Option == QStringLiteral("--target"))
             Options.Target = ParseQuantity(Option, Value(), 0, false);
         else if (Option == QStringLiteral("--table"))

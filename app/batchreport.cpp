@@ -228,17 +228,12 @@ void GridMembers(TJsonWriter& Json, const TDesignGrid& Grid, const TDesignDispla
         Loads.push_back(ShownLoad(Load, Display, Ratio));
     Numbers(Json, "loads", Loads);
     Json.Key(QStringLiteral("loads_side"));
-    Json.String(Display.LoadsSecondary ? QStringLiteral("secondary") : QStringLiteral("primary"));
+    Json.String(QLatin1String(LoadsSideNames[Display.LoadsSecondary ? 1 : 0]));
 }
 
 QString FamilyName(TGainFamily Family)
 {
-    switch (Family) {
-    case TGainFamily::Resistance: return QStringLiteral("resistance");
-    case TGainFamily::Vin: return QStringLiteral("vin");
-    case TGainFamily::Current: break;
-    }
-    return QStringLiteral("current");
+    return QLatin1String(GainFamilyNames[static_cast<std::size_t>(Family)]);
 }
 
 // {"frequency", "vout_secondary", "normalised"} of a point of a curve at Vin.

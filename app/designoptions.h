@@ -6,12 +6,22 @@
 
 #include "numbertype.h"
 
+#include <array>
+
 namespace srccalc {
 
 // What is held along each curve of a family: the output current (one curve
 // per I'out), the load resistance (one curve per R, the current following
 // the voltage), or the load current at several bus voltages.
 enum class TGainFamily { Current, Resistance, Vin };
+
+// The names of each choice in the order of its values, as the parameter
+// file, the batch's options and its report write them.
+constexpr std::array<const char*, 3> GainFamilyNames = {"current", "resistance", "vin"};
+constexpr std::array<const char*, 2> GainAxisNames = {"vout", "normalised"};
+constexpr std::array<const char*, 2> FrequencyAxisNames = {"hz", "ratio"};
+constexpr std::array<const char*, 2> MapQuantityNames = {"v-turn-on", "margin"};
+constexpr std::array<const char*, 2> LoadsSideNames = {"primary", "secondary"};
 
 // How a family or a map is shown, and what is marked on it: the window's
 // options and the batch's.

@@ -833,9 +833,11 @@ void TDesignView::ShowMap(const TZvsMap& Shown)
 
     Map = Shown;
     LabelStatus->setText(
-        QStringLiteral("ZVS map: the larger turn-on voltage of Q1 and Q2 over load and frequency; "
-                       "0 V (green) is zero-voltage switching, the black line its boundary "
-                       "(%1 of %2 points ZVS); %3 points without a stable steady state left blank; "
+        (Margin ? QStringLiteral("ZVS map: the dead-time margin of Q1 and Q2 over load and frequency; "
+                                 "red is hard switching, the black line the ZVS boundary ")
+                : QStringLiteral("ZVS map: the larger turn-on voltage of Q1 and Q2 over load and frequency; "
+                                 "0 V (green) is zero-voltage switching, the black line its boundary ")) +
+        QStringLiteral("(%1 of %2 points ZVS); %3 points without a stable steady state left blank; "
                        "series resonance fr = %4.")
             .arg(Zvs)
             .arg(Shown.Loads.size() * Shown.Frequencies.size())

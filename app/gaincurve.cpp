@@ -1,5 +1,6 @@
 #include "gaincurve.h"
 
+#include "goldensection.h"
 #include "numbertext.h"
 #include "steadystate.h"
 
@@ -452,25 +453,8 @@ TCurveMarks MarksOf(const TSimulationInputs& Engine, const TGainRequest& Request
             }
             return std::isfinite(V) ? V : -std::numeric_limits<Extended>::infinity();
         };
-        const Extended Golden = (std::sqrt(Extended(5)) - 1) / 2;
-        Extended a = Frequencies[Peak - 1], b = Frequencies[Peak + 1];
-        Extended c = b - Golden * (b - a), d = a + Golden * (b - a);
-        Extended Vc = Vout(c), Vd = Vout(d);
-        while (b - a > 1e-7L * b) {
-            if (Vc >= Vd) {
-                b = d;
-                d = c;
-                Vd = Vc;
-                c = b - Golden * (b - a);
-                Vc = Vout(c);
-            } else {
-                a = c;
-                c = d;
-                Vc = Vd;
-                d = a + Golden * (b - a);
-                Vd = Vout(d);
-            }
-        }
+        GoldenSectionMaximum(Vout, Frequencies[Peak - 1], Frequencies[Peak + 1],
+                             std::numeric_limits<int>::max(), 1e-7L);
     }
 
     // From the top of the range down, the first pair of neighbours whose

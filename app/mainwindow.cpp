@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -864,6 +865,8 @@ void MainWindow::WatchEdits()
         connect(Slider, &QAbstractSlider::valueChanged, this, Update);
     for (QSpinBox* Spin : findChildren<QSpinBox*>())
         connect(Spin, &QSpinBox::valueChanged, this, Update);
+    for (QComboBox* Combo : findChildren<QComboBox*>())
+        connect(Combo, &QComboBox::currentIndexChanged, this, Update);
 }
 
 bool MainWindow::MayLoseEdits(const QString& Action)

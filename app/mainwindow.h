@@ -116,6 +116,8 @@ public:
     // The gain curves and the ZVS map: their settings on the Show page and
     // their chart, which takes the plot's place while one of them is selected.
     TDesignView* DesignView() const { return Design; }
+    // Find Ton's wanted V'out, which the gain view also draws as its target.
+    QLineEdit* TargetField() const;
     // The line over the plot's bottom edge with the last recompute's error.
     const QLineEdit* ErrorLine() const { return EditErr; }
 

@@ -47,6 +47,11 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
 
 }
 
+QLineEdit* MainWindow::TargetField() const
+{
+    return FindTon->EditTarget;
+}
+
 bool MainWindow::DesignViewSelected() const
 {
     return GainViewButton->isChecked() || ZvsMapViewButton->isChecked();
@@ -104,7 +109,7 @@ void MainWindow::RunDesignView()
     }
     // Find Ton's target, when it reads.
     const bool SavedInputError = InputError;
-    const Extended Target = ParseValue(FindTon->EditTarget->text(), nullptr);
+    const Extended Target = ParseValue(TargetField()->text(), nullptr);
     InputError = SavedInputError;
     if (std::isfinite(Target) && Target > 0)
         Inputs.Target = Target;

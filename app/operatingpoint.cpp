@@ -1,6 +1,7 @@
 #include "operatingpoint.h"
 
 #include "enginenames.h"
+#include "goldensection.h"
 
 #include <algorithm>
 #include <array>
@@ -108,27 +109,7 @@ template <typename TFunc>
 Extended RefinePeak(TFunc f, Extended a, Extended b, Extended Best)
 {
     const auto Magnitude = [&](Extended t) { return std::fabs(f(t)); };
-    const Extended InvPhi = (std::sqrt(5.0L) - 1) / 2;
-    Extended c = b - InvPhi * (b - a);
-    Extended d = a + InvPhi * (b - a);
-    Extended fc = Magnitude(c);
-    Extended fd = Magnitude(d);
-    for (int k = 0; k < kGoldenSteps; ++k) {
-        if (fc > fd) {
-            b = d;
-            d = c;
-            fd = fc;
-            c = b - InvPhi * (b - a);
-            fc = Magnitude(c);
-        } else {
-            a = c;
-            c = d;
-            fc = fd;
-            d = a + InvPhi * (b - a);
-            fd = Magnitude(d);
-        }
-    }
-    return std::max({Best, fc, fd});
+    return std::max(Best, GoldenSectionMaximum(Magnitude, a, b, kGoldenSteps, 0));
 }
 
 // The waveforms whose peaks are asked for, in their order in TPeaks.

@@ -121,6 +121,11 @@ TParameterSet TParamFile::FromWindow(const MainWindow& Form)
     p.GainPoints = Design.Points;
     p.GainLog = Design.Log;
     p.GainLoads = Design.Loads;
+    p.GainNormalised = Design.Normalised;
+    p.GainRelativeFrequency = Design.RelativeFrequency;
+    p.GainFamily = Design.Family;
+    p.MapMargin = Design.MapMargin;
+    p.Target = Form.TargetField()->text();
     p.ExportPath = Form.Field(TInputField::ExportPath)->text();
     p.ExportName = Form.Field(TInputField::ExportName)->text();
     p.Resolution = Form.ExportResolution()->value();
@@ -155,7 +160,9 @@ void TParamFile::ToWindow(const TParameterSet& p, MainWindow& Form)
     Form.Field(TInputField::Toff)->setText(p.Toff);
     Form.Field(TInputField::Steps)->setText(p.Steps);
     Form.Switch(TWindowSwitch::ExactSteady)->setChecked(p.ExactSteadyState);
-    Form.DesignView()->SetSettings({p.GainFrom, p.GainTo, p.GainPoints, p.GainLog, p.GainLoads});
+    Form.DesignView()->SetSettings({p.GainFrom, p.GainTo, p.GainPoints, p.GainLog, p.GainLoads, p.GainNormalised,
+                                    p.GainRelativeFrequency, p.GainFamily, p.MapMargin});
+    Form.TargetField()->setText(p.Target);
     Form.Field(TInputField::ExportPath)->setText(p.ExportPath);
     Form.Field(TInputField::ExportName)->setText(p.ExportName);
     Form.ExportResolution()->setValue(p.Resolution);

@@ -14,6 +14,15 @@ const QString Clocking = QStringLiteral("Clocking");
 const QString Show = QStringLiteral("Show");
 const QString Export = QStringLiteral("Export");
 const QString LossSection = QStringLiteral("Losses");
+
+template <std::size_t N>
+QStringList ChoiceNames(const std::array<const char*, N>& Names)
+{
+    QStringList List;
+    for (const char* Name : Names)
+        List.append(QLatin1String(Name));
+    return List;
+}
 }  // namespace
 
 const std::vector<TParameterKey>& TParameterSet::Keys()
@@ -47,6 +56,11 @@ const std::vector<TParameterKey>& TParameterSet::Keys()
         {Show, QStringLiteral("GainPoints"), K::Integer},
         {Show, QStringLiteral("GainLog"), K::Flag},
         {Show, QStringLiteral("GainLoads"), K::Text},
+        {Show, QStringLiteral("GainAxis"), K::Choice, ChoiceNames(GainAxisNames)},
+        {Show, QStringLiteral("FrequencyAxis"), K::Choice, ChoiceNames(FrequencyAxisNames)},
+        {Show, QStringLiteral("GainFamily"), K::Choice, ChoiceNames(GainFamilyNames)},
+        {Show, QStringLiteral("MapQuantity"), K::Choice, ChoiceNames(MapQuantityNames)},
+        {Show, QStringLiteral("Target"), K::Text},
         {Export, QStringLiteral("Path"), K::Text},
         {Export, QStringLiteral("Name"), K::Text},
         {Export, QStringLiteral("Resolution"), K::Integer},
@@ -79,6 +93,21 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
     const auto Integer = [&Ini](const QString& Section, const char* Key, int& Value) {
         Value = Ini.ReadInteger(Section, QLatin1String(Key), Value);
     };
+    // The index of the name the key holds; missing or empty: Default. Names
+    // match without regard to case, as the keys do.
+    const auto Choice = [&Ini](const QString& Section, const char* Key, const auto& Names, int Default) {
+        const QString Value = Ini.ReadString(Section, QLatin1String(Key), QString()).trimmed();
+        if (Value.isEmpty())
+            return Default;
+        const QStringList Choices = ChoiceNames(Names);
+        for (qsizetype i = 0; i < Choices.size(); ++i)
+            if (Choices[i].compare(Value, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        throw std::runtime_error(QStringLiteral("%1: [%2] %3: \"%4\" is none of %5")
+                                     .arg(Ini.FileName(), Section, QLatin1String(Key), Value.left(40),
+                                          Choices.join(QStringLiteral(", ")))
+                                     .toStdString());
+    };
 
     Text(Elements, "Vin", p.Vin);
     Text(Elements, "Cq1", p.Cq1);
@@ -107,6 +136,12 @@ TParameterSet TParameterSet::Read(const TIniFile& Ini)
     Integer(Show, "GainPoints", p.GainPoints);
     Flag(Show, "GainLog", p.GainLog);
     Text(Show, "GainLoads", p.GainLoads);
+    p.GainNormalised = Choice(Show, "GainAxis", GainAxisNames, p.GainNormalised ? 1 : 0) == 1;
+    p.GainRelativeFrequency = Choice(Show, "FrequencyAxis", FrequencyAxisNames, p.GainRelativeFrequency ? 1 : 0) == 1;
+    p.GainFamily = static_cast<TGainFamily>(
+        Choice(Show, "GainFamily", GainFamilyNames, static_cast<int>(p.GainFamily)));
+    p.MapMargin = Choice(Show, "MapQuantity", MapQuantityNames, p.MapMargin ? 1 : 0) == 1;
+    Text(Show, "Target", p.Target);
     Text(Export, "Path", p.ExportPath);
     Text(Export, "Name", p.ExportName);
     Integer(Export, "Resolution", p.Resolution);
@@ -155,6 +190,11 @@ void TParameterSet::Write(TIniFile& Ini) const
     Integer(Show, "GainPoints", GainPoints);
     Flag(Show, "GainLog", GainLog);
     Text(Show, "GainLoads", GainLoads);
+    Text(Show, "GainAxis", QLatin1String(GainAxisNames[GainNormalised ? 1 : 0]));
+    Text(Show, "FrequencyAxis", QLatin1String(FrequencyAxisNames[GainRelativeFrequency ? 1 : 0]));
+    Text(Show, "GainFamily", QLatin1String(GainFamilyNames[static_cast<std::size_t>(GainFamily)]));
+    Text(Show, "MapQuantity", QLatin1String(MapQuantityNames[MapMargin ? 1 : 0]));
+    Text(Show, "Target", Target);
     Text(Export, "Path", ExportPath);
     Text(Export, "Name", ExportName);
     Integer(Export, "Resolution", Resolution);

@@ -3,9 +3,11 @@
 // resonance setting, the sweep steps and the export settings.
 #pragma once
 
+#include "designoptions.h"
 #include "lossfields.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -13,12 +15,14 @@ namespace srccalc {
 
 class TIniFile;
 
-// One key of a parameter file and the kind of value it holds.
+// One key of a parameter file and the kind of value it holds; a choice
+// holds one of Choices.
 struct TParameterKey {
-    enum class TKind { Text, Flag, Integer };
+    enum class TKind { Text, Flag, Integer, Choice };
     QString Section;
     QString Key;
     TKind Kind;
+    QStringList Choices = {};
 };
 
 struct TParameterSet {
@@ -62,6 +66,17 @@ struct TParameterSet {
     int GainPoints = 100;
     bool GainLog = true;
     QString GainLoads;
+    // How the design views show them, by the names the batch's options take:
+    // GainAxis vout|normalised, FrequencyAxis hz|ratio, GainFamily
+    // current|resistance|vin (what GainLoads holds), MapQuantity
+    // v-turn-on|margin. Target: Find Ton's wanted V'out as typed, which the
+    // gain view draws as its target line. A file written before these keys
+    // existed reads as these defaults.
+    bool GainNormalised = false;
+    bool GainRelativeFrequency = false;
+    TGainFamily GainFamily = TGainFamily::Current;
+    bool MapMargin = false;
+    QString Target = QStringLiteral("18");
 
     // Section "Export".
     QString ExportPath;
@@ -83,7 +98,8 @@ struct TParameterSet {
 
     // Every key of the file; a missing key keeps the default above. Throws
     // std::runtime_error("path: [Section] Key: reason") for a value longer
-    // than MaxValueLength, which the window's field would cut.
+    // than MaxValueLength, which the window's field would cut, and for a
+    // choice that names none of its values.
     static TParameterSet Read(const TIniFile& Ini);
     // Every key in the file's order ("Cres" once), updating keys that exist.
     void Write(TIniFile& Ini) const;

@@ -156,7 +156,10 @@ TEST(BatchOptions, SettingsNameTheirKeyAndKeepTheirOrder)
     for (const TParameterKey& Key : TParameterSet::Keys()) {
         SCOPED_TRACE(Key.Key.toStdString());
         const bool Switch = Key.Kind == TParameterKey::TKind::Flag;
-        const QString Value = Switch ? QStringLiteral("1") : QStringLiteral("77");
+        // A choice's default is its first name.
+        const QString Value = Switch                                    ? QStringLiteral("1")
+                              : Key.Kind == TParameterKey::TKind::Choice ? Key.Choices.back()
+                                                                         : QStringLiteral("77");
         const TBatchOptions Set = TBatchOptions::Parse(
             {"--batch", "p.ini", "--set", Key.Section + QLatin1Char('/') + Key.Key + QLatin1Char('=') + Value},
             QDir(QStringLiteral("/")));
@@ -1146,6 +1149,8 @@ TEST(BatchOptions, RefusesUnboundedWorkUnsafeValuesAndSharedPaths)
          "asks for more than 1000000 points"},
         {"a line break in a --set value", {"--batch", "p.ini", "--set", "Vin=300\n[Elements]\nVin=1"}, "--set Elements/Vin: the value must not contain a line break"},
         {"a carriage return in a --set value", {"--batch", "p.ini", "--set", "Name=a\rb"}, "must not contain a line break"},
+        {"a --set choice that names none of its values", {"--batch", "p.ini", "--set", "GainFamily=resistor"},
+         "--set Show/GainFamily needs current or resistance or vin, not \"resistor\""},
         {"a --set value longer than a field holds", {"--batch", "p.ini", "--set", QStringLiteral("GainLoads=") + QString(32768, QLatin1Char('1'))},
          "the value of 32768 characters is longer than 32767"},
         {"--export onto the parameter file", {"--batch", "p.ini", "--export", "p.ini"}, "--export /work/p.ini: that is the parameter file of the run"},
@@ -1214,7 +1219,10 @@ TEST_F(BatchRunTest, AnInputOutOfItsRangeIsNamedAndRunsNothing)
             EXPECT_EQ(Run.Json["error"].toString(), QString::fromLatin1(c.Error));
             EXPECT_TRUE(Run.Json["intervals"].toArray().isEmpty());
             EXPECT_TRUE(Run.Json["vout_estimate"].isNull());
-            EXPECT_FALSE(Run.Out.contains("4000")) << "beyond the double range is null";
+            // The timings' digits may hold "4000" too (49.213334000000003 ms).
+            QString Figures = QString::fromUtf8(Run.Out);
+            Figures.remove(QRegularExpression(QStringLiteral("\"\\w+_ms\": [^,\n]*")));
+            EXPECT_FALSE(Figures.contains(QStringLiteral("4000"))) << "beyond the double range is null";
         }
     }
     // The design views name the inputs the same way instead of failing.

@@ -8,6 +8,7 @@
 #include "paramset.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -186,6 +187,12 @@ TEST_F(DesignViewTest, ZvsMapShowsTheTurnOnVoltageOfEveryPoint)
     EXPECT_GT(Zero, 0);
     EXPECT_LT(Zero, 18);
     EXPECT_EQ(View->Chart->YAxes[0]->Caption, QStringLiteral("I'out (primary) [A]"));
+    EXPECT_TRUE(View->LabelStatus->text().startsWith(QStringLiteral("ZVS map: the larger turn-on voltage")))
+        << View->LabelStatus->text().toStdString();
+    // Coloured by the dead-time margin, the line under the chart says so.
+    View->ComboMapColour->setCurrentIndex(1);
+    EXPECT_TRUE(View->LabelStatus->text().startsWith(QStringLiteral("ZVS map: the dead-time margin of Q1 and Q2")))
+        << View->LabelStatus->text().toStdString();
 }
 
 // A long computation shows its progress bar and Cancel button after the
@@ -365,20 +372,34 @@ TEST_F(WindowDesignTest, ClosingTheWindowDuringTheComputationEndsIt)
 
 TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
 {
-    const TDesignSettings Typed{QStringLiteral("80k"), QStringLiteral("1.2M"), 250, false, Local(QStringLiteral("0.5; 1"))};
+    // Every setting away from its default: the range, the spacing, the
+    // family's values, both axes, the family and the map's quantity, and the
+    // target line.
+    const TDesignSettings Typed{QStringLiteral("80k"), QStringLiteral("1.2M"), 250, false,
+                                Local(QStringLiteral("2.3; 9.6")), true, true, TGainFamily::Resistance, true};
     Design().SetSettings(Typed);
+    Form->TargetField()->setText(Local(QStringLiteral("48.5")));
     SettingsPath = File(QStringLiteral("design.ini"));
     Form->SaveFile(nullptr);
     const TParameterSet Saved = TParameterSet::Load(SettingsPath);
     EXPECT_EQ(Saved.GainFrom, Typed.From);
     EXPECT_EQ(Saved.GainPoints, 250);
     EXPECT_FALSE(Saved.GainLog);
+    EXPECT_EQ(Saved.GainFamily, TGainFamily::Resistance);
 
     Form.reset();
     Form = std::make_unique<MainWindow>();
+    ASSERT_NE(Design().Settings(), Typed);
     SettingsPath = File(QStringLiteral("design.ini"));
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().Settings(), Typed);
+    EXPECT_EQ(Form->TargetField()->text(), Local(QStringLiteral("48.5")));
+    // The picture follows the opened choices, not only the fields.
+    EXPECT_TRUE(Design().Display.Normalised);
+    EXPECT_TRUE(Design().Display.RelativeFrequency);
+    EXPECT_TRUE(Design().Display.MapMargin);
+    EXPECT_TRUE(Design().LabelLoads->text().contains(QStringLiteral("R (secondary)")));
+    EXPECT_FALSE(Form->isWindowModified());
 
     // A file from before the design views: the defaults.
     QFile Old(File(QStringLiteral("old.ini")));
@@ -388,6 +409,9 @@ TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
     SettingsPath = Old.fileName();
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().Settings(), TDesignSettings{});
+    EXPECT_EQ(Form->TargetField()->text(), QStringLiteral("18"));
+    EXPECT_FALSE(Design().Display.Normalised);
+    EXPECT_FALSE(Design().Display.MapMargin);
 }
 
 }  // namespace

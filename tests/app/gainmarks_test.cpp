@@ -9,15 +9,19 @@
 #include "designview.h"
 #include "gaincurve.h"
 #include "jsonwriter.h"
+#include "reference_start.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace srccalc;
@@ -183,6 +187,74 @@ TEST_F(GainMarksTest, PeakAndCapacitiveBoundaryAreWhereAFinerSearchPutsThem)
     EXPECT_LT(Marks.CapacitiveFrequency, Curves.SeriesResonance);
 }
 
+// The turn-off currents of the step-by-step reference circuit on the
+// periodic orbit at a frequency and load: one period integrated from the
+// exact solve's start state, which the reference must close and whose output
+// charge must be the load's. The exact solve gives only where to start.
+struct TReferenceTurnOff {
+    double Current = 0;  // smaller of Q1's i_1 and Q2's −i_1 where they turn off, A
+    double Closure = 0;  // largest change of the state over the period, relative to its scale
+    double Charge = 0;   // output charge of the period over the load's, 1 when it carries it
+};
+
+TReferenceTurnOff ReferenceTurnOff(const srccalc::Simulation& Window, Extended Frequency, Extended Load,
+                                   const TGainRequest& Request)
+{
+    srccalc::Simulation Sim;
+    Sim.EngineInit();
+    Sim.Params = Window.Params;
+    Sim.Start = Window.Start;
+    const TGainPoint Point = ExactGainPoint(Sim, Frequency, Load, Request);
+    EXPECT_TRUE(std::isfinite(Point.VoutSecondary)) << Point.Reason.toStdString();
+    const reference::Circuit c = reference::CircuitOf(Sim.Params);
+    const reference::Start From = reference::StartOf(Sim);
+    const reference::State& Start = From.At;
+    reference::Simulation Circuit(c, 0.002);
+    // Q1 turns off at Ton, Q2 at 2·Ton + Toff: the instants as the
+    // reference's own phase ends, so the samples are the currents just before.
+    const std::vector<reference::Sample> Samples =
+        Circuit.RunPeriod(Start, From.Rectifier, {c.Ton, 2 * c.Ton + c.Toff}, From.CurrentScale, From.VoltageScale);
+    const reference::State& End = Circuit.End();
+    TReferenceTurnOff R;
+    R.Current = std::min(Samples.at(0).i1, -Samples.at(1).i1);
+    R.Closure = std::max({std::fabs(End.vCres - Start.vCres) / From.VoltageScale,
+                          std::fabs(End.ih - Start.ih) / From.CurrentScale,
+                          std::fabs(End.i2 - Start.i2) / From.CurrentScale});
+    R.Charge = End.qOut / (2 * (c.Ton + c.Toff) * static_cast<double>(Load));
+    return R;
+}
+
+// The capacitive boundary against the step-by-step reference circuit, which
+// shares no code with the engine: a bisection on the reference's turn-off
+// current puts the zero where the curve's mark is, within 1e-6 of the
+// frequency.
+TEST_F(GainMarksTest, CapacitiveBoundaryIsWhereTheReferenceCircuitTurnsOffAtZero)
+{
+    LoadLlc(false);
+    ASSERT_EQ(Form->Vf, 0) << "the reference circuit has ideal diodes";
+    const Extended Load = 4.992L;
+    TGainRequest Asked = Request(30e3, 100e3, 15);
+    Asked.Loads = {Load};
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Asked);
+    ASSERT_EQ(Curves.Marks.size(), 1u);
+    const Extended Boundary = Curves.Marks[0].CapacitiveFrequency;
+    ASSERT_TRUE(std::isfinite(Boundary)) << "the curve turns capacitive inside the range";
+
+    const auto TurnOff = [&](Extended f) {
+        const TReferenceTurnOff R = ReferenceTurnOff(Form->Sim, f, Load, Asked);
+        EXPECT_LT(R.Closure, 1e-7) << "the reference closes the period at " << static_cast<double>(f) << " Hz";
+        EXPECT_NEAR(R.Charge, 1, 1e-7) << "the period carries the load at " << static_cast<double>(f) << " Hz";
+        return R.Current;
+    };
+    const Extended Spacing = std::log(Asked.FMax / Asked.FMin) / (Asked.Points - 1);
+    Extended Low = Boundary * std::exp(-Spacing / 2), High = Boundary * std::exp(Spacing / 2);
+    ASSERT_LE(TurnOff(Low), 0) << "capacitive below";
+    ASSERT_GT(TurnOff(High), 0) << "inductive above";
+    while (High - Low > 1e-9L * High)
+        (TurnOff((Low + High) / 2) > 0 ? High : Low) = (Low + High) / 2;
+    EXPECT_NEAR(static_cast<double>(Boundary), static_cast<double>((Low + High) / 2), 1e-6 * static_cast<double>(High));
+}
+
 // A load the tank cannot carry at that timing says how much it can; a
 // little less than that is carried.
 TEST_F(GainMarksTest, AnOutOfReachLoadSaysTheLargestCurrentTheTankDelivers)
@@ -283,6 +355,11 @@ TEST_F(GainMarksTest, MapReadoutPictureForTheReadme)
     View.Start(TDesignKind::ZvsMap, Inputs);
     View.WaitForIdle();
     ASSERT_TRUE(View.ShownMap().has_value()) << View.LabelStatus->text().toStdString();
+    // The status line's two lines: the layout asks the wrapped label for its
+    // height at the width it has only once it is laid out again.
+    View.layout()->invalidate();
+    View.layout()->activate();
+    QCoreApplication::processEvents();
     const QPoint Mouse(View.Chart->XAxes[0]->ValueToPixel(150e3L), View.Chart->YAxes[0]->ValueToPixel(12.5L));
     ASSERT_FALSE(View.Chart->ReadoutLines(Mouse).isEmpty());
     View.Chart->ReadoutActive = true;

@@ -255,4 +255,21 @@ TEST_F(IniFileTest, AValueLongerThanAFieldHoldsIsRefused)
     EXPECT_EQ(TParameterSet::Load(path("fits.ini")).GainLoads.size(), 32767);
 }
 
+// A design view's choice that names none of its values is refused naming the
+// file, the key and the values it takes, not read as some default.
+TEST_F(IniFileTest, AChoiceThatNamesNoneOfItsValuesIsRefused)
+{
+    const std::pair<QByteArray, QString> Cases[] = {
+        {"[Show]\r\nGainFamily=resistor\r\n", ": [Show] GainFamily: \"resistor\" is none of current, resistance, vin"},
+        {"[show]\r\ngainaxis=M\r\n", ": [Show] GainAxis: \"M\" is none of vout, normalised"},
+        {"[Show]\r\nFrequencyAxis=f/fr\r\n", ": [Show] FrequencyAxis: \"f/fr\" is none of hz, ratio"},
+        {"[Show]\r\nMapQuantity=1\r\n", ": [Show] MapQuantity: \"1\" is none of v-turn-on, margin"},
+    };
+    for (const auto& [Text, Reason] : Cases) {
+        SCOPED_TRACE(Text.toStdString());
+        writeAll(path("choice.ini"), Text);
+        EXPECT_EQ(Refusal([&] { TParameterSet::Load(path("choice.ini")); }), path("choice.ini") + Reason);
+    }
+}
+
 }  // namespace

@@ -66,6 +66,7 @@ const QByteArray FreshDefaultFile =
     "\r\n"
     "[Show]\r\nSteps=20\r\nExactSteadyState=0\r\n"
     "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
+    "GainAxis=vout\r\nFrequencyAxis=hz\r\nGainFamily=current\r\nMapQuantity=v-turn-on\r\nTarget=18\r\n"
     "\r\n"
     "[Export]\r\nPath=\r\nName=analysis\r\nResolution=4000\r\nAutoDel=0\r\n";
 
@@ -108,7 +109,8 @@ TEST_F(ParameterSetTest, SavingIntoAFileUpdatesOurKeysAndKeepsEverythingElse)
                          "[Clocking]\r\nTon=3u\r\nToff=50n\r\n"
                          "\r\n"
                          "[Show]\r\nSteps=20\r\nExactSteadyState=0\r\n"
-                         "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"));
+                         "GainFrom=\r\nGainTo=\r\nGainPoints=100\r\nGainLog=1\r\nGainLoads=\r\n"
+                         "GainAxis=vout\r\nFrequencyAxis=hz\r\nGainFamily=current\r\nMapQuantity=v-turn-on\r\nTarget=18\r\n"));
 }
 
 TEST_F(ParameterSetTest, ReadingRules)
@@ -150,6 +152,17 @@ TEST_F(ParameterSetTest, ReadingRules)
              p.GainLog = false;
              p.GainLoads = QStringLiteral("0.5; 1");
          }},
+        {"the design views' choices, names without regard to case, and the target",
+         "[Show]\r\nGainAxis=Normalised\r\nFrequencyAxis=ratio\r\nGainFamily=resistance\r\n"
+         "MapQuantity=margin\r\nTarget=48\r\n",
+         [](TParameterSet& p) {
+             p.GainNormalised = true;
+             p.GainRelativeFrequency = true;
+             p.GainFamily = TGainFamily::Resistance;
+             p.MapMargin = true;
+             p.Target = QStringLiteral("48");
+         }},
+        {"an empty choice gives its default", "[Show]\r\nGainFamily=\r\nGainAxis= \r\n", [](TParameterSet&) {}},
         {"an integer that is not decimal gives its default; texts stay as they are",
          "[Elements]\r\nResonance=5O\r\nVin=1A\r\n[Export]\r\nResolution=4k\r\n",
          [](TParameterSet& p) { p.Vin = QStringLiteral("1A"); }},

@@ -4,11 +4,13 @@
 // from inside their own event loops, as a user would answer them.
 #include "windowfixture.h"
 
+#include "designview.h"
 #include "paramset.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -158,6 +160,26 @@ TEST_F(UnsavedWorkTest, TitleNamesTheFileAndMarksEdits)
     EXPECT_FALSE(Form->isWindowModified());
     Form->ExportResolution()->setValue(100);
     EXPECT_TRUE(Form->isWindowModified());
+}
+
+// The design views' choices and the target line are kept in the file: a
+// choice made is an edit, and choosing back what the file holds is none.
+TEST_F(UnsavedWorkTest, TheDesignViewsChoicesAndTheTargetAreEdits)
+{
+    StartSaved();
+    TDesignView& Design = *Form->DesignView();
+    for (QComboBox* Combo : {Design.ComboVertical, Design.ComboHorizontal, Design.ComboFamily, Design.ComboMapColour}) {
+        SCOPED_TRACE(Combo->currentText().toStdString());
+        Combo->setCurrentIndex(1);
+        EXPECT_TRUE(Form->isWindowModified());
+        Combo->setCurrentIndex(0);
+        EXPECT_FALSE(Form->isWindowModified());
+    }
+    QTest::keyClicks(Form->TargetField(), QStringLiteral("5"));
+    EXPECT_TRUE(Form->isWindowModified());
+    Form->SaveFile(nullptr);
+    EXPECT_FALSE(Form->isWindowModified());
+    EXPECT_EQ(TParameterSet::Load(Path()).Target, QStringLiteral("185"));
 }
 
 // Every way out of the inputs with each answer: Cancel keeps window, edits

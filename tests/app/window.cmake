@@ -20,7 +20,7 @@ srccalc_add_test(interval_plot_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/../plot/qt_app_environment.cpp
   LIBS srccalc::window srccalc::engine_testsupport)
 # The gain curves, the ZVS map and the Ton solve against the window's own
-# steady runs.
+# steady runs and the step-by-step reference circuit.
 srccalc_add_test(gaincurve_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
@@ -28,7 +28,7 @@ srccalc_add_test(gaincurve_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/zvsmap_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/designview_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gainmarks_test.cpp
-  LIBS srccalc::window srccalc::batch Qt6::Test)
+  LIBS srccalc::window srccalc::batch srccalc::engine_testsupport Qt6::Test)
 # The operating-point figures against an exported waveform table.
 srccalc_add_test(operatingpoint_test
   SOURCES

@@ -12,7 +12,7 @@
 // outcomes is printed); the defaults are what CI runs.
 #include "calculator.h"
 #include "operatingpoint.h"
-#include "reference_circuit.h"
+#include "reference_start.h"
 
 #include "enginenames.h"
 
@@ -91,12 +91,7 @@ struct TReferencePeriod {
 // clamp the engine ran with.
 TReferencePeriod ReferencePeriod(const Simulation& Sim)
 {
-    const CircuitParameters& E = Sim.Params;
-    const reference::Circuit c{static_cast<double>(E.Vin),  static_cast<double>(E.Vout),
-                               static_cast<double>(E.Cq1 + E.Cq2), static_cast<double>(E.Cres),
-                               static_cast<double>(E.Ls1),  static_cast<double>(E.Lh),
-                               static_cast<double>(E.Ls2),  static_cast<double>(E.R2),
-                               static_cast<double>(E.Ton),  static_cast<double>(E.Toff)};
+    const reference::Circuit c = reference::CircuitOf(Sim.Params);
     const double T = 2 * (c.Ton + c.Toff);
     std::vector<double> At;
     constexpr int kSamples = 2000;
@@ -104,17 +99,11 @@ TReferencePeriod ReferencePeriod(const Simulation& Sim)
         At.push_back(T * k / kSamples);
     At.push_back(c.Ton);
     std::sort(At.begin(), At.end());
-    reference::State Start;
-    Start.vCres = static_cast<double>(Sim.RunStart.Vcres);
-    Start.ih = static_cast<double>(Sim.RunStart.Ih);
-    Start.i2 = static_cast<double>(Sim.RunStart.I2);
-    Start.i1 = Start.ih + Start.i2;
-    const int Rectifier = Start.i2 > 0 ? 1 : Start.i2 < 0 ? -1 : 0;
     // Scales of the dead band: the shown period's own sizes.
-    const double CurrentScale =
-        std::max({1e-6, static_cast<double>(Sim.IOnMax), static_cast<double>(Sim.IOffMax), std::fabs(Start.ih),
-                  std::fabs(Start.i2)});
-    const double VoltageScale = std::max({c.Vin, c.Vout, std::fabs(Start.vCres)});
+    const reference::Start From = reference::StartOf(Sim);
+    const reference::State& Start = From.At;
+    const int Rectifier = From.Rectifier;
+    const double CurrentScale = From.CurrentScale, VoltageScale = From.VoltageScale;
     reference::Simulation Circuit(c, 0.002);
     const std::vector<reference::Sample> Samples = Circuit.RunPeriod(Start, Rectifier, At, CurrentScale, VoltageScale);
     double IPeak = CurrentScale, VPeak = VoltageScale, VLhPeak = 0, I1AtTon = 0;
