@@ -334,10 +334,11 @@ bool FromNoLoadOrbit(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget)
 // checks run some hundreds of periods; where a period holds thousands of
 // intervals (a tank that rings, the rectifier conducting in every half
 // cycle, through a long dead time) that would take minutes. At some 20 to
-// 40 us an interval the bound keeps such a point within a second, and
-// leaves periods of up to 100 intervals, however many, unbounded (the
-// most an answer of the audit's 390 random points needed was some 1,300).
-constexpr long kSteadyStateIntervals = 20000;
+// 40 us an interval the bound keeps such a point within a fraction of a
+// second, and leaves periods of up to 100 intervals, however many,
+// unbounded (the most an answer of the audit's 390 random points needed
+// was some 1,300).
+constexpr long kSteadyStateIntervals = 5000;
 
 // The bound set for one steady state, lifted again afterwards.
 class TIntervalBound {

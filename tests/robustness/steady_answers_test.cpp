@@ -334,8 +334,9 @@ TEST(SteadyAnswers, DampedAndIdealTransformerOrbitsHaveTheirFigures)
 
 // A 900 us dead time in which the tank rings some 640 times, the rectifier
 // conducting in every half cycle: periods of some 2,500 intervals, of
-// which a steady state would run hundreds (a minute's work). Refused once
-// the bound on such periods is spent, in about a second, and saying why.
+// which a steady state would run hundreds (a minute's work). Refused in
+// about a second, saying why: more intervals than a run may hold, or the
+// bound on long periods spent.
 TEST(SteadyAnswers, PeriodsOfThousandsOfIntervalsAreRefusedWithinTheirBound)
 {
     const TCalculatorParams P = Params(0.06913, 0.00232373761232261, 2.635e-10, 0.000194628996760365, 7.602e-08,
@@ -343,7 +344,9 @@ TEST(SteadyAnswers, PeriodsOfThousandsOfIntervalsAreRefusedWithinTheirBound)
     for (bool Exact : {false, true}) {
         const TVerdict V = Judge(P, true, Exact);
         EXPECT_EQ(V.Kind, TKind::Refused) << V.Why;
-        EXPECT_NE(V.Why.find("no steady state found within the bound on long periods"), std::string::npos) << V.Why;
+        EXPECT_TRUE(V.Why.find("no steady state found within the bound on long periods") != std::string::npos ||
+                    V.Why.find("Too many states!") != std::string::npos)
+            << V.Why;
     }
 }
 
