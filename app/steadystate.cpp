@@ -412,7 +412,8 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
     if (!Shown && ChargeGiven)
         Shown = FromNoLoadOrbit(Sim, Outcome, QTarget);
     if (!Shown) {
-        if (Bound.Spent())
+        // A run over the interval limit says more than the spent bound.
+        if (Bound.Spent() && ExactError.find("Too many states!") == std::string::npos)
             ExactError = BoundSpentText();
         Refuse(Sim, Outcome, ExactError, Orbit);
         // Out of reach: the most the tank delivers at this timing, at the

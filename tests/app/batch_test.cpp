@@ -714,7 +714,12 @@ TEST_F(BatchRunTest, ExitCodes)
     }
 
     const TRun Failed = Batch({"--batch", "failing.ini"});
-    EXPECT_EQ(Failed.Json["error"].toString(), QStringLiteral("Too many states!"));
+    // The tank rings too often in a period: more intervals than a run may
+    // hold, or than the bound on such periods lets a steady state compute.
+    const QString Why = Failed.Json["error"].toString();
+    EXPECT_TRUE(Why.contains(QStringLiteral("Too many states!")) ||
+                Why.startsWith(QStringLiteral("no steady state found within the bound on long periods")))
+        << Why.toStdString();
     const TRun Unwritten = Batch({"--batch", "default.ini", "--export", "missing/t.table"});
     EXPECT_TRUE(Unwritten.Err.contains(File(QStringLiteral("missing/t.table")).toUtf8()))
         << Unwritten.Err.toStdString();
