@@ -230,12 +230,13 @@ TEST_F(DesignViewTest, ANewRequestReplacesTheRunningOne)
 {
     Set(LongJob(), TDesignKind::Gain);
     View->Start(TDesignKind::Gain, Inputs());
-    int Ticks = 0;
-    QTimer Tick;
-    QObject::connect(&Tick, &QTimer::timeout, [&Ticks] { ++Ticks; });
-    Tick.start(10);
-    QTest::qWait(100);
-    EXPECT_GE(Ticks, 5) << "events are handled while the job runs";
+    // The event loop turns while the job runs: a queued event is handled
+    // and finds the job still busy. (How fast it turns is the benchmark's.)
+    bool Handled = false;
+    bool BusyWhenHandled = false;
+    QTimer::singleShot(0, View.get(), [&] { Handled = true; BusyWhenHandled = View->Busy(); });
+    ASSERT_TRUE(QTest::qWaitFor([&Handled] { return Handled; }, 5000));
+    EXPECT_TRUE(BusyWhenHandled) << "events are handled while the job runs";
     Set({QStringLiteral("100k"), QStringLiteral("200k"), 3, true, QStringLiteral("0.5")}, TDesignKind::Gain);
     View->Start(TDesignKind::Gain, Inputs());
     View->WaitForIdle();
