@@ -176,33 +176,32 @@ def test_zvs_map_equals_the_batch():
 
 
 def test_solves_release_the_interpreter():
-    """Two threads' solves overlap: on two cores two take well under twice one."""
-    if (os.cpu_count() or 1) < 2:
-        pytest.skip("needs two cores")
+    """Python runs in the middle of a solve on another thread.
+
+    While the C++ run holds the interpreter nothing else in Python can run,
+    so a step of this thread inside the middle half of the other thread's
+    call proves the call let go of it. No speed is asked: that is the
+    benchmark's, and a loaded machine only makes the steps fewer.
+    """
     design = srccalc.Design(**LLC_12V, Iout=20.0)
+    design.zvs_map(points=4, loads=[20.0], threads=1, exact=True)  # warm caches
+    call = {}
 
     def work():
-        design.zvs_map(points=40, loads=[5.0, 10.0, 20.0], threads=1, exact=True)
+        call["start"] = time.perf_counter()
+        design.zvs_map(points=60, loads=[5.0, 10.0, 20.0], threads=1, exact=True)
+        call["end"] = time.perf_counter()
 
-    def one():
-        start = time.perf_counter()
-        work()
-        return time.perf_counter() - start
-
-    def two():
-        threads = [threading.Thread(target=work) for _ in range(2)]
-        start = time.perf_counter()
-        for thread in threads:
-            thread.start()
-        for thread in threads:
-            thread.join()
-        return time.perf_counter() - start
-
-    work()  # warm caches
-    # Best of three against a busy machine: the other core may be taken for
-    # a moment, but not for all three tries.
-    ratios = [two() / one() for _ in range(3)]
-    assert min(ratios) < 1.5, ratios
+    thread = threading.Thread(target=work)
+    steps = []
+    thread.start()
+    while thread.is_alive():
+        steps.append(time.perf_counter())
+    thread.join()
+    quarter = (call["end"] - call["start"]) / 4
+    middle = [t for t in steps if call["start"] + quarter < t < call["end"] - quarter]
+    assert quarter > 0.005, call  # long enough to have a middle
+    assert middle, (call, len(steps))
 
 
 def test_dask_example_equals_direct_calls():
