@@ -5,134 +5,108 @@
 namespace srccalc {
 
 namespace {
-constexpr int kSize = 4;
-using TMatrix = std::array<std::array<Extended, kSize>, kSize>;
+constexpr int kNodes = 4;  // 0, r1, r2, r3
+using TNodeSet = unsigned;  // bit i: node i
 
-// Product of two upper triangular matrices.
-TMatrix Product(const TMatrix& a, const TMatrix& b)
+// Nodes (in units of 1/t) closer together than this form a cluster whose
+// divided difference is a Taylor series; farther apart, the recurrence
+// divides across the set's smallest and largest node. With the nodes sorted
+// that way the two lower-order differences are positive and the larger
+// exceeds the smaller by at least exp(spread/(m+1)), so a division across a
+// spread of 1 loses at most a factor 8 of the rounding per order.
+constexpr Extended kCluster = 1;
+// Terms of the cluster's series: nodes within 1/2 of its centre, and
+// 0.5^18/18! is below 2^-64 of the smallest divided difference there.
+constexpr int kSeriesTerms = 18;
+
+// [y0 .. ym] exp for |yi| <= 1/2: the sum over k >= 0 of h_k(y0..ym)/(k+m)!
+// with h_k the complete homogeneous symmetric polynomial of degree k, built
+// up node by node as h_k(y0..yj) = h_k(y0..y(j-1)) + yj h_(k-1)(y0..yj).
+Extended ClusterSeries(const Extended* y, int count)
 {
-    TMatrix c{};
-    for (int i = 0; i < kSize; ++i) {
-        for (int j = i; j < kSize; ++j) {
-            Extended sum = 0;
-            for (int k = i; k <= j; ++k)
-                sum += a[i][k] * b[k][j];
-            c[i][j] = sum;
-        }
+    const int m = count - 1;
+    std::array<Extended, kNodes> h{};  // h[j]: h_k(y0..yj) at the current k
+    h.fill(1);
+    Extended factorial = 1;  // (k+m)!
+    for (int i = 2; i <= m; ++i)
+        factorial *= i;
+    Extended sum = 1 / factorial;
+    for (int k = 1; k <= kSeriesTerms; ++k) {
+        h[0] *= y[0];
+        for (int j = 1; j < count; ++j)
+            h[j] = h[j - 1] + y[j] * h[j];
+        factorial *= k + m;
+        sum += h[m] / factorial;
     }
-    return c;
+    return sum;
 }
 
-// Terms of the Taylor series on a matrix of norm at most 1/2: 1/2^19/19! is
-// below the 64-bit significand's rounding.
-constexpr int kTaylorTerms = 19;
-constexpr Extended kScaledNorm = 0.5L;
+// The divided differences of exp over subsets of the scaled nodes z, each
+// computed once.
+class TDividedExp {
+public:
+    explicit TDividedExp(const std::array<Extended, kNodes>& z) : z_(z) {}
 
-// Below this product of the nodes' smallest distance and t, the sums of
-// exponentials cancel: a divided difference of order m loses about
-// m!/(gap t)^m of its rounding, 6e3 times at the third order here (1e-15),
-// so the matrix exponential takes over.
-constexpr Extended kSeparated = 0.1L;
-}  // namespace
-
-TRealModes::TRealModes(const std::array<Extended, 3>& Roots) : root_(Roots)
-{
-    const std::array<Extended, 4> x{0, Roots[0], Roots[1], Roots[2]};
-    minGap_ = std::fabs(x[1] - x[0]);
-    for (int i = 0; i < kSize; ++i)
-        for (int j = i + 1; j < kSize; ++j)
-            minGap_ = std::fmin(minGap_, std::fabs(x[j] - x[i]));
-    if (!(minGap_ > 0))
-        return;
-    // Lagrange's weights of the divided difference over x[first..last].
-    const auto weights = [&x](int first, int last, std::array<Extended, 4>& w) {
-        for (int j = first; j <= last; ++j) {
-            Extended product = 1;
-            for (int i = first; i <= last; ++i)
-                if (i != j)
-                    product *= x[j] - x[i];
-            w[j] = 1 / product;
+    Extended Of(TNodeSet set)
+    {
+        if (known_ & (1u << set))
+            return value_[set];
+        int count = 0, low = -1, high = -1;
+        for (int i = 0; i < kNodes; ++i) {
+            if (!(set & (1u << i)))
+                continue;
+            ++count;
+            if (low < 0 || z_[i] < z_[low])
+                low = i;
+            if (high < 0 || z_[i] > z_[high])
+                high = i;
         }
-    };
-    for (int k = 0; k < 3; ++k) {
-        weights(0, k + 1, weightD_[k]);
-        weights(1, k + 1, weightN_[k]);
-    }
-}
-
-TRealModes::TValues TRealModes::At(Extended t) const
-{
-    if (!(minGap_ * t >= kSeparated))
-        return ByMatrixExponential(t);
-    // Method: each mode as a sum of the nodes' exponentials with the weights
-    // fixed at construction; three exponentials per instant.
-    const std::array<Extended, 4> e{1, std::exp(root_[0] * t), std::exp(root_[1] * t), std::exp(root_[2] * t)};
-    TValues v;
-    for (int k = 0; k < 3; ++k) {
-        Extended d = 0, n = 0;
-        for (int j = 0; j <= k + 1; ++j) {
-            d += weightD_[k][j] * e[j];
-            n += weightN_[k][j] * e[j];
+        Extended v;
+        const Extended spread = z_[high] - z_[low];
+        if (count == 1) {
+            v = std::exp(z_[low]);
+        } else if (spread < kCluster) {
+            const Extended centre = z_[low] + spread / 2;
+            std::array<Extended, kNodes> y{};
+            int n = 0;
+            for (int i = 0; i < kNodes; ++i) {
+                if (set & (1u << i))
+                    y[n++] = z_[i] - centre;
+            }
+            v = std::exp(centre) * ClusterSeries(y.data(), count);
+        } else {
+            v = (Of(set & ~(1u << low)) - Of(set & ~(1u << high))) / spread;
         }
-        v.D[k] = d;
-        v.N[k] = n;
-    }
-    return v;
-}
-
-// Method (Opitz): for the bidiagonal matrix B with x0..x3 on the diagonal and
-// ones above it, exp(B)[i][j] is the divided difference of exp over
-// x_i..x_j. With x = (0, r1, r2, r3) t, the divided differences of exp(s t)
-// over the roots are those times a power of t. exp(B) by scaling and
-// squaring of its Taylor series; a triangular matrix with close diagonal
-// entries is where this is accurate and the recurrence of divided
-// differences is not.
-TRealModes::TValues TRealModes::ByMatrixExponential(Extended t) const
-{
-    TValues v;
-    if (t == 0) {
-        v.N[0] = 1;
+        known_ |= 1u << set;
+        value_[set] = v;
         return v;
     }
-    TMatrix b{};
-    const Extended x[kSize] = {0, root_[0] * t, root_[1] * t, root_[2] * t};
-    Extended norm = 0;
-    for (int i = 0; i < kSize; ++i) {
-        b[i][i] = x[i];
-        if (i + 1 < kSize)
-            b[i][i + 1] = 1;
-        norm = std::fmax(norm, std::fabs(x[i]) + 1);
-    }
-    int squarings = 0;
-    if (norm > kScaledNorm)
-        squarings = static_cast<int>(std::ceil(std::log2(norm / kScaledNorm)));
-    const Extended scale = std::ldexp(Extended(1), -squarings);
-    for (int i = 0; i < kSize; ++i) {
-        for (int j = i; j < kSize; ++j)
-            b[i][j] *= scale;
-    }
-    // Horner's scheme: I + B(I + B/2(I + B/3(...))).
-    TMatrix e{};
-    for (int i = 0; i < kSize; ++i)
-        e[i][i] = 1;
-    for (int k = kTaylorTerms; k >= 1; --k) {
-        TMatrix term = Product(b, e);
-        for (int i = 0; i < kSize; ++i) {
-            for (int j = i; j < kSize; ++j)
-                term[i][j] /= k;
-            term[i][i] += 1;
-        }
-        e = term;
-    }
-    for (int k = 0; k < squarings; ++k)
-        e = Product(e, e);
 
-    // exp(B)[0][k+1] = t^(k+1) [0, r1..r(k+1)] and exp(B)[1][k+1] = t^k [r1..r(k+1)].
-    Extended power = t;
+private:
+    std::array<Extended, kNodes> z_;
+    std::array<Extended, 1 << kNodes> value_{};
+    unsigned known_ = 0;
+};
+}  // namespace
+
+// Method: the divided differences of exp(s t) over the nodes are t^m times
+// those of exp over the nodes scaled by t, [x0..xm] exp(s t) =
+// t^m [x0 t .. xm t] exp; each is a Taylor series about its centre where
+// its nodes lie within 1/t of each other, else the recurrence across its
+// smallest and largest node (McCurdy, Ng and Parlett's splitting of the
+// nodes into clusters). A few exponentials and some fifty products per
+// instant, accurate to a few roundings as roots merge, at any spacing.
+TRealModes::TValues TRealModes::At(Extended t) const
+{
+    TDividedExp divided({0, root_[0] * t, root_[1] * t, root_[2] * t});
+    TValues v;
+    Extended power = 1;  // t^k
     for (int k = 0; k < 3; ++k) {
-        v.D[k] = e[0][k + 1] * power;
-        v.N[k] = e[1][k + 1] * (power / t);
+        // N[k] over r1..r(k+1) (nodes 1..k+1), D[k] over 0, r1..r(k+1).
+        const TNodeSet roots = ((1u << (k + 2)) - 1) & ~1u;
+        v.N[k] = divided.Of(roots) * power;
         power *= t;
+        v.D[k] = divided.Of(roots | 1u) * power;
     }
     return v;
 }

@@ -14,7 +14,7 @@ class TRealModes {
 public:
     TRealModes() = default;
     // Roots in 1/s, any order and multiplicity; finite.
-    explicit TRealModes(const std::array<Extended, 3>& Roots);
+    explicit TRealModes(const std::array<Extended, 3>& Roots) : root_(Roots) {}
 
     const std::array<Extended, 3>& Roots() const { return root_; }
 
@@ -28,19 +28,7 @@ public:
     TValues At(Extended t) const;
 
 private:
-    // The Taylor series of the divided differences' matrix exponential:
-    // right at any spacing of the roots, but a dozen 4x4 products per instant.
-    TValues ByMatrixExponential(Extended t) const;
-
     std::array<Extended, 3> root_{};
-    // Where the nodes 0, r1, r2, r3 are distinct: the divided differences
-    // as sums of exponentials, [x0 .. xm] exp(s t) = sum_j w_j exp(xj t)
-    // with w_j = 1/prod_(i != j) (xj - xi), weights fixed once per set of
-    // roots. weightD_[k][j] over the nodes 0..k+1 (node 0 the origin),
-    // weightN_[k][j] over the roots r1..r(k+1) (index j a root's).
-    std::array<std::array<Extended, 4>, 3> weightD_{}, weightN_{};
-    // The smallest distance between two of the nodes, 1/s; 0 where two coincide.
-    Extended minGap_ = 0;
 };
 
 }  // namespace srccalc
