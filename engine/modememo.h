@@ -3,10 +3,10 @@
 
 #include "extended.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
-#include <map>
+#include <vector>
 
 namespace srccalc {
 
@@ -20,11 +20,7 @@ namespace srccalc {
 //
 // TModes is a plain record with the instant in its member t. Entries are kept
 // in ascending t; the plot asks in ascending order, so the entry after the
-// last one used is tried before searching. They sit in a tree, not in one
-// sorted array: the operating point's integrals ask for every panel
-// doubling's nodes between the last doubling's, and inserting those into an
-// array moved its tail each time (seconds per interval of thousands of
-// panels).
+// last one used is tried before searching.
 //
 // Instants are matched by ==, which for finite non-zero values is equality
 // of the bits. Zero and non-finite instants are never kept: -0 and +0 are
@@ -32,16 +28,6 @@ namespace srccalc {
 template <class TModes>
 class TModeMemo {
 public:
-    TModeMemo() = default;
-    // The hint points into its own tree: a copy starts without one.
-    TModeMemo(const TModeMemo& Other) : entries_(Other.entries_) {}
-    TModeMemo& operator=(const TModeMemo& Other)
-    {
-        entries_ = Other.entries_;
-        next_ = entries_.end();
-        return *this;
-    }
-
     static bool Keeps(Extended t) { return std::isfinite(t) && t != 0; }
 
     // The entry for instant t, or null.
@@ -49,13 +35,13 @@ public:
     {
         if (!Keeps(t))
             return nullptr;
-        if (next_ != entries_.end() && next_->first == t)
-            return &(next_++)->second;
-        const auto it = entries_.find(t);
-        if (it == entries_.end())
+        if (next_ < entries_.size() && entries_[next_].t == t)
+            return &entries_[next_++];
+        const auto it = LowerBound(t);
+        if (it == entries_.end() || !(it->t == t))
             return nullptr;
-        next_ = std::next(it);
-        return &it->second;
+        next_ = static_cast<std::size_t>(it - entries_.begin()) + 1;
+        return &*it;
     }
 
     // Precondition: Modes.t is not stored yet. Ignored unless Keeps(Modes.t).
@@ -67,8 +53,8 @@ public:
         // view has far fewer columns.
         if (entries_.size() >= kMaxEntries)
             Clear();
-        const auto it = entries_.emplace_hint(next_, Modes.t, Modes);
-        next_ = std::next(it);
+        const auto it = entries_.insert(LowerBound(Modes.t), Modes);
+        next_ = static_cast<std::size_t>(it - entries_.begin()) + 1;
     }
 
     // Makes Cache hold the modes at t. While Remember holds (the solution is
@@ -89,20 +75,24 @@ public:
             Add(Cache);
     }
 
-    // For a new solution.
+    // For a new solution; keeps the storage.
     void Clear()
     {
         entries_.clear();
-        next_ = entries_.end();
+        next_ = 0;
     }
 
 private:
     static constexpr std::size_t kMaxEntries = 8192;
 
-    using TEntries = std::map<Extended, TModes>;
-    TEntries entries_;
-    // Where the next instant asked for most likely is.
-    typename TEntries::iterator next_ = entries_.end();
+    typename std::vector<TModes>::iterator LowerBound(Extended t)
+    {
+        return std::lower_bound(entries_.begin(), entries_.end(), t,
+                                [](const TModes& m, Extended x) { return m.t < x; });
+    }
+
+    std::vector<TModes> entries_;
+    std::size_t next_ = 0;  // where the next instant asked for most likely is
 };
 
 }  // namespace srccalc
