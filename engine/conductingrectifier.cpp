@@ -82,7 +82,7 @@ Extended ConductingRectifierInterval::EvalExpSinCos(const TExpSinCos& K, Extende
 // are not kept; afterwards they are mostly the plot's columns.
 void ConductingRectifierInterval::LoadModes(Extended t) const
 {
-    memo_.Load(cache_, t, solved_, [this](Extended x, TModes& m) {
+    memo_.Load(cache_, t, solved_ && KeepsInstants(), [this](Extended x, TModes& m) {
         switch (Form) {
         case TForm::Oscillating:
             m.expAlpha = std::exp(Alpha * x);
