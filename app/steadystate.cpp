@@ -18,7 +18,7 @@ using srccalc::TPeriodicSolve;
 
 Extended Period(const Simulation& Sim)
 {
-    return (Sim.Params.Toff + Sim.Params.Ton) * 2.0L;
+    return Sim.Params.SwitchingPeriod();
 }
 
 TSteadyPoint PointOfLastRun(const Simulation& Sim, Extended Vout)

@@ -47,7 +47,7 @@ constexpr int kMaxUnknowns = 4;
 using TVector = std::array<Extended, kMaxUnknowns>;  // v_Cres, i_h, i_2*, V'out
 using TMatrix = std::array<TVector, kMaxUnknowns>;
 
-Extended Period(const Simulation& Sim) { return (Sim.Params.Toff + Sim.Params.Ton) * 2.0L; }
+Extended Period(const Simulation& Sim) { return Sim.Params.SwitchingPeriod(); }
 
 // One period (or its first half) from the state z[0..2] at the output
 // voltage z[3]: the end state in end[0..2] and the output charge. False when

@@ -137,7 +137,7 @@ bool TRegulatedOrbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGues
     // period's output charge.
     const Extended VoltageScale = std::max(Sim.Params.Vin, std::fabs(Z[0]));
     const Extended CurrentScale = std::max({std::fabs(Z[1]), std::fabs(Z[2]), Iout});
-    const Extended ChargeScale = (Half ? 1 : 2) * (Guess.Ton + Sim.Params.Toff) * Iout;
+    const Extended ChargeScale = SwitchingPeriod(Guess.Ton, Sim.Params.Toff) / (Half ? 2 : 1) * Iout;
     const TVector UnknownScale = {VoltageScale, CurrentScale, CurrentScale, Guess.Ton};
     const TVector EquationScale = {VoltageScale, CurrentScale, CurrentScale, ChargeScale};
 
