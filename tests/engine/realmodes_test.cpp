@@ -47,8 +47,13 @@ struct TRootCase {
 };
 
 // Distinct, a close pair, a double and a triple root, a fast root far from
-// the others, and a slow root near the origin.
+// the others, and a slow root near the origin; the roots in ascending order
+// (the modes are defined for any), and a close pair of fast roots far from
+// a slow one (a cluster whose series sits at a small exponential, divided
+// across from the origin).
 const TRootCase kCases[] = {
+    {"ascending", {-9.0e4L, -3.0e4L, -1.0e4L}},
+    {"fast close pair", {-10.0L, -3.0e6L, -3.0e6L * (1 + 1e-9L)}},
     {"distinct", {-1.0e4L, -3.0e4L, -2.0e5L}},
     {"close pair", {-1.0e4L, -5.0e4L, -5.0e4L * (1 + 1e-7L)}},
     {"double", {-2.0e4L, -2.0e4L, -9.0e4L}},
