@@ -9,7 +9,10 @@
 //
 // SRCCALC_STEADY_POINTS and SRCCALC_STEADY_SEED make longer runs by hand
 // (the audit's 390 points: SRCCALC_STEADY_POINTS=390; the table of
-// outcomes is printed); the defaults are what CI runs.
+// outcomes is printed); the defaults are what CI runs. With
+// SRCCALC_STEADY_ORBITS=1 every refusal is checked against an orbit the
+// reference finds on its own (its period map iterated, the clamp searched
+// for I'out): a refusal where the reference has a stable orbit fails.
 #include "calculator.h"
 #include "operatingpoint.h"
 #include "reference_start.h"
@@ -178,6 +181,145 @@ TVerdict Judge(const TCalculatorParams& P, bool CurrentGiven, bool Exact)
     return Verdict;
 }
 
+// The reference's own periodic orbit, found without the engine: the period
+// map of the step-by-step integration iterated from a start until one
+// period closes to kOrbitClosure of its sizes. A map that settles so has a
+// stable orbit there; one that does not within kMaxOrbitPeriods decides
+// nothing (a contraction slower than 0.993 per period).
+constexpr double kOrbitClosure = 1e-9;
+constexpr int kMaxOrbitPeriods = 3000;
+
+struct TReferenceOrbit {
+    bool Found = false;
+    double Current = 0;  // the closed period's output charge over T, A
+    reference::State Start;
+    int Rectifier = 0;
+};
+
+TReferenceOrbit ReferenceOrbit(const reference::Circuit& c, const reference::State& From, int Rectifier)
+{
+    reference::Simulation Circuit(c, 0.01);
+    const double T = 2 * (c.Ton + c.Toff);
+    std::vector<double> At;
+    constexpr int kSamples = 64;
+    for (int k = 1; k < kSamples; ++k)
+        At.push_back(T * k / kSamples);
+    double IScale = std::max({1e-9, std::fabs(From.ih), std::fabs(From.i2)});
+    const double VScale = std::max({c.Vin, c.Vout, 1e-9});
+    TReferenceOrbit Orbit;
+    reference::State s = From;
+    for (int n = 0; n < kMaxOrbitPeriods; ++n) {
+        s.qOut = 0;
+        const std::vector<reference::Sample> Samples = Circuit.RunPeriod(s, Rectifier, At, IScale, VScale);
+        double IPeak = std::max({1e-9, std::fabs(s.ih), std::fabs(s.i2)}), VPeak = VScale;
+        for (const reference::Sample& S : Samples) {
+            IPeak = std::max({IPeak, std::fabs(S.i1), std::fabs(S.ih), std::fabs(S.i2)});
+            VPeak = std::max(VPeak, std::fabs(S.vCres));
+        }
+        const reference::State& e = Circuit.End();
+        const double Closure = std::max({std::fabs(e.vCres - s.vCres) / VPeak, std::fabs(e.ih - s.ih) / IPeak,
+                                         std::fabs(e.i2 - s.i2) / IPeak});
+        IScale = IPeak;
+        s = e;
+        Rectifier = Circuit.EndRectifier();
+        if (!std::isfinite(Closure))
+            break;
+        if (Closure <= kOrbitClosure) {
+            Orbit.Found = true;
+            Orbit.Current = e.qOut / T;
+            break;
+        }
+    }
+    Orbit.Start = s;
+    Orbit.Rectifier = Rectifier;
+    return Orbit;
+}
+
+// Whether the reference has a stable orbit for the point: at its clamp where
+// V'out is given; where I'out is given, at a clamp (not below the diodes'
+// drop) whose orbit carries I'out, found by regula falsi on the clamp (the
+// current falls as the clamp rises), each orbit started from the last.
+// Text: the orbit's figures, or why none was found.
+bool ReferenceHasOrbit(const TCalculatorParams& P, bool CurrentGiven, std::string& Text)
+{
+    reference::Circuit c{static_cast<double>(P.Vin),  static_cast<double>(P.VoutClamp),
+                         static_cast<double>(P.Cq1 + P.Cq2), static_cast<double>(P.Cres),
+                         static_cast<double>(P.Ls1),  static_cast<double>(P.Lh),
+                         static_cast<double>(P.Ls2),  static_cast<double>(P.R2),
+                         static_cast<double>(P.Ton),  static_cast<double>(P.Toff)};
+    reference::State Rest;
+    Rest.vCres = c.Vin / 2;
+    char Buffer[200];
+    if (!CurrentGiven) {
+        const TReferenceOrbit Orbit = ReferenceOrbit(c, Rest, 0);
+        std::snprintf(Buffer, sizeof Buffer, "orbit at V'clamp %.6g V carries %.6g A", c.Vout, Orbit.Current);
+        Text = Orbit.Found ? Buffer : "the reference's period map does not settle";
+        return Orbit.Found;
+    }
+    const double Iout = static_cast<double>(P.Iout);
+    const auto CurrentAt = [&](double Vclamp, reference::State& From, int& Rectifier, bool& Found) {
+        reference::Circuit At = c;
+        At.Vout = Vclamp;
+        const TReferenceOrbit Orbit = ReferenceOrbit(At, From, Rectifier);
+        From = Orbit.Start;
+        Rectifier = Orbit.Rectifier;
+        Found = Orbit.Found;
+        return Orbit.Current - Iout;
+    };
+    reference::State From = Rest;
+    int Rectifier = 0;
+    bool Found = false;
+    double Low = static_cast<double>(P.Ratio) * 2 * static_cast<double>(P.Vf);
+    double fLow = CurrentAt(Low, From, Rectifier, Found);
+    if (!Found) {
+        Text = "the reference's period map does not settle at the lowest clamp";
+        return false;
+    }
+    if (fLow < 0) {
+        std::snprintf(Buffer, sizeof Buffer, "the reference delivers at most %.6g A", fLow + Iout);
+        Text = Buffer;
+        return false;
+    }
+    double High = std::max(c.Vin, 2 * Low);
+    double fHigh = CurrentAt(High, From, Rectifier, Found);
+    for (int k = 0; k < 20 && Found && fHigh >= 0; ++k) {
+        Low = High, fLow = fHigh;
+        High *= 2;
+        fHigh = CurrentAt(High, From, Rectifier, Found);
+    }
+    if (!Found || fHigh >= 0) {
+        Text = "the reference's period map does not settle above the load's clamp";
+        return false;
+    }
+    int Side = 0;
+    for (int k = 0; k < 60; ++k) {
+        const double V = High - fHigh * (High - Low) / (fHigh - fLow);
+        const double f = CurrentAt(V, From, Rectifier, Found);
+        if (!Found) {
+            Text = "the reference's period map does not settle near the load's clamp";
+            return false;
+        }
+        if (std::fabs(f) <= 1e-7 * Iout) {
+            std::snprintf(Buffer, sizeof Buffer, "orbit at V'clamp %.9g V carries %.9g A", V, f + Iout);
+            Text = Buffer;
+            return true;
+        }
+        if (f > 0) {
+            Low = V, fLow = f;
+            if (Side == 1)
+                fHigh /= 2;
+            Side = 1;
+        } else {
+            High = V, fHigh = f;
+            if (Side == -1)
+                fLow /= 2;
+            Side = -1;
+        }
+    }
+    Text = "the clamp search did not settle";
+    return false;
+}
+
 // Log-uniform in [Low, High].
 double LogUniform(std::mt19937_64& Random, double Low, double High)
 {
@@ -256,9 +398,11 @@ TEST(SteadyAnswers, EveryAnswerIsAPeriodTheReferenceConfirms)
     for (int i = 0; i < Count; ++i)
         Cases.push_back(RandomCase(Random, i));
 
-    // Outcomes per mode: right, wrong, refused.
+    // Outcomes per mode: right, wrong, refused (with SRCCALC_STEADY_ORBITS
+    // set, each refusal is weighed against the reference's own orbit).
+    const bool CheckOrbits = EnvironmentNumber("SRCCALC_STEADY_ORBITS", 0) != 0;
     std::map<std::string, int> Table[2];
-    std::map<std::string, int> RefusalReasons[2];
+    std::map<std::string, int> RefusalReasons[2], NoOrbit[2];
     for (const TCase& Case : Cases) {
         for (int Mode = 0; Mode < 2; ++Mode) {
             const bool Exact = Mode == 1;
@@ -274,22 +418,36 @@ TEST(SteadyAnswers, EveryAnswerIsAPeriodTheReferenceConfirms)
                               << ", residual " << static_cast<double>(V.View.SteadyFigures.Residual) << ")";
                 break;
             case TKind::Refused: {
-                ++Table[Mode]["refused"];
                 // The reason's kind, without its numbers.
                 std::string Kind = V.Why.substr(0, V.Why.find_first_of("0123456789("));
                 ++RefusalReasons[Mode][Kind];
+                if (!CheckOrbits) {
+                    ++Table[Mode]["refused"];
+                    break;
+                }
+                std::string Orbit;
+                if (ReferenceHasOrbit(Case.P, Case.CurrentGiven, Orbit)) {
+                    ++Table[Mode]["refused, orbit exists"];
+                    ADD_FAILURE() << Where << ": refused (" << V.Why << ") where the reference finds an "
+                                  << Orbit;
+                } else {
+                    ++Table[Mode]["refused, no orbit"];
+                    ++NoOrbit[Mode][Orbit.substr(0, Orbit.find_first_of("0123456789("))];
+                }
                 break;
             }
             }
         }
     }
-    if (Count != kDefaultPoints) {
+    if (Count != kDefaultPoints || CheckOrbits) {
         for (int Mode = 0; Mode < 2; ++Mode) {
             std::printf("%s:\n", Mode ? "exact solve on" : "exact solve off");
             for (const auto& [Class, N] : Table[Mode])
                 std::printf("  %-20s %d\n", Class.c_str(), N);
             for (const auto& [Reason, N] : RefusalReasons[Mode])
                 std::printf("    refused %3d: %s\n", N, Reason.c_str());
+            for (const auto& [Reason, N] : NoOrbit[Mode])
+                std::printf("    no orbit %3d: %s\n", N, Reason.c_str());
         }
     }
 }
