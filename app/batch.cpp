@@ -108,6 +108,21 @@ QByteArray CsvNumber(Extended Value)
     return std::isfinite(Value) ? TJsonWriter::NumberText(Value) : QByteArray();
 }
 
+// What the window's recompute object gave, with the given output voltage
+// read from the field the user types it in.
+TBatchState WindowState(const MainWindow& Form)
+{
+    TBatchState State = TBatchReport::StateOf(Form.Model());
+    // Reading a field is no input of a recompute, so the recompute's
+    // input-error flag stays.
+    const bool SavedInputError = InputError;
+    State.VoutSecondaryGiven = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
+                                   ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / Form.Sim().Params.Ratio
+                                   : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
+    InputError = SavedInputError;
+    return State;
+}
+
 // The gain curves or the ZVS map as the window's design view draws them.
 QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
 {
@@ -469,7 +484,7 @@ void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
         TIniFile Ini(SettingsPath);
         for (const TBatchSetting& Setting : Options.Settings)
             Ini.WriteString(Setting.Section, Setting.Key, Setting.Value);
-        TParamFile::ToWindow(TParameterSet::Read(Ini), Form);
+        Form.ShowParameterSet(TParameterSet::Read(Ini));
     }
 
     // The recompute below runs the view; selecting it must not run it once
@@ -485,15 +500,16 @@ void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
         Form.PlotWidget()->resize(Options.PngSize);
     if (!Options.LogPath.isEmpty()) {
         Form.Switch(TWindowSwitch::Log)->setChecked(true);
-        Form.Sim.Log.clear();  // the log covers this run only
+        Form.Sim().Log.clear();  // the log covers this run only
     }
     Form.Recompute(nullptr);
 }
 
 TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
 {
-    return DesignAt(Form.Sim, Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
-                    Options, [&Form] { Form.Recompute(nullptr); }, [&Form] { return Form.OperatingPoint; });
+    return DesignAt(Form.Sim(), Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
+                    Options, [&Form] { Form.Recompute(nullptr); },
+                    [&Form] { return Form.LastResult().OperatingPoint; });
 }
 
 TBatchDesign TBatchRun::RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
@@ -637,8 +653,8 @@ QByteArray TBatchRun::RangeTable(const TOperatingRange& Range)
 
 QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
-    return ResultText(TBatchReport::StateOf(Form), Options, Design,
-                      Form.SimulationStopwatch.Milliseconds(), Form.DrawingStopwatch.Milliseconds());
+    return ResultText(WindowState(Form), Options, Design, Form.LastView().Simulation.Milliseconds(),
+                      Form.DrawingTime().Milliseconds());
 }
 
 QByteArray TBatchRun::Result(const TBatchState& State, const TBatchOptions& Options, const TBatchDesign& Design)
@@ -667,7 +683,7 @@ bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, con
     if (Options.ExportConfigured)
         Attempt([&] { Form.StartExport(nullptr); });
     if (!Options.LogPath.isEmpty())
-        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Form.Sim)); });
+        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Form.Sim())); });
     if (!Options.PngPath.isEmpty())
         Attempt([&] {
             WriteFileAtomically(Options.PngPath, Design.Gain || Design.Zvs || Design.Range ? DesignPngOf(Design, Options)

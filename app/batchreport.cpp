@@ -1,13 +1,10 @@
 #include "batchreport.h"
 
-#include "mainwindow.h"
+#include "recompute.h"
 #include "enginenames.h"
 #include "inputparse.h"
 #include "jsonwriter.h"
 
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QRadioButton>
 
 #include <cmath>
 
@@ -444,27 +441,16 @@ void TBatchReport::WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Exte
     Json.EndObject();
 }
 
-QStringList TBatchReport::InputErrors(const MainWindow& Form)
+TBatchState TBatchReport::StateOf(const TRecompute& Model)
 {
-    return Form.LastParams().ErrorNames();
-}
-
-TBatchState TBatchReport::StateOf(const MainWindow& Form)
-{
+    const TRecomputeResult& Result = Model.Result();
     TBatchState State;
-    State.Sim = &Form.Sim;
-    State.Params = Form.LastParams();
-    State.View = Form.LastView();
-    State.OperatingPoint = Form.OperatingPoint;
-    State.Losses = Form.Losses;
-    State.CurrentGiven = Form.Option(TWindowOption::IoutGiven)->isChecked();
-    // Reading a field is no input of a recompute, so the recompute's
-    // input-error flag stays.
-    const bool SavedInputError = InputError;
-    State.VoutSecondaryGiven = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
-                                   ? ParseValue(Form.Field(TInputField::Vout)->text(), nullptr) / Form.Sim.Params.Ratio
-                                   : ParseValue(Form.Field(TInputField::VoutSecondary)->text(), nullptr);
-    InputError = SavedInputError;
+    State.Sim = &Model.Sim();
+    State.Params = Result.Params;
+    State.View = Result.View;
+    State.OperatingPoint = Result.OperatingPoint;
+    State.Losses = Result.Losses;
+    State.CurrentGiven = Result.Request.CurrentGiven;
     return State;
 }
 

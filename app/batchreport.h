@@ -14,8 +14,8 @@
 
 namespace srccalc {
 
-class MainWindow;
 class TJsonWriter;
+class TRecompute;
 
 // What the result reports of one recompute besides the engine's own state,
 // from the window or from the calculator model alone.
@@ -35,8 +35,9 @@ struct TBatchState {
 
 class TBatchReport {
 public:
-    // The state of the window's last recompute.
-    static TBatchState StateOf(const MainWindow& Form);
+    // The state of a recompute object's last recompute; VoutSecondaryGiven
+    // is the caller's, who knows the field it was typed in.
+    static TBatchState StateOf(const TRecompute& Model);
 
     // Writes the members of the result into the open object of Json:
     // "view", "params", "vout", "vout_estimate", "vout_secondary",
@@ -44,12 +45,8 @@ public:
     // "params_invalid", "input_errors", "operating_point" (null with
     // "operating_point_reason" when there is none), "losses" when a loss
     // input is set (null with "losses_reason" when there are none),
-    // "intervals" and, for the load sweep only, "sweep". Reads the engine's state and Form after a recompute.
+    // "intervals" and, for the load sweep only, "sweep". Reads the engine's state after a recompute.
     static void WriteMembers(TJsonWriter& Json, const TBatchState& State, TBatchView View);
-    static void WriteMembers(TJsonWriter& Json, const MainWindow& Form, TBatchView View)
-    {
-        WriteMembers(Json, StateOf(Form), View);
-    }
 
     // "gain": frequencies, loads, the series resonance, and per load the
     // exact and FHA V'out, the ZVS flags, the larger turn-on voltage and
@@ -72,10 +69,6 @@ public:
     // "solve_ton": the target and Ton, frequency, V'out and "operating_point"
     // of the period found, or "error".
     static void WriteTonSolve(TJsonWriter& Json, const TTonSolve& Solve, Extended Target);
-
-    // The inputs that the last recompute could not read, by their names in
-    // the parameter file ("Vin", "Ls2", "Steps", ...), in the file's order.
-    static QStringList InputErrors(const MainWindow& Form);
 };
 
 }  // namespace srccalc

@@ -1,43 +1,32 @@
 #include "exportpage.h"
 
-#include "mainwindow.h"
-#include "exportfile.h"
+#include "Graph2D.h"
 
 #include <QBuffer>
-#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QSpinBox>
 
 namespace srccalc {
 
-QString TExportPage::BaseDir()
+QString TExportPage::BaseDir(const QString& ParameterFile)
 {
     // The parameter file's folder; without a file, the folder the program
     // was started in.
-    return SettingsPath.isEmpty() ? QDir::currentPath() : QFileInfo(SettingsPath).absolutePath();
+    return ParameterFile.isEmpty() ? QDir::currentPath() : QFileInfo(ParameterFile).absolutePath();
 }
 
-QString TExportPage::Run(MainWindow& Form)
+QString TExportPage::Run(const TExportRequest& Request, TGraph2D& Plot)
 {
-    const QString Base = BaseDir();
-    // The current and voltage in the name are the secondary-side values,
-    // whichever set of fields is shown.
-    const TExportFile File(Base, Form.Field(TInputField::ExportPath)->text(),
-                           {Form.Field(TInputField::ExportName)->text(), Form.Field(TInputField::Vin)->text(),
-                            Form.Field(TInputField::IoutSecondary)->text(), Form.Field(TInputField::VoutSecondary)->text(),
-                            Form.FrequencyText()});
+    const TExportFile File(BaseDir(Request.ParameterFile), Request.Folder, Request.Name);
 
     // Removed before the new table is written, so a file of the same name
     // is replaced as well.
-    if (Form.Switch(TWindowSwitch::AutoDelete)->isChecked())
-        File.DeleteEarlier(SettingsPath);
+    if (Request.DeleteEarlier)
+        File.DeleteEarlier(Request.ParameterFile);
 
     QBuffer Table;
     Table.open(QIODevice::WriteOnly);
-    Form.PlotWidget()->ExportTable(Table, Form.ExportResolution()->value());
+    Plot.ExportTable(Table, Request.Resolution);
     File.Write(Table.data());
     return File.FilePath();
 }

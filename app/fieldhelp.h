@@ -2,16 +2,19 @@
 // valid range, the range from the model's table).
 #pragma once
 
+#include "windowcontrols.h"
+
 #include <QString>
 
 namespace srccalc {
 
-class MainWindow;
-
 class TFieldHelp {
 public:
-    // Sets the tooltip of every input field of Form.
-    static void SetToolTips(MainWindow& Form);
+    // The tooltip of the field Id; every text field has one.
+    static QString ToolTip(TInputField Id);
+    // The tooltips of the resonance slider and the export's resolution.
+    static QString ResonanceToolTip();
+    static QString ExportResolutionToolTip();
 };
 
 }  // namespace srccalc

@@ -1,13 +1,12 @@
 #include "findton.h"
 
 #include "Graph2D.h"
-#include "mainwindow.h"
 #include "enginenames.h"
 #include "gaincurve.h"
 #include "inputparse.h"
 #include "messagereport.h"
+#include "recompute.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +27,7 @@ constexpr std::uint8_t ShownDigits = 4;
 
 }  // namespace
 
-TFindTon::TFindTon(MainWindow& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
+TFindTon::TFindTon(TTonForm& Form, QWidget* Parent) : QWidget(Parent), Form(Form)
 {
     auto* Row = new QHBoxLayout(this);
     Row->setContentsMargins(0, 0, 0, 0);
@@ -55,13 +54,15 @@ TFindTon::TFindTon(MainWindow& Form, QWidget* Parent) : QWidget(Parent), Form(Fo
 void TFindTon::Find()
 {
     // The fields as they stand, the last edit included.
-    Form.Recompute(nullptr);
-    if (InputError || Form.Sim.ParamsInvalid || IsNaNValue(Form.Vf)) {
+    TRecompute& Model = Form.RecomputeNow();
+    srccalc::Simulation& Sim = Model.Sim();
+    const TCalculatorParams& Read = Model.Result().Params;
+    if (InputError || Sim.ParamsInvalid || IsNaNValue(Read.Vf)) {
         TMessageReport::ShowError(
             QStringLiteral("Find Ton: an input field cannot be read or is out of range"));
         return;
     }
-    if (Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked()) {
+    if (Form.TankFollowsTiming()) {
         TMessageReport::ShowError(QStringLiteral(
             "Find Ton: Cres follows Ton (\"auto\" beside Cres); the on-time for a voltage needs "
             "a fixed tank"));
@@ -76,24 +77,24 @@ void TFindTon::Find()
     }
 
     TGainRequest Request;
-    Request.FMin = SeriesResonance(Form.Sim) / 2;
-    Request.FMax = 2 * SeriesResonance(Form.Sim);
+    Request.FMin = SeriesResonance(Sim) / 2;
+    Request.FMax = 2 * SeriesResonance(Sim);
     Request.Points = ScanPoints;
-    Request.Ratio = Form.Sim.Params.Ratio;
-    Request.Vf = Form.Vf;
+    Request.Ratio = Sim.Params.Ratio;
+    Request.Vf = Read.Vf;
     // The message box writes its figures as the window does: four digits
     // and a prefix letter.
     const TTonSolve Solve =
-        SolveTon(Form.Sim, Target, Form.Iout, Request, [](Extended Value, const QString& Unit) {
+        SolveTon(Sim, Target, Read.Iout, Request, [](Extended Value, const QString& Unit) {
             return TGraph2D::FormatWithUnit(static_cast<double>(Value), ShownDigits, Unit);
         });
     if (!Solve.Found) {
-        Form.Recompute(nullptr);  // the engine as the window shows it again
+        Form.RecomputeNow();  // the engine as the window shows it again
         TMessageReport::ShowError(QStringLiteral("Find Ton: ") + Solve.Error);
         return;
     }
-    Form.Field(TInputField::Ton)->setText(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
-    Form.Recompute(nullptr);
+    Form.WriteTon(TGraph2D::FormatSI(static_cast<double>(Solve.Ton), TonDigits));
+    Form.RecomputeNow();
 }
 
 }  // namespace srccalc

@@ -1,9 +1,10 @@
 // "Find Ton" on the Clocking page: the on-time at which the exact steady
 // state gives a wanted V'out (secondary side, behind the rectifier) at the
 // load in the I'out field, with the dead time held; the Ton field is set to
-// it and the window recomputes.
+// it and the form recomputes.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class QLineEdit;
@@ -11,11 +12,25 @@ class QPushButton;
 
 namespace srccalc {
 
-class MainWindow;
+class TRecompute;
+
+// What Find Ton asks of the form it sits on.
+class TTonForm {
+public:
+    // Reads the fields and recomputes at once; the model as it then stands.
+    virtual TRecompute& RecomputeNow() = 0;
+    // Whether Cres follows the timing ("auto" beside Cres).
+    virtual bool TankFollowsTiming() const = 0;
+    // Writes the on-time into its field as the user would.
+    virtual void WriteTon(const QString& Text) = 0;
+
+protected:
+    ~TTonForm() = default;
+};
 
 class TFindTon : public QWidget {
 public:
-    TFindTon(MainWindow& Form, QWidget* Parent);
+    TFindTon(TTonForm& Form, QWidget* Parent);
 
     QLineEdit* EditTarget = nullptr;  // wanted V'out, V
     QPushButton* ButtonFind = nullptr;
@@ -25,7 +40,7 @@ public:
     void Find();
 
 private:
-    MainWindow& Form;
+    TTonForm& Form;
 };
 
 }  // namespace srccalc

@@ -5,6 +5,7 @@
 #include "designview.h"
 #include "exportpage.h"
 #include "fieldhelp.h"
+#include "recompute.h"
 #include "findton.h"
 #include "enginenames.h"
 #include "inputparse.h"
@@ -68,7 +69,6 @@ constexpr int DesignHeight = 271;
 constexpr int ValueFieldWidth = 56;
 constexpr int PlotPaneHeight = 420;
 
-constexpr int RecomputeDelayMs = 500;
 // Significant digits of the values the window shows.
 constexpr std::uint8_t ShownDigits = 4;
 constexpr int ExportHoldMs = 1000;
@@ -114,7 +114,10 @@ MainWindow::MainWindow(QWidget* parent)
     BuildLossesPage();
     ConnectEvents();
     NameControls();
-    TFieldHelp::SetToolTips(*this);
+    for (int Id = 0; Id <= static_cast<int>(TInputField::ExportName); ++Id)
+        Field(static_cast<TInputField>(Id))->setToolTip(TFieldHelp::ToolTip(static_cast<TInputField>(Id)));
+    ResonanceSlider->setToolTip(TFieldHelp::ResonanceToolTip());
+    SpinEditExportResolution->setToolTip(TFieldHelp::ExportResolutionToolTip());
     CreatePlotAndStart(this);
     MarkSaved();
     WatchEdits();
@@ -198,6 +201,47 @@ TGraph2D* MainWindow::LossChartWidget() const
     return LossSweepChart->Chart();
 }
 
+TGraph2D::TLine* MainWindow::SweepLine(TSweepLine Which) const
+{
+    switch (Which) {
+    case TSweepLine::Vout: return LineVout;
+    case TSweepLine::VSwitchOn: return LineVSwitchOn;
+    case TSweepLine::ISwitchOn: return LineISwitchOn;
+    case TSweepLine::ISwitchOff: return LineISwitchOff;
+    }
+    throw std::logic_error("no such sweep line");
+}
+
+TExportRequest MainWindow::ExportRequest() const
+{
+    TExportRequest Request;
+    Request.ParameterFile = SettingsPath;
+    Request.Folder = EditExportPath->text();
+    // The current and voltage in the name are the secondary-side values,
+    // whichever set of fields is shown.
+    Request.Name = {EditExportName->text(), EditVin->text(), EditIoutSecondary->text(),
+                    EditVoutSecondary->text(), FrequencyText()};
+    Request.Resolution = SpinEditExportResolution->value();
+    Request.DeleteEarlier = CheckBoxAutoDel->isChecked();
+    return Request;
+}
+
+TRecompute& MainWindow::RecomputeNow()
+{
+    Recompute(nullptr);
+    return *Recomputer;
+}
+
+bool MainWindow::TankFollowsTiming() const
+{
+    return CresFollowsTiming->isChecked();
+}
+
+void MainWindow::WriteTon(const QString& Text)
+{
+    EditTon->setText(Text);
+}
+
 QString MainWindow::FrequencyText() const
 {
     return LabelSwitchingFrequency->text();
@@ -212,7 +256,7 @@ void MainWindow::NameControls()
         {ExportPage, "ExportPage"}, {LogPage, "LogPage"}, {LossesPage, "LossesPage"},
         {MenuOpen, "MenuOpen"}, {MenuSave, "MenuSave"}, {MenuSaveAs, "MenuSaveAs"},
         {MenuSavePicture, "MenuSavePicture"}, {MenuCopyPicture, "MenuCopyPicture"},
-        {MenuQuit, "MenuQuit"}, {RecomputeTimer, "RecomputeTimer"},
+        {MenuQuit, "MenuQuit"}, {Recomputer, "Recomputer"},
         {ExportHoldTimer, "ExportHoldTimer"},
         {Circuit, "Circuit"}, {TransformerCircuit, "TransformerCircuit"},
         {LabelVin, "LabelVin"}, {LabelVinUnit, "LabelVinUnit"}, {LabelCq1Unit, "LabelCq1Unit"},
@@ -248,8 +292,8 @@ MainWindow::~MainWindow()
         Design->Stop();
     // The intervals' waveforms and markers unregister from Plot, which must
     // still exist; the child widgets go after this body.
-    Sim.ClearStates();
-    Sim.Observer = nullptr;
+    Sim().ClearStates();
+    Sim().Observer = nullptr;
 }
 
 void MainWindow::BuildFrame()
@@ -315,10 +359,7 @@ void MainWindow::BuildFrame()
            menuBar()->sizeHint().height() + PlotPaneHeight + PlotPagesSplitter->handleWidth() +
                DesignHeight + TabBarHeight + PageFrame);
 
-    RecomputeTimer = new QTimer(this);
-    RecomputeTimer->setSingleShot(true);
-    RecomputeTimer->setInterval(RecomputeDelayMs);
-    RecomputeTimer->setTimerType(Qt::PreciseTimer);
+    Recomputer = new TRecompute(this);
 
     ExportHoldTimer = new QTimer(this);
     ExportHoldTimer->setSingleShot(true);
@@ -706,7 +747,8 @@ void MainWindow::ConnectEvents()
                 TMessageReport::Guard([&] { RunView(View); });
         });
 
-    Bind(RecomputeTimer, &QTimer::timeout, &MainWindow::Recompute);
+    Bind(Recomputer, &TRecompute::Due, &MainWindow::Recompute);
+    connect(Recomputer, &TRecompute::Computed, this, &MainWindow::ShowResult);
     Bind(ExportHoldTimer, &QTimer::timeout, &MainWindow::EndExportHold);
     Bind(ButtonExport, &QPushButton::clicked, &MainWindow::StartExport);
     Bind(MenuOpen, &QAction::triggered, &MainWindow::OpenFile);
@@ -728,7 +770,7 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     Plot = new TGraph2D(PanelPlot);
     PlotLayout->addWidget(Plot, 0, 0);
     IntervalPlot = std::make_unique<TIntervalPlot>(Plot);
-    Sim.Observer = IntervalPlot.get();
+    Sim().Observer = IntervalPlot.get();
     LossSweepChart = std::make_unique<TLossChart>(PanelPlot);
     LossSweepChart->Chart()->setObjectName(QStringLiteral("LossChart"));
     LossSweepChart->Chart()->hide();
@@ -762,7 +804,7 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     Plot->ReadoutNote = [this](Extended t) {
         if (LossSweepViewButton->isChecked())
             return QString();
-        for (const auto& Interval : Sim.States)
+        for (const auto& Interval : Sim().States)
             if (Interval && Interval->TStart <= t && t <= Interval->TEnd)
                 return QStringLiteral("state ") +
                        QString::fromStdString(srccalc::Simulation::StateName(Interval->State));
@@ -779,13 +821,9 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     for (TGraph2D::TLine* Line : LossLines())
         Line->AutoRange = true;
 
-    Sim.ShowMessage = [](const std::string& Text) {
+    Sim().ShowMessage = [](const std::string& Text) {
         TMessageReport::ShowMessage(QString::fromStdString(Text));
     };
-    // The engine's log lines and messages write numbers with the user's
-    // separator, which the core learns here.
-    DecimalSeparator();
-    Sim.EngineInit();
 
     EditErr->raise();
     SetUpPictureLayout();
@@ -806,7 +844,7 @@ void MainWindow::ReleaseIntervals(QObject* /*Sender*/)
 {
     if (Design)
         Design->Stop();
-    Sim.ClearStates();
+    Sim().ClearStates();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -828,7 +866,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::HasUnsavedEdits() const
 {
-    TParameterSet Now = TParamFile::FromWindow(*this);
+    TParameterSet Now = ParameterSet();
     TParameterSet Saved = SavedInputs;
     const auto Derived = [](bool NowDerived, bool SavedDerived, QString& NowValue, QString& SavedValue) {
         if (NowDerived && SavedDerived)
@@ -843,7 +881,7 @@ bool MainWindow::HasUnsavedEdits() const
 
 void MainWindow::MarkSaved()
 {
-    SavedInputs = TParamFile::FromWindow(*this);
+    SavedInputs = ParameterSet();
     ShowFileState();
 }
 
@@ -876,9 +914,9 @@ bool MainWindow::MayLoseEdits(const QString& Action)
 {
     // An edit of a secondary-side field reaches the stored primary value
     // with the recompute, which may still be waiting for its timer.
-    if (RecomputeTimer->isActive()) {
-        RecomputeTimer->stop();
-        TMessageReport::Guard([this] { Recompute(RecomputeTimer); });
+    if (Recomputer->Waiting()) {
+        Recomputer->Cancel();
+        TMessageReport::Guard([this] { Recompute(Recomputer); });
     }
     ShowFileState();
     if (!HasUnsavedEdits())
@@ -937,8 +975,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::ScheduleRecompute(QObject* /*Sender*/)
 {
-    RecomputeTimer->stop();
-    RecomputeTimer->start();
+    Recomputer->Schedule();
 }
 
 void MainWindow::ShowValue(QLineEdit* Field, Extended x)
@@ -951,39 +988,29 @@ std::array<TGraph2D::TLine*, 4> MainWindow::LossLines() const
     return {LineVout, LineVSwitchOn, LineISwitchOn, LineISwitchOff};
 }
 
-Extended MainWindow::RectifierDrop() const
-{
-    return Multiply(Multiply(Sim.Params.Ratio, 2), Vf);
-}
-
 void MainWindow::ShowOperatingPoint(bool TimeView)
 {
     PanelOperatingPoint->setVisible(TimeView);
-    OperatingPoint = TCalculator::OperatingPoint(Sim, TimeView, Vf);
-    Losses = TCalculator::LossBudget(Sim, Params, OperatingPoint);
+    const TRecomputeResult& Result = LastResult();
+    const TViewResult& View = Result.View;
     if (TimeView)
-        PanelOperatingPoint->ShowPoint(OperatingPoint, SteadyShown ? ViewResult.SteadyMethod : QString(),
-                                       SteadyShown ? SteadyNotice : QString(), Losses, Params.Losses.Any());
+        PanelOperatingPoint->ShowPoint(Result.OperatingPoint, View.SteadyShown ? View.SteadyMethod : QString(),
+                                       View.SteadyShown ? View.SteadyNotice : QString(), Result.Losses,
+                                       Result.Params.Losses.Any());
 }
 
 Extended MainWindow::SwitchingPeriod() const
 {
-    return Multiply(2, Add(Sim.Params.Ton, Sim.Params.Toff));
+    return Multiply(2, Add(Sim().Params.Ton, Sim().Params.Toff));
 }
 
 Extended MainWindow::ScheduledPeriodEnd() const
 {
-    return Add(Add(Add(Sim.Params.Ton, Sim.Params.Toff), Sim.Params.Ton), Sim.Params.Toff);
+    return Add(Add(Add(Sim().Params.Ton, Sim().Params.Toff), Sim().Params.Ton), Sim().Params.Toff);
 }
 
-void MainWindow::Recompute(QObject* Sender)
+TCalculatorInputs MainWindow::ReadInputs(bool Transformed)
 {
-    RecomputeTimer->stop();
-    InputError = false;
-
-    // The fields as the model reads them: whichever set of the four
-    // transformed values is shown is read; the other is rewritten below.
-    const bool Transformed = CheckBoxTransform->isChecked();
     TCalculatorInputs Inputs;
     const auto Typed = [](const QLineEdit* Field) {
         return TTypedValue{Field->text(), false, Field->isReadOnly()};
@@ -1021,20 +1048,27 @@ void MainWindow::Recompute(QObject* Sender)
         Inputs.Vout = VoutTwin->Input(RatioTyped);
         Inputs.Iout = IoutTwin->Input(RatioTyped);
     }
+    return Inputs;
+}
 
-    Params = TCalculator::Read(Inputs);
-    const TCalculatorParams& P = Params;
+void MainWindow::Recompute(QObject* Sender)
+{
+    Recomputer->Cancel();
+    InputError = false;
+
+    // The fields as the model reads them: whichever set of the four
+    // transformed values is shown is read; the other is rewritten below.
+    const bool Transformed = CheckBoxTransform->isChecked();
+    const TCalculatorInputs Inputs = ReadInputs(Transformed);
+
+    // The engine holds the parameters before the fields derived from them
+    // are written, which may end the recompute through the error report.
+    const TCalculatorParams& P = Recomputer->Read(Inputs);
     const Extended u = P.Ratio;
-    Iout = P.Iout;
-    Vf = P.Vf;
-    Steps = P.Steps;
     // A value out of its range is no unreadable field: the notice names it.
     InputError = InputError || std::any_of(P.Errors.begin(), P.Errors.end(),
                                            [](const TInputError& Error) { return !Error.OutOfRange; });
     MarkReadFields(P, Transformed);
-    // The engine holds the parameters before the fields derived from them
-    // are written, which may end the recompute through the error report.
-    TCalculator::ApplyToEngine(Sim, P);
 
     if (Inputs.Cq2FollowsCq1)
         EditCq2->setText(EditCq1->text());
@@ -1053,7 +1087,7 @@ void MainWindow::Recompute(QObject* Sender)
         if (Usable("Vout"))
             VoutTwin->Show(Divide(P.VoutGiven, u), u, ShownDigits);
         if (Usable("Iout"))
-            IoutTwin->Show(Multiply(u, Iout), u, ShownDigits);
+            IoutTwin->Show(Multiply(u, P.Iout), u, ShownDigits);
     } else {
         if (!Inputs.Ls2FollowsLs1 && Usable("Ls2"))
             Ls2Twin->Accept(Inputs.Ls2, P.Ls2, u);
@@ -1080,7 +1114,7 @@ void MainWindow::Recompute(QObject* Sender)
         LabelSwitchingFrequency->setText(QString());
 
     // The fields written above have re-armed the timer through their change events.
-    RecomputeTimer->stop();
+    Recomputer->Cancel();
 
     RunView(Sender);
 
@@ -1197,10 +1231,6 @@ void MainWindow::RunView(QObject* Sender)
     }
     ShowDesignPane(false);
 
-    // A run replaces a rejected timing by the defaults, so whether the timing
-    // was readable is decided before any run.
-    const bool TimingParsed = !IsNaNValue(Sim.Params.Ton) && !IsNaNValue(Sim.Params.Toff);
-
     for (TGraph2D::TLine* Line : LossLines())
         Line->Visible = false;
     TimeLegend->show();
@@ -1215,24 +1245,27 @@ void MainWindow::RunView(QObject* Sender)
     Request.NoSteadyStateText = NoSteadyStateText();
 
     DrawingStopwatch.Reset();
-    ViewResult = TCalculator::RunView(Sim, Params, Request);
-    const TViewResult& Result = ViewResult;
+    // The result comes back through Computed, to ShowResult.
+    ShownSender = Sender;
+    Recomputer->Run(Request);
+}
+
+void MainWindow::ShowResult(const TRecomputeResult& Shown)
+{
+    QObject* const Sender = ShownSender;
+    const TViewRequest& Request = Shown.Request;
+    const TViewResult& Result = Shown.View;
     if (Result.InputsRefused) {
         ShowRefusedInputs(Sender, Request);
         return;
     }
-    VoutEstimate = Result.VoutEstimate;
-    SteadyFigures = Result.SteadyShown ? Result.SteadyFigures : SteadyFigures;
-    SteadyShown = Result.SteadyShown;
-    SteadyNotice = Result.SteadyNotice;
-    IoutDelivered = Result.IoutDelivered;
-    SimulationStopwatch = Result.Simulation;
+    const bool TimingParsed = Shown.TimingRead;
 
     Extended ViewEnd = 0;  // right end of the time or current axis
     if (Request.View == TCalculatorView::Steady && Request.CurrentGiven) {
         if (!Result.NoSteadyState) {
             ShowValue(EditVout, Result.VoutBehind);
-            VoutTwin->Show(Divide(Result.VoutBehind, Sim.Params.Ratio), Sim.Params.Ratio, ShownDigits);
+            VoutTwin->Show(Divide(Result.VoutBehind, Sim().Params.Ratio), Sim().Params.Ratio, ShownDigits);
         } else {
             VoutTwin->Clear();
         }
@@ -1255,7 +1288,7 @@ void MainWindow::RunView(QObject* Sender)
         for (std::size_t k = 0; k < Steps; ++k) {
             const TSweepPoint& Point = Result.Sweep[k];
             SweepCurrents[k] = Point.Iout;
-            const Extended Load = SecondaryLoad ? Multiply(Point.Iout, Sim.Params.Ratio) : Point.Iout;
+            const Extended Load = SecondaryLoad ? Multiply(Point.Iout, Sim().Params.Ratio) : Point.Iout;
             LineVout->Points[k] = {Load, Point.Vout};
             LineVSwitchOn->Points[k] = {Load, Point.VOnMax};
             LineISwitchOn->Points[k] = {Load, Point.IOnMax};
@@ -1264,16 +1297,17 @@ void MainWindow::RunView(QObject* Sender)
         // The last point's intervals would stay on the plot, and "auto
         // zoom" would fit the axes to their i_1(0) and v_mid(0) instead of
         // to the curves.
-        TIntervalPlot::ShowStatesOnPlot(Sim, false);
+        TIntervalPlot::ShowStatesOnPlot(Sim(), false);
         for (TGraph2D::TLine* Line : LossLines())
             Line->Visible = true;
-        ViewEnd = SecondaryLoad ? Multiply(Iout, Sim.Params.Ratio) : Iout;
+        const Extended Iout = Shown.Params.Iout;
+        ViewEnd = SecondaryLoad ? Multiply(Iout, Sim().Params.Ratio) : Iout;
         TimeLegend->hide();
         LossSweepLegend->show();
-        const bool LossesAsked = Params.Losses.Any();
+        const bool LossesAsked = Shown.Params.Losses.Any();
         LossSweepChart->Chart()->setVisible(LossesAsked);
         if (LossesAsked && std::isfinite(ViewEnd))
-            LossSweepChart->Show(Result.Sweep, SecondaryLoad, Sim.Params.Ratio, ViewEnd);
+            LossSweepChart->Show(Result.Sweep, SecondaryLoad, Sim().Params.Ratio, ViewEnd);
     }
     if (Request.View != TCalculatorView::LossSweep)
         LossSweepChart->Chart()->hide();
@@ -1281,10 +1315,10 @@ void MainWindow::RunView(QObject* Sender)
     // An interval that a time view reuses in place may come from a sweep,
     // which hid it.
     if (!LossSweepViewButton->isChecked())
-        TIntervalPlot::ShowStatesOnPlot(Sim, true);
+        TIntervalPlot::ShowStatesOnPlot(Sim(), true);
 
     // EditVout and EditVoutSecondary re-armed the timer.
-    RecomputeTimer->stop();
+    Recomputer->Cancel();
 
     TGraph2D::TAxis& Horizontal = *Plot->XAxes[0];
     if (LossSweepViewButton->isChecked()) {
@@ -1314,8 +1348,8 @@ void MainWindow::RunView(QObject* Sender)
 
     // The red line is for failures; how a shown result was found is the
     // operating-point panel's information.
-    if (!Sim.ErrorText.empty()) {
-        EditErr->setText(QString::fromStdString(Sim.ErrorText));
+    if (!Sim().ErrorText.empty()) {
+        EditErr->setText(QString::fromStdString(Sim().ErrorText));
         EditErr->show();
     } else {
         EditErr->hide();
@@ -1325,19 +1359,14 @@ void MainWindow::RunView(QObject* Sender)
 void MainWindow::ShowRefusedInputs(QObject* Sender, const TViewRequest& Request)
 {
     // Nothing ran: no waveform, no figure, and the red line names the inputs.
-    VoutEstimate = NaNValue();
-    SteadyShown = false;
-    SteadyNotice.clear();
-    IoutDelivered = NaNValue();
-    SimulationStopwatch = ViewResult.Simulation;
     if (Request.View == TCalculatorView::Steady && Request.CurrentGiven)
         VoutTwin->Clear();
     LastViewEnd = NaNValue();
-    RecomputeTimer->stop();
+    Recomputer->Cancel();
     DrawingStopwatch.Time([&] { Plot->Redraw(Sender); });
     ShowOperatingPoint(Request.View != TCalculatorView::LossSweep);
     ShowIoutDelivered();
-    EditErr->setText(QString::fromStdString(Sim.ErrorText));
+    EditErr->setText(QString::fromStdString(Sim().ErrorText));
     EditErr->show();
 }
 
@@ -1366,8 +1395,8 @@ QString MainWindow::PictureCaption() const
     if (DesignViewSelected())
         return Design->Caption();
     if (LossSweepViewButton->isChecked())
-        return QStringLiteral("Load sweep 0 .. I'out in %1 steps").arg(Steps);
-    return TOperatingPanel::CaptionLine(OperatingPoint);
+        return QStringLiteral("Load sweep 0 .. I'out in %1 steps").arg(LastParams().Steps);
+    return TOperatingPanel::CaptionLine(LastResult().OperatingPoint);
 }
 
 QImage MainWindow::Picture() const
@@ -1399,12 +1428,13 @@ void MainWindow::SavePicture(QObject* /*Sender*/)
 void MainWindow::ShowIoutDelivered()
 {
     // No period shown, or one that failed: nothing delivered to show.
-    if (IsNaNValue(IoutDelivered) || !std::isfinite(IoutDelivered) || !Sim.ErrorText.empty()) {
+    const Extended IoutDelivered = LastView().IoutDelivered;
+    if (IsNaNValue(IoutDelivered) || !std::isfinite(IoutDelivered) || !Sim().ErrorText.empty()) {
         LabelIoutDelivered->hide();
         return;
     }
     const bool Transformed = CheckBoxTransform->isChecked();
-    const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, Sim.Params.Ratio);
+    const Extended Shown = Transformed ? IoutDelivered : Multiply(IoutDelivered, Sim().Params.Ratio);
     LabelIoutDelivered->setText(QStringLiteral("delivers ") +
                                 TGraph2D::FormatSI(ToDouble(Shown), ShownDigits) +
                                 QStringLiteral(" A"));
@@ -1438,7 +1468,7 @@ void MainWindow::OpenFile(QObject* Sender)
     const QString Previous = SettingsPath;
     SettingsPath = QFileInfo(SettingsPath).absoluteFilePath();
     try {
-        TParamFile::Open(*this, SettingsPath);
+        ShowParameterSet(TParameterSet::Load(SettingsPath));
     } catch (...) {
         // A file that cannot be read is not the one that "save..." writes.
         SettingsPath = Previous;
@@ -1462,7 +1492,7 @@ void MainWindow::SaveFileTo(const QString& Path)
 {
     // The new file is a copy of the one the parameters came from: its other
     // sections and comments go along. It is the parameter file from now on.
-    TParamFile::Save(*this, Path, SettingsPath);
+    ParameterSet().Save(Path, SettingsPath);
     SettingsPath = Path;
     MarkSaved();
 }
@@ -1474,7 +1504,7 @@ void MainWindow::StartExport(QObject* /*Sender*/)
     ButtonExport->setEnabled(false);
     ButtonExport->setText(QStringLiteral("Exporting..."));
     ExportHoldTimer->start();
-    TExportPage::Run(*this);
+    TExportPage::Run(ExportRequest(), *Plot);
 }
 
 void MainWindow::EndExportHold(QObject* /*Sender*/)
@@ -1489,7 +1519,7 @@ void MainWindow::EndExportHold(QObject* /*Sender*/)
 
 void MainWindow::ShowLog(QObject* /*Sender*/)
 {
-    const std::vector<std::string>& Log = Sim.Log;
+    const std::vector<std::string>& Log = Sim().Log;
     QStringList Lines;
     qsizetype First = static_cast<qsizetype>(Log.size()) - LogTailLines;
     if (First < 0)
@@ -1503,7 +1533,7 @@ void MainWindow::ShowLog(QObject* /*Sender*/)
 
 void MainWindow::ApplyLogSwitch(QObject* /*Sender*/)
 {
-    Sim.LogEnabled = CheckBoxLog->isChecked();
+    Sim().LogEnabled = CheckBoxLog->isChecked();
 }
 
 // ---------------------------------------------------------------------------

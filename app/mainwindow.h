@@ -9,15 +9,19 @@
 #include "enginenames.h"
 #include "intervalplot.h"
 #include "losschart.h"
+#include "findton.h"
 #include "operatingpoint.h"
 #include "paramset.h"
+#include "recompute.h"
 #include "secondarytwin.h"
 #include "numbertype.h"
 #include "steadystate.h"
 #include "stopwatch.h"
+#include "windowcontrols.h"
 
 #include <QImage>
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -62,28 +66,11 @@ struct TRelPos {
     QWidget* Control;    // not owned
 };
 
-// The window's text fields by what they hold. The secondary-side fields lie
-// over their primary-referred twins; one of each pair is shown.
-enum class TInputField {
-    Vin, Cq1, Cq2, Cres, Ls1, Ls2, Lh, R2, Ratio, Iout, Vout, Vf,
-    Ls2Secondary, R2Secondary, IoutSecondary, VoutSecondary,
-    Ton, Toff, Steps, ExportPath, ExportName
-};
+struct TExportRequest;
 
-// The window's check boxes by what they switch.
-enum class TWindowSwitch {
-    Ls2FollowsLs1, Cq2FollowsCq1, CresFollowsTiming,
-    ShowTransformed,  // primary-referred fields and picture, not the secondary side
-    AutoZoom, PeriodSearch, AutoDelete, Log
-};
-
-// The window's radio buttons: what the load fields give, and the view.
-enum class TWindowOption {
-    IoutGiven, VoutGiven, StartupView, SteadyView, LossSweepView,
-    GainView, ZvsMapView, RangeView  // the design views (designview.h)
-};
-
-class MainWindow : public QMainWindow {
+// The form: the controls, read into the model's inputs, and the result of
+// the recompute object (TRecompute) shown on them.
+class MainWindow : public QMainWindow, private TTonForm {
     Q_OBJECT
 
 public:
@@ -121,52 +108,42 @@ public:
     // The line over the plot's bottom edge with the last recompute's error.
     const QLineEdit* ErrorLine() const { return EditErr; }
 
+    // The recompute object the form reads its fields into, and its simulation,
+    // whose intervals the plot shows.
+    TRecompute& Model() const { return *Recomputer; }
+    srccalc::Simulation& Sim() const { return Recomputer->Sim(); }
     // What the last recompute read from the fields, with the unreadable ones.
-    const TCalculatorParams& LastParams() const { return Params; }
+    const TCalculatorParams& LastParams() const { return Recomputer->Result().Params; }
     // What the view's runs of the last recompute gave.
-    const TViewResult& LastView() const { return ViewResult; }
-
-    // --- Window state ---
-    Extended Iout = 0;        // primary-referred output current of the last recompute, A
-    std::int32_t Steps = 0;   // points of the load sweep
-    // The output voltage that the steady view searched for the given current
-    // in the last recompute, V; NaNValue() when the last view searched none.
-    Extended VoutEstimate = NaNValue();
-    // How the steady state of the last steady view (the last point of a
-    // loss sweep) was found, and the first notice of the view about it.
-    TSteadyFigures SteadyFigures;
-    bool SteadyShown = false;
-    QString SteadyNotice;
-    // The primary-referred current q_out/T that the shown period delivered
-    // with the output voltage given; NaNValue() when no such period is shown.
-    Extended IoutDelivered = NaNValue();
-    // Wall time of the last RunView: every engine run of the view, and
-    // the redraws. Zero for what it did not do.
-    TStopwatch SimulationStopwatch;
-    TStopwatch DrawingStopwatch;
-    // Forward drop of one rectifier diode read by the last recompute, V,
-    // secondary side. The engine's Vout is the clamp V'out + ü·2·Vf.
-    Extended Vf = 0;
-    // What the period of the last time view does; not Valid after a sweep.
-    TOperatingPoint OperatingPoint;
-    // The loss budget of that period; not Valid without a loss input.
-    TLossBudget Losses;
-    std::unique_ptr<TLossChart> LossSweepChart;
-    // The window's simulation, and the plot pieces of its intervals on the plot.
-    srccalc::Simulation Sim;
-    std::unique_ptr<TIntervalPlot> IntervalPlot;
-    // The four curves of the load sweep; registered with, and owned by, Plot.
-    TGraph2D::TLine* LineVout = nullptr;
-    TGraph2D::TLine* LineVSwitchOn = nullptr;
-    TGraph2D::TLine* LineISwitchOn = nullptr;
-    TGraph2D::TLine* LineISwitchOff = nullptr;
+    const TViewResult& LastView() const { return Recomputer->Result().View; }
+    // All of the last recompute: the above, the steady figures, the
+    // operating point and the loss budget.
+    const TRecomputeResult& LastResult() const { return Recomputer->Result(); }
+    // Wall time of the last view's redraws; zero for what it did not draw.
+    const TStopwatch& DrawingTime() const { return DrawingStopwatch; }
+    // The plot pieces of the simulation's intervals on the plot.
+    TIntervalPlot* IntervalPieces() const { return IntervalPlot.get(); }
+    // One of the load sweep's curves; registered with, and owned by, the plot.
+    TGraph2D::TLine* SweepLine(TSweepLine Which) const;
     // The sweep's load currents, primary-referred, A; the curves' X values
     // are these or, with the secondary-side fields shown, ü times these.
-    std::vector<Extended> SweepCurrents;
-    // Picture layout.
-    std::vector<TRelPos> RelPos;
-    std::int32_t BaseHeight = 0;
-    std::int32_t BaseWidth = 0;
+    const std::vector<Extended>& SweepLoads() const { return SweepCurrents; }
+    // The controls that follow the circuit picture, and the picture's size
+    // their places refer to.
+    const std::vector<TRelPos>& PictureAnchors() const { return RelPos; }
+    QSize PictureDesignSize() const { return {BaseWidth, BaseHeight}; }
+
+    // The inputs as a parameter file holds them: always the
+    // primary-referred fields, whichever set is shown.
+    TParameterSet ParameterSet() const;
+    // Applies every value to its control in the file's order; the controls'
+    // change events recompute as they do for a user's edit. Whatever those
+    // recomputes rewrite is put back at the end, so the next recompute reads
+    // the set as stored: the stored Ls2, R2, Iout and Vout take effect in
+    // either display mode.
+    void ShowParameterSet(const TParameterSet& Set);
+    // What the Export page asks for, with the name's pieces as shown.
+    TExportRequest ExportRequest() const;
 
 public slots:
     // Restarts RecomputeTimer: a burst of edits costs one recompute.
@@ -223,6 +200,34 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Find Ton's side of the form.
+    TRecompute& RecomputeNow() override;
+    bool TankFollowsTiming() const override;
+    void WriteTon(const QString& Text) override;
+
+    // The recompute's result on the controls: the plot, the sweep's curves,
+    // the derived fields, the operating point and the error line.
+    void ShowResult(const TRecomputeResult& Result);
+    // The sender of the recompute whose result is being shown: the plot
+    // resamples unless its own request redraws it.
+    QObject* ShownSender = nullptr;
+
+    // Wall time of the last view's redraws.
+    TStopwatch DrawingStopwatch;
+    std::unique_ptr<TLossChart> LossSweepChart;
+    // The plot pieces of the simulation's intervals.
+    std::unique_ptr<TIntervalPlot> IntervalPlot;
+    // The four curves of the load sweep; registered with, and owned by, Plot.
+    TGraph2D::TLine* LineVout = nullptr;
+    TGraph2D::TLine* LineVSwitchOn = nullptr;
+    TGraph2D::TLine* LineISwitchOn = nullptr;
+    TGraph2D::TLine* LineISwitchOff = nullptr;
+    std::vector<Extended> SweepCurrents;
+    // Picture layout.
+    std::vector<TRelPos> RelPos;
+    std::int32_t BaseHeight = 0;
+    std::int32_t BaseWidth = 0;
+
     // The title: the parameter file's name and the modified mark.
     void ShowFileState();
     // Every control's change updates the modified mark.
@@ -264,8 +269,6 @@ private:
     // last row still falls inside the run.
     Extended ScheduledPeriodEnd() const;
     std::array<TGraph2D::TLine*, 4> LossLines() const;
-    // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
-    Extended RectifierDrop() const;
     void ShowOperatingPoint(bool TimeView);
     // The view of a parameter set the model refused before any run.
     void ShowRefusedInputs(QObject* Sender, const TViewRequest& Request);
@@ -274,11 +277,13 @@ private:
     // vertical axes fitted to what is drawn.
     void ZoomToView(QObject* Sender, Extended ViewEnd);
     Extended LastViewEnd = NaNValue();  // right end of the last view's axis, NaN: none
+    // The fields as the model's inputs, the secondary-side set while it is
+    // shown (Transformed false); parses and colours the secondary fields.
+    TCalculatorInputs ReadInputs(bool Transformed);
     // The colours the last read leaves on the fields it read.
     void MarkReadFields(const TCalculatorParams& Read, bool Transformed);
-    TCalculatorParams Params;
-    TViewResult ViewResult;
-    // LabelIoutDelivered from IoutDelivered, on the side the fields show.
+    // LabelIoutDelivered from the last view's delivered current, on the side
+    // the fields show.
     void ShowIoutDelivered();
     // "no steady state delivers 100 A at this timing", with the current as
     // typed in the field shown.
@@ -321,7 +326,7 @@ private:
     QAction* MenuSavePicture = nullptr;  // "Save plot as image..."
     QAction* MenuCopyPicture = nullptr;  // Ctrl+C: the plot to the clipboard
     QAction* MenuQuit = nullptr;
-    QTimer* RecomputeTimer = nullptr;       // 500 ms recompute delay
+    TRecompute* Recomputer = nullptr;  // child; owns the simulation and the recompute delay
     QTimer* ExportHoldTimer = nullptr;  // re-enables the Export button
 
     // --- Elements page ---

@@ -93,26 +93,29 @@ void MainWindow::RunDesignView()
     ShowDesignPane(true);
     // Curves of a parameter set that did not read, or that the engine
     // refused, would be those of its defaults.
-    if (InputError || Sim.ParamsInvalid || IsNaNValue(Vf) || IsNaNValue(Iout)) {
+    const TCalculatorParams& Read = LastParams();
+    const Extended Iout = Read.Iout;
+    const Extended Vf = Read.Vf;
+    if (InputError || Sim().ParamsInvalid || IsNaNValue(Vf) || IsNaNValue(Iout)) {
         Design->ShowMessage(QStringLiteral(
             "The design views need every input readable and in range; see the marked fields."));
         return;
     }
     // The workers copy the window's simulation's parameters here and run
     // simulations of their own: the window may recompute meanwhile.
-    TDesignInputs Inputs{InputsOf(Sim), Iout, Vf};
+    TDesignInputs Inputs{InputsOf(Sim()), Iout, Vf};
     Inputs.LoadsSecondary = !CheckBoxTransform->isChecked();
-    Inputs.Losses = Params.Losses;
+    Inputs.Losses = Read.Losses;
     // The marker: the exact steady state at the fields' Ton, Vin and load,
     // on a simulation of its own (the shown one keeps its period).
     srccalc::Simulation Marker;
     Marker.EngineInit();
-    Marker.Params = Sim.Params;
-    Marker.Start = Sim.Start;
+    Marker.Params = Sim().Params;
+    Marker.Start = Sim().Start;
     TGainRequest Request;
-    Request.Ratio = Sim.Params.Ratio;
+    Request.Ratio = Sim().Params.Ratio;
     Request.Vf = Vf;
-    const Extended Frequency = Sim.Params.SwitchingFrequency();
+    const Extended Frequency = Sim().Params.SwitchingFrequency();
     const TGainPoint Operating = ExactGainPoint(Marker, Frequency, Iout, Request);
     if (std::isfinite(Operating.VoutSecondary)) {
         Inputs.OperatingFrequency = Frequency;

@@ -15,6 +15,7 @@ add_library(srccalc_model STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pointrunner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zvsmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/operatingrange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recompute.cpp
 )
 add_library(srccalc::model ALIAS srccalc_model)
 target_include_directories(srccalc_model PUBLIC ${CMAKE_CURRENT_LIST_DIR})
@@ -36,6 +37,7 @@ add_library(srccalc_window STATIC
   ${CMAKE_CURRENT_LIST_DIR}/intervalplot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/designview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mainwindowdesign.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mainwindowinputs.cpp
 )
 add_library(srccalc::window ALIAS srccalc_window)
 target_include_directories(srccalc_window PUBLIC ${CMAKE_CURRENT_LIST_DIR})

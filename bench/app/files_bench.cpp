@@ -24,7 +24,7 @@ void BM_SaveParameterFile(benchmark::State& State)
     MainWindow Form;
     const QString Path = Dir.filePath(QStringLiteral("p.ini"));
     for (auto _ : State)
-        TParamFile::Save(Form, Path);
+        Form.ParameterSet().Save(Path);
 }
 
 void BM_OpenParameterFileAndRecompute(benchmark::State& State)
@@ -34,7 +34,7 @@ void BM_OpenParameterFileAndRecompute(benchmark::State& State)
     TParameterSet{}.Save(Path);
     MainWindow Form;
     for (auto _ : State) {
-        TParamFile::Open(Form, Path);
+        Form.ShowParameterSet(TParameterSet::Load(Path));
         Form.Recompute(nullptr);
     }
 }
@@ -46,7 +46,7 @@ void BM_ExportDefaultResolution(benchmark::State& State)
     MainWindow Form;
     Form.Switch(TWindowSwitch::AutoDelete)->setChecked(true);
     for (auto _ : State)
-        benchmark::DoNotOptimize(TExportPage::Run(Form));
+        benchmark::DoNotOptimize(TExportPage::Run(Form.ExportRequest(), *Form.PlotWidget()));
     SettingsPath.clear();
 }
 

@@ -23,12 +23,12 @@ namespace {
 TGainRequest DefaultFamily(const MainWindow& Form, int Points)
 {
     TGainRequest Request;
-    Request.FMin = SeriesResonance(Form.Sim) / 2;
-    Request.FMax = 2 * SeriesResonance(Form.Sim);
+    Request.FMin = SeriesResonance(Form.Sim()) / 2;
+    Request.FMax = 2 * SeriesResonance(Form.Sim());
     Request.Points = Points;
-    Request.Loads = DefaultLoads(Form.Iout);
-    Request.Ratio = Form.Sim.Params.Ratio;
-    Request.Vf = Form.Vf;
+    Request.Loads = DefaultLoads(Form.LastParams().Iout);
+    Request.Ratio = Form.Sim().Params.Ratio;
+    Request.Vf = Form.LastParams().Vf;
     return Request;
 }
 
@@ -41,7 +41,7 @@ void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
     const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
     std::size_t Gaps = 0;
     for (auto _ : State) {
-        const TGainCurves Curves = ComputeGainCurves(Form.Sim, Request, Workers);
+        const TGainCurves Curves = ComputeGainCurves(Form.Sim(), Request, Workers);
         Gaps = 0;
         for (const auto& Curve : Curves.Points)
             for (const TGainPoint& Point : Curve)
@@ -58,10 +58,10 @@ void BM_ZvsMap10Loads100Frequencies(benchmark::State& State)
     MainWindow Form;
     Form.Recompute(nullptr);
     TGainRequest Request = DefaultFamily(Form, 100);
-    Request.Loads = DefaultZvsLoads(Form.Iout);
+    Request.Loads = DefaultZvsLoads(Form.LastParams().Iout);
     const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
     for (auto _ : State) {
-        const TZvsMap Map = ComputeZvsMap(Form.Sim, Request, Workers);
+        const TZvsMap Map = ComputeZvsMap(Form.Sim(), Request, Workers);
         benchmark::DoNotOptimize(Map.Points.data());
     }
     State.counters["points"] = 10 * 100;
@@ -93,7 +93,7 @@ void BM_WindowWhileGainFamilyRuns(benchmark::State& State)
         });
         Clock.start();
         Tick.start();
-        View.Start(TDesignKind::Gain, {InputsOf(Form.Sim), Form.Iout, Form.Vf});
+        View.Start(TDesignKind::Gain, {InputsOf(Form.Sim()), Form.LastParams().Iout, Form.LastParams().Vf});
         while (View.Busy())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         Tick.stop();
@@ -112,7 +112,7 @@ void BM_SolveTon(benchmark::State& State)
     Form.Recompute(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 20);
     for (auto _ : State) {
-        const TTonSolve Solve = SolveTon(Form.Sim, 18.5L, Form.Iout, Request);
+        const TTonSolve Solve = SolveTon(Form.Sim(), 18.5L, Form.LastParams().Iout, Request);
         if (!Solve.Found) {
             State.SkipWithError(Solve.Error.toStdString().c_str());
             return;

@@ -217,7 +217,7 @@ void DumpWindow(const char* title, MainWindow& Form)
     Line(std::string("== window: ") + title);
     Line(" Vout field \"" + Form.Field(TInputField::Vout)->text().toStdString() + "\" error \"" +
          Form.ErrorLine()->text().toStdString() + "\"");
-    DumpEngine(Form.Sim);
+    DumpEngine(Form.Sim());
     DumpPlot(*Form.PlotWidget());
 }
 

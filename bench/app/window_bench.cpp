@@ -48,8 +48,8 @@ void RunRecompute(benchmark::State& State, TWindowOption View, const char* Steps
     double DrawMs = 0;
     for (auto _ : State) {
         Form.Recompute(nullptr);
-        SimulateMs += Form.SimulationStopwatch.Milliseconds();
-        DrawMs += Form.DrawingStopwatch.Milliseconds();
+        SimulateMs += Form.LastView().Simulation.Milliseconds();
+        DrawMs += Form.DrawingTime().Milliseconds();
     }
     const auto Runs = static_cast<double>(State.iterations());
     State.counters["simulate_ms"] = SimulateMs / Runs;
@@ -82,7 +82,7 @@ void BM_LossBudgetAtTheDefaultPoint(benchmark::State& State)
     Form.Option(TWindowOption::SteadyView)->setChecked(true);
     Form.Recompute(nullptr);
     for (auto _ : State)
-        benchmark::DoNotOptimize(TCalculator::LossBudget(Form.Sim, Form.LastParams(), Form.OperatingPoint));
+        benchmark::DoNotOptimize(TCalculator::LossBudget(Form.Sim(), Form.LastParams(), Form.LastResult().OperatingPoint));
     State.counters["target_ms"] = 0.5;
 }
 

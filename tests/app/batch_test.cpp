@@ -399,29 +399,29 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
 
         // The same run in this process's window gives the same numbers.
         RunWindow(File(QStringLiteral("default.ini")), c.Button);
-        ExpectNumber(J["vout"], Form->Sim.Params.Vout, "vout");
-        ExpectNumber(J["vout_estimate"], View == QStringLiteral("steady") ? Form->VoutEstimate
+        ExpectNumber(J["vout"], Form->Sim().Params.Vout, "vout");
+        ExpectNumber(J["vout_estimate"], View == QStringLiteral("steady") ? Form->LastView().VoutEstimate
                                                                            : NaNValue(),
                      "vout_estimate");
-        ExpectNumber(J["von_max"], Form->Sim.VOnMax, "von_max");
-        ExpectNumber(J["ion_max"], Form->Sim.IOnMax, "ion_max");
-        ExpectNumber(J["ioff_max"], Form->Sim.IOffMax, "ioff_max");
-        ExpectNumber(J["q_out"], Form->Sim.QOut, "q_out");
-        ExpectNumber(J["q_res"], Form->Sim.QRes, "q_res");
-        ExpectNumber(J["iout"], Form->Sim.QOut / Period, "iout");
+        ExpectNumber(J["von_max"], Form->Sim().VOnMax, "von_max");
+        ExpectNumber(J["ion_max"], Form->Sim().IOnMax, "ion_max");
+        ExpectNumber(J["ioff_max"], Form->Sim().IOffMax, "ioff_max");
+        ExpectNumber(J["q_out"], Form->Sim().QOut, "q_out");
+        ExpectNumber(J["q_res"], Form->Sim().QRes, "q_res");
+        ExpectNumber(J["iout"], Form->Sim().QOut / Period, "iout");
         if (View == QStringLiteral("startup")) {
             EXPECT_TRUE(J["steady"].isNull());
         } else {
             // How the steady state was found, as the window found it.
             const QJsonObject Steady = J["steady"].toObject();
-            const TSteadyFigures& Figures = Form->SteadyFigures;
+            const TSteadyFigures& Figures = Form->LastResult().SteadyFigures;
             EXPECT_EQ(Steady["method"].toString(),
                       Figures.Exact ? QStringLiteral("exact") : QStringLiteral("periods"));
             ExpectNumber(Steady["residual"], Figures.Residual, "residual");
             ExpectNumber(Steady["charge_error"], Figures.ChargeError, "charge_error");
             ExpectNumber(Steady["contraction"], Figures.Contraction, "contraction");
             EXPECT_EQ(Steady["periods"].toDouble(), static_cast<double>(Figures.Periods));
-            EXPECT_EQ(Steady["notice"].toString(), Form->SteadyNotice);
+            EXPECT_EQ(Steady["notice"].toString(), Form->LastView().SteadyNotice);
         }
         if (View == QStringLiteral("steady")) {
             // The file's R2 of 100 mΩ damps too little for the search's
@@ -430,12 +430,12 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
             EXPECT_NEAR(J["iout"].toDouble(), 1.0, 1e-12);
             EXPECT_LE(J["steady"]["residual"].toDouble(1), 1e-12);
         }
-        ASSERT_EQ(Intervals.size(), static_cast<qsizetype>(Form->Sim.States.size()));
-        for (std::size_t k = 0; k < Form->Sim.States.size(); ++k) {
+        ASSERT_EQ(Intervals.size(), static_cast<qsizetype>(Form->Sim().States.size()));
+        for (std::size_t k = 0; k < Form->Sim().States.size(); ++k) {
             SCOPED_TRACE(k);
-            const Interval& Own = *Form->Sim.States[k];
+            const Interval& Own = *Form->Sim().States[k];
             const QJsonObject Printed = Intervals[static_cast<qsizetype>(k)].toObject();
-            EXPECT_EQ(Printed["state"].toString(), QString::fromStdString(Form->Sim.StateName(Own.State)));
+            EXPECT_EQ(Printed["state"].toString(), QString::fromStdString(Form->Sim().StateName(Own.State)));
             ExpectNumber(Printed["t_start"], Own.TStart, "t_start");
             ExpectNumber(Printed["t_end"], Own.TEnd, "t_end");
             ExpectNumber(Printed["vcres0"], Own.Vcres0, "vcres0");
@@ -477,12 +477,12 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
             for (qsizetype k = 0; k < Sweep.size(); ++k) {
                 SCOPED_TRACE(k);
                 const auto i = static_cast<std::size_t>(k);
-                ExpectNumber(Sweep[k]["i"], Form->LineVout->Points[i].X, "i");
+                ExpectNumber(Sweep[k]["i"], Form->SweepLine(TSweepLine::Vout)->Points[i].X, "i");
                 EXPECT_NEAR(Sweep[k]["i"].toDouble(), k / 19.0, 1e-15);
-                ExpectNumber(Sweep[k]["vout"], Form->LineVout->Points[i].Y, "vout");
-                ExpectNumber(Sweep[k]["von_max"], Form->LineVSwitchOn->Points[i].Y, "von_max");
-                ExpectNumber(Sweep[k]["ion_max"], Form->LineISwitchOn->Points[i].Y, "ion_max");
-                ExpectNumber(Sweep[k]["ioff_max"], Form->LineISwitchOff->Points[i].Y, "ioff_max");
+                ExpectNumber(Sweep[k]["vout"], Form->SweepLine(TSweepLine::Vout)->Points[i].Y, "vout");
+                ExpectNumber(Sweep[k]["von_max"], Form->SweepLine(TSweepLine::VSwitchOn)->Points[i].Y, "von_max");
+                ExpectNumber(Sweep[k]["ion_max"], Form->SweepLine(TSweepLine::ISwitchOn)->Points[i].Y, "ion_max");
+                ExpectNumber(Sweep[k]["ioff_max"], Form->SweepLine(TSweepLine::ISwitchOff)->Points[i].Y, "ioff_max");
             }
             EXPECT_EQ(Sweep.last()["ion_max"], J["ion_max"]);
         } else {
@@ -561,7 +561,7 @@ TEST_F(BatchRunTest, OperatingPointIsTheWindowsOwn)
     const QJsonObject Point = Steady.Json["operating_point"].toObject();
     ASSERT_FALSE(Point.isEmpty());
     RunWindow(File(QStringLiteral("default.ini")), TWindowOption::SteadyView);
-    const TOperatingPoint& Shown = Form->OperatingPoint;
+    const TOperatingPoint& Shown = Form->LastResult().OperatingPoint;
     ASSERT_TRUE(Shown.Valid);
     ExpectNumber(Point["frequency"], Shown.Frequency, "frequency");
     ExpectNumber(Point["iout_primary"], Shown.IoutPrimary, "iout_primary");
@@ -608,13 +608,13 @@ TEST_F(BatchRunTest, TimingOfTheRecomputeIsReported)
     // taken time for both; a sweep without points has done neither.
     Form->Option(TWindowOption::SteadyView)->setChecked(true);
     Form->Recompute(nullptr);
-    EXPECT_GT(Form->SimulationStopwatch.Milliseconds(), 0);
-    EXPECT_GT(Form->DrawingStopwatch.Milliseconds(), 0);
+    EXPECT_GT(Form->LastView().Simulation.Milliseconds(), 0);
+    EXPECT_GT(Form->DrawingTime().Milliseconds(), 0);
     Form->Field(TInputField::Steps)->setText(QStringLiteral("0"));
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);
     Form->Recompute(nullptr);
-    EXPECT_EQ(Form->SimulationStopwatch.Milliseconds(), 0);
-    EXPECT_EQ(Form->DrawingStopwatch.Milliseconds(), 0);
+    EXPECT_EQ(Form->LastView().Simulation.Milliseconds(), 0);
+    EXPECT_EQ(Form->DrawingTime().Milliseconds(), 0);
 }
 
 TEST_F(BatchRunTest, InputsThatDoNotParseAreListedByTheirKeys)
@@ -1109,7 +1109,7 @@ TEST_F(BatchRunTest, LossesOnlyWhenAskedAndAsTheWindowHasThem)
     EXPECT_TRUE(Losses["core"].isNull());
     EXPECT_TRUE(Losses["esr"].isNull());
     RunWindow(File(QStringLiteral("losses.ini")), TWindowOption::SteadyView);
-    const TLossBudget& Shown = Form->Losses;
+    const TLossBudget& Shown = Form->LastResult().Losses;
     ASSERT_TRUE(Shown.Valid) << Shown.Reason.toStdString();
     ExpectNumber(Losses["conduction_q1"], Shown.ConductionQ1, "conduction_q1");
     ExpectNumber(Losses["turn_off_q2"], Shown.TurnOffQ2, "turn_off_q2");

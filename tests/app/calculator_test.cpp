@@ -210,16 +210,16 @@ TEST_F(CalculatorRunTest, SameInputsAndStartValuesGiveTheSamePoint)
     ASSERT_TRUE(P.Errors.empty());
     const Extended Period = TCalculator::SwitchingPeriod(P.Ton, P.Toff);
     const auto Run = [&](Extended Current) {
-        TCalculator::ApplyToEngine(Form->Sim, P);
-        return TCalculator::RunSteadyPoint(Form->Sim, TCalculator::RecomputeStart(), Period * Current, -1, false);
+        TCalculator::ApplyToEngine(Form->Sim(), P);
+        return TCalculator::RunSteadyPoint(Form->Sim(), TCalculator::RecomputeStart(), Period * Current, -1, false);
     };
 
     const TSteadyOutcome Fresh = Run(P.Iout);
-    ASSERT_TRUE(std::isfinite(Fresh.Vout)) << Form->Sim.ErrorText;
+    ASSERT_TRUE(std::isfinite(Fresh.Vout)) << Form->Sim().ErrorText;
     // 8 A: within reach (10 A is not: the most this timing delivers is
     // 8.78 A, and that load is refused).
     const TSteadyOutcome Heavy = Run(8);
-    ASSERT_TRUE(std::isfinite(Heavy.Vout)) << Form->Sim.ErrorText;
+    ASSERT_TRUE(std::isfinite(Heavy.Vout)) << Form->Sim().ErrorText;
     ASSERT_NE(Heavy.Vout, Fresh.Vout) << "the run in between must leave other end values";
     const TSteadyOutcome Again = Run(P.Iout);
     EXPECT_TRUE(SameBits(Again.Vout, Fresh.Vout)) << static_cast<double>(Again.Vout) << " vs "
@@ -231,13 +231,13 @@ TEST_F(CalculatorRunTest, SameInputsAndStartValuesGiveTheSamePoint)
 TEST_F(CalculatorRunTest, TheWindowShowsTheSamePointAfterAnotherLoad)
 {
     Enter(Form->Field(TInputField::Ton), QStringLiteral("1.4u"));
-    const Extended Fresh = Form->VoutEstimate;
-    ASSERT_TRUE(std::isfinite(Fresh)) << Form->Sim.ErrorText;
+    const Extended Fresh = Form->LastView().VoutEstimate;
+    ASSERT_TRUE(std::isfinite(Fresh)) << Form->Sim().ErrorText;
     Enter(Form->Field(TInputField::Iout), QStringLiteral("10"));
-    ASSERT_NE(Form->VoutEstimate, Fresh);
+    ASSERT_NE(Form->LastView().VoutEstimate, Fresh);
     Enter(Form->Field(TInputField::Iout), QStringLiteral("1"));
-    EXPECT_TRUE(SameBits(Form->VoutEstimate, Fresh))
-        << static_cast<double>(Form->VoutEstimate) << " vs " << static_cast<double>(Fresh);
+    EXPECT_TRUE(SameBits(Form->LastView().VoutEstimate, Fresh))
+        << static_cast<double>(Form->LastView().VoutEstimate) << " vs " << static_cast<double>(Fresh);
 }
 
 // The window reads its fields through the model: what failed there is what
@@ -317,16 +317,16 @@ TEST_F(CalculatorRunTest, ARefusedSetRunsNothing)
         In.Ratio.Text = QStringLiteral("0");
         In.Cres.Text = QStringLiteral("abc");
         const TCalculatorParams P = TCalculator::Read(In);
-        TCalculator::ApplyToEngine(Form->Sim, P);
-        EXPECT_TRUE(Form->Sim.ParamsInvalid);
+        TCalculator::ApplyToEngine(Form->Sim(), P);
+        EXPECT_TRUE(Form->Sim().ParamsInvalid);
         TViewRequest Request;
         Request.View = View;
-        const TViewResult Result = TCalculator::RunView(Form->Sim, P, Request);
+        const TViewResult Result = TCalculator::RunView(Form->Sim(), P, Request);
         EXPECT_TRUE(Result.InputsRefused);
-        EXPECT_TRUE(Form->Sim.States.empty());
+        EXPECT_TRUE(Form->Sim().States.empty());
         EXPECT_TRUE(Result.Sweep.empty());
-        EXPECT_EQ(Form->Sim.QOut, 0);
-        EXPECT_EQ(Form->Sim.ErrorText, "Cres: \"abc\" is not a number; u: must be greater than 0");
+        EXPECT_EQ(Form->Sim().QOut, 0);
+        EXPECT_EQ(Form->Sim().ErrorText, "Cres: \"abc\" is not a number; u: must be greater than 0");
         EXPECT_TRUE(IsNaNValue(Result.VoutEstimate));
     }
 }
@@ -341,8 +341,8 @@ TEST_F(CalculatorRunTest, TheWindowShowsTheRangeInTheRedLine)
         Enter(Form->Field(TInputField::Ratio), QString::fromLatin1(Text));
         EXPECT_FALSE(Form->ErrorLine()->isHidden());
         EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("u: must be greater than 0"));
-        EXPECT_TRUE(Form->Sim.States.empty());
-        EXPECT_FALSE(Form->OperatingPoint.Valid);
+        EXPECT_TRUE(Form->Sim().States.empty());
+        EXPECT_FALSE(Form->LastResult().OperatingPoint.Valid);
     }
     Enter(Form->Field(TInputField::Ratio), QStringLiteral("10"));
     Enter(Form->Field(TInputField::Cres), QStringLiteral("0"));
@@ -352,7 +352,7 @@ TEST_F(CalculatorRunTest, TheWindowShowsTheRangeInTheRedLine)
     EXPECT_EQ(Notice, QStringLiteral("An input is out of its range: Cres: must be greater than 0"));
     Enter(Form->Field(TInputField::Cres), QStringLiteral("100n"));
     EXPECT_TRUE(Form->ErrorLine()->isHidden());
-    EXPECT_FALSE(Form->Sim.States.empty());
+    EXPECT_FALSE(Form->Sim().States.empty());
 }
 
 }  // namespace

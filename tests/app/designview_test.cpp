@@ -44,7 +44,7 @@ protected:
         WindowTest::TearDown();
     }
 
-    TDesignInputs Inputs() const { return {InputsOf(Form->Sim), Form->Iout, Form->Vf}; }
+    TDesignInputs Inputs() const { return {InputsOf(Form->Sim()), Form->LastParams().Iout, Form->LastParams().Vf}; }
 
     // The settings, and the request the computation runs with.
     // Numbers with "." are written in the user's separator.
@@ -97,7 +97,7 @@ TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
     View->Start(TDesignKind::Gain, Inputs());
     View->WaitForIdle();
     ASSERT_TRUE(View->ShownGain().has_value()) << View->LabelStatus->text().toStdString();
-    const TGainCurves Expected = ComputeGainCurves(Form->Sim, Request);
+    const TGainCurves Expected = ComputeGainCurves(Form->Sim(), Request);
 
     const std::vector<TGraph2D::TLine*> Lines = FamilyCurves(Drawn<TGraph2D::TLine>());
     const std::vector<TGraph2D::TMarkers*> Marks = FamilyCurves(Drawn<TGraph2D::TMarkers>());
@@ -130,7 +130,7 @@ TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
 
     const std::vector<TGraph2D::TBar*> Bars = Drawn<TGraph2D::TBar>();
     ASSERT_EQ(Bars.size(), 1u);
-    EXPECT_EQ(Bars[0]->Position, SeriesResonance(Form->Sim));
+    EXPECT_EQ(Bars[0]->Position, SeriesResonance(Form->Sim()));
     EXPECT_TRUE(Bars[0]->Caption.startsWith(QStringLiteral("fr = "))) << Bars[0]->Caption.toStdString();
     EXPECT_EQ(View->Chart->XAxes[0]->Unit, QStringLiteral("Hz"));
     EXPECT_EQ(View->Chart->YAxes[0]->Caption, QStringLiteral("V'out [V]"));
@@ -171,7 +171,7 @@ TEST_F(DesignViewTest, ZvsMapShowsTheTurnOnVoltageOfEveryPoint)
     View->Start(TDesignKind::ZvsMap, Inputs());
     View->WaitForIdle();
     ASSERT_TRUE(View->ShownMap().has_value()) << View->LabelStatus->text().toStdString();
-    const TZvsMap Expected = ComputeZvsMap(Form->Sim, Request);
+    const TZvsMap Expected = ComputeZvsMap(Form->Sim(), Request);
     const std::vector<TGraph2D::TColorMap*> Maps = Drawn<TGraph2D::TColorMap>();
     ASSERT_EQ(Maps.size(), 1u);
     const TGraph2D::TColorMap& Cells = *Maps[0];
@@ -275,10 +275,10 @@ TEST_F(DesignViewTest, FieldsThatDoNotReadAreNamedAndNothingIsShown)
     View->SetSettings({});
     const TDesignView::TRequestOrError Read = View->ReadRequest(TDesignKind::Gain, Inputs());
     EXPECT_TRUE(Read.Error.isEmpty());
-    EXPECT_EQ(Read.Request.FMin, SeriesResonance(Form->Sim) / 2);
-    EXPECT_EQ(Read.Request.FMax, 2 * SeriesResonance(Form->Sim));
-    EXPECT_EQ(Read.Request.Loads, DefaultLoads(Form->Iout));
-    EXPECT_EQ(View->ReadRequest(TDesignKind::ZvsMap, Inputs()).Request.Loads, DefaultZvsLoads(Form->Iout));
+    EXPECT_EQ(Read.Request.FMin, SeriesResonance(Form->Sim()) / 2);
+    EXPECT_EQ(Read.Request.FMax, 2 * SeriesResonance(Form->Sim()));
+    EXPECT_EQ(Read.Request.Loads, DefaultLoads(Form->LastParams().Iout));
+    EXPECT_EQ(View->ReadRequest(TDesignKind::ZvsMap, Inputs()).Request.Loads, DefaultZvsLoads(Form->LastParams().Iout));
     EXPECT_EQ(FieldColor(View->EditLoads), FieldColorNormal);
 }
 
@@ -323,7 +323,7 @@ TEST_F(WindowDesignTest, GainViewReplacesThePlotAndShowsACurvePerLoad)
     Form->Option(TWindowOption::SteadyView)->setChecked(true);
     EXPECT_FALSE(Design().isVisible());
     EXPECT_TRUE(Form->PlotWidget()->isVisible());
-    EXPECT_TRUE(Form->OperatingPoint.Valid);
+    EXPECT_TRUE(Form->LastResult().OperatingPoint.Valid);
 }
 
 // An edit while the curves are computed: the recompute runs at once (the
@@ -336,14 +336,14 @@ TEST_F(WindowDesignTest, AnEditDuringTheComputationRestartsItWithTheNewValue)
     ASSERT_TRUE(Design().Busy());
     Design().SetSettings({QStringLiteral("100k"), QStringLiteral("200k"), 4, true, QStringLiteral("1")});
     Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
-    EXPECT_EQ(Form->Sim.Params.Vin, 400) << "the recompute did not wait";
+    EXPECT_EQ(Form->Sim().Params.Vin, 400) << "the recompute did not wait";
     Design().WaitForIdle();  // the cancelled run ends and the new one runs
     ASSERT_TRUE(Design().ShownGain().has_value()) << Design().LabelStatus->text().toStdString();
     EXPECT_EQ(Design().ShownGain()->Frequencies.size(), 4u);
-    EXPECT_EQ(Form->Sim.Params.Vin, 400);
+    EXPECT_EQ(Form->Sim().Params.Vin, 400);
     // The family shown is that of Vin = 400 V.
-    TGainRequest Request = Design().ReadRequest(TDesignKind::Gain, {InputsOf(Form->Sim), Form->Iout, Form->Vf}).Request;
-    const TGainCurves Expected = ComputeGainCurves(Form->Sim, Request);
+    TGainRequest Request = Design().ReadRequest(TDesignKind::Gain, {InputsOf(Form->Sim()), Form->LastParams().Iout, Form->LastParams().Vf}).Request;
+    const TGainCurves Expected = ComputeGainCurves(Form->Sim(), Request);
     for (std::size_t k = 0; k < 4; ++k)
         EXPECT_TRUE(SameBits(Design().ShownGain()->Points[0][k].VoutSecondary, Expected.Points[0][k].VoutSecondary));
 }
@@ -370,7 +370,7 @@ TEST_F(WindowDesignTest, ClosingTheWindowDuringTheComputationEndsIt)
     Form.reset();
     // The engine is usable again at once.
     Form = std::make_unique<MainWindow>();
-    EXPECT_TRUE(Form->OperatingPoint.Valid) << Form->OperatingPoint.Reason.toStdString();
+    EXPECT_TRUE(Form->LastResult().OperatingPoint.Valid) << Form->LastResult().OperatingPoint.Reason.toStdString();
 }
 
 TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
@@ -431,10 +431,10 @@ TEST_F(WindowDesignTest, RangeViewMapsTheRegulatedCellsWithCornersAndReadout)
     const TOperatingRange& Range = *Design().ShownRange();
     ASSERT_EQ(Range.Request.Vins.size(), 3u);
     ASSERT_EQ(Range.Request.Loads.size(), 2u);
-    EXPECT_NEAR(Range.Request.Vins[1], Form->Sim.Params.Vin, 1e-9L * Form->Sim.Params.Vin);
+    EXPECT_NEAR(Range.Request.Vins[1], Form->Sim().Params.Vin, 1e-9L * Form->Sim().Params.Vin);
     const TRangeCell& Nominal = Range.Cells[1][1];
     ASSERT_TRUE(Nominal.Valid) << Nominal.Reason.toStdString();
-    EXPECT_NEAR(Nominal.Ton, Form->Sim.Params.Ton, 1e-6L * Form->Sim.Params.Ton);
+    EXPECT_NEAR(Nominal.Ton, Form->Sim().Params.Ton, 1e-6L * Form->Sim().Params.Ton);
 
     // The map colours the picked quantity.
     const TGraph2D::TColorMap* Cells = nullptr;

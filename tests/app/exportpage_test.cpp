@@ -150,7 +150,7 @@ TEST_F(ExportPageTest, WithoutAParameterFileTheFolderIsTheStartingOne)
 {
     SettingsPath.clear();
     const QString Started = QDir::currentPath();
-    EXPECT_EQ(TExportPage::BaseDir(), Started);
+    EXPECT_EQ(TExportPage::BaseDir(SettingsPath), Started);
     Form->Field(TInputField::ExportPath)->setText(QDir(Started).relativeFilePath(File(QStringLiteral("out"))));
     Form->StartExport(nullptr);
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));

@@ -42,8 +42,8 @@ TGainRequest RequestOf(const MainWindow& Form, std::vector<Extended> Loads)
     Request.Points = 5;
     Request.Log = false;
     Request.Loads = std::move(Loads);
-    Request.Ratio = Form.Sim.Params.Ratio;
-    Request.Vf = Form.Vf;
+    Request.Ratio = Form.Sim().Params.Ratio;
+    Request.Vf = Form.LastParams().Vf;
     return Request;
 }
 
@@ -55,10 +55,10 @@ TEST_F(GainCurveTest, EveryPointIsTheWindowsSteadyStateAtThatOnTimeAndLoad)
     Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0.5"));
     const TGainRequest Request = RequestOf(*Form, {0.3L, 1.5L});
-    const Extended WindowTon = Form->Sim.Params.Ton;
-    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Request);
+    const Extended WindowTon = Form->Sim().Params.Ton;
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim(), Request);
     ASSERT_EQ(Curves.Points.size(), 2u);
-    EXPECT_EQ(Form->Sim.Params.Ton, WindowTon) << "the window's Ton is restored";
+    EXPECT_EQ(Form->Sim().Params.Ton, WindowTon) << "the window's Ton is restored";
 
     int Zvs = 0;
     for (std::size_t l = 0; l < Curves.Loads.size(); ++l) {
@@ -69,10 +69,10 @@ TEST_F(GainCurveTest, EveryPointIsTheWindowsSteadyStateAtThatOnTimeAndLoad)
             Enter(Form->Field(TInputField::Iout), FullText(Curves.Loads[l]));
             Enter(Form->Field(TInputField::Ton), FullText(1 / (2 * f) - 50e-9L));
             const TGainPoint& Point = Curves.Points[l][k];
-            ASSERT_TRUE(Form->OperatingPoint.Valid) << Form->OperatingPoint.Reason.toStdString();
-            EXPECT_NEAR(Point.VoutSecondary, Form->OperatingPoint.VoutSecondary, kSameRun);
-            const TSwitchFigures& Q1 = Form->OperatingPoint.Q1;
-            const TSwitchFigures& Q2 = Form->OperatingPoint.Q2;
+            ASSERT_TRUE(Form->LastResult().OperatingPoint.Valid) << Form->LastResult().OperatingPoint.Reason.toStdString();
+            EXPECT_NEAR(Point.VoutSecondary, Form->LastResult().OperatingPoint.VoutSecondary, kSameRun);
+            const TSwitchFigures& Q1 = Form->LastResult().OperatingPoint.Q1;
+            const TSwitchFigures& Q2 = Form->LastResult().OperatingPoint.Q2;
             EXPECT_EQ(Point.Zvs, Q1.ZeroVoltageTurnOn && Q2.ZeroVoltageTurnOn);
             EXPECT_NEAR(Point.VTurnOnMax, std::max(Q1.VoltageAtTurnOn, Q2.VoltageAtTurnOn), kSameRun);
             Zvs += Point.Zvs ? 1 : 0;
@@ -91,7 +91,7 @@ TEST_F(GainCurveTest, PointsWithoutAnOnTimeOrASteadyStateAreGapsWithAReason)
     Request.FMin = 1e6;
     Request.FMax = 1 / (2 * 50e-9L);
     Request.Points = 2;
-    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Request);
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim(), Request);
     const TGainPoint& Last = Curves.Points[0][1];
     EXPECT_TRUE(std::isnan(Last.VoutSecondary));
     EXPECT_TRUE(std::isnan(Last.VTurnOnMax));
@@ -102,7 +102,7 @@ TEST_F(GainCurveTest, PointsWithoutAnOnTimeOrASteadyStateAreGapsWithAReason)
     Request.Loads = {1000};
     Request.FMin = 100e3;
     Request.FMax = 200e3;
-    const TGainCurves Overload = ComputeGainCurves(Form->Sim, Request);
+    const TGainCurves Overload = ComputeGainCurves(Form->Sim(), Request);
     for (const TGainPoint& Point : Overload.Points[0]) {
         EXPECT_TRUE(std::isnan(Point.VoutSecondary));
         EXPECT_FALSE(Point.Reason.isEmpty());
@@ -180,14 +180,14 @@ TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
     Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0.3"));
     TGainRequest Request = RequestOf(*Form, {});
-    Request.FMin = SeriesResonance(Form->Sim) / 2;
-    Request.FMax = 2 * SeriesResonance(Form->Sim);
+    Request.FMin = SeriesResonance(Form->Sim()) / 2;
+    Request.FMax = 2 * SeriesResonance(Form->Sim());
     Request.Points = 20;
     Request.Log = true;
 
     for (const Extended Target : {17.6L, 18.6L}) {
         SCOPED_TRACE(static_cast<double>(Target));
-        const TTonSolve Solve = SolveTon(Form->Sim, Target, 1, Request);
+        const TTonSolve Solve = SolveTon(Form->Sim(), Target, 1, Request);
         ASSERT_TRUE(Solve.Found) << Solve.Error.toStdString();
         EXPECT_NEAR(Solve.VoutSecondary, Target, kOnTarget);
         EXPECT_NEAR(Solve.Frequency, 1 / (2 * (Solve.Ton + 50e-9L)), 1e-9L);
@@ -195,17 +195,17 @@ TEST_F(GainCurveTest, TonSolveHitsItsTargetAndSaysWhenItIsOutOfReach)
         EXPECT_NEAR(Solve.Point.VoutSecondary, Target, kOnTarget);
         // The window at that Ton shows the target.
         Enter(Form->Field(TInputField::Ton), FullText(Solve.Ton));
-        EXPECT_NEAR(Form->OperatingPoint.VoutSecondary, Target, kOnTarget);
+        EXPECT_NEAR(Form->LastResult().OperatingPoint.VoutSecondary, Target, kOnTarget);
         Enter(Form->Field(TInputField::Ton), QStringLiteral("3u"));
     }
 
     // Above every steady state this range has.
-    const Extended WindowTon = Form->Sim.Params.Ton;
-    const TTonSolve Far = SolveTon(Form->Sim, 40, 1, Request);
+    const Extended WindowTon = Form->Sim().Params.Ton;
+    const TTonSolve Far = SolveTon(Form->Sim(), 40, 1, Request);
     EXPECT_FALSE(Far.Found);
     EXPECT_TRUE(Far.Error.startsWith(Local(QStringLiteral("V'out = 40 V is out of reach at Toff = 5E-8 s: from 79577.4715459477 Hz"))))
         << Far.Error.toStdString();
-    EXPECT_EQ(Form->Sim.Params.Ton, WindowTon) << "the on-time is put back";
+    EXPECT_EQ(Form->Sim().Params.Ton, WindowTon) << "the on-time is put back";
 }
 
 }  // namespace
@@ -217,17 +217,17 @@ namespace {
 TEST_F(GainCurveTest, AFamilyIsTheSameWhateverRanBefore)
 {
     TGainRequest Request = RequestOf(*Form, DefaultLoads(1));
-    Request.FMin = SeriesResonance(Form->Sim) / 2;
-    Request.FMax = 2 * SeriesResonance(Form->Sim);
+    Request.FMin = SeriesResonance(Form->Sim()) / 2;
+    Request.FMax = 2 * SeriesResonance(Form->Sim());
     Request.Points = 40;
     Request.Log = true;
-    const TGainCurves First = ComputeGainCurves(Form->Sim, Request);
+    const TGainCurves First = ComputeGainCurves(Form->Sim(), Request);
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);  // the load sweep runs in between
     Form->Recompute(nullptr);
-    ComputeGainCurves(Form->Sim, RequestOf(*Form, {0.7L}));
+    ComputeGainCurves(Form->Sim(), RequestOf(*Form, {0.7L}));
     Form->Option(TWindowOption::SteadyView)->setChecked(true);
     Form->Recompute(nullptr);
-    const TGainCurves Again = ComputeGainCurves(Form->Sim, Request);
+    const TGainCurves Again = ComputeGainCurves(Form->Sim(), Request);
     int Gaps = 0;
     for (std::size_t l = 0; l < First.Points.size(); ++l)
         for (std::size_t k = 0; k < First.Points[l].size(); ++k) {
@@ -260,9 +260,9 @@ TEST_F(GainCurveTest, FindTonButtonSetsTonForTheTargetOrSaysWhyNot)
     QTest::mouseClick(WindowControl<QPushButton>(*Form, "FindTonButton"), Qt::LeftButton);
     EXPECT_TRUE(Reports.empty());
     EXPECT_NE(Form->Field(TInputField::Ton)->text(), QStringLiteral("3u"));
-    ASSERT_TRUE(Form->OperatingPoint.Valid);
+    ASSERT_TRUE(Form->LastResult().OperatingPoint.Valid);
     // Ton written with 12 digits: the shown V'out is on target well within 1e-6.
-    EXPECT_NEAR(Form->OperatingPoint.VoutSecondary, 18.5L, kOnTarget);
+    EXPECT_NEAR(Form->LastResult().OperatingPoint.VoutSecondary, 18.5L, kOnTarget);
 
     const QString Before = Form->Field(TInputField::Ton)->text();
     for (const char* Target : {"40", "x", "-3"}) {

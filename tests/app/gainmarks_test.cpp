@@ -53,7 +53,7 @@ protected:
             {TInputField::Iout, "4.992"}, {TInputField::Toff, "150n"}, {TInputField::Ton, "4.85u"}};
         for (const auto& [Field, Text] : Values)
             Enter(Form->Field(Field), QString::fromLatin1(Text));
-        ASSERT_FALSE(Form->Sim.ParamsInvalid);
+        ASSERT_FALSE(Form->Sim().ParamsInvalid);
     }
 
     TGainRequest Request(Extended FMin, Extended FMax, int Points) const
@@ -62,8 +62,8 @@ protected:
         Request.FMin = FMin;
         Request.FMax = FMax;
         Request.Points = Points;
-        Request.Ratio = Form->Sim.Params.Ratio;
-        Request.Vf = Form->Vf;
+        Request.Ratio = Form->Sim().Params.Ratio;
+        Request.Vf = Form->LastParams().Vf;
         return Request;
     }
 
@@ -71,8 +71,8 @@ protected:
     const TOperatingPoint& WindowAt(Extended Frequency, Extended Iout)
     {
         Enter(Form->Field(TInputField::Iout), FullText(Iout));
-        Enter(Form->Field(TInputField::Ton), FullText(1 / (2 * Frequency) - Form->Sim.Params.Toff));
-        return Form->OperatingPoint;
+        Enter(Form->Field(TInputField::Ton), FullText(1 / (2 * Frequency) - Form->Sim().Params.Toff));
+        return Form->LastResult().OperatingPoint;
     }
 };
 
@@ -85,9 +85,9 @@ TEST_F(GainMarksTest, ResistancePointsAreTheSteadyViewAtTheirOwnCurrent)
     TGainRequest Asked = Request(70e3, 150e3, 3);
     Asked.Family = TGainFamily::Resistance;
     Asked.Resistances = {2.3L, 9.6L};
-    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Asked);
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim(), Asked);
     ASSERT_EQ(Curves.Points.size(), 2u);
-    const Extended Ratio = Form->Sim.Params.Ratio;
+    const Extended Ratio = Form->Sim().Params.Ratio;
     for (std::size_t c = 0; c < 2; ++c)
         for (std::size_t k = 0; k < Curves.Frequencies.size(); ++k) {
             SCOPED_TRACE(testing::Message() << "R " << static_cast<double>(Asked.Resistances[c]) << ", f "
@@ -117,7 +117,7 @@ TEST_F(GainMarksTest, NormalisedCurvesAreTheVoltageCurvesScaledByTheirOwnVin)
     Asked.Family = TGainFamily::Vin;
     Asked.Loads = {2.5L};
     Asked.Vins = {370, 410};
-    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Asked);
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim(), Asked);
     TDesignDisplay Display;
     Display.Normalised = true;
     TJsonWriter Json;
@@ -129,7 +129,7 @@ TEST_F(GainMarksTest, NormalisedCurvesAreTheVoltageCurvesScaledByTheirOwnVin)
     const QJsonArray Exact = Gain[QStringLiteral("exact")].toArray();
     const QJsonArray Normalised = Gain[QStringLiteral("normalised")].toArray();
     ASSERT_EQ(Normalised.size(), 2);
-    const double Ratio = static_cast<double>(Form->Sim.Params.Ratio);
+    const double Ratio = static_cast<double>(Form->Sim().Params.Ratio);
     for (qsizetype c = 0; c < 2; ++c)
         for (qsizetype k = 0; k < 4; ++k) {
             const double Vout = Exact[c].toArray()[k].toDouble();
@@ -151,7 +151,7 @@ TEST_F(GainMarksTest, PeakAndCapacitiveBoundaryAreWhereAFinerSearchPutsThem)
     const Extended Load = 4.992L;
     TGainRequest Asked = Request(30e3, 100e3, 15);
     Asked.Loads = {Load};
-    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Asked);
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim(), Asked);
     ASSERT_EQ(Curves.Marks.size(), 1u);
     const TCurveMarks& Marks = Curves.Marks[0];
     ASSERT_TRUE(std::isfinite(Marks.PeakFrequency)) << "the curve peaks inside the range";
@@ -231,17 +231,17 @@ TReferenceTurnOff ReferenceTurnOff(const srccalc::Simulation& Window, Extended F
 TEST_F(GainMarksTest, CapacitiveBoundaryIsWhereTheReferenceCircuitTurnsOffAtZero)
 {
     LoadLlc(false);
-    ASSERT_EQ(Form->Vf, 0) << "the reference circuit has ideal diodes";
+    ASSERT_EQ(Form->LastParams().Vf, 0) << "the reference circuit has ideal diodes";
     const Extended Load = 4.992L;
     TGainRequest Asked = Request(30e3, 100e3, 15);
     Asked.Loads = {Load};
-    const TGainCurves Curves = ComputeGainCurves(Form->Sim, Asked);
+    const TGainCurves Curves = ComputeGainCurves(Form->Sim(), Asked);
     ASSERT_EQ(Curves.Marks.size(), 1u);
     const Extended Boundary = Curves.Marks[0].CapacitiveFrequency;
     ASSERT_TRUE(std::isfinite(Boundary)) << "the curve turns capacitive inside the range";
 
     const auto TurnOff = [&](Extended f) {
-        const TReferenceTurnOff R = ReferenceTurnOff(Form->Sim, f, Load, Asked);
+        const TReferenceTurnOff R = ReferenceTurnOff(Form->Sim(), f, Load, Asked);
         EXPECT_LT(R.Closure, 1e-7) << "the reference closes the period at " << static_cast<double>(f) << " Hz";
         EXPECT_NEAR(R.Charge, 1, 1e-7) << "the period carries the load at " << static_cast<double>(f) << " Hz";
         return R.Current;
@@ -263,8 +263,8 @@ TEST_F(GainMarksTest, AnOutOfReachLoadSaysTheLargestCurrentTheTankDelivers)
     TGainRequest Asked = Request(250e3, 260e3, 2);
     srccalc::Simulation Sim;
     Sim.EngineInit();
-    Sim.Params = Form->Sim.Params;
-    Sim.Start = Form->Sim.Start;
+    Sim.Params = Form->Sim().Params;
+    Sim.Start = Form->Sim().Start;
     const Extended Frequency = 250e3;
     const Extended Largest = LargestDeliveredCurrent(Sim, TonAt(Sim, Frequency), Asked.Vf);
     ASSERT_TRUE(std::isfinite(Largest));
@@ -296,14 +296,14 @@ TEST_F(GainMarksTest, LoadsOnTheSecondarySideAreTypedReadAndShownThere)
     Settings.Points = 3;
     Settings.Loads = QStringLiteral("10 20.8");
     View.SetSettings(Settings);
-    TDesignInputs Inputs{InputsOf(Form->Sim), Form->Iout, Form->Vf};
+    TDesignInputs Inputs{InputsOf(Form->Sim()), Form->LastParams().Iout, Form->LastParams().Vf};
     Inputs.LoadsSecondary = true;
     View.Start(TDesignKind::ZvsMap, Inputs);
     View.WaitForIdle();
     EXPECT_EQ(View.LabelLoads->text(), QStringLiteral("loads Iout (secondary) [A]"));
     ASSERT_TRUE(View.ShownMap().has_value()) << View.LabelStatus->text().toStdString();
     const TZvsMap& Map = *View.ShownMap();
-    const Extended Ratio = Form->Sim.Params.Ratio;
+    const Extended Ratio = Form->Sim().Params.Ratio;
     ASSERT_EQ(Map.Loads.size(), 2u);
     EXPECT_NEAR(Map.Loads[1], 20.8L / Ratio, 1e-15L);
     EXPECT_EQ(View.Chart->YAxes[0]->Title, QStringLiteral("Iout (secondary)"));
@@ -350,7 +350,7 @@ TEST_F(GainMarksTest, MapReadoutPictureForTheReadme)
     Settings.MapMargin = true;
     View.SetSettings(Settings);
     View.Display.MapMargin = true;
-    TDesignInputs Inputs{InputsOf(Form->Sim), Form->Iout, Form->Vf};
+    TDesignInputs Inputs{InputsOf(Form->Sim()), Form->LastParams().Iout, Form->LastParams().Vf};
     Inputs.LoadsSecondary = true;
     View.Start(TDesignKind::ZvsMap, Inputs);
     View.WaitForIdle();

@@ -58,15 +58,15 @@ TEST_F(LayoutTest, ThirteenControlsAreRegisteredAtTheirDesignPlaces)
         {WindowControl<QLabel>(*Form, "LabelRatio"), false, 432, 163},  {WindowControl<QLabel>(*Form, "LabelAlert"), true, 224, 240},
         {WindowControl<QLabel>(*Form, "LabelVf"), false, 680, 36},
     };
-    EXPECT_EQ(Form->BaseWidth, DesignWidth);
-    EXPECT_EQ(Form->BaseHeight, DesignHeight);
-    ASSERT_EQ(Form->RelPos.size(), std::size(Expected));
+    EXPECT_EQ(Form->PictureDesignSize().width(), DesignWidth);
+    EXPECT_EQ(Form->PictureDesignSize().height(), DesignHeight);
+    ASSERT_EQ(Form->PictureAnchors().size(), std::size(Expected));
     for (std::size_t i = 0; i < std::size(Expected); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Form->RelPos[i].Control, Expected[i].Control);
-        EXPECT_EQ(Form->RelPos[i].KeepBottom, Expected[i].KeepBottom);
-        EXPECT_EQ(Form->RelPos[i].Left, Expected[i].Left);
-        EXPECT_EQ(Form->RelPos[i].Top, Expected[i].Top);
+        EXPECT_EQ(Form->PictureAnchors()[i].Control, Expected[i].Control);
+        EXPECT_EQ(Form->PictureAnchors()[i].KeepBottom, Expected[i].KeepBottom);
+        EXPECT_EQ(Form->PictureAnchors()[i].Left, Expected[i].Left);
+        EXPECT_EQ(Form->PictureAnchors()[i].Top, Expected[i].Top);
     }
 }
 
@@ -76,7 +76,7 @@ TEST_F(LayoutTest, TwiceTheDesignSizeDoublesEveryPlace)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     WindowControl<QWidget>(*Form, "ElementsPage")->resize(2 * DesignWidth, 2 * DesignHeight);
 
-    for (const TRelPos& Entry : Form->RelPos) {
+    for (const TRelPos& Entry : Form->PictureAnchors()) {
         const QWidget& Control = *Entry.Control;
         SCOPED_TRACE(Entry.Left);
         EXPECT_EQ(Control.x(), 2 * Entry.Left);
@@ -110,7 +110,7 @@ TEST_F(LayoutTest, TwiceTheDesignSizeDoublesEveryPlace)
 
     // Back to the design size: back to the design places.
     WindowControl<QWidget>(*Form, "ElementsPage")->resize(DesignWidth, DesignHeight);
-    for (const TRelPos& Entry : Form->RelPos) {
+    for (const TRelPos& Entry : Form->PictureAnchors()) {
         EXPECT_EQ(Entry.Control->x(), Entry.Left);
         EXPECT_EQ(Entry.Control->y(), Entry.Top);
     }

@@ -56,9 +56,9 @@ TEST_F(LogPageTest, ShowsTheLastHundredLines)
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.LogLines);
         const QStringList Lines = NumberedLines(c.LogLines);
-        Form->Sim.Log.clear();
+        Form->Sim().Log.clear();
         for (const QString& Line : Lines)
-            Form->Sim.Log.push_back(Line.toStdString());
+            Form->Sim().Log.push_back(Line.toStdString());
         Form->ShowLog(nullptr);
         QStringList Expected;
         if (c.Ellipsis)
@@ -71,27 +71,27 @@ TEST_F(LogPageTest, ShowsTheLastHundredLines)
 TEST_F(LogPageTest, LoggingStartsOffAndTheMemoIsASnapshot)
 {
     EXPECT_FALSE(Form->Switch(TWindowSwitch::Log)->isChecked());
-    EXPECT_FALSE(Form->Sim.LogEnabled);
-    EXPECT_TRUE(Form->Sim.Log.empty());
+    EXPECT_FALSE(Form->Sim().LogEnabled);
+    EXPECT_TRUE(Form->Sim().Log.empty());
 
     Form->show();
     WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(WindowControl<QWidget>(*Form, "LogPage"));
     EXPECT_TRUE(MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView")).isEmpty());
 
     Form->Switch(TWindowSwitch::Log)->setChecked(true);
-    EXPECT_TRUE(Form->Sim.LogEnabled);
+    EXPECT_TRUE(Form->Sim().LogEnabled);
     Form->Recompute(nullptr);
-    ASSERT_FALSE(Form->Sim.Log.empty());
+    ASSERT_FALSE(Form->Sim().Log.empty());
     EXPECT_TRUE(MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView")).isEmpty()) << "refreshed only when the page is shown";
 
     WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(WindowControl<QWidget>(*Form, "ElementsPage"));
     WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(WindowControl<QWidget>(*Form, "LogPage"));
     const QStringList Shown = MemoLines(*WindowControl<QPlainTextEdit>(*Form, "LogView"));
     ASSERT_FALSE(Shown.isEmpty());
-    EXPECT_EQ(Shown.back(), QString::fromStdString(Form->Sim.Log.back()));
+    EXPECT_EQ(Shown.back(), QString::fromStdString(Form->Sim().Log.back()));
 
     Form->Switch(TWindowSwitch::Log)->setChecked(false);
-    EXPECT_FALSE(Form->Sim.LogEnabled);
+    EXPECT_FALSE(Form->Sim().LogEnabled);
 }
 
 using ErrorReportTest = WindowTest;
@@ -153,14 +153,14 @@ TEST_F(ErrorReportTest, InputsThatWouldDivideByZeroAreNamedInTheRedLine)
         EXPECT_TRUE(Reports.empty()) << Reports.front().Text.toStdString();
         EXPECT_FALSE(Form->ErrorLine()->isHidden());
         EXPECT_EQ(Form->ErrorLine()->text(), QString::fromLatin1(c.RedLine));
-        EXPECT_TRUE(Form->Sim.States.empty());
+        EXPECT_TRUE(Form->Sim().States.empty());
         ExpectNoInfinityShown(*Form);
     }
     // The program goes on: the next edit recomputes normally.
     Form->Field(TInputField::Ls2)->setText(QStringLiteral("5u"));
     Form->Recompute(nullptr);
     EXPECT_TRUE(Form->ErrorLine()->isHidden());
-    EXPECT_FALSE(Form->Sim.States.empty());
+    EXPECT_FALSE(Form->Sim().States.empty());
 }
 
 // A run that asks for more memory than there is ends with a message, not
@@ -208,7 +208,7 @@ TEST_F(ErrorReportTest, ApplicationReportsExceptionsFromEventHandlers)
 TEST_F(ErrorReportTest, EngineMessageBecomesAMessage)
 {
     // A charge target together with a fixed voltage is not implemented.
-    Form->Sim.FindSteadyState(1e-6L, 100);
+    Form->Sim().FindSteadyState(1e-6L, 100);
     ASSERT_FALSE(Reports.empty());
     EXPECT_EQ(Reports[0].Kind, TMessageReport::TKind::Information);
     EXPECT_EQ(Reports[0].Text, QStringLiteral("Not Implemented"));
@@ -218,7 +218,7 @@ using WindowEndTest = WindowTest;
 
 TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 {
-    const std::size_t Intervals = Form->Sim.States.size();
+    const std::size_t Intervals = Form->Sim().States.size();
     ASSERT_GT(Intervals, 0u);
     // Per interval seven waveform pieces and one end marker, besides the
     // window's four loss curves.
@@ -226,8 +226,8 @@ TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 
     Form->show();
     EXPECT_TRUE(Form->close());
-    EXPECT_TRUE(Form->Sim.States.empty());
-    EXPECT_TRUE(Form->Sim.Log.empty());
+    EXPECT_TRUE(Form->Sim().States.empty());
+    EXPECT_TRUE(Form->Sim().Log.empty());
     EXPECT_EQ(Form->PlotWidget()->RenderObjects.size(), 4u);
 
     Form.reset();
@@ -239,7 +239,7 @@ TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 TEST_F(WindowEndTest, DestroyingWithoutClosingReleasesTheIntervalsToo)
 {
     Form->Option(TWindowOption::StartupView)->setChecked(true);
-    ASSERT_FALSE(Form->Sim.States.empty());
+    ASSERT_FALSE(Form->Sim().States.empty());
     ASSERT_GT(Form->PlotWidget()->RenderObjects.size(), 4u);
     Form.reset();
 }

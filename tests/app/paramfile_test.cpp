@@ -377,7 +377,7 @@ TEST_F(ParamFileTest, OpeningAFileWithOnlyTheOnTimeSetsEveryOtherControlToItsDef
     Form->OpenFile(nullptr);
     TParameterSet Expected;
     Expected.Ton = QStringLiteral("1u");
-    EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(Expected));
+    EXPECT_EQ(Text(Form->ParameterSet()), Text(Expected));
     EXPECT_EQ(Form->Field(TInputField::R2)->text(), QStringLiteral("100m"));
     EXPECT_TRUE(Form->Switch(TWindowSwitch::Ls2FollowsLs1)->isChecked());
     EXPECT_FALSE(Form->Option(TWindowOption::VoutGiven)->isChecked());
@@ -390,7 +390,7 @@ TEST_F(ParamFileTest, OpeningAMissingFileAppliesEveryDefault)
     Form->Switch(TWindowSwitch::AutoDelete)->setChecked(true);
     SettingsPath = File("typed-name.ini");
     Form->OpenFile(nullptr);
-    EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(TParameterSet{}));
+    EXPECT_EQ(Text(Form->ParameterSet()), Text(TParameterSet{}));
     EXPECT_EQ(SettingsPath, File("typed-name.ini"));
     EXPECT_FALSE(QFile::exists(File("typed-name.ini")));
 }
@@ -442,13 +442,13 @@ TEST_F(ParamFileTest, StoredValuesTakeEffectInEitherDisplayMode)
             Extended Stored;
         };
         const Value Values[] = {
-            {"ü", Form->Sim.Params.Ratio, 8},
-            {"Cq2", Form->Sim.Params.Cq2, 33e-12L},
-            {"Cres", Form->Sim.Params.Cres, 47e-9L},
-            {"Ls2", Form->Sim.Params.Ls2, 7e-6L},
-            {"R2", Form->Sim.Params.R2, 0.123456L},
-            {"I'out", Form->Iout, 2.5L},
-            {"V'out (given: the last period ran at it)", Form->Sim.Params.Vout, 150},
+            {"ü", Form->Sim().Params.Ratio, 8},
+            {"Cq2", Form->Sim().Params.Cq2, 33e-12L},
+            {"Cres", Form->Sim().Params.Cres, 47e-9L},
+            {"Ls2", Form->Sim().Params.Ls2, 7e-6L},
+            {"R2", Form->Sim().Params.R2, 0.123456L},
+            {"I'out", Form->LastParams().Iout, 2.5L},
+            {"V'out (given: the last period ran at it)", Form->Sim().Params.Vout, 150},
         };
         for (const Value& v : Values)
             EXPECT_NEAR(static_cast<double>(v.Actual / v.Stored), 1.0, Tolerance) << v.Name;
@@ -480,7 +480,7 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         Form->ExportResolution()->setValue(123);
         Form->Field(TInputField::ExportName)->setText(QStringLiteral("run"));
         Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
-        const TParameterSet Saved = TParamFile::FromWindow(*Form);
+        const TParameterSet Saved = Form->ParameterSet();
         EXPECT_EQ(Saved.R2, Local(QString::fromLatin1(c.StoredR2)));
 
         SettingsPath = File(QStringLiteral("round.ini"));
@@ -492,8 +492,8 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         Form = std::make_unique<MainWindow>();
         Open(File(QStringLiteral("round.ini")));
         EXPECT_EQ(Form->Switch(TWindowSwitch::ShowTransformed)->isChecked(), c.Transformed);
-        EXPECT_EQ(Form->Sim.Params.Vin, 400);
-        EXPECT_NEAR(static_cast<double>(Form->Sim.Params.R2 / c.R2), 1.0, 1e-15);
+        EXPECT_EQ(Form->Sim().Params.Vin, 400);
+        EXPECT_NEAR(static_cast<double>(Form->Sim().Params.R2 / c.R2), 1.0, 1e-15);
         EXPECT_EQ(Form->Resonance()->value(), 75);
         EXPECT_EQ(Form->ExportResolution()->value(), 123);
         EXPECT_EQ(Form->Field(TInputField::ExportName)->text(), QStringLiteral("run"));
@@ -511,7 +511,7 @@ TEST_F(ParamFileTest, SaveRightAfterStartAsksForANameOnceThenWritesThere)
     AnswerNextDialog(Choose(Path));
     WindowControl<QAction>(*Form, "MenuSave")->trigger();
     EXPECT_EQ(SettingsPath, Path);
-    EXPECT_EQ(Text(TParameterSet::Load(Path)), Text(TParamFile::FromWindow(*Form)));
+    EXPECT_EQ(Text(TParameterSet::Load(Path)), Text(Form->ParameterSet()));
 
     WatchDialogs();
     Enter(Form->Field(TInputField::Vin), QStringLiteral("410"));
@@ -587,7 +587,7 @@ TEST_F(ParamFileTest, OpenThroughTheDialogAcceptsANewName)
     AnswerNextDialog(Choose(Path));
     WindowControl<QAction>(*Form, "MenuOpen")->trigger();
     EXPECT_EQ(SettingsPath, Path);
-    EXPECT_EQ(Text(TParamFile::FromWindow(*Form)), Text(TParameterSet{}));
+    EXPECT_EQ(Text(Form->ParameterSet()), Text(TParameterSet{}));
     EXPECT_FALSE(QFile::exists(Path));
 
     WatchDialogs();

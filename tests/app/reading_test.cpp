@@ -46,7 +46,7 @@ TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
 {
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
     Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
-    EXPECT_TRUE(SameBits(Form->Sim.Params.Vout, 180));
+    EXPECT_TRUE(SameBits(Form->Sim().Params.Vout, 180));
 
     const struct {
         const char* Vf;
@@ -55,10 +55,10 @@ TEST_F(ReadingTest, TheClampIsTheOutputPlusTwoForwardDrops)
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.Vf);
         Enter(Form->Field(TInputField::Vf), QString::fromLatin1(c.Vf));
-        EXPECT_FALSE(Form->Sim.ParamsInvalid);
-        EXPECT_EQ(Form->Sim.Params.Vout, c.Clamp);
-        EXPECT_TRUE(Form->OperatingPoint.Valid);
-        EXPECT_NEAR(static_cast<double>(Form->OperatingPoint.VoutPrimary), 180, 1e-12);
+        EXPECT_FALSE(Form->Sim().ParamsInvalid);
+        EXPECT_EQ(Form->Sim().Params.Vout, c.Clamp);
+        EXPECT_TRUE(Form->LastResult().OperatingPoint.Valid);
+        EXPECT_NEAR(static_cast<double>(Form->LastResult().OperatingPoint.VoutPrimary), 180, 1e-12);
     }
 }
 
@@ -69,11 +69,11 @@ TEST_F(ReadingTest, TheShownOutputIsBehindTheDiodes)
 {
     ASSERT_TRUE(Form->Option(TWindowOption::IoutGiven)->isChecked());
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0"));
-    const Extended Clamp = Form->VoutEstimate;
+    const Extended Clamp = Form->LastView().VoutEstimate;
     EXPECT_EQ(Form->Field(TInputField::Vout)->text(), TGraph2D::FormatSI(static_cast<double>(Clamp), 4));
 
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0.5"));
-    EXPECT_TRUE(SameBits(Form->VoutEstimate, Clamp));
+    EXPECT_TRUE(SameBits(Form->LastView().VoutEstimate, Clamp));
     const Extended Behind = Clamp - DefaultRatio * 2 * 0.5L;
     EXPECT_EQ(Form->Field(TInputField::Vout)->text(), TGraph2D::FormatSI(static_cast<double>(Behind), 4));
     EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(),
@@ -84,23 +84,23 @@ TEST_F(ReadingTest, ANegativeOrUnreadableDropGivesNoRun)
 {
     Enter(Form->Field(TInputField::Vf), QStringLiteral("-0.5"));
     EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
-    EXPECT_FALSE(Form->OperatingPoint.Valid);
+    EXPECT_FALSE(Form->LastResult().OperatingPoint.Valid);
     // Nothing ran: the result field holds no output voltage.
     EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QString()) << "no output voltage to show";
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
     Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
     EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
-    EXPECT_FALSE(Form->OperatingPoint.Valid);
+    EXPECT_FALSE(Form->LastResult().OperatingPoint.Valid);
 
     Enter(Form->Field(TInputField::Vf), QStringLiteral("half a volt"));
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Vf)), FieldColorError);
     EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden()) << "the red field marks the fault";
-    EXPECT_FALSE(Form->OperatingPoint.Valid);
+    EXPECT_FALSE(Form->LastResult().OperatingPoint.Valid);
 
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0"));
-    EXPECT_FALSE(Form->Sim.ParamsInvalid);
+    EXPECT_FALSE(Form->Sim().ParamsInvalid);
     EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
-    EXPECT_TRUE(Form->OperatingPoint.Valid);
+    EXPECT_TRUE(Form->LastResult().OperatingPoint.Valid);
 }
 
 TEST_F(ReadingFileTest, AFileWithoutTheDropReadsAnIdealRectifier)
@@ -116,8 +116,8 @@ TEST_F(ReadingFileTest, AFileWithoutTheDropReadsAnIdealRectifier)
     Form->OpenFile(nullptr);
     Form->Recompute(nullptr);
     EXPECT_EQ(Form->Field(TInputField::Vf)->text(), QStringLiteral("0"));
-    EXPECT_EQ(Form->Vf, 0);
-    EXPECT_EQ(Form->Sim.Params.Vout, 180);
+    EXPECT_EQ(Form->LastParams().Vf, 0);
+    EXPECT_EQ(Form->Sim().Params.Vout, 180);
 }
 
 // The panel stands beside the plot in both time views, whatever page is
@@ -131,28 +131,28 @@ TEST_F(ReadingTest, ThePanelShowsTheTimeViewsFigures)
             WindowControl<QTabWidget>(*Form, "Pages")->setCurrentWidget(Page);
             EXPECT_FALSE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->isHidden());
         }
-        ASSERT_TRUE(Form->OperatingPoint.Valid) << Form->OperatingPoint.Reason.toStdString();
+        ASSERT_TRUE(Form->LastResult().OperatingPoint.Valid) << Form->LastResult().OperatingPoint.Reason.toStdString();
         const QString Text = WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText();
-        EXPECT_TRUE(Text.contains(TOperatingPanel::WithUnit(Form->OperatingPoint.Frequency,
+        EXPECT_TRUE(Text.contains(TOperatingPanel::WithUnit(Form->LastResult().OperatingPoint.Frequency,
                                                             QStringLiteral("Hz"))));
         EXPECT_TRUE(Text.contains(
-            TOperatingPanel::WithUnit(Form->OperatingPoint.I1Rms, QStringLiteral("A"))));
+            TOperatingPanel::WithUnit(Form->LastResult().OperatingPoint.I1Rms, QStringLiteral("A"))));
         EXPECT_TRUE(Text.contains(QStringLiteral("ZVS")));
     }
     // The delivered current is the period's charge: in the steady state it
     // meets the requested I'out, which the start-up does not.
-    EXPECT_NEAR(static_cast<double>(Form->OperatingPoint.IoutPrimary), 1, 2e-3);
+    EXPECT_NEAR(static_cast<double>(Form->LastResult().OperatingPoint.IoutPrimary), 1, 2e-3);
 
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);
     EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->isHidden());
-    EXPECT_FALSE(Form->OperatingPoint.Valid);
+    EXPECT_FALSE(Form->LastResult().OperatingPoint.Valid);
 }
 
 TEST_F(ReadingTest, ARejectedValueLeavesThePanelWithItsReason)
 {
     Enter(Form->Field(TInputField::Lh), QStringLiteral("-1m"));
-    ASSERT_TRUE(Form->Sim.ParamsInvalid);
-    EXPECT_FALSE(Form->OperatingPoint.Valid);
+    ASSERT_TRUE(Form->Sim().ParamsInvalid);
+    EXPECT_FALSE(Form->LastResult().OperatingPoint.Valid);
     EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("No figures")));
     EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("out of its range")));
 }
@@ -178,7 +178,7 @@ protected:
     // pieces answer: the engine's own value of the waveform there.
     const Interval* IntervalAt(Extended t) const
     {
-        for (const auto& Interval : Form->Sim.States)
+        for (const auto& Interval : Form->Sim().States)
             if (Interval->TStart <= t && t <= Interval->TEnd)
                 return Interval.get();
         return nullptr;
@@ -242,7 +242,7 @@ TEST_F(PlotReadingTest, TheReadoutGivesTheEnginesValuesAtTheMouse)
             EXPECT_EQ(Readings[k].Unit, QLatin1String(Waveforms[k].Name[0] == 'i' ? "A" : "V"));
         }
         const QStringList Lines = Plot->ReadoutLines(Column);
-        EXPECT_TRUE(Lines.front().contains(QStringLiteral("state ") + QString::fromStdString(Form->Sim.StateName(Interval->State))))
+        EXPECT_TRUE(Lines.front().contains(QStringLiteral("state ") + QString::fromStdString(Form->Sim().StateName(Interval->State))))
             << Lines.front().toStdString();
         EXPECT_TRUE(Lines.front().contains(
             TGraph2D::FormatWithUnit(static_cast<double>(t), 5, QStringLiteral("s"))));
@@ -491,16 +491,16 @@ TEST_F(LoadAxisTest, TheLoadAxisIsInTheTypedCurrent)
     Enter(Form->Field(TInputField::Steps), QStringLiteral("3"));
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);
     EXPECT_EQ(Form->PlotWidget()->XAxes[0]->Max, 1);
-    EXPECT_EQ(Form->LineVout->Points.back().X, 1);
+    EXPECT_EQ(Form->SweepLine(TSweepLine::Vout)->Points.back().X, 1);
     EXPECT_TRUE(Form->PlotWidget()->XAxes[0]->Title.contains(QStringLiteral("I'out")));
-    const Extended PrimaryVout = Form->LineVout->Points.back().Y;
+    const Extended PrimaryVout = Form->SweepLine(TSweepLine::Vout)->Points.back().Y;
 
     Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
     Form->Recompute(nullptr);
     EXPECT_EQ(Form->PlotWidget()->XAxes[0]->Max, 10);
-    EXPECT_EQ(Form->LineVout->Points.back().X, 10);
-    EXPECT_EQ(Form->SweepCurrents.back(), 1);
-    EXPECT_TRUE(SameBits(Form->LineVout->Points.back().Y, PrimaryVout));
+    EXPECT_EQ(Form->SweepLine(TSweepLine::Vout)->Points.back().X, 10);
+    EXPECT_EQ(Form->SweepLoads().back(), 1);
+    EXPECT_TRUE(SameBits(Form->SweepLine(TSweepLine::Vout)->Points.back().Y, PrimaryVout));
     EXPECT_TRUE(Form->PlotWidget()->XAxes[0]->Title.contains(QStringLiteral("Iout (secondary")));
 }
 

@@ -36,7 +36,7 @@ TEST_F(RecomputeTest, StartLeavesTheTimerIdle)
     // timer; the recompute must disarm it again.
     EXPECT_FALSE(WindowControl<QTimer>(*Form, "RecomputeTimer")->isActive());
     EXPECT_EQ(WindowControl<QTimer>(*Form, "RecomputeTimer")->interval(), 500);
-    EXPECT_EQ(Form->Sim.Params.Vin, 380);
+    EXPECT_EQ(Form->Sim().Params.Vin, 380);
 }
 
 TEST_F(RecomputeTest, BurstOfKeysGivesOneRecomputeHalfASecondAfterTheLast)
@@ -54,11 +54,11 @@ TEST_F(RecomputeTest, BurstOfKeysGivesOneRecomputeHalfASecondAfterTheLast)
 
     EXPECT_TRUE(WindowControl<QTimer>(*Form, "RecomputeTimer")->isActive());
     EXPECT_EQ(Fired.count(), 0);
-    EXPECT_EQ(Form->Sim.Params.Vin, 380) << "recomputed before the delay";
+    EXPECT_EQ(Form->Sim().Params.Vin, 380) << "recomputed before the delay";
 
     ASSERT_TRUE(Fired.wait(5000));
     EXPECT_GE(SinceLastKey.nsecsElapsed(), 499'000'000);
-    EXPECT_EQ(Form->Sim.Params.Vin, 400);
+    EXPECT_EQ(Form->Sim().Params.Vin, 400);
 
     // The recompute itself writes fields; it must not start another one.
     QTest::qWait(800);
@@ -74,8 +74,8 @@ TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
     ASSERT_TRUE(WindowControl<QTimer>(*Form, "RecomputeTimer")->isActive());
     Form->Switch(TWindowSwitch::Cq2FollowsCq1)->setChecked(false);  // Cq2 no longer follows Cq1
     EXPECT_FALSE(WindowControl<QTimer>(*Form, "RecomputeTimer")->isActive());
-    EXPECT_EQ(Form->Sim.Params.Cq1, 50e-12L);
-    EXPECT_EQ(Form->Sim.Params.Cq2, 40e-12L);
+    EXPECT_EQ(Form->Sim().Params.Cq1, 50e-12L);
+    EXPECT_EQ(Form->Sim().Params.Cq2, 40e-12L);
     EXPECT_FALSE(Form->Field(TInputField::Cq2)->isReadOnly());
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Cq2)), FieldColorNormal);
 
@@ -83,7 +83,7 @@ TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
     Form->Switch(TWindowSwitch::Ls2FollowsLs1)->setChecked(true);  // Ls2 follows Ls1
     EXPECT_FALSE(WindowControl<QTimer>(*Form, "RecomputeTimer")->isActive());
     EXPECT_EQ(Form->Field(TInputField::Ls2)->text(), QStringLiteral("7u")) << "the text itself is copied";
-    EXPECT_EQ(Form->Sim.Params.Ls2, 7e-6L);
+    EXPECT_EQ(Form->Sim().Params.Ls2, 7e-6L);
     EXPECT_TRUE(Form->Field(TInputField::Ls2)->isReadOnly());
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Ls2)), FieldColorReadOnly);
 
@@ -98,7 +98,7 @@ TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
     Form->Field(TInputField::Vin)->setText(QStringLiteral("300"));
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);  // output voltage given
     EXPECT_FALSE(WindowControl<QTimer>(*Form, "RecomputeTimer")->isActive());
-    EXPECT_EQ(Form->Sim.Params.Vin, 300);
+    EXPECT_EQ(Form->Sim().Params.Vin, 300);
     EXPECT_FALSE(Form->Field(TInputField::Vout)->isReadOnly());
     EXPECT_FALSE(Form->Field(TInputField::VoutSecondary)->isReadOnly());
     EXPECT_TRUE(Form->Field(TInputField::Iout)->isReadOnly());
@@ -109,14 +109,14 @@ TEST_F(RecomputeTest, CouplingBoxesRecomputeAtOnce)
     Form->Field(TInputField::Vin)->setText(QStringLiteral("310"));
     Form->Switch(TWindowSwitch::AutoZoom)->setChecked(false);
     EXPECT_FALSE(WindowControl<QTimer>(*Form, "RecomputeTimer")->isActive());
-    EXPECT_EQ(Form->Sim.Params.Vin, 310);
+    EXPECT_EQ(Form->Sim().Params.Vin, 310);
 }
 
 TEST_F(RecomputeTest, CoupledCq2ShowsTheTextOfCq1)
 {
     Enter(Form->Field(TInputField::Cq1), QStringLiteral("47.5p"));
     EXPECT_EQ(Form->Field(TInputField::Cq2)->text(), Local(QStringLiteral("47.5p")));
-    EXPECT_EQ(Form->Sim.Params.Cq2, Form->Sim.Params.Cq1);
+    EXPECT_EQ(Form->Sim().Params.Cq2, Form->Sim().Params.Cq1);
 }
 
 TEST_F(RecomputeTest, PrimaryReferredFieldsAreConvertedWithRatio)
@@ -132,9 +132,9 @@ TEST_F(RecomputeTest, PrimaryReferredFieldsAreConvertedWithRatio)
     EXPECT_EQ(Form->Field(TInputField::Ls2Secondary)->text(), Format(5e-8L));
     EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QStringLiteral("18"));
     EXPECT_EQ(Form->Field(TInputField::R2Secondary)->text(), QStringLiteral("20m"));
-    EXPECT_EQ(Form->Iout, 1);
-    EXPECT_EQ(Form->Sim.Params.Vout, 180);
-    EXPECT_EQ(Form->Sim.Params.R2, 2);
+    EXPECT_EQ(Form->LastParams().Iout, 1);
+    EXPECT_EQ(Form->Sim().Params.Vout, 180);
+    EXPECT_EQ(Form->Sim().Params.R2, 2);
 }
 
 TEST_F(RecomputeTest, SecondarySideFieldsAreConvertedBack)
@@ -149,11 +149,11 @@ TEST_F(RecomputeTest, SecondarySideFieldsAreConvertedBack)
     Form->Field(TInputField::R2Secondary)->setText(Local(QStringLiteral("0.05")));
     Form->Field(TInputField::Ls2Secondary)->setText(QStringLiteral("80n"));
     Enter(Form->Field(TInputField::IoutSecondary), QStringLiteral("10"));
-    EXPECT_DOUBLE_EQ(static_cast<double>(Form->Iout), 1.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Form->LastParams().Iout), 1.0);
     EXPECT_EQ(Form->Field(TInputField::Iout)->text(), Format(1));
-    EXPECT_DOUBLE_EQ(static_cast<double>(Form->Sim.Params.R2), 5.0);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Form->Sim().Params.R2), 5.0);
     EXPECT_EQ(Form->Field(TInputField::R2)->text(), Format(5));
-    EXPECT_DOUBLE_EQ(static_cast<double>(Form->Sim.Params.Ls2), 8e-6);
+    EXPECT_DOUBLE_EQ(static_cast<double>(Form->Sim().Params.Ls2), 8e-6);
     EXPECT_EQ(Form->Field(TInputField::Ls2)->text(), Format(8e-6L));
 
     Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(true);
@@ -203,7 +203,7 @@ TEST_F(RecomputeTest, SecondarySideDisplayKeepsWhatWasTyped)
     // in full, not rounded to four digits.
     Form->Field(TInputField::Ratio)->setText(QStringLiteral("10"));
     Enter(Form->Field(TInputField::Ls2Secondary), QStringLiteral("51.2345n"));
-    EXPECT_NEAR(static_cast<double>(Form->Sim.Params.Ls2 / 5.12345e-6L), 1.0, 1e-15);
+    EXPECT_NEAR(static_cast<double>(Form->Sim().Params.Ls2 / 5.12345e-6L), 1.0, 1e-15);
     const Extended Stored = ParseValue(Form->Field(TInputField::Ls2)->text(), nullptr);
     EXPECT_NEAR(static_cast<double>(Stored / 5.12345e-6L), 1.0, 1e-15);
 }
@@ -280,7 +280,7 @@ TEST_F(RecomputeTest, VoltageGivenShowsTheDeliveredCurrent)
     Form->Option(TWindowOption::IoutGiven)->setChecked(true);
     EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelIoutDelivered")->isHidden());
     Enter(Form->Field(TInputField::Iout), Shown.mid(9, Shown.size() - 11));
-    EXPECT_NEAR(static_cast<double>(Form->VoutEstimate), 150.0, 1.5);
+    EXPECT_NEAR(static_cast<double>(Form->LastView().VoutEstimate), 150.0, 1.5);
 }
 
 TEST_F(RecomputeTest, CoupledLs2ShowsItsSecondarySideValueInBothDisplays)
@@ -289,7 +289,7 @@ TEST_F(RecomputeTest, CoupledLs2ShowsItsSecondarySideValueInBothDisplays)
     EXPECT_EQ(Form->Field(TInputField::Ls2Secondary)->text(), Format(5e-8L));
     Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
     Enter(Form->Field(TInputField::Ls1), QStringLiteral("20u"));
-    EXPECT_EQ(Form->Sim.Params.Ls2, Form->Sim.Params.Ls1);
+    EXPECT_EQ(Form->Sim().Params.Ls2, Form->Sim().Params.Ls1);
     EXPECT_EQ(Form->Field(TInputField::Ls2Secondary)->text(), Format(20e-6L / 100));
 }
 
@@ -300,14 +300,14 @@ TEST_F(RecomputeTest, UnreadableRatioCountsAsOne)
     Enter(Form->Field(TInputField::Ratio), QStringLiteral("x"));
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Ratio)), FieldColorError);
     EXPECT_TRUE(InputError);
-    EXPECT_EQ(Form->Sim.Params.Ratio, 1);
+    EXPECT_EQ(Form->Sim().Params.Ratio, 1);
     EXPECT_EQ(Form->Field(TInputField::IoutSecondary)->text(), Format(1));
     EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), Format(180));
 
     // The engine rejecting a value as well does not show the notice: the
     // red field already tells what is wrong.
     Enter(Form->Field(TInputField::Vin), QStringLiteral("-5"));
-    EXPECT_TRUE(Form->Sim.ParamsInvalid);
+    EXPECT_TRUE(Form->Sim().ParamsInvalid);
     EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
 }
 
@@ -316,7 +316,7 @@ TEST_F(RecomputeTest, NoticeOnlyForParsedButRejectedValues)
     EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
 
     Enter(Form->Field(TInputField::Vin), QStringLiteral("-5"));
-    EXPECT_TRUE(Form->Sim.ParamsInvalid);
+    EXPECT_TRUE(Form->Sim().ParamsInvalid);
     EXPECT_FALSE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Vin)), FieldColorNormal);
 
@@ -326,7 +326,7 @@ TEST_F(RecomputeTest, NoticeOnlyForParsedButRejectedValues)
 
     Enter(Form->Field(TInputField::Vin), QStringLiteral("380"));
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Vin)), FieldColorNormal);
-    EXPECT_FALSE(Form->Sim.ParamsInvalid);
+    EXPECT_FALSE(Form->Sim().ParamsInvalid);
     EXPECT_TRUE(WindowControl<QLabel>(*Form, "LabelAlert")->isHidden());
 }
 
@@ -350,8 +350,8 @@ TEST_F(RecomputeTest, AutomaticCresFollowsTheTrackBar)
         const double kT = c.k * 6.1e-6;
         const double Expected = kT * kT / (4 * std::numbers::pi * std::numbers::pi * 10e-6);
         // The engine's run may reset a parameter set it rejects; this one it keeps.
-        ASSERT_FALSE(Form->Sim.ParamsInvalid);
-        EXPECT_NEAR(static_cast<double>(Form->Sim.Params.Cres) / Expected, 1.0, 1e-12);
+        ASSERT_FALSE(Form->Sim().ParamsInvalid);
+        EXPECT_NEAR(static_cast<double>(Form->Sim().Params.Cres) / Expected, 1.0, 1e-12);
         EXPECT_EQ(Form->Field(TInputField::Cres)->text(), Local(QString::fromLatin1(c.Shown)));
     }
 }
@@ -377,10 +377,10 @@ TEST_F(RecomputeTest, FrequencyLabelShowsTenDigits)
 TEST_F(RecomputeTest, UnreadableStepsGiveZero)
 {
     Enter(Form->Field(TInputField::Steps), QStringLiteral("many"));
-    EXPECT_EQ(Form->Steps, 0);
+    EXPECT_EQ(Form->LastParams().Steps, 0);
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Steps)), FieldColorError);
     Enter(Form->Field(TInputField::Steps), QStringLiteral("7"));
-    EXPECT_EQ(Form->Steps, 7);
+    EXPECT_EQ(Form->LastParams().Steps, 7);
     EXPECT_EQ(FieldColor(Form->Field(TInputField::Steps)), FieldColorNormal);
 }
 

@@ -29,7 +29,7 @@ struct TShown {
 
 TShown ShownPoint(const MainWindow& Form)
 {
-    return {Form.VoutEstimate, Form.Sim.VOnMax, Form.Sim.IOnMax, Form.Sim.IOffMax, Form.Sim.QOut};
+    return {Form.LastView().VoutEstimate, Form.Sim().VOnMax, Form.Sim().IOnMax, Form.Sim().IOffMax, Form.Sim().QOut};
 }
 
 void ExpectSamePoint(const TShown& a, const TShown& b, Extended Vin)
@@ -88,8 +88,8 @@ TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
     for (const TCase c : {TCase{"2", false}, TCase{"1.5", true}, TCase{"100m", true}}) {
         SCOPED_TRACE(c.R2);
         Enter(Form->Field(TInputField::R2), QString::fromLatin1(c.R2));
-        const TSteadyFigures& Figures = Form->SteadyFigures;
-        ASSERT_TRUE(Form->SteadyShown);
+        const TSteadyFigures& Figures = Form->LastResult().SteadyFigures;
+        ASSERT_TRUE(Form->LastView().SteadyShown);
         EXPECT_EQ(Figures.Exact, c.Replaced);
         EXPECT_LT(Figures.Contraction, 1);
         EXPECT_LE(std::fabs(Figures.ChargeError), SettledTolerance);
@@ -98,7 +98,7 @@ TEST_F(SteadyStateTest, TheSearchStandsWhereItSettledAndIsReplacedWhereNot)
             EXPECT_LE(Figures.Residual, 1e-12L);
             EXPECT_LE(std::fabs(Figures.ChargeError), 1e-12L);
             EXPECT_TRUE(Form->ErrorLine()->isHidden()) << Form->ErrorLine()->text().toStdString();
-            EXPECT_EQ(Form->SteadyNotice, NotSettledNotice());
+            EXPECT_EQ(Form->LastView().SteadyNotice, NotSettledNotice());
             EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")
                             ->TableText()
                             .contains(QStringLiteral("exact solve")));
@@ -113,17 +113,17 @@ TEST_F(SteadyStateTest, ANewWindowSolvesEverySteadyPointExactly)
 {
     EXPECT_FALSE(Form->Switch(TWindowSwitch::PeriodSearch)->isChecked());
     Enter(Form->Field(TInputField::R2), QStringLiteral("2"));
-    EXPECT_TRUE(Form->SteadyFigures.Exact);
-    EXPECT_LE(Form->SteadyFigures.Residual, 1e-12L);
-    EXPECT_LE(std::fabs(Form->SteadyFigures.ChargeError), 1e-12L);
+    EXPECT_TRUE(Form->LastResult().SteadyFigures.Exact);
+    EXPECT_LE(Form->LastResult().SteadyFigures.Residual, 1e-12L);
+    EXPECT_LE(std::fabs(Form->LastResult().SteadyFigures.ChargeError), 1e-12L);
     EXPECT_TRUE(Form->ErrorLine()->isHidden()) << Form->ErrorLine()->text().toStdString();
 
     // The voltage given, too.
     Form->Option(TWindowOption::VoutGiven)->setChecked(true);
     Enter(Form->Field(TInputField::Vout), QStringLiteral("180"));
-    EXPECT_TRUE(Form->SteadyFigures.Exact);
-    EXPECT_TRUE(std::isnan(Form->SteadyFigures.ChargeError));
-    EXPECT_EQ(Form->Sim.Params.Vout, 180);
+    EXPECT_TRUE(Form->LastResult().SteadyFigures.Exact);
+    EXPECT_TRUE(std::isnan(Form->LastResult().SteadyFigures.ChargeError));
+    EXPECT_EQ(Form->Sim().Params.Vout, 180);
 }
 
 // Far below resonance with a small Lh and the rectifier blocked by a high
@@ -141,11 +141,11 @@ TEST_F(SteadyStateTest, ExactSwitchShowsTheUndampedOrbitOfABlockedRectifier)
         Form->Field(TInputField::Ton)->setText(QStringLiteral("9u"));
         Enter(Form->Field(TInputField::Vout), QStringLiteral("3800"));
         EXPECT_TRUE(Form->ErrorLine()->isHidden()) << Form->ErrorLine()->text().toStdString();
-        EXPECT_TRUE(Form->SteadyFigures.Exact);
-        EXPECT_LE(Form->SteadyFigures.Residual, 1e-9L);
-        EXPECT_NEAR(static_cast<double>(Form->SteadyFigures.Contraction), 1, 1e-6);
-        EXPECT_EQ(Form->Sim.QOut, 0);
-        EXPECT_FALSE(Form->Sim.States.empty());
+        EXPECT_TRUE(Form->LastResult().SteadyFigures.Exact);
+        EXPECT_LE(Form->LastResult().SteadyFigures.Residual, 1e-9L);
+        EXPECT_NEAR(static_cast<double>(Form->LastResult().SteadyFigures.Contraction), 1, 1e-6);
+        EXPECT_EQ(Form->Sim().QOut, 0);
+        EXPECT_FALSE(Form->Sim().States.empty());
         EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("undamped orbit")));
     }
 }
@@ -164,15 +164,15 @@ TEST_F(SteadyStateTest, SameInputsGiveTheSameFiguresWhateverRanBefore)
         Enter(Form->Field(TInputField::Iout), QStringLiteral("3"));
         Form->Option(TWindowOption::LossSweepView)->setChecked(true);
         Enter(Form->Field(TInputField::Iout), QStringLiteral("1"));
-        ASSERT_EQ(Form->LineVout->Points.size(), 20u);
-        EXPECT_NEAR(Form->LineVout->Points.back().Y, First.Vout, kHistoryAgreement * Form->Sim.Params.Vin);
-        EXPECT_NEAR(Form->LineVSwitchOn->Points.back().Y, First.VOnMax, kHistoryAgreement * Form->Sim.Params.Vin);
-        EXPECT_NEAR(Form->LineISwitchOn->Points.back().Y, First.IOnMax, kHistoryAgreement * First.IOnMax);
-        EXPECT_NEAR(Form->LineISwitchOff->Points.back().Y, First.IOffMax, kHistoryAgreement * First.IOffMax);
+        ASSERT_EQ(Form->SweepLine(TSweepLine::Vout)->Points.size(), 20u);
+        EXPECT_NEAR(Form->SweepLine(TSweepLine::Vout)->Points.back().Y, First.Vout, kHistoryAgreement * Form->Sim().Params.Vin);
+        EXPECT_NEAR(Form->SweepLine(TSweepLine::VSwitchOn)->Points.back().Y, First.VOnMax, kHistoryAgreement * Form->Sim().Params.Vin);
+        EXPECT_NEAR(Form->SweepLine(TSweepLine::ISwitchOn)->Points.back().Y, First.IOnMax, kHistoryAgreement * First.IOnMax);
+        EXPECT_NEAR(Form->SweepLine(TSweepLine::ISwitchOff)->Points.back().Y, First.IOffMax, kHistoryAgreement * First.IOffMax);
 
         Form->Option(TWindowOption::SteadyView)->setChecked(true);
         Form->Recompute(nullptr);
-        ExpectSamePoint(ShownPoint(*Form), First, Form->Sim.Params.Vin);
+        ExpectSamePoint(ShownPoint(*Form), First, Form->Sim().Params.Vin);
     }
 }
 

@@ -68,16 +68,16 @@ void ExpectFittedToData(const TGraph2D& Plot)
 void ExpectLossCurvesVisible(const MainWindow& Form, bool Visible)
 {
     for (const TGraph2D::TLine* Line :
-         {Form.LineVout, Form.LineVSwitchOn, Form.LineISwitchOn, Form.LineISwitchOff})
+         {Form.SweepLine(TSweepLine::Vout), Form.SweepLine(TSweepLine::VSwitchOn), Form.SweepLine(TSweepLine::ISwitchOn), Form.SweepLine(TSweepLine::ISwitchOff)})
         EXPECT_EQ(Line->Visible, Visible);
 }
 
 TEST_F(ViewsTest, PlotIsSetUpForCurrentsAndVoltages)
 {
     TGraph2D& Plot = *Form->PlotWidget();
-    ASSERT_NE(Form->IntervalPlot, nullptr);
-    EXPECT_EQ(Form->Sim.Observer, Form->IntervalPlot.get());
-    EXPECT_EQ(Form->IntervalPlot->Graph, &Plot);
+    ASSERT_NE(Form->IntervalPieces(), nullptr);
+    EXPECT_EQ(Form->Sim().Observer, Form->IntervalPieces());
+    EXPECT_EQ(Form->IntervalPieces()->Graph, &Plot);
     EXPECT_EQ(Form->PlotWidget(), &Plot);
     ASSERT_EQ(Plot.XAxes.size(), 1u);
     ASSERT_EQ(Plot.YAxes.size(), 2u);
@@ -92,10 +92,10 @@ TEST_F(ViewsTest, PlotIsSetUpForCurrentsAndVoltages)
         int Style;
     };
     const Curve Curves[] = {
-        {"Vout", Form->LineVout, Plot.YAxes[1], 1},
-        {"VSwitchOn", Form->LineVSwitchOn, Plot.YAxes[1], 0},
-        {"ISwitchOn", Form->LineISwitchOn, Plot.YAxes[0], 0},
-        {"ISwitchOff", Form->LineISwitchOff, Plot.YAxes[0], 1},
+        {"Vout", Form->SweepLine(TSweepLine::Vout), Plot.YAxes[1], 1},
+        {"VSwitchOn", Form->SweepLine(TSweepLine::VSwitchOn), Plot.YAxes[1], 0},
+        {"ISwitchOn", Form->SweepLine(TSweepLine::ISwitchOn), Plot.YAxes[0], 0},
+        {"ISwitchOff", Form->SweepLine(TSweepLine::ISwitchOff), Plot.YAxes[0], 1},
     };
     for (std::size_t i = 0; i < std::size(Curves); ++i) {
         SCOPED_TRACE(Curves[i].Name);
@@ -122,34 +122,34 @@ TEST_F(ViewsTest, SteadyStateWritesTheOutputVoltage)
     EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_TRUE(Form->ErrorLine()->isHidden());
-    EXPECT_FALSE(Form->Sim.States.empty());
+    EXPECT_FALSE(Form->Sim().States.empty());
 }
 
 TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
 {
     Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
     Form->Option(TWindowOption::StartupView)->setChecked(true);
-    EXPECT_EQ(Form->Sim.Start.I2, 0);
-    EXPECT_EQ(Form->Sim.Start.Ih, 0);
-    EXPECT_EQ(Form->Sim.Start.Vcres, 200);
-    ASSERT_FALSE(Form->Sim.States.empty());
-    EXPECT_EQ(Form->Sim.States[0]->Vcres0, 200);
-    EXPECT_EQ(Form->Sim.States[0]->Ih0, 0);
+    EXPECT_EQ(Form->Sim().Start.I2, 0);
+    EXPECT_EQ(Form->Sim().Start.Ih, 0);
+    EXPECT_EQ(Form->Sim().Start.Vcres, 200);
+    ASSERT_FALSE(Form->Sim().States.empty());
+    EXPECT_EQ(Form->Sim().States[0]->Vcres0, 200);
+    EXPECT_EQ(Form->Sim().States[0]->Ih0, 0);
     ExpectTimeAxisEndsAt(*Form->PlotWidget(), DefaultPeriod);
     ExpectFittedToData(*Form->PlotWidget());
     EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
 
     // The view stays selected for the next recompute.
     Enter(Form->Field(TInputField::Vin), QStringLiteral("300"));
-    EXPECT_EQ(Form->Sim.Start.Vcres, 150);
+    EXPECT_EQ(Form->Sim().Start.Vcres, 150);
 }
 
 TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
 {
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);
-    ASSERT_EQ(Form->Steps, 20);
+    ASSERT_EQ(Form->LastParams().Steps, 20);
     for (const TGraph2D::TLine* Line :
-         {Form->LineVout, Form->LineVSwitchOn, Form->LineISwitchOn, Form->LineISwitchOff}) {
+         {Form->SweepLine(TSweepLine::Vout), Form->SweepLine(TSweepLine::VSwitchOn), Form->SweepLine(TSweepLine::ISwitchOn), Form->SweepLine(TSweepLine::ISwitchOff)}) {
         ASSERT_EQ(Line->Points.size(), 20u);
         for (std::size_t i = 0; i < 20; ++i) {
             // Load currents 0, 1/19, ..., 1 A.
@@ -167,7 +167,7 @@ TEST_F(ViewsTest, LossSweepFillsTheFourCurves)
     // Back to a time view: the curves are hidden, not emptied.
     Form->Option(TWindowOption::SteadyView)->setChecked(true);
     ExpectLossCurvesVisible(*Form, false);
-    EXPECT_EQ(Form->LineVout->Points.size(), 20u);
+    EXPECT_EQ(Form->SweepLine(TSweepLine::Vout)->Points.size(), 20u);
     EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
     EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
     ExpectTimeAxisEndsAt(*Form->PlotWidget(), DefaultPeriod);
@@ -191,14 +191,14 @@ TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
             }
         return MinMax;
     };
-    const auto Currents = Range({Form->LineISwitchOn, Form->LineISwitchOff});
-    const auto Voltages = Range({Form->LineVout, Form->LineVSwitchOn});
+    const auto Currents = Range({Form->SweepLine(TSweepLine::ISwitchOn), Form->SweepLine(TSweepLine::ISwitchOff)});
+    const auto Voltages = Range({Form->SweepLine(TSweepLine::Vout), Form->SweepLine(TSweepLine::VSwitchOn)});
     EXPECT_EQ(Plot.YAxes[0]->DataMin, Currents.first);
     EXPECT_EQ(Plot.YAxes[0]->DataMax, Currents.second);
     EXPECT_EQ(Plot.YAxes[1]->DataMin, Voltages.first);
     EXPECT_EQ(Plot.YAxes[1]->DataMax, Voltages.second);
     ExpectFittedToData(Plot);
-    EXPECT_FALSE(Form->Sim.States.empty()) << "the last point's period is still reported";
+    EXPECT_FALSE(Form->Sim().States.empty()) << "the last point's period is still reported";
 
     // Back in the steady view the waveforms are drawn again, those of
     // intervals reused in place included (the search starts from the
@@ -230,10 +230,10 @@ TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
 {
     Enter(Form->Field(TInputField::Steps), QStringLiteral("1"));
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);
-    ASSERT_EQ(Form->LineVout->Points.size(), 1u);
-    EXPECT_EQ(Form->LineVout->Points[0].X, 0);
-    EXPECT_EQ(Form->LineISwitchOff->Points[0].X, 0);
-    EXPECT_TRUE(std::isfinite(Form->LineVout->Points[0].Y));
+    ASSERT_EQ(Form->SweepLine(TSweepLine::Vout)->Points.size(), 1u);
+    EXPECT_EQ(Form->SweepLine(TSweepLine::Vout)->Points[0].X, 0);
+    EXPECT_EQ(Form->SweepLine(TSweepLine::ISwitchOff)->Points[0].X, 0);
+    EXPECT_TRUE(std::isfinite(Form->SweepLine(TSweepLine::Vout)->Points[0].Y));
     ExpectLossCurvesVisible(*Form, true);
     EXPECT_TRUE(Reports.empty());
 }
@@ -241,13 +241,13 @@ TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
 TEST_F(ViewsTest, LossSweepWithoutStepsOnlyReleasesTheIntervals)
 {
     Enter(Form->Field(TInputField::Steps), QStringLiteral("0"));
-    ASSERT_FALSE(Form->Sim.States.empty());
+    ASSERT_FALSE(Form->Sim().States.empty());
     WindowControl<QLineEdit>(*Form, "EditErr")->setText(QStringLiteral("earlier message"));
     WindowControl<QLineEdit>(*Form, "EditErr")->show();
     Form->ScheduleRecompute(nullptr);  // a pending recompute stays pending
 
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);
-    EXPECT_TRUE(Form->Sim.States.empty());
+    EXPECT_TRUE(Form->Sim().States.empty());
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
     EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
@@ -296,7 +296,7 @@ TEST_F(ViewsTest, EngineErrorsAppearInTheErrorLine)
     Enter(Form->Field(TInputField::Cres), QStringLiteral("1f"));
     EXPECT_FALSE(Form->ErrorLine()->isHidden());
     EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("Too many states!"));
-    EXPECT_EQ(Form->ErrorLine()->text(), QString::fromStdString(Form->Sim.ErrorText));
+    EXPECT_EQ(Form->ErrorLine()->text(), QString::fromStdString(Form->Sim().ErrorText));
 
     Enter(Form->Field(TInputField::Cres), QStringLiteral("100n"));
     EXPECT_TRUE(Form->ErrorLine()->isHidden());
@@ -308,7 +308,7 @@ TEST_F(ViewsTest, VoltageGivenLeavesTheOutputFieldsAlone)
     Enter(Form->Field(TInputField::Vout), QStringLiteral("150"));
     EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QStringLiteral("150"));
     EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QStringLiteral("15"));
-    EXPECT_EQ(Form->Sim.Params.Vout, 150) << "the fixed output voltage of the last period";
+    EXPECT_EQ(Form->Sim().Params.Vout, 150) << "the fixed output voltage of the last period";
 }
 
 // I'out = 100 A at the default timing once showed V'out = -41.8 V without
@@ -340,10 +340,10 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
         EXPECT_FALSE(Form->ErrorLine()->isHidden());
         const QString Error = Local(QString::fromLatin1(c.Error));
         EXPECT_EQ(Form->ErrorLine()->text(), Error);
-        EXPECT_EQ(Form->Sim.ErrorText, Error.toStdString()) << "the batch report's error";
+        EXPECT_EQ(Form->Sim().ErrorText, Error.toStdString()) << "the batch report's error";
         EXPECT_EQ(Form->Field(TInputField::Vout)->text(), QString());
         EXPECT_EQ(Form->Field(TInputField::VoutSecondary)->text(), QString());
-        EXPECT_TRUE(IsNaNValue(Form->VoutEstimate));
+        EXPECT_TRUE(IsNaNValue(Form->LastView().VoutEstimate));
 
         // The empty result is no bad input of the next recompute.
         Form->Recompute(nullptr);
@@ -354,7 +354,7 @@ TEST_F(ViewsTest, AnImpossibleLoadIsAnErrorNotAVoltage)
         // A load the timing can deliver clears the error (the line may still
         // carry the steady-state check's notice).
         Enter(Form->Field(c.Field), QStringLiteral("1"));
-        EXPECT_TRUE(Form->Sim.ErrorText.empty()) << Form->Sim.ErrorText;
+        EXPECT_TRUE(Form->Sim().ErrorText.empty()) << Form->Sim().ErrorText;
         EXPECT_TRUE(Form->ErrorLine()->isHidden() || Form->ErrorLine()->text() != QString::fromLatin1(c.Error))
             << Form->ErrorLine()->isHidden() << " " << Form->ErrorLine()->text().toStdString();
         EXPECT_GT(ParseShown(Form->Field(TInputField::Vout)), 0);

@@ -29,6 +29,7 @@ srccalc_add_test(gaincurve_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/operatingrange_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/designview_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gainmarks_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/findton_test.cpp
   LIBS srccalc::window srccalc::batch srccalc::engine_testsupport Qt6::Test)
 # The operating-point figures against an exported waveform table.
 srccalc_add_test(operatingpoint_test
@@ -50,3 +51,7 @@ srccalc_add_test(losses_test
     ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/losses_test.cpp
   LIBS srccalc::window)
+# The recompute object on the model alone: no widget, no window.
+srccalc_add_test(recompute_model_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/recomputemodel_test.cpp
+  LIBS srccalc::model Qt6::Test)

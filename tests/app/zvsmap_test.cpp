@@ -36,8 +36,8 @@ TGainRequest MapRequest(const MainWindow& Form, std::vector<Extended> Loads, int
     Request.Points = Points;
     Request.Log = false;
     Request.Loads = std::move(Loads);
-    Request.Ratio = Form.Sim.Params.Ratio;
-    Request.Vf = Form.Vf;
+    Request.Ratio = Form.Sim().Params.Ratio;
+    Request.Vf = Form.LastParams().Vf;
     return Request;
 }
 
@@ -50,17 +50,17 @@ protected:
     {
         Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
         Enter(Form->Field(TInputField::Iout), FullText(Load));
-        Enter(Form->Field(TInputField::Ton), FullText(1 / (2 * Frequency) - Form->Sim.Params.Toff));
+        Enter(Form->Field(TInputField::Ton), FullText(1 / (2 * Frequency) - Form->Sim().Params.Toff));
         // The exact mode goes on with the checked search where Newton from
         // the start values finds no orbit: a search's result either way.
-        Searched = !Form->OperatingPoint.Valid || !Form->SteadyFigures.Exact;
-        if (!Form->OperatingPoint.Valid) {
+        Searched = !Form->LastResult().OperatingPoint.Valid || !Form->LastResult().SteadyFigures.Exact;
+        if (!Form->LastResult().OperatingPoint.Valid) {
             Form->Switch(TWindowSwitch::PeriodSearch)->setChecked(true);
             Form->Recompute(nullptr);
-            EXPECT_TRUE(Form->SteadyNotice.isEmpty() || Form->SteadyNotice == NotSettledNotice())
-                << Form->SteadyNotice.toStdString();
+            EXPECT_TRUE(Form->LastView().SteadyNotice.isEmpty() || Form->LastView().SteadyNotice == NotSettledNotice())
+                << Form->LastView().SteadyNotice.toStdString();
         }
-        return Form->OperatingPoint;
+        return Form->LastResult().OperatingPoint;
     }
 
     // The tolerance for the last WindowPoint, around Value.
@@ -76,9 +76,9 @@ TEST_F(ZvsMapTest, EveryPointIsTheWindowsSteadyStateAndZeroMeansZvs)
 {
     Enter(Form->Field(TInputField::Vf), QStringLiteral("0.4"));
     const TGainRequest Request = MapRequest(*Form, {0.2L, 0.6L, 1.2L}, 6);
-    const Extended WindowTon = Form->Sim.Params.Ton;
-    const TZvsMap Map = ComputeZvsMap(Form->Sim, Request);
-    EXPECT_EQ(Form->Sim.Params.Ton, WindowTon) << "the window's simulation is not run";
+    const Extended WindowTon = Form->Sim().Params.Ton;
+    const TZvsMap Map = ComputeZvsMap(Form->Sim(), Request);
+    EXPECT_EQ(Form->Sim().Params.Ton, WindowTon) << "the window's simulation is not run";
     ASSERT_TRUE(Map.Complete);
     ASSERT_EQ(Map.Points.size(), 3u);
 
@@ -104,7 +104,7 @@ TEST_F(ZvsMapTest, EveryPointIsTheWindowsSteadyStateAndZeroMeansZvs)
                 const Extended WindowMargin = std::min(Window.Q1.ZvsMargin, Window.Q2.ZvsMargin) * 1e9L;
                 EXPECT_NEAR(Point.TimeMargin * 1e9L, WindowMargin, SameRun(WindowMargin));
                 EXPECT_GE(Point.TimeMargin, 0);
-                EXPECT_LE(Point.TimeMargin, Form->Sim.Params.Toff);
+                EXPECT_LE(Point.TimeMargin, Form->Sim().Params.Toff);
                 ++Zvs;
             } else {
                 EXPECT_GT(Point.VTurnOn, 0);
@@ -128,7 +128,7 @@ TEST_F(ZvsMapTest, EveryPointIsTheWindowsSteadyStateAndZeroMeansZvs)
 TEST_F(ZvsMapTest, TheBoundaryIsWhereTheTurnOnVoltageReachesZero)
 {
     const TGainRequest Request = MapRequest(*Form, {0.2L}, 11);
-    const TZvsMap Map = ComputeZvsMap(Form->Sim, Request);
+    const TZvsMap Map = ComputeZvsMap(Form->Sim(), Request);
     const std::vector<TZvsPoint>& Row = Map.Points[0];
     std::size_t Crossing = Row.size();
     for (std::size_t k = 0; k + 1 < Row.size(); ++k)
@@ -144,7 +144,7 @@ TEST_F(ZvsMapTest, TheBoundaryIsWhereTheTurnOnVoltageReachesZero)
     Extended HardVoltage = Row[LowZvs ? Crossing + 1 : Crossing].VTurnOn;
     for (int Step = 0; Step < 14; ++Step) {
         const Extended Middle = (Low + High) / 2;
-        const TZvsPoint Point = ZvsPointOf(ExactGainPoint(Form->Sim, Middle, 0.2L, Request));
+        const TZvsPoint Point = ZvsPointOf(ExactGainPoint(Form->Sim(), Middle, 0.2L, Request));
         ASSERT_TRUE(Point.Valid) << Point.Reason.toStdString();
         const TOperatingPoint& Window = WindowPoint(Middle, 0.2L);
         ASSERT_TRUE(Window.Valid);
@@ -157,7 +157,7 @@ TEST_F(ZvsMapTest, TheBoundaryIsWhereTheTurnOnVoltageReachesZero)
     }
     // 200 kHz / 10 / 2^14 ≈ 1.2 Hz from the boundary: the hard side's turn-on
     // voltage is a small share of the bus voltage.
-    EXPECT_LT(HardVoltage, 0.02L * Form->Sim.Params.Vin) << "the turn-on voltage jumps at the boundary";
+    EXPECT_LT(HardVoltage, 0.02L * Form->Sim().Params.Vin) << "the turn-on voltage jumps at the boundary";
     EXPECT_GT(HardVoltage, 0);
 }
 
@@ -167,7 +167,7 @@ TEST_F(ZvsMapTest, PointsWithoutASteadyStateSayWhy)
     // f = 1/(2·Toff) leaves no on-time.
     Request.FMin = 1e6;
     Request.FMax = 1 / (2 * 50e-9L);
-    const TZvsMap Map = ComputeZvsMap(Form->Sim, Request);
+    const TZvsMap Map = ComputeZvsMap(Form->Sim(), Request);
     const TZvsPoint& NoOnTime = Map.Points[0][1];
     EXPECT_FALSE(NoOnTime.Valid);
     EXPECT_EQ(NoOnTime.Reason, QStringLiteral("Ton = 1/(2f) - Toff is not positive"));
@@ -206,10 +206,10 @@ TEST_F(ZvsMapTest, OneAndTwoWorkersGiveTheSameBits)
 {
     TGainRequest Request = MapRequest(*Form, {0.1L, 0.5L, 1, 1000}, 24);
     Request.Log = true;
-    const TGainCurves Gain1 = ComputeGainCurves(Form->Sim, Request, {1, nullptr});
-    const TGainCurves Gain2 = ComputeGainCurves(Form->Sim, Request, {2, nullptr});
-    const TZvsMap Map1 = ComputeZvsMap(Form->Sim, Request, {1, nullptr});
-    const TZvsMap Map2 = ComputeZvsMap(Form->Sim, Request, {2, nullptr});
+    const TGainCurves Gain1 = ComputeGainCurves(Form->Sim(), Request, {1, nullptr});
+    const TGainCurves Gain2 = ComputeGainCurves(Form->Sim(), Request, {2, nullptr});
+    const TZvsMap Map1 = ComputeZvsMap(Form->Sim(), Request, {1, nullptr});
+    const TZvsMap Map2 = ComputeZvsMap(Form->Sim(), Request, {2, nullptr});
     ASSERT_TRUE(Gain1.Complete && Gain2.Complete && Map1.Complete && Map2.Complete);
     int Gaps = 0;
     for (std::size_t l = 0; l < Request.Loads.size(); ++l)

@@ -216,7 +216,7 @@ TEST_F(ParameterSpaceTest, PastFindingsStayFixed)
             const int View = (Set.View + k) % 3;
             ::TParameterSet InView = Set;
             InView.View = View;
-            Form->Sim.Start.I2 = 0;
+            Form->Sim().Start.I2 = 0;
             const TOutcome Outcome = RunSet(InView, false, 0, QString::fromUtf8(Finding.What));
             EXPECT_LT(Outcome.Seconds, kMaxSecondsPerSet) << "view " << View;
             EXPECT_FALSE(Outcome.Shown.Unexplained())

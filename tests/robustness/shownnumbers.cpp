@@ -93,8 +93,8 @@ TShownNumbers InspectWindow(const MainWindow& Form, bool ErrorReported)
         CheckValue(Bad, QStringLiteral("YAxes[%1].Min").arg(i), Plot.YAxes[i]->Min);
         CheckValue(Bad, QStringLiteral("YAxes[%1].Max").arg(i), Plot.YAxes[i]->Max);
     }
-    const TGraph2D::TLine* const Curves[] = {Form.LineVout, Form.LineVSwitchOn,
-                                             Form.LineISwitchOn, Form.LineISwitchOff};
+    const TGraph2D::TLine* const Curves[] = {Form.SweepLine(TSweepLine::Vout), Form.SweepLine(TSweepLine::VSwitchOn),
+                                             Form.SweepLine(TSweepLine::ISwitchOn), Form.SweepLine(TSweepLine::ISwitchOff)};
     const char* const CurveNames[] = {"LineVout", "LineVSwitchOn", "LineISwitchOn",
                                       "LineISwitchOff"};
     for (std::size_t c = 0; c < std::size(Curves); ++c) {
