@@ -15,7 +15,9 @@ class Simulation;
 class IntervalObserver;
 class IntervalAttachment;
 class TEventSearch;
+class TRealEventSearch;
 struct TEventWave;
+struct TRealEventWave;
 
 // Times passed to the waveform operations are measured from TStart.
 //
@@ -77,6 +79,23 @@ public:
     Extended I1(Extended t) const { return Ih(t) + I2(t); }
     Extended ISec(Extended t) const;
 
+    // While one exists, the interval computes its waveforms without keeping
+    // the instants asked for: for a caller that asks for each instant once
+    // (the operating point's integrals, up to some 260,000 instants in an
+    // interval of thousands of panels), where keeping them cost more than
+    // computing them. The plot's instants are kept as before.
+    class TInstantsAskedOnce {
+    public:
+        explicit TInstantsAskedOnce(const Interval& Of) : of_(Of), was_(Of.keepInstants_) { of_.keepInstants_ = false; }
+        ~TInstantsAskedOnce() { of_.keepInstants_ = was_; }
+        TInstantsAskedOnce(const TInstantsAskedOnce&) = delete;
+        TInstantsAskedOnce& operator=(const TInstantsAskedOnce&) = delete;
+
+    private:
+        const Interval& of_;
+        const bool was_;
+    };
+
 protected:
     Interval(Simulation& Sim, TSwitchState Key);
 
@@ -96,6 +115,13 @@ protected:
     // at which h reaches its level; a search that gives up sets the
     // simulation's CalcFailure, which ends the run.
     Extended FirstEvent(TEventSearch& Search, const TEventWave& h) const;
+    Extended FirstEvent(const TRealEventSearch& Search, const TRealEventWave& h) const;
+
+    // Whether the instants asked for now may be kept (see TInstantsAskedOnce).
+    bool KeepsInstants() const { return keepInstants_; }
+
+private:
+    mutable bool keepInstants_ = true;
 };
 
 }  // namespace srccalc

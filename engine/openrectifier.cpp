@@ -25,7 +25,7 @@ Extended OpenRectifierInterval::EvalSinCos(const TSinCos& Pair, Extended t) cons
 // are not kept; afterwards they are mostly the plot's columns.
 void OpenRectifierInterval::LoadModes(Extended t) const
 {
-    memo_.Load(cache_, t, solved_,
+    memo_.Load(cache_, t, solved_ && KeepsInstants(),
                [this](Extended x, TModes& m) { SinCos(Omega * x, m.sin, m.cos); });
 }
 

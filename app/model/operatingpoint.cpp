@@ -53,6 +53,7 @@ struct TIntegrals {
 void IntegrateWith(const srccalc::Interval& Interval, Extended u, int Panels, TIntegrals& Sums)
 {
     const Extended Duration = Interval.Duration();
+    const srccalc::Interval::TInstantsAskedOnce Once(Interval);
     const Extended Panel = Duration / Panels;
     const Extended Half = Panel / 2;
     const bool Conducting = Interval.State.Rectifier;

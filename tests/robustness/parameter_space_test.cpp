@@ -4,7 +4,9 @@
 // window says why (error line, red field, alert, error report).
 //
 // SRCCALC_ROBUSTNESS_SETS and SRCCALC_ROBUSTNESS_SEED make longer or other
-// runs by hand; the defaults are what CI runs. The sets that once hung are
+// runs by hand; the defaults are what CI runs. SRCCALC_ROBUSTNESS_ONLY, a
+// comma-separated list of set numbers, runs just those of the sequence (to
+// time or debug one set without the ones before it). The sets that once hung are
 // kept as regression cases.
 #include "parametersets.h"
 #include "shownnumbers.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <vector>
 
 using namespace srccalc;
@@ -51,6 +54,22 @@ std::uint64_t EnvironmentNumber(const char* Name, std::uint64_t Default)
 {
     const char* Text = std::getenv(Name);
     return Text && *Text ? std::strtoull(Text, nullptr, 10) : Default;
+}
+
+// The set numbers listed in Name ("726,1526"); empty when it is not set.
+std::set<int> EnvironmentSetList(const char* Name)
+{
+    std::set<int> List;
+    const char* Text = std::getenv(Name);
+    if (!Text)
+        return List;
+    for (const QString& Item : QString::fromUtf8(Text).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool Ok = false;
+        const int Number = Item.trimmed().toInt(&Ok);
+        if (Ok)
+            List.insert(Number);
+    }
+    return List;
 }
 
 class ParameterSpaceTest : public WindowTest {
@@ -230,6 +249,7 @@ TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
 {
     const int Sets = static_cast<int>(EnvironmentNumber("SRCCALC_ROBUSTNESS_SETS", kDefaultSets));
     const std::uint64_t Seed = EnvironmentNumber("SRCCALC_ROBUSTNESS_SEED", kDefaultSeed);
+    const std::set<int> Only = EnvironmentSetList("SRCCALC_ROBUSTNESS_ONLY");
     TParameterSetGenerator Generator(Seed);
 
     std::vector<double> Seconds;
@@ -241,6 +261,8 @@ TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
 
     for (int i = 0; i < Sets; ++i) {
         const ::TParameterSet Set = Generator.Next(kMaxSweepSteps);
+        if (!Only.empty() && !Only.count(i))
+            continue;
         SCOPED_TRACE(QStringLiteral("set %1: ").arg(i).toStdString() + Set.Describe().toStdString());
         const bool SwitchView = i % kViewButtonEvery == kViewButtonEvery - 1;
         const int OtherView = (Set.View + 1 + i / kViewButtonEvery % 2) % 3;
@@ -259,6 +281,8 @@ TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
             ++Messages[QStringLiteral("alert")];
 
         EXPECT_LT(Seconds.back(), kMaxSecondsPerSet) << "set " << i << " took too long";
+        if (!Only.empty())
+            std::printf("set %d: %.3f s\n", i, Seconds.back());
         if (Shown.Unexplained()) {
             ++Unexplained;
             ADD_FAILURE() << "set " << i << " shows " << Shown.NotFinite.join(", ").toStdString()
@@ -286,7 +310,8 @@ TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
                 Quantile(0.5), Quantile(0.99), Quantile(1.0), Total);
     for (const auto& [Text, Count] : Messages)
         std::printf("  %5d  %s\n", Count, Text.toUtf8().constData());
-    EXPECT_EQ(static_cast<int>(Seconds.size()), Sets);
+    const auto Listed = static_cast<int>(std::count_if(Only.begin(), Only.end(), [Sets](int i) { return i >= 0 && i < Sets; }));
+    EXPECT_EQ(static_cast<int>(Seconds.size()), Only.empty() ? Sets : Listed);
 }
 
 }  // namespace

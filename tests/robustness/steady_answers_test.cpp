@@ -9,7 +9,10 @@
 //
 // SRCCALC_STEADY_POINTS and SRCCALC_STEADY_SEED make longer runs by hand
 // (the audit's 390 points: SRCCALC_STEADY_POINTS=390; the table of
-// outcomes is printed); the defaults are what CI runs.
+// outcomes is printed); the defaults are what CI runs. With
+// SRCCALC_STEADY_ORBITS=1 every refusal is checked against an orbit the
+// reference finds on its own (its period map iterated, the clamp searched
+// for I'out): a refusal where the reference has a stable orbit fails.
 #include "calculator.h"
 #include "operatingpoint.h"
 #include "reference_start.h"
@@ -178,6 +181,145 @@ TVerdict Judge(const TCalculatorParams& P, bool CurrentGiven, bool Exact)
     return Verdict;
 }
 
+// The reference's own periodic orbit, found without the engine: the period
+// map of the step-by-step integration iterated from a start until one
+// period closes to kOrbitClosure of its sizes. A map that settles so has a
+// stable orbit there; one that does not within kMaxOrbitPeriods decides
+// nothing (a contraction slower than 0.993 per period).
+constexpr double kOrbitClosure = 1e-9;
+constexpr int kMaxOrbitPeriods = 3000;
+
+struct TReferenceOrbit {
+    bool Found = false;
+    double Current = 0;  // the closed period's output charge over T, A
+    reference::State Start;
+    int Rectifier = 0;
+};
+
+TReferenceOrbit ReferenceOrbit(const reference::Circuit& c, const reference::State& From, int Rectifier)
+{
+    reference::Simulation Circuit(c, 0.01);
+    const double T = 2 * (c.Ton + c.Toff);
+    std::vector<double> At;
+    constexpr int kSamples = 64;
+    for (int k = 1; k < kSamples; ++k)
+        At.push_back(T * k / kSamples);
+    double IScale = std::max({1e-9, std::fabs(From.ih), std::fabs(From.i2)});
+    const double VScale = std::max({c.Vin, c.Vout, 1e-9});
+    TReferenceOrbit Orbit;
+    reference::State s = From;
+    for (int n = 0; n < kMaxOrbitPeriods; ++n) {
+        s.qOut = 0;
+        const std::vector<reference::Sample> Samples = Circuit.RunPeriod(s, Rectifier, At, IScale, VScale);
+        double IPeak = std::max({1e-9, std::fabs(s.ih), std::fabs(s.i2)}), VPeak = VScale;
+        for (const reference::Sample& S : Samples) {
+            IPeak = std::max({IPeak, std::fabs(S.i1), std::fabs(S.ih), std::fabs(S.i2)});
+            VPeak = std::max(VPeak, std::fabs(S.vCres));
+        }
+        const reference::State& e = Circuit.End();
+        const double Closure = std::max({std::fabs(e.vCres - s.vCres) / VPeak, std::fabs(e.ih - s.ih) / IPeak,
+                                         std::fabs(e.i2 - s.i2) / IPeak});
+        IScale = IPeak;
+        s = e;
+        Rectifier = Circuit.EndRectifier();
+        if (!std::isfinite(Closure))
+            break;
+        if (Closure <= kOrbitClosure) {
+            Orbit.Found = true;
+            Orbit.Current = e.qOut / T;
+            break;
+        }
+    }
+    Orbit.Start = s;
+    Orbit.Rectifier = Rectifier;
+    return Orbit;
+}
+
+// Whether the reference has a stable orbit for the point: at its clamp where
+// V'out is given; where I'out is given, at a clamp (not below the diodes'
+// drop) whose orbit carries I'out, found by regula falsi on the clamp (the
+// current falls as the clamp rises), each orbit started from the last.
+// Text: the orbit's figures, or why none was found.
+bool ReferenceHasOrbit(const TCalculatorParams& P, bool CurrentGiven, std::string& Text)
+{
+    reference::Circuit c{static_cast<double>(P.Vin),  static_cast<double>(P.VoutClamp),
+                         static_cast<double>(P.Cq1 + P.Cq2), static_cast<double>(P.Cres),
+                         static_cast<double>(P.Ls1),  static_cast<double>(P.Lh),
+                         static_cast<double>(P.Ls2),  static_cast<double>(P.R2),
+                         static_cast<double>(P.Ton),  static_cast<double>(P.Toff)};
+    reference::State Rest;
+    Rest.vCres = c.Vin / 2;
+    char Buffer[200];
+    if (!CurrentGiven) {
+        const TReferenceOrbit Orbit = ReferenceOrbit(c, Rest, 0);
+        std::snprintf(Buffer, sizeof Buffer, "orbit at V'clamp %.6g V carries %.6g A", c.Vout, Orbit.Current);
+        Text = Orbit.Found ? Buffer : "the reference's period map does not settle";
+        return Orbit.Found;
+    }
+    const double Iout = static_cast<double>(P.Iout);
+    const auto CurrentAt = [&](double Vclamp, reference::State& From, int& Rectifier, bool& Found) {
+        reference::Circuit At = c;
+        At.Vout = Vclamp;
+        const TReferenceOrbit Orbit = ReferenceOrbit(At, From, Rectifier);
+        From = Orbit.Start;
+        Rectifier = Orbit.Rectifier;
+        Found = Orbit.Found;
+        return Orbit.Current - Iout;
+    };
+    reference::State From = Rest;
+    int Rectifier = 0;
+    bool Found = false;
+    double Low = static_cast<double>(P.Ratio) * 2 * static_cast<double>(P.Vf);
+    double fLow = CurrentAt(Low, From, Rectifier, Found);
+    if (!Found) {
+        Text = "the reference's period map does not settle at the lowest clamp";
+        return false;
+    }
+    if (fLow < 0) {
+        std::snprintf(Buffer, sizeof Buffer, "the reference delivers at most %.6g A", fLow + Iout);
+        Text = Buffer;
+        return false;
+    }
+    double High = std::max(c.Vin, 2 * Low);
+    double fHigh = CurrentAt(High, From, Rectifier, Found);
+    for (int k = 0; k < 20 && Found && fHigh >= 0; ++k) {
+        Low = High, fLow = fHigh;
+        High *= 2;
+        fHigh = CurrentAt(High, From, Rectifier, Found);
+    }
+    if (!Found || fHigh >= 0) {
+        Text = "the reference's period map does not settle above the load's clamp";
+        return false;
+    }
+    int Side = 0;
+    for (int k = 0; k < 60; ++k) {
+        const double V = High - fHigh * (High - Low) / (fHigh - fLow);
+        const double f = CurrentAt(V, From, Rectifier, Found);
+        if (!Found) {
+            Text = "the reference's period map does not settle near the load's clamp";
+            return false;
+        }
+        if (std::fabs(f) <= 1e-7 * Iout) {
+            std::snprintf(Buffer, sizeof Buffer, "orbit at V'clamp %.9g V carries %.9g A", V, f + Iout);
+            Text = Buffer;
+            return true;
+        }
+        if (f > 0) {
+            Low = V, fLow = f;
+            if (Side == 1)
+                fHigh /= 2;
+            Side = 1;
+        } else {
+            High = V, fHigh = f;
+            if (Side == -1)
+                fLow /= 2;
+            Side = -1;
+        }
+    }
+    Text = "the clamp search did not settle";
+    return false;
+}
+
 // Log-uniform in [Low, High].
 double LogUniform(std::mt19937_64& Random, double Low, double High)
 {
@@ -209,15 +351,35 @@ TCase RandomCase(std::mt19937_64& Random, int Index)
     return Case;
 }
 
-// The regions the random ranges reach rarely: a strongly damped secondary
-// (the tank's cubic with three real roots), an on-time long against the
-// tank's period, and a small R2.
+// The regions the random ranges reach rarely, at the window's default tank
+// (Ls1 = Ls2 = 5 uH, Lh 700 uH, Cres 100 nF): a strongly damped secondary
+// (the tank's cubic with three real roots, R2 about 19.7 to 42.7 ohm), an
+// on-time long against the tank's period, and a small or zero R2.
+TCalculatorParams DefaultTank(double R2, double Iout, double VoutGiven = 0)
+{
+    return Params(380, 40e-12, 100e-9, 5e-6, 700e-6, 5e-6, R2, 10, 3e-6, 50e-9, Iout, VoutGiven);
+}
+
+TCalculatorParams LongOnTime(double Ton, double Toff)
+{
+    return Params(380, 40e-12, 5e-9, 5e-6, 1e-3, 1e-6, 2, 10, Ton, Toff, 0.5);
+}
+
 std::vector<TCase> RegionCases()
 {
     return {
-        {"damped secondary R2 25", Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 25, 10, 3e-6, 50e-9, 0.5)},
-        {"long on-time", Params(380, 40e-12, 5e-9, 5e-6, 1e-3, 1e-6, 1, 10, 20e-6, 100e-9, 0.5)},
-        {"small R2", Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 1e-4, 10, 3e-6, 50e-9, 1)},
+        {"damped secondary R2 19.7", DefaultTank(19.7, 0.5)},
+        {"damped secondary R2 25", DefaultTank(25, 0.5)},
+        {"damped secondary R2 42.7", DefaultTank(42.7, 0.5)},
+        {"damped secondary R2 30, V'out 150 V", DefaultTank(30, 0, 150), false},
+        {"long on-time, Ton 20 us", LongOnTime(20e-6, 100e-9)},
+        {"long on-time, dead time 38.5 % of the half period", LongOnTime(12.3615e-6, 7.7385e-6)},
+        {"R2 0, I'out 1 A", DefaultTank(0, 1)},
+        {"R2 0, V'out 188.7 V", DefaultTank(0, 0, 188.7), false},
+        {"R2 1e-9", DefaultTank(1e-9, 1)},
+        {"R2 1e-6", DefaultTank(1e-6, 1)},
+        {"R2 1e-4", DefaultTank(1e-4, 1)},
+        {"R2 1e-6, V'out 188.7 V", DefaultTank(1e-6, 0, 188.7), false},
         // The search alone once gave 0.324 A for 1.86 mA here.
         {"light load, slowly contracting",
          Params(201.51679871892622, 1.80702100375049e-11, 5.806408474024605e-09, 0.00010588604804009875,
@@ -228,14 +390,6 @@ std::vector<TCase> RegionCases()
     };
 }
 
-// Refusals a run may still give with a reason of its own: the interval
-// limit and the overdamped closed form are the engine intervals' limits.
-bool KnownEngineLimit(const std::string& Why)
-{
-    return Why.find("Too many states!") != std::string::npos || Why.find("overdamped") != std::string::npos ||
-           Why.find("Zero Duration Loop") != std::string::npos;
-}
-
 TEST(SteadyAnswers, EveryAnswerIsAPeriodTheReferenceConfirms)
 {
     const int Count = static_cast<int>(EnvironmentNumber("SRCCALC_STEADY_POINTS", kDefaultPoints));
@@ -244,9 +398,11 @@ TEST(SteadyAnswers, EveryAnswerIsAPeriodTheReferenceConfirms)
     for (int i = 0; i < Count; ++i)
         Cases.push_back(RandomCase(Random, i));
 
-    // Outcomes per mode: right, wrong, refused.
+    // Outcomes per mode: right, wrong, refused (with SRCCALC_STEADY_ORBITS
+    // set, each refusal is weighed against the reference's own orbit).
+    const bool CheckOrbits = EnvironmentNumber("SRCCALC_STEADY_ORBITS", 0) != 0;
     std::map<std::string, int> Table[2];
-    std::map<std::string, int> RefusalReasons[2];
+    std::map<std::string, int> RefusalReasons[2], NoOrbit[2];
     for (const TCase& Case : Cases) {
         for (int Mode = 0; Mode < 2; ++Mode) {
             const bool Exact = Mode == 1;
@@ -262,37 +418,93 @@ TEST(SteadyAnswers, EveryAnswerIsAPeriodTheReferenceConfirms)
                               << ", residual " << static_cast<double>(V.View.SteadyFigures.Residual) << ")";
                 break;
             case TKind::Refused: {
-                ++Table[Mode]["refused"];
                 // The reason's kind, without its numbers.
                 std::string Kind = V.Why.substr(0, V.Why.find_first_of("0123456789("));
                 ++RefusalReasons[Mode][Kind];
+                if (!CheckOrbits) {
+                    ++Table[Mode]["refused"];
+                    break;
+                }
+                std::string Orbit;
+                if (ReferenceHasOrbit(Case.P, Case.CurrentGiven, Orbit)) {
+                    ++Table[Mode]["refused, orbit exists"];
+                    ADD_FAILURE() << Where << ": refused (" << V.Why << ") where the reference finds an "
+                                  << Orbit;
+                } else {
+                    ++Table[Mode]["refused, no orbit"];
+                    ++NoOrbit[Mode][Orbit.substr(0, Orbit.find_first_of("0123456789("))];
+                }
                 break;
             }
             }
         }
     }
-    if (Count != kDefaultPoints) {
+    if (Count != kDefaultPoints || CheckOrbits) {
         for (int Mode = 0; Mode < 2; ++Mode) {
             std::printf("%s:\n", Mode ? "exact solve on" : "exact solve off");
             for (const auto& [Class, N] : Table[Mode])
                 std::printf("  %-20s %d\n", Class.c_str(), N);
             for (const auto& [Reason, N] : RefusalReasons[Mode])
                 std::printf("    refused %3d: %s\n", N, Reason.c_str());
+            for (const auto& [Reason, N] : NoOrbit[Mode])
+                std::printf("    no orbit %3d: %s\n", N, Reason.c_str());
         }
     }
 }
 
-// The region cases that have a stable orbit are answered in both modes,
-// except where an engine interval cannot be formed (listed by its text).
+// The region cases have a stable orbit: each is answered in both modes.
 TEST(SteadyAnswers, RegionCasesWithAnOrbitAreAnswered)
 {
     for (const TCase& Case : RegionCases()) {
         for (bool Exact : {false, true}) {
             const TVerdict V = Judge(Case.P, Case.CurrentGiven, Exact);
-            if (V.Kind == TKind::Refused && KnownEngineLimit(V.Why))
-                continue;
             EXPECT_EQ(V.Kind, TKind::Right) << Case.Name << (Exact ? " (exact)" : " (search)") << ": " << V.Why;
         }
+    }
+}
+
+// The orbits the engine's intervals once refused, with the figures quoted
+// for them (the clamp V'out where I'out is given, else I'out): each answer
+// is also a period the reference confirms (Judge).
+TEST(SteadyAnswers, DampedAndIdealTransformerOrbitsHaveTheirFigures)
+{
+    struct TQuoted {
+        TCase Case;
+        double Expected, Tolerance;
+    };
+    const TQuoted Cases[] = {
+        {{"R2 25, I'out 0.5 A", DefaultTank(25, 0.5)}, 177.007, 5e-4},
+        {{"R2 0, V'out 188.7 V", DefaultTank(0, 0, 188.7), false}, 35.2995, 5e-5},
+        {{"R2 0, I'out 1 A", DefaultTank(0, 1)}, 191.122, 5e-4},
+        {{"Ton 20 us, I'out 0.5 A", LongOnTime(20e-6, 100e-9)}, 28.809, 5e-4},
+    };
+    for (const TQuoted& Q : Cases) {
+        for (bool Exact : {false, true}) {
+            SCOPED_TRACE(Q.Case.Name + (Exact ? " (exact)" : " (search)"));
+            const TVerdict V = Judge(Q.Case.P, Q.Case.CurrentGiven, Exact);
+            ASSERT_EQ(V.Kind, TKind::Right) << V.Why;
+            const double Shown = Q.Case.CurrentGiven ? static_cast<double>(V.View.VoutEstimate)
+                                                     : static_cast<double>(V.View.IoutDelivered);
+            EXPECT_NEAR(Shown, Q.Expected, Q.Tolerance);
+        }
+    }
+}
+
+// A 900 us dead time in which the tank rings some 640 times, the rectifier
+// conducting in every half cycle: periods of some 2,500 intervals, of
+// which a steady state would run hundreds (a minute's work). Refused in
+// about a second, saying why: more intervals than a run may hold, or the
+// bound on long periods spent.
+TEST(SteadyAnswers, PeriodsOfThousandsOfIntervalsAreRefusedWithinTheirBound)
+{
+    const TCalculatorParams P = Params(0.06913, 0.00232373761232261, 2.635e-10, 0.000194628996760365, 7.602e-08,
+                                       6e-9, 55.14, 98.5776137393018, 4.30024188193408e-05, 0.0009006, 0.5366);
+    for (bool Exact : {false, true}) {
+        const TVerdict V = Judge(P, true, Exact);
+        EXPECT_EQ(V.Kind, TKind::Refused) << V.Why;
+        EXPECT_TRUE(V.Why.find("no steady state found within the bound on long periods") != std::string::npos ||
+                    V.Why.find("Too many states!") != std::string::npos)
+            << V.Why;
     }
 }
 
