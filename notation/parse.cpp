@@ -102,6 +102,13 @@ Extended ParseValue(const QString& text)
 
 std::optional<std::int32_t> ParseInt(const QString& text)
 {
+    // toInt reads the text as a C string: a NUL inside it ends the number
+    // there and the rest would go unread ("9999\0999" as 9999). Only digits,
+    // a sign and the blanks toInt trims may stand in an integer field.
+    for (const QChar c : text)
+        if (!(c.isSpace() || c == QLatin1Char('+') || c == QLatin1Char('-') ||
+              (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            return std::nullopt;
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     if (!ok)

@@ -175,6 +175,9 @@ TEST(ParseInt, DecimalIntegersOnly)
             EXPECT_EQ(*value, c.expected);
         }
     }
+    // A NUL inside the text (a parameter file may hold one) is no digit:
+    // the whole text is refused, not its part before the NUL.
+    EXPECT_FALSE(ParseInt(QString::fromUtf8("9999\0" "999", 8)).has_value());
 }
 
 // A parameter file written under another locale means the same here: "."
