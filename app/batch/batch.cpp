@@ -108,6 +108,14 @@ QByteArray CsvNumber(Extended Value)
     return std::isfinite(Value) ? TJsonWriter::NumberText(Value) : QByteArray();
 }
 
+// A reason is free text: quoted, its quotes doubled; none is an empty field.
+QByteArray CsvQuoted(const QString& Reason)
+{
+    if (Reason.isEmpty())
+        return {};
+    return '"' + Reason.toUtf8().replace('"', "\"\"") + '"';
+}
+
 // What the window's recompute object gave, with the given output voltage
 // read from the field the user types it in.
 TBatchState WindowState(const MainWindow& Form)
@@ -592,12 +600,6 @@ QByteArray TBatchRun::GainTable(const TGainCurves& Curves)
 QByteArray TBatchRun::ZvsTable(const TZvsMap& Map)
 {
     const auto Text = CsvNumber;
-    // A reason is free text: quoted, its quotes doubled.
-    const auto Quoted = [](const QString& Reason) -> QByteArray {
-        if (Reason.isEmpty())
-            return {};
-        return '"' + Reason.toUtf8().replace('"', "\"\"") + '"';
-    };
     QByteArray Table = "I'out [A],f [Hz],V turn-on max [V],ZVS time margin [s],ZVS [1/0],"
                        "V'out [V],reason\n";
     for (std::size_t l = 0; l < Map.Loads.size(); ++l)
@@ -607,7 +609,7 @@ QByteArray TBatchRun::ZvsTable(const TZvsMap& Map)
                      Text(Point.VTurnOn) + ',' + Text(Point.TimeMargin) + ',';
             if (Point.Valid)
                 Table += Point.Zvs ? '1' : '0';
-            Table += ',' + Text(Point.VoutSecondary) + ',' + Quoted(Point.Reason) + '\n';
+            Table += ',' + Text(Point.VoutSecondary) + ',' + CsvQuoted(Point.Reason) + '\n';
         }
     return Table;
 }
@@ -615,11 +617,6 @@ QByteArray TBatchRun::ZvsTable(const TZvsMap& Map)
 QByteArray TBatchRun::RangeTable(const TOperatingRange& Range)
 {
     const auto Text = CsvNumber;
-    const auto Quoted = [](const QString& Reason) -> QByteArray {
-        if (Reason.isEmpty())
-            return {};
-        return '"' + Reason.toUtf8().replace('"', "\"\"") + '"';
-    };
     const std::vector<TRangeQuantity> Quantities = RangeQuantitiesOf(Range.Request);
     QByteArray Table = "Vin [V],I'out [A],Ton [s],V'out [V]";
     for (const TRangeQuantity& Quantity : Quantities)
@@ -639,7 +636,7 @@ QByteArray TBatchRun::RangeTable(const TOperatingRange& Range)
             Table += ',';
             if (Cell.Valid)
                 Table += Cell.TwoOnTimes ? '1' : '0';
-            Table += ',' + Quoted(Cell.Reason) + '\n';
+            Table += ',' + CsvQuoted(Cell.Reason) + '\n';
         }
     return Table;
 }
