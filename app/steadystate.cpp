@@ -131,7 +131,7 @@ TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Exten
     return Orbit;
 }
 
-// One period of the orbit on the plot.
+// One period of the orbit on the plot, outside the bound of the work.
 void ShowOrbit(Simulation& Sim, const TOrbit& Orbit)
 {
     Sim.AddLog("exact periodic solve");
@@ -139,7 +139,10 @@ void ShowOrbit(Simulation& Sim, const TOrbit& Orbit)
     Sim.Start.Ih = Orbit.IhStart;
     Sim.Start.I2 = Orbit.I2Start;
     Sim.Params.Vout = Orbit.Vout;
+    const long Budget = Sim.IntervalBudget;
+    Sim.IntervalBudget = -1;
     Sim.RunPeriod();
+    Sim.IntervalBudget = Budget;
 }
 
 // No waveform that could pass for the answer; the log stays.
@@ -326,10 +329,42 @@ bool FromNoLoadOrbit(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget)
     return false;
 }
 
+// The bound on the work of one steady state in long periods: the intervals
+// computed beyond the 100th of a period. The search, the solve and their
+// checks run some hundreds of periods; where a period holds thousands of
+// intervals (a tank that rings, the rectifier conducting in every half
+// cycle, through a long dead time) that would take minutes. At some 20 to
+// 40 us an interval the bound keeps such a point within a fraction of a
+// second, and leaves periods of up to 100 intervals, however many,
+// unbounded (the most an answer of the audit's 390 random points needed
+// was some 1,300).
+constexpr long kSteadyStateIntervals = 5000;
+
+// The bound set for one steady state, lifted again afterwards.
+class TIntervalBound {
+public:
+    explicit TIntervalBound(Simulation& Sim) : Sim(Sim) { Sim.IntervalBudget = kSteadyStateIntervals; }
+    ~TIntervalBound() { Sim.IntervalBudget = -1; }
+    TIntervalBound(const TIntervalBound&) = delete;
+    TIntervalBound& operator=(const TIntervalBound&) = delete;
+    bool Spent() const { return Sim.IntervalBudget == 0; }
+
+private:
+    Simulation& Sim;
+};
+
+std::string BoundSpentText()
+{
+    return "no steady state found within the bound on long periods: its periods hold more than 100 intervals "
+           "(the tank rings many times in one), and one operating point computes at most " +
+           std::to_string(kSteadyStateIntervals) + " intervals beyond the 100th of its periods";
+}
+
 }  // namespace
 
 TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact, Extended ClampFloor)
 {
+    const TIntervalBound Bound(Sim);
     TSteadyOutcome Outcome;
     Sim.PeriodCount = 0;
     Sim.OrbitContraction = NaNValue();
@@ -337,6 +372,8 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
 
     if (ChargeGiven && QTarget == 0) {
         RunNoLoad(Sim, Outcome);
+        if (Bound.Spent() && !std::isfinite(Outcome.Vout))
+            Sim.ErrorText = BoundSpentText();
         return Outcome;
     }
 
@@ -375,6 +412,9 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
     if (!Shown && ChargeGiven)
         Shown = FromNoLoadOrbit(Sim, Outcome, QTarget);
     if (!Shown) {
+        // A run over the interval limit says more than the spent bound.
+        if (Bound.Spent() && ExactError.find("Too many states!") == std::string::npos)
+            ExactError = BoundSpentText();
         Refuse(Sim, Outcome, ExactError, Orbit);
         // Out of reach: the most the tank delivers at this timing, at the
         // lowest output voltage.

@@ -5,8 +5,10 @@
 #include "simulation.h"
 #include "eventsearch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string_view>
 
 namespace srccalc {
 
@@ -26,6 +28,47 @@ Extended Square(Extended x)
 {
     return x * x;
 }
+
+// (exp(a t) - 1)/a, the integral of exp(a s) from 0 to t; t at a = 0.
+Extended IntegratedExp(Extended a, Extended t)
+{
+    return a == 0 ? t : std::expm1(a * t) / a;
+}
+
+// (exp(a t) - 1 - a t)/a^2, the integral of IntegratedExp; t^2/2 at a = 0.
+// By its series where the difference would cancel.
+Extended TwiceIntegratedExp(Extended a, Extended t)
+{
+    const Extended z = a * t;
+    if (std::fabs(z) > 0.5L)
+        return (std::expm1(z) - z) / (a * a);
+    Extended term = 0.5L;  // z^k/(k+2)!
+    Extended sum = term;
+    for (int k = 1; k < 40 && std::fabs(term) > 1e-22L * std::fabs(sum); ++k) {
+        term *= z / (k + 2);
+        sum += term;
+    }
+    return sum * t * t;
+}
+
+// R2 below this share of the tank's impedance sqrt((Ls1 + Lh)/Cres): the
+// oscillating form's final values -Vr/R2 and its real mode nearly cancel,
+// which costs about 1e-19 (Z/R2)^2 of the currents, so the integrated form
+// takes over (about 1e-13 at the threshold).
+constexpr Extended kSmallR2 = 1e-3L;
+// Omega below this share of the damping rates: the oscillating form's
+// coefficients grow as 1/Omega and cancel (two roots merging).
+constexpr Extended kSlowOscillation = 1e-3L;
+// Omega below this share: the pair is a double root within the cubic's
+// rounding (a triple root moves its roots by about 1e-19^(1/3)). Taken as
+// one, the modes change by at most (Omega t)^2 exp(Sigma t) / 2, below 1e-10
+// of their size.
+constexpr Extended kDoubleRoot = 1e-5L;
+// Near a triple root (the pair's real part within this share of the real
+// root as well), the integrated form's coefficients cancel too: below
+// kSlowOscillation the pair is taken as a double root, which changes the
+// modes by less than 6e-7 of their size.
+constexpr Extended kNearTriple = 0.05L;
 }  // namespace
 
 Extended ConductingRectifierInterval::EvalExpSinCos(const TExpSinCos& K, Extended t) const
@@ -40,10 +83,33 @@ Extended ConductingRectifierInterval::EvalExpSinCos(const TExpSinCos& K, Extende
 void ConductingRectifierInterval::LoadModes(Extended t) const
 {
     memo_.Load(cache_, t, solved_, [this](Extended x, TModes& m) {
-        m.expAlpha = std::exp(Alpha * x);
-        m.expSigma = std::exp(Sigma * x);
-        SinCos(Omega * x, m.sin, m.cos);
+        switch (Form) {
+        case TForm::Oscillating:
+            m.expAlpha = std::exp(Alpha * x);
+            m.expSigma = std::exp(Sigma * x);
+            SinCos(Omega * x, m.sin, m.cos);
+            break;
+        case TForm::IntegratedOscillating:
+            m.expAlpha = IntegratedExp(Alpha, x);
+            m.expSigma = std::exp(Sigma * x);
+            SinCos(Omega * x, m.sin, m.cos);
+            break;
+        case TForm::Real:
+            m.real = RealModes.At(x);
+            break;
+        }
     });
+}
+
+Extended ConductingRectifierInterval::WaveAt(const TStateWave& W, Extended t, bool OfRate) const
+{
+    if (!(t == cache_.t))
+        LoadModes(t);
+    if (Form == TForm::Real) {
+        const std::array<Extended, 3>& m = OfRate ? cache_.real.N : cache_.real.D;
+        return W.Offset + W.K[0] * m[0] + W.K[1] * m[1] + W.K[2] * m[2];
+    }
+    return W.Offset + W.K[0] * cache_.expAlpha + cache_.expSigma * (W.K[1] * cache_.sin + W.K[2] * cache_.cos);
 }
 
 ConductingRectifierInterval::TExpSinCos ConductingRectifierInterval::Derivative(const TExpSinCos& K) const
@@ -64,16 +130,22 @@ ConductingRectifierInterval::TExpSinCos ConductingRectifierInterval::PrimaryMode
 
 Extended ConductingRectifierInterval::Ih(Extended t) const
 {
+    if (Form != TForm::Oscillating)
+        return WaveAt(Wave[1], t, false);
     return EvalExpSinCos(MagnetisingModes(), t) + KDc[1];
 }
 
 Extended ConductingRectifierInterval::I2(Extended t) const
 {
+    if (Form != TForm::Oscillating)
+        return WaveAt(Wave[2], t, false);
     return EvalExpSinCos(SecondaryModes(), t) + KDc[0];
 }
 
 Extended ConductingRectifierInterval::VLh(Extended t) const
 {
+    if (Form != TForm::Oscillating)
+        return Sim.Params.Lh * WaveAt(Rate[1], t, true);
     return Sim.Params.Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
 }
 
@@ -85,12 +157,16 @@ Extended ConductingRectifierInterval::VMid(Extended t) const
         return 0;
     // Floating midpoint: i_1 discharges Cq1 || Cq2 (the constant parts of
     // i_h and i_2* cancel in i_1).
+    if (Form != TForm::Oscillating)
+        return Vq2_0 - WaveAt(Wave[0], t, false) / (Sim.Params.Cq2 + Sim.Params.Cq1);
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
     return Vq2_0 - charge / (Sim.Params.Cq2 + Sim.Params.Cq1);
 }
 
 Extended ConductingRectifierInterval::VCres(Extended t) const
 {
+    if (Form != TForm::Oscillating)
+        return Vcres0 + WaveAt(Wave[0], t, false) / Sim.Params.Cres;
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
     return Vcres0 + charge / Sim.Params.Cres;
 }
@@ -121,8 +197,31 @@ void ConductingRectifierInterval::Calculate(const Interval* Prev)
 
 Extended ConductingRectifierInterval::SecondaryCharge(Extended t) const
 {
+    switch (Form) {
+    case TForm::Oscillating:
+        break;
+    case TForm::IntegratedOscillating:
+        return IntegralOf(Wave[2], t);
+    case TForm::Real: {
+        // From the secondary loop, Lh i_h' = Ls2 i_2*' + R2 i_2* + Vr (R2 > 0
+        // where the roots are real).
+        const Extended Vr = RectPositive ? Sim.Params.Vout : -Sim.Params.Vout;
+        return (Sim.Params.Lh * (Ih(t) - Ih0) - Sim.Params.Ls2 * (I2(t) - I2_0) - Vr * t) / Sim.Params.R2;
+    }
+    }
     const TExpSinCos F2 = Antiderivative(SecondaryModes());
     return KDc[0] * t + (EvalExpSinCos(F2, t) - (F2.E + F2.C));
+}
+
+Extended ConductingRectifierInterval::IntegralOf(const TStateWave& W, Extended t) const
+{
+    const Extended psi = TwiceIntegratedExp(Alpha, t);
+    const Extended m = Sigma * Sigma + Omega * Omega;
+    if (!(t == cache_.t))
+        LoadModes(t);
+    const Extended S = (W.K[1] * Sigma + W.K[2] * Omega) / m;
+    const Extended C = (W.K[2] * Sigma - W.K[1] * Omega) / m;
+    return W.Offset * t + W.K[0] * psi + cache_.expSigma * (S * cache_.sin + C * cache_.cos) - C;
 }
 
 bool ConductingRectifierInterval::SolveClosedForm()
@@ -137,9 +236,11 @@ bool ConductingRectifierInterval::SolveClosedForm()
 void ConductingRectifierInterval::ClearSolution()
 {
     rootsValid_ = false;
+    Form = TForm::Oscillating;
     KExp = KSin = KCos = KDc = {};
     Alpha = Sigma = Omega = 0;
     ChargeI1 = {};
+    Wave = Rate = {};
     TEnd = TStart;
 }
 
@@ -195,8 +296,8 @@ bool ConductingRectifierInterval::Solve()
     };
     // The circuit's elements (SI units, primary-referred).
     const Extended Ls1 = Sim.Params.Ls1, Ls2 = Sim.Params.Ls2, Lh = Sim.Params.Lh, R2 = Sim.Params.R2;
-    if (!(R2 > 0))
-        return fail("secondary resistance not positive");
+    if (!(R2 >= 0))
+        return fail("secondary resistance negative");
 
     // Source and series capacitance. Vq2_0 already holds the clamped rail
     // when a switch or diode conducts.
@@ -215,8 +316,27 @@ bool ConductingRectifierInterval::Solve()
     // The output voltage opposes the secondary current.
     const Extended Vr = RectPositive ? Sim.Params.Vout : -Sim.Params.Vout;
 
-    if (const char* why = SolveRoots(Ceq))
+    Form = TForm::Oscillating;
+    const char* why = SolveRoots(Ceq);
+    const bool threeRealRoots = why && !rootsValid_ && std::isfinite(A3 + A2 + A1 + A0) &&
+                                std::string_view(why).starts_with("overdamped");
+    if (why && !threeRealRoots)
         return fail(why);
+    const Extended impedance = std::sqrt((Ls1 + Lh) / Sim.Params.Cres);
+    const Extended damping = std::max(std::fabs(Sigma), std::fabs(Alpha));
+    const bool nearlyReal = Omega < kDoubleRoot * damping ||
+                            (Omega < kSlowOscillation * damping && std::fabs(Sigma - Alpha) < kNearTriple * damping);
+    if (!threeRealRoots && nearlyReal) {
+        if (!SolveIntegrated(Ceq, Vsrc, Vr, true))
+            return fail("coefficients not finite");
+        return true;
+    }
+    if (threeRealRoots || R2 < kSmallR2 * impedance ||
+        Omega < kSlowOscillation * damping) {
+        if (!SolveIntegrated(Ceq, Vsrc, Vr, threeRealRoots))
+            return fail("coefficients not finite");
+        return true;
+    }
 
     // Final values: i_2* ends at -Vr/R2, i_h at +Vr/R2, i_1 at 0.
     KDc[0] = -Vr / R2;
@@ -261,16 +381,150 @@ bool ConductingRectifierInterval::Solve()
     return true;
 }
 
-void ConductingRectifierInterval::FindEnd()
+std::array<Extended, 3> ConductingRectifierInterval::RealRoots() const
 {
-    const TSwitchAction action = Sim.NextSwitchAction(TEnd, TStart);
+    // Trigonometric form of the three real roots of the depressed cubic
+    // y^3 + P y + Q (s = y - A2/(3 A3)), then Newton steps on the cubic
+    // itself where they bring its value down.
+    const Extended shift = A2 / (3 * A3);
+    std::array<Extended, 3> r{};
+    if (!(P < 0)) {
+        r.fill(-shift);
+    } else {
+        const Extended rho = 2 * std::sqrt(-P / 3);
+        const Extended c = std::clamp((3 * Q / (2 * P)) * std::sqrt(-3 / P), Extended(-1), Extended(1));
+        const Extended theta = std::acos(c) / 3;
+        for (int k = 0; k < 3; ++k)
+            r[static_cast<std::size_t>(k)] = rho * std::cos(theta - 2 * kPi * k / 3) - shift;
+    }
+    const auto cubic = [this](Extended s) { return ((A3 * s + A2) * s + A1) * s + A0; };
+    const auto slope = [this](Extended s) { return (3 * A3 * s + 2 * A2) * s + A1; };
+    for (Extended& root : r) {
+        for (int i = 0; i < 4; ++i) {
+            const Extended d = slope(root);
+            if (d == 0)
+                break;
+            const Extended next = root - cubic(root) / d;
+            if (!(std::fabs(cubic(next)) < std::fabs(cubic(root))))
+                break;
+            root = next;
+        }
+    }
+    std::sort(r.begin(), r.end(), [](Extended a, Extended b) { return a > b; });
+    return r;
+}
 
-    // Every event is searched over what is left of the interval: (0, d] with
-    // d the end so far, so a later row only has to look before an earlier
-    // row's event.
-    TEventSearch search(Alpha, Sigma, Omega);
-    const auto first = [this, &search](const TEventWave& h) { return FirstEvent(search, h); };
+// Method: the state x = (q, i_h, i_2*) obeys x' = A x + b, so its rate y = x'
+// obeys y' = A y: y is a sum of the homogeneous modes, fixed by y(0), y'(0),
+// y''(0), and x(t) = x(0) + the integral of y from 0. Every coefficient is a
+// rate of the circuit at the start, nothing is divided by R2, and the
+// integrals of the modes are taken in forms that stay finite as a root goes
+// to 0 or two roots merge.
+bool ConductingRectifierInterval::SolveIntegrated(Extended Ceq, Extended Vsrc, Extended Vr, bool ThreeRealRoots)
+{
+    const Extended Ls1 = Sim.Params.Ls1, Ls2 = Sim.Params.Ls2, Lh = Sim.Params.Lh, R2 = Sim.Params.R2;
+    const Extended delta = Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1;
+    using TState = std::array<Extended, 3>;
+    // Loop equations: (Ls1 + Lh) i_h' + Ls1 i_2*' = u (the drive across Ls1
+    // and Lh), Lh i_h' - Ls2 i_2*' = R2 i_2* + Vr; q' = i_1, u = Vsrc - Vcres0 - q/Ceq.
+    const auto rate = [&](const TState& x, bool homogeneous) {
+        const Extended u = (homogeneous ? 0 : Vsrc - Vcres0) - x[0] / Ceq;
+        const Extended w = R2 * x[2] + (homogeneous ? 0 : Vr);
+        return TState{x[1] + x[2], (Ls2 * u + Ls1 * w) / delta, (Lh * u - (Ls1 + Lh) * w) / delta};
+    };
+    const TState x0{0, Ih0, I2_0};
+    const TState y0 = rate(x0, false);
+    const TState y1 = rate(y0, true);
+    const TState y2 = rate(y1, true);
 
+    KExp = KSin = KCos = KDc = {};
+    ChargeI1 = {};
+    if (ThreeRealRoots) {
+        Form = TForm::Real;
+        std::array<Extended, 3> r = RealRoots();
+        if (rootsValid_) {
+            // A pair within rounding of a double root.
+            r = {Alpha, Sigma, Sigma};
+            std::sort(r.begin(), r.end(), [](Extended a, Extended b) { return a > b; });
+        }
+        RealModes = TRealModes(r);
+        Alpha = Sigma = Omega = 0;
+        // Newton's coefficients: (D - r1) y and (D - r1)(D - r2) y at 0.
+        for (std::size_t j = 0; j < 3; ++j) {
+            const Extended c0 = y0[j];
+            const Extended c1 = y1[j] - r[0] * y0[j];
+            const Extended c2 = y2[j] - (r[0] + r[1]) * y1[j] + r[0] * r[1] * y0[j];
+            Wave[j] = {x0[j], {c0, c1, c2}};
+            Rate[j] = {0, {c0, c1, c2}};
+        }
+        rootsValid_ = false;  // the roots are recomputed at every solve
+    } else {
+        rootsValid_ = false;
+        Form = TForm::IntegratedOscillating;
+        // The real root to full precision (it may be far smaller than the
+        // complex pair, where Cardano's sum loses it), the pair from the sum
+        // of the roots and of their products in pairs.
+        const auto cubic = [this](Extended s) { return ((A3 * s + A2) * s + A1) * s + A0; };
+        for (int i = 0; i < 4; ++i) {
+            const Extended d = (3 * A3 * Alpha + 2 * A2) * Alpha + A1;
+            if (d == 0)
+                break;
+            const Extended next = Alpha - cubic(Alpha) / d;
+            if (!(std::fabs(cubic(next)) < std::fabs(cubic(Alpha))))
+                break;
+            Alpha = next;
+        }
+        Sigma = -(A2 / A3 + Alpha) / 2;
+        const Extended omega2 = A1 / A3 - 2 * Alpha * Sigma - Sigma * Sigma;
+        if (omega2 > 0)
+            Omega = std::sqrt(omega2);
+        const Extended m = Sigma * Sigma + Omega * Omega;
+        const Extended gap = Square(Sigma - Alpha) + Omega * Omega;
+        for (std::size_t j = 0; j < 3; ++j) {
+            // y = a exp(Alpha t) + exp(Sigma t)(s sin + c cos); z = (D - Alpha) y
+            // holds the oscillation alone.
+            const Extended z0 = y1[j] - Alpha * y0[j];
+            const Extended z1 = y2[j] - Alpha * y1[j];
+            const Extended c = (z0 * (2 * Sigma - Alpha) - z1) / gap;
+            const Extended sn =
+                ((Sigma - Alpha) * z1 - (Sigma * Sigma - Omega * Omega - Alpha * Sigma) * z0) / (Omega * gap);
+            const Extended a = y0[j] - c;
+            // exp(Sigma t)(S sin + C cos), the oscillation's antiderivative.
+            const Extended S = (sn * Sigma + c * Omega) / m;
+            const Extended C = (c * Sigma - sn * Omega) / m;
+            Wave[j] = {x0[j] - C, {a, S, C}};
+            Rate[j] = {a, {a * Alpha, sn, c}};
+        }
+    }
+    // Size of the currents, for the tolerance of the events decided on them.
+    currentScale_ = std::fabs(I2_0) + std::fabs(Ih0) +
+                    (std::fabs(Vsrc - Vcres0) + std::fabs(Vr)) / std::sqrt((Ls1 + Lh) / Ceq);
+    for (const TStateWave& w : Wave) {
+        for (Extended v : {w.Offset, w.K[0], w.K[1], w.K[2]}) {
+            if (!std::isfinite(v))
+                return false;
+        }
+    }
+    for (Extended v : {Alpha, Sigma, Omega}) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    return true;
+}
+
+void ConductingRectifierInterval::AddRunSums(Extended d)
+{
+    const Extended charge2 = SecondaryCharge(d);
+    const Extended chargeH = Form == TForm::Real ? WaveAt(Wave[0], d, false) - charge2 : IntegralOf(Wave[1], d);
+    Sim.QOut += std::fabs(charge2);
+    Sim.QRes += chargeH;
+}
+
+template <class TRectifierOff, class TDiodeOff, class TMidLow, class TMidHigh>
+void ConductingRectifierInterval::ChooseEnd(TSwitchAction action, const TRectifierOff& rectifierOff,
+                                            const TDiodeOff& diodeOff, const TMidLow& midLow,
+                                            const TMidHigh& midHigh)
+{
     // An event ends the interval only when strictly earlier than the current
     // end; a gate action keeps the rectifier conducting.
     const auto event = [this](Extended tau, TSwitchState next) {
@@ -281,27 +535,6 @@ void ConductingRectifierInterval::FindEnd()
     };
     const auto key = [](TSwitchMode q1, TSwitchMode q2, bool rectifier) {
         return TSwitchState{q1, q2, rectifier};
-    };
-
-    // The rectifier stops when i_2* returns to zero: it carries positive
-    // current while it clamps at +Vout, negative at -Vout.
-    const TExpSinCos i2 = SecondaryModes();
-    const auto rectifierOff = [&]() {
-        // On the scale of the currents at the start and of the oscillation;
-        // the constant and the exponential mode may be far larger and
-        // nearly cancel (a small R2).
-        const Extended sign = RectPositive ? -1 : 1;
-        const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i2.S, i2.C);
-        // Zero current at the start: the rectifier has just begun to conduct.
-        const bool onset = I2_0 == 0;
-        return first({sign * KDc[0], sign * i2.E, sign * i2.S, sign * i2.C, scale, onset});
-    };
-    // A body diode's current i_1 reaching zero: Q1's diode carries negative
-    // current (event when i_1 rises to 0), Q2's positive.
-    const auto diodeOff = [&](Extended sign) {
-        const TExpSinCos i1 = PrimaryModes();
-        const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i1.S, i1.C);
-        return first({0, sign * i1.E, sign * i1.S, sign * i1.C, scale});
     };
 
     if (State.Q1 == smClosed) {
@@ -336,15 +569,87 @@ void ConductingRectifierInterval::FindEnd()
         else if (action == saQ2Close)
             NextState = key(smOff, smClosed, true);
         event(rectifierOff(), key(smOff, smOff, false));
+        // Reaching 0 starts Q2's diode, reaching Vin Q1's.
+        event(midLow(), key(smOff, smDiode, true));
+        event(midHigh(), key(smDiode, smOff, true));
+    }
+}
+
+void ConductingRectifierInterval::FindEnd()
+{
+    const TSwitchAction action = Sim.NextSwitchAction(TEnd, TStart);
+    const Extended Cq = Sim.Params.Cq1 + Sim.Params.Cq2;
+    // The rectifier stops when i_2* returns to zero: it carries positive
+    // current while it clamps at +Vout, negative at -Vout.
+    const Extended rectifierSign = RectPositive ? -1 : 1;
+    // Zero current at the start: the rectifier has just begun to conduct.
+    const bool onset = I2_0 == 0;
+
+    // Every event is searched over what is left of the interval: (0, d] with
+    // d the end so far, so a later row only has to look before an earlier
+    // row's event.
+    if (Form == TForm::Oscillating) {
+        TEventSearch search(Alpha, Sigma, Omega);
+        const auto first = [this, &search](const TEventWave& h) { return FirstEvent(search, h); };
+        const TExpSinCos i2 = SecondaryModes();
+        const auto rectifierOff = [&]() {
+            // On the scale of the currents at the start and of the oscillation;
+            // the constant and the exponential mode may be far larger and
+            // nearly cancel (a small R2).
+            const Extended sign = rectifierSign;
+            const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i2.S, i2.C);
+            return first({sign * KDc[0], sign * i2.E, sign * i2.S, sign * i2.C, scale, onset});
+        };
+        // A body diode's current i_1 reaching zero: Q1's diode carries negative
+        // current (event when i_1 rises to 0), Q2's positive.
+        const auto diodeOff = [&](Extended sign) {
+            const TExpSinCos i1 = PrimaryModes();
+            const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i1.S, i1.C);
+            return first({0, sign * i1.E, sign * i1.S, sign * i1.C, scale});
+        };
         // v_mid = Vq2_0 - (J(t) - J0)/Cq with J the antiderivative of i_1,
-        // decided in volts against the rails: reaching 0 starts Q2's diode,
-        // reaching Vin Q1's.
-        const Extended Cq = Sim.Params.Cq1 + Sim.Params.Cq2;
+        // decided in volts against the rails.
         const Extended vMid0 = Vq2_0 + (ChargeI1.E + ChargeI1.C) / Cq;
         const TExpSinCos vMid{-ChargeI1.E / Cq, -ChargeI1.S / Cq, -ChargeI1.C / Cq};
-        const Extended scale = MidpointScale(std::fabs(vMid.E) + std::hypot(vMid.S, vMid.C));
-        event(first({-vMid0, -vMid.E, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, true));
-        event(first({vMid0 - Sim.Params.Vin, vMid.E, vMid.S, vMid.C, scale}), key(smDiode, smOff, true));
+        const auto midScale = [&]() { return MidpointScale(std::fabs(vMid.E) + std::hypot(vMid.S, vMid.C)); };
+        const auto midLow = [&]() { return first({-vMid0, -vMid.E, -vMid.S, -vMid.C, midScale()}); };
+        const auto midHigh = [&]() {
+            return first({vMid0 - Sim.Params.Vin, vMid.E, vMid.S, vMid.C, midScale()});
+        };
+        ChooseEnd(action, rectifierOff, diodeOff, midLow, midHigh);
+    } else {
+        // The same events on the state quantities: i_2*, i_1 = i_h + i_2*, and
+        // v_mid = Vq2_0 - q/Cq.
+        const auto scaled = [](const TStateWave& w, Extended f, Extended offset) {
+            return TStateWave{offset + f * w.Offset, {f * w.K[0], f * w.K[1], f * w.K[2]}};
+        };
+        TStateWave i1 = Wave[1];
+        i1.Offset += Wave[2].Offset;
+        for (std::size_t k = 0; k < 3; ++k)
+            i1.K[k] += Wave[2].K[k];
+        const TStateWave low = scaled(Wave[0], 1 / Cq, -Vq2_0);             // -v_mid
+        const TStateWave high = scaled(Wave[0], -1 / Cq, Vq2_0 - Sim.Params.Vin);  // v_mid - Vin
+        const Extended midScale = MidpointScale(
+            Form == TForm::Real ? currentScale_ * Duration() / Cq : std::hypot(low.K[1], low.K[2]));
+        std::array<TStateWave, 4> waves{scaled(Wave[2], rectifierSign, 0), i1, low, high};
+        std::array<Extended, 4> scales{currentScale_, currentScale_, midScale, midScale};
+        if (Form == TForm::IntegratedOscillating) {
+            scales[0] = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(Wave[2].K[1], Wave[2].K[2]);
+            scales[1] = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i1.K[1], i1.K[2]);
+        }
+        TEventSearch search(Alpha, Sigma, Omega > 0 ? Omega : 1, TEventSearch::kMaxWindows, true);
+        const TRealEventSearch realSearch(RealModes);
+        const auto first = [&](std::size_t k, Extended sign, bool enteredAtLevel) {
+            const TStateWave& w = waves[k];
+            if (Form == TForm::Real)
+                return FirstEvent(realSearch, {sign * w.Offset, {sign * w.K[0], sign * w.K[1], sign * w.K[2]},
+                                               scales[k], enteredAtLevel});
+            return FirstEvent(search, {sign * w.Offset, sign * w.K[0], sign * w.K[1], sign * w.K[2], scales[k],
+                                       enteredAtLevel});
+        };
+        ChooseEnd(
+            action, [&]() { return first(0, 1, onset); }, [&](Extended sign) { return first(1, sign, false); },
+            [&]() { return first(2, 1, false); }, [&]() { return first(3, 1, false); });
     }
 
     Finished();
@@ -355,6 +660,11 @@ void ConductingRectifierInterval::FindEnd()
 
     // Run sums: magnitude of the secondary charge, signed magnetising charge.
     const Extended d = Duration();
+    if (Form != TForm::Oscillating) {
+        AddRunSums(d);
+        return;
+    }
+    const TExpSinCos i2 = SecondaryModes();
     const TExpSinCos F2 = Antiderivative(i2);
     Sim.QOut += std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
     const TExpSinCos Fh = Antiderivative(MagnetisingModes());

@@ -1,11 +1,14 @@
 // Interval with the output rectifier conducting: the secondary branch
 // Ls2 - R2 is clamped to +-Vout, and the tank is a third-order circuit whose
-// currents are a real exponential mode plus a damped oscillation.
+// currents are a real exponential mode plus a damped oscillation, or, with a
+// strongly damped secondary, three real exponential modes.
 #pragma once
 
 #include "modememo.h"
 #include "interval.h"
+#include "realmodes.h"
 #include "rootfinder.h"
+#include "simulation.h"
 
 #include <array>
 
@@ -32,6 +35,33 @@ public:
     };
 
     ConductingRectifierInterval(Simulation& Sim, TSwitchState Key) : Interval(Sim, Key) {}
+
+    // How the solution is written.
+    //  Oscillating: the modes above with their final values (KExp, KSin,
+    //    KCos, KDc); exact where R2 is not small against the tank's
+    //    impedance and the oscillation is not slow against the damping.
+    //  IntegratedOscillating: the same roots, each state quantity as
+    //    x(0) plus the integral of its rate from 0: Offset + K[0]*(exp(Alpha t) - 1)/Alpha
+    //    + exp(Sigma t)*(K[1] sin(Omega t) + K[2] cos(Omega t)), whose terms
+    //    stay finite down to R2 = 0 (Alpha = 0, a ramp) and as Omega -> 0.
+    //  Real: three real roots (an overdamped secondary), x = Offset + sum
+    //    K[k] D[k](t) over the divided-difference modes of TRealModes.
+    enum class TForm { Oscillating, IntegratedOscillating, Real };
+    TForm Form = TForm::Oscillating;
+
+    // Offset + K[0..2] times this form's modes, for forms other than Oscillating.
+    struct TStateWave {
+        Extended Offset = 0;
+        std::array<Extended, 3> K{};
+    };
+    // Index 0: q, the charge of i_1 since the start; 1: i_h; 2: i_2*. Each
+    // is linear in the start state and the sources (Vsrc - Vcres0, Vr).
+    std::array<TStateWave, 3> Wave{};
+    // Their rates (i_1, v_Lh/Lh, di_2*/dt): IntegratedOscillating in the same
+    // basis; Real over the modes N[k] instead of D[k].
+    std::array<TStateWave, 3> Rate{};
+    // The roots of the Real form, slowest first.
+    TRealModes RealModes;
 
     // Characteristic polynomial A3 s^3 + A2 s^2 + A1 s + A0 and its Cardano terms.
     Extended A3 = 0, A2 = 0, A1 = 0, A0 = 0;
@@ -80,6 +110,21 @@ private:
     // Characteristic cubic and its roots; the reason when it has no
     // oscillating solution, nullptr otherwise.
     const char* SolveRoots(Extended Ceq);
+    // The forms other than Oscillating, from the state's rate and its first
+    // two derivatives at the start.
+    bool SolveIntegrated(Extended Ceq, Extended Vsrc, Extended Vr, bool ThreeRealRoots);
+    // Three real roots of A3..A0, slowest first.
+    std::array<Extended, 3> RealRoots() const;
+    Extended WaveAt(const TStateWave& W, Extended t, bool OfRate) const;
+    // The end and follower of this interval's kind from its events, each
+    // searched (in this order) over what is left of the interval once asked for.
+    template <class TRectifierOff, class TDiodeOff, class TMidLow, class TMidHigh>
+    void ChooseEnd(TSwitchAction Action, const TRectifierOff& RectifierOff, const TDiodeOff& DiodeOff,
+                   const TMidLow& MidLow, const TMidHigh& MidHigh);
+    // Charges of i_2* and i_h over [0, d] in the forms other than Oscillating.
+    void AddRunSums(Extended d);
+    // The integral of W from 0 to t in the IntegratedOscillating form.
+    Extended IntegralOf(const TStateWave& W, Extended t) const;
     // Leaves a neutral, finite solution in place of one that failed.
     void ClearSolution();
     void FindEnd();
@@ -89,7 +134,9 @@ private:
 
     struct TModes {
         Extended t = NaNValue();
+        // expAlpha holds (exp(Alpha t) - 1)/Alpha in the IntegratedOscillating form.
         Extended expAlpha = 0, expSigma = 0, sin = 0, cos = 0;
+        TRealModes::TValues real;  // the Real form's
     };
     // Makes cache_ hold the modes at t.
     void LoadModes(Extended t) const;
@@ -101,6 +148,7 @@ private:
     // Once Calculate has finished: every instant evaluated since.
     mutable TModeMemo<TModes> memo_;
     bool solved_ = false;
+    Extended currentScale_ = 0;  // forms other than Oscillating: the currents' size
 };
 
 }  // namespace srccalc

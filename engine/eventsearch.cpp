@@ -27,16 +27,31 @@ constexpr int kMaxPolishSteps = 200;
 constexpr Extended kPolishStep = 4 * 0x1p-64L;
 }  // namespace
 
-TEventSearch::TEventSearch(Extended Alpha, Extended Sigma, Extended Omega, long MaxWindows)
-    : alpha_(Alpha), sigma_(Sigma), omega_(Omega), maxWindows_(MaxWindows), quarter_(kPi / (2 * Omega))
+TEventSearch::TEventSearch(Extended Alpha, Extended Sigma, Extended Omega, long MaxWindows,
+                           bool IntegratedRealMode)
+    : alpha_(Alpha),
+      sigma_(Sigma),
+      omega_(Omega),
+      maxWindows_(MaxWindows),
+      integrated_(IntegratedRealMode),
+      quarter_(kPi / (2 * Omega))
 {
+}
+
+// Both forms rise monotonically with t (or stay constant), which is all the
+// bounds below ask of the real mode.
+Extended TEventSearch::RealMode(Extended t) const
+{
+    if (integrated_)
+        return alpha_ == 0 ? t : std::expm1(alpha_ * t) / alpha_;
+    return alpha_ == 0 ? 1 : std::exp(alpha_ * t);
 }
 
 TEventSearch::TSample TEventSearch::Sample(Extended t) const
 {
     TSample x;
     x.t = t;
-    x.expAlpha = alpha_ == 0 ? 1 : std::exp(alpha_ * t);
+    x.expAlpha = RealMode(t);
     x.expSigma = sigma_ == 0 ? 1 : std::exp(sigma_ * t);
     SinCos(omega_ * t, x.sin, x.cos);
     return x;
@@ -66,8 +81,9 @@ Extended TEventSearch::Value(const TTerms& w, const TSample& x)
 
 TEventSearch::TTerms TEventSearch::Derivative(const TTerms& w) const
 {
+    // d/dt (exp(a t) - 1)/a = 1 + a (exp(a t) - 1)/a.
     TTerms d;
-    d.Offset = 0;
+    d.Offset = integrated_ ? w.E : 0;
     d.E = w.E * alpha_;
     d.S = w.S * sigma_ - w.C * omega_;
     d.C = w.S * omega_ + w.C * sigma_;
@@ -128,6 +144,7 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
     // the closed form's terms, which may be far larger than the quantity.
     const Extended onLevel =
         kOnLevel * wave.Scale + kStartRounding * (std::fabs(wave.Offset) + std::fabs(wave.E) + h.d[0].R);
+    h.Graze = onLevel;
     if (wave.EnteredAtLevel) {
         ha = std::min(ha, Extended(0));
         dha = std::min(dha, Extended(0));
@@ -145,7 +162,7 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
             dk = Derivative(dk);
             significant *= rate;
             const Extended v = Value(dk, start);
-            const Extended noise = kStartRounding * (std::fabs(dk.E) + dk.R);
+            const Extended noise = kStartRounding * (std::fabs(dk.Offset) + std::fabs(dk.E) + dk.R);
             if (std::fabs(v) > significant + noise) {
                 if (v > 0) {
                     // A slope the wrong way that the curvature turns round
@@ -173,8 +190,9 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
     if (!(Horizon > 0))
         return kNone;
     // Without damping the waveform repeats itself after a period: a first
-    // crossing is in the first one or nowhere.
-    if (alpha_ == 0 && sigma_ == 0)
+    // crossing is in the first one or nowhere (unless it holds the integrated
+    // real mode, a ramp at Alpha 0).
+    if (alpha_ == 0 && sigma_ == 0 && !(integrated_ && wave.E != 0))
         Horizon = std::min(Horizon, 5 * quarter_);
     // Windows of a quarter period on the grid i * quarter; where the
     // waveform keeps well away from the level, strides of doubling width
@@ -240,20 +258,40 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
         const Extended t = Window(h, sa, sb, ha, dha, 0);
         if (t != kNone)
             return t;
+        if (!complete_)
+            return kNone;
         ha = Value(h.d[0], sb);
         dha = Value(h.d[1], sb);
-        if (ha >= 0)
-            return b;
+        if (ha >= 0) {
+            if (!TurnsBackBelow(h, sb, ha))
+                return b;
+            ha = 0;
+            dha = std::min(dha, Extended(0));
+        }
         ++i;
     }
     return kNone;
+}
+
+// h grazes the level at x: above it by less than the tolerance, and falling
+// there or turned round by the curvature before it rises to the tolerance
+// (by h'^2/(2|h''|) at most), as at the start of an interval.
+bool TEventSearch::TurnsBackBelow(const TWave& h, const TSample& x, Extended hx) const
+{
+    if (!(hx < h.Graze))
+        return false;
+    const Extended slope = Value(h.d[1], x);
+    if (slope <= 0)
+        return true;
+    const Extended curvature = Value(h.d[2], x);
+    return curvature < 0 && hx + slope * slope / (2 * -curvature) < h.Graze;
 }
 
 bool TEventSearch::TailBelow(const TTerms& w, const TSample& a, Extended End)
 {
     if (!(tailT_ == End)) {
         tailT_ = End;
-        tailExpAlpha_ = alpha_ == 0 ? 1 : std::exp(alpha_ * End);
+        tailExpAlpha_ = RealMode(End);
         tailExpSigma_ = sigma_ == 0 ? 1 : std::exp(sigma_ * End);
     }
     const Extended ea = w.E * a.expAlpha;
@@ -268,6 +306,12 @@ bool TEventSearch::TailBelow(const TTerms& w, const TSample& a, Extended End)
 Extended TEventSearch::Window(const TWave& h, const TSample& a, const TSample& b, Extended ha,
                               Extended dha, int depth)
 {
+    // Bounds that decide nothing at any depth (terms that cancel far beyond
+    // the rounding's slack) would halve windows for ever: give up instead.
+    if (++splits_ > kMaxSplits) {
+        complete_ = false;
+        return kNone;
+    }
     const TRange value = Bound(h.d[0], a, b);
     if (!std::isfinite(value.Min) || !std::isfinite(value.Max))
         return kNone;
@@ -275,6 +319,14 @@ Extended TEventSearch::Window(const TWave& h, const TSample& a, const TSample& b
         return kNone;  // below the level all through
 
     const Extended hb = Value(h.d[0], b);
+    // Back below the level at the window's end after rising above it by less
+    // than its tolerance at most: h grazes the level (a floating midpoint
+    // that the undamped tank swings back to its rail with no current, a
+    // current that touches zero and turns back), which changes no
+    // conduction; taken as a crossing, it would hand over to a diode whose
+    // current is of rounding size, and back, once per cycle of the tank.
+    if (value.Max < h.Graze && (hb < 0 || TurnsBackBelow(h, b, hb)))
+        return kNone;
     const TRange slope = Bound(h.d[1], a, b);
     if (slope.Min > 0)  // rising: one crossing at most
         return hb >= 0 ? Polish(h, a.t, b.t, ha, hb) : kNone;
@@ -296,15 +348,19 @@ Extended TEventSearch::Window(const TWave& h, const TSample& a, const TSample& b
 
     const Extended mid = a.t + (b.t - a.t) / 2;
     if (depth >= kMaxDepth || !(a.t < mid && mid < b.t))
-        return hb >= 0 ? b.t : kNone;
+        return hb >= 0 && !TurnsBackBelow(h, b, hb) ? b.t : kNone;
     const TSample m = SampleAt(mid);
-    const Extended hm = Value(h.d[0], m);
-    const Extended dhm = Value(h.d[1], m);
+    Extended hm = Value(h.d[0], m);
+    Extended dhm = Value(h.d[1], m);
     const Extended left = Window(h, a, m, ha, dha, depth + 1);
     if (left != kNone)
         return left;
-    if (hm >= 0)
-        return mid;
+    if (hm >= 0) {
+        if (!TurnsBackBelow(h, m, hm))
+            return mid;
+        hm = 0;
+        dhm = std::min(dhm, Extended(0));
+    }
     return Window(h, m, b, hm, dhm, depth + 1);
 }
 
@@ -347,6 +403,150 @@ Extended TEventSearch::Polish(const TWave& h, Extended a, Extended b, Extended h
         x = next;
     }
     return x;
+}
+
+namespace {
+// Steps on a bracket: far more than 2^-64 of any bracket needs; the
+// search stops when the step is no longer inside.
+constexpr int kMaxBisections = 20000;
+
+// The root of f in [a, b] from values of opposite signs: regula falsi in
+// its Illinois form (the retained end's value halved when the same end is
+// kept twice), with a bisection whenever a step shrinks the bracket by less
+// than half, down to adjacent numbers. Returns the end on fb's side.
+template <class F>
+Extended Bracketed(const F& f, Extended a, Extended b, Extended fa, Extended fb)
+{
+    int side = 0;
+    Extended width = b - a;
+    for (int i = 0; i < kMaxBisections; ++i) {
+        Extended m = a - fa * (b - a) / (fb - fa);
+        if (!(a < m && m < b) || !(b - a < width / 2 || i % 2 == 0)) {
+            m = a + (b - a) / 2;
+            side = 0;
+        }
+        if (i % 2 == 0)
+            width = b - a;
+        if (!(a < m && m < b))
+            break;
+        const Extended fm = f(m);
+        if (fm == 0)
+            return m;
+        if (std::signbit(fm) == std::signbit(fa)) {
+            a = m;
+            fa = fm;
+            if (side == -1)
+                fb /= 2;
+            side = -1;
+        } else {
+            b = m;
+            fb = fm;
+            if (side == 1)
+                fa /= 2;
+            side = 1;
+        }
+    }
+    return b;
+}
+
+// The instant in [a, b] at which a function with at most one change of sign
+// there changes it: kNone when its signs at a and b agree.
+template <class F>
+Extended SignChange(const F& f, Extended a, Extended b)
+{
+    Extended fa = f(a);
+    const Extended fb = f(b);
+    if (fa == 0) {
+        // A turning point at a itself: the sign just after it counts.
+        a += (b - a) * 1e-12L;
+        fa = f(a);
+    }
+    if (fa == 0 || fb == 0 || std::signbit(fa) == std::signbit(fb))
+        return fb == 0 && fa != 0 ? b : TEventSearch::kNone;
+    return Bracketed(f, a, b, fa, fb);
+}
+}  // namespace
+
+// Method: h' = sum G_k N_k lies in the span of the three modes, and so do
+// (D - r3) h' = b0 N0 + b1 N1 and (D - r2)(D - r3) h' = c N0 (D = d/dt), the
+// last of one sign throughout. Hence exp(-r2 t) (D - r3) h' is monotonic and
+// changes sign once at most, at z1; exp(-r3 t) h' is monotonic on each side
+// of z1, so h' changes sign at most once on each; between the sign changes
+// of h', h is monotonic, and its first crossing of the level is bracketed
+// and bisected. Every sign is that of a value computed directly from the
+// modes, none that of a difference of two of them.
+Extended TRealEventSearch::FirstReach(const TRealEventWave& w, Extended Horizon) const
+{
+    const std::array<Extended, 3>& r = modes_.Roots();
+    const std::array<Extended, 3>& g = w.G;
+    const Extended b0 = g[0] * (r[0] - r[2]) + g[1];
+    const Extended b1 = g[1] * (r[1] - r[2]) + g[2];
+    const auto value = [&](Extended t) {
+        const TRealModes::TValues m = modes_.At(t);
+        return w.Offset + g[0] * m.D[0] + g[1] * m.D[1] + g[2] * m.D[2];
+    };
+    const auto slope = [&](Extended t) {
+        const TRealModes::TValues m = modes_.At(t);
+        return g[0] * m.N[0] + g[1] * m.N[1] + g[2] * m.N[2];
+    };
+    const auto reduced = [&](Extended t) {
+        const TRealModes::TValues m = modes_.At(t);
+        return b0 * m.N[0] + b1 * m.N[1];
+    };
+
+    const Extended h0 = w.Offset;
+    const Extended onLevel = TEventSearch::kOnLevel * w.Scale + kStartRounding * std::fabs(w.Offset);
+    if (!w.EnteredAtLevel && h0 > onLevel)
+        return 0;
+    const bool startsOnLevel = w.EnteredAtLevel || h0 >= -onLevel;
+    if (!(Horizon > 0))
+        return kNone;
+
+    // The instants at which h turns round, in order, between 0 and Horizon.
+    std::array<Extended, 4> cuts{};
+    std::size_t n = 0;
+    cuts[n++] = 0;
+    const Extended z1 = SignChange(reduced, Extended(0), Horizon);
+    if (z1 != kNone && z1 < Horizon) {
+        const Extended za = SignChange(slope, Extended(0), z1);
+        if (za != kNone && za > 0 && za < z1)
+            cuts[n++] = za;
+        if (slope(z1) == 0) {
+            cuts[n++] = z1;
+        } else {
+            const Extended zb = SignChange(slope, z1, Horizon);
+            if (zb != kNone && zb > cuts[n - 1] && zb < Horizon)
+                cuts[n++] = zb;
+        }
+    } else {
+        const Extended z = SignChange(slope, Extended(0), Horizon);
+        if (z != kNone && z > 0 && z < Horizon)
+            cuts[n++] = z;
+    }
+
+    Extended ha = startsOnLevel ? std::min(h0, Extended(0)) : h0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Extended a = cuts[k];
+        const Extended b = k + 1 < n ? cuts[k + 1] : Horizon;
+        const Extended hb = value(b);
+        if (!std::isfinite(hb))
+            return kNone;
+        if (k == 0 && startsOnLevel) {
+            // Leaving the level the wrong way by more than the tolerance: due now.
+            if (hb > onLevel && hb > ha)
+                return 0;
+        } else if (ha >= 0) {
+            // Above the level only within the start's tolerance.
+            if (hb > ha)
+                return a;
+        }
+        if (ha < 0 && hb >= 0) {
+            // h rises through the level once in (a, b].
+            return hb == 0 ? b : Bracketed(value, a, b, ha, hb);
+        }
+        ha = hb;
+    }
+    return kNone;
 }
 
 }  // namespace srccalc

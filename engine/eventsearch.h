@@ -3,6 +3,7 @@
 #pragma once
 
 #include "extended.h"
+#include "realmodes.h"
 
 #include <array>
 #include <cstddef>
@@ -10,7 +11,9 @@
 namespace srccalc {
 
 // h(t) = Offset + E*exp(Alpha*t) + exp(Sigma*t)*(S*sin(Omega*t) + C*cos(Omega*t))
-// with the Alpha, Sigma, Omega of a TEventSearch. The event is h reaching 0
+// with the Alpha, Sigma, Omega of a TEventSearch; in a search on the
+// integrated real mode, E multiplies (exp(Alpha*t) - 1)/Alpha instead (t when
+// Alpha is 0), which stays finite as Alpha goes to 0. The event is h reaching 0
 // from below: the waveform is written so that h < 0 is the side on which the
 // interval's conduction state holds (a rectifier current that must not
 // reverse, a midpoint voltage that must not pass a rail, ...).
@@ -35,7 +38,9 @@ class TEventSearch {
 public:
     // Omega > 0. Alpha or Sigma zero: that exponential is the constant 1.
     // MaxWindows: quarter-period windows a search may walk before it gives up.
-    TEventSearch(Extended Alpha, Extended Sigma, Extended Omega, long MaxWindows = kMaxWindows);
+    // IntegratedRealMode: E multiplies (exp(Alpha*t) - 1)/Alpha, see TEventWave.
+    TEventSearch(Extended Alpha, Extended Sigma, Extended Omega, long MaxWindows = kMaxWindows,
+                 bool IntegratedRealMode = false);
 
     // The first t in (0, Horizon] with h(t) >= 0; 0 when the event is due at
     // the start; kNone when h stays below 0 all the way to Horizon.
@@ -54,6 +59,8 @@ public:
     // Its result is then kNone, which is not known to be right.
     bool Complete() const { return complete_; }
     static constexpr long kMaxWindows = 100000;
+    // Windows and halves of windows one search may judge.
+    static constexpr long kMaxSplits = 1000000;
     // Share of a quantity's scale within which it counts as on the level.
     static constexpr Extended kOnLevel = 1e-10L;
 
@@ -73,6 +80,9 @@ private:
     // The value and the first two derivatives of h, with the same slack.
     struct TWave {
         std::array<TTerms, 3> d;
+        // Height above the level that an excursion may reach and turn back
+        // from without being an event: the tolerance of the start's level.
+        Extended Graze = 0;
     };
 
     TSample Sample(Extended t) const;
@@ -93,13 +103,21 @@ private:
     // would leave it or stalls.
     Extended Polish(const TWave& h, Extended a, Extended b, Extended ha, Extended hb) const;
 
+    // True when h at x (hx >= 0) only grazes the level and turns back below it.
+    bool TurnsBackBelow(const TWave& h, const TSample& x, Extended hx) const;
+
     // True when w provably stays below 0 on [a, End], judged with the
     // oscillation's whole range (no trigonometry at End).
     bool TailBelow(const TTerms& w, const TSample& a, Extended End);
 
+    // exp(Alpha t), or (exp(Alpha t) - 1)/Alpha on the integrated real mode.
+    Extended RealMode(Extended t) const;
+
     Extended alpha_, sigma_, omega_;
     long maxWindows_;
+    bool integrated_;
     bool complete_ = true;
+    long splits_ = 0;
     // exp(Alpha t), exp(Sigma t) at the end of the last tail test.
     Extended tailT_ = -1, tailExpAlpha_ = 0, tailExpSigma_ = 0;
     Extended quarter_;  // a quarter period, the widest window
@@ -109,6 +127,32 @@ private:
     std::array<TSample, 16> ends_{};
     std::size_t endCount_ = 0;
     std::size_t nextEnd_ = 0;
+};
+
+// h(t) = Offset + G[0]*D[0](t) + G[1]*D[1](t) + G[2]*D[2](t) over the
+// D of a TRealModes (Offset is h(0)); Scale and EnteredAtLevel as in
+// TEventWave.
+struct TRealEventWave {
+    Extended Offset = 0;
+    std::array<Extended, 3> G{};
+    Extended Scale = 0;
+    bool EnteredAtLevel = false;
+};
+
+// The first event on the waveforms of an interval without oscillation
+// (three real roots). Nothing of a window grid is needed: such a waveform
+// turns round at most twice, at instants found for sure first.
+class TRealEventSearch {
+public:
+    explicit TRealEventSearch(const TRealModes& Modes) : modes_(Modes) {}
+
+    // As TEventSearch::FirstReach.
+    Extended FirstReach(const TRealEventWave& h, Extended Horizon) const;
+
+    static constexpr Extended kNone = TEventSearch::kNone;
+
+private:
+    const TRealModes& modes_;
 };
 
 }  // namespace srccalc

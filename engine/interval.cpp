@@ -118,4 +118,9 @@ Extended Interval::FirstEvent(TEventSearch& Search, const TEventWave& h) const
     return t;
 }
 
+Extended Interval::FirstEvent(const TRealEventSearch& Search, const TRealEventWave& h) const
+{
+    return Search.FirstReach(h, TEnd - TStart);
+}
+
 }  // namespace srccalc

@@ -15,7 +15,9 @@ class Simulation;
 class IntervalObserver;
 class IntervalAttachment;
 class TEventSearch;
+class TRealEventSearch;
 struct TEventWave;
+struct TRealEventWave;
 
 // Times passed to the waveform operations are measured from TStart.
 //
@@ -96,6 +98,7 @@ protected:
     // at which h reaches its level; a search that gives up sets the
     // simulation's CalcFailure, which ends the run.
     Extended FirstEvent(TEventSearch& Search, const TEventWave& h) const;
+    Extended FirstEvent(const TRealEventSearch& Search, const TRealEventWave& h) const;
 };
 
 }  // namespace srccalc

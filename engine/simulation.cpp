@@ -8,15 +8,28 @@
 #include "intervalobserver.h"
 #include "openrectifier.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <numbers>
 
 namespace srccalc {
 
 namespace {
-constexpr int kMaxStatePosition = 100;      // a run keeps at most 101 intervals
+// Intervals a run may hold: at least this many, more when the period holds
+// many half cycles of the tank's fastest oscillation.
+constexpr int kMinStatePositions = 100;
+// Conduction changes per half cycle of the fastest oscillation allowed for:
+// the rectifier's start and stop and a body diode's, with room to spare.
+constexpr int kChangesPerHalfCycle = 4;
+// The bound on a run: never more intervals than this. An interval object
+// takes at most 1.3 KiB beside its remembered mode values, but the window
+// spends milliseconds on each shown interval (its plot, the operating
+// point's integrals and peaks): a period of many thousands would keep it
+// busy for a minute.
+constexpr int kMaxStatePositions = 1000;
 constexpr int kMaxZeroDurationRepeats = 4;  // the fifth zero-length interval in a row ends a run
 constexpr int kFixedModeRounds = 30;
 constexpr int kSearchModeRounds = 80;
@@ -144,10 +157,47 @@ void Simulation::TestParams()
     if (Unusable(Start.Ih))
         ResetParams();
     const CircuitParameters& p = Params;
-    for (const Extended* v : {&p.Cq1, &p.Cq2, &p.Cres, &p.Ls1, &p.Ls2, &p.Lh, &p.R2, &p.Ton, &p.Toff}) {
+    for (const Extended* v : {&p.Cres, &p.Ls1, &p.Ls2, &p.Lh, &p.Ton, &p.Toff}) {
         if (NotPositive(*v))
             ResetParams();
     }
+    // The floating midpoint sees Cq1 + Cq2 only: one of them may be 0.
+    if (Unusable(Params.Cq1) || Unusable(Params.Cq2) || Params.Cq1 < 0 || Params.Cq2 < 0 ||
+        !(Params.Cq1 + Params.Cq2 > 0))
+        ResetParams();
+    // R2 = 0 is the ideal transformer.
+    if (Unusable(Params.R2) || Params.R2 < 0)
+        ResetParams();
+}
+
+// The tank oscillates fastest with the smallest inductance it can show
+// (Ls1 with Lh || Ls2 while the rectifier conducts) and the smallest
+// capacitance (Cres in series with Cq1 + Cq2 while the midpoint floats); a
+// run may hold kChangesPerHalfCycle intervals per half cycle of that over
+// the whole period, never fewer than kMinStatePositions, never more than
+// kMaxStatePositions.
+int Simulation::MaxStatePosition() const
+{
+    const CircuitParameters& p = Params;
+    const Extended L = p.Ls1 + p.Lh * p.Ls2 / (p.Lh + p.Ls2);
+    const Extended Cq = p.Cq1 + p.Cq2;
+    const Extended C = p.Cres * Cq / (p.Cres + Cq);
+    const Extended halfCycle = std::numbers::pi_v<Extended> * std::sqrt(L * C);
+    const Extended halfCycles = 2 * (p.Ton + p.Toff) / halfCycle;
+    if (!(halfCycles * kChangesPerHalfCycle < kMaxStatePositions))
+        return kMaxStatePositions;
+    return std::max(kMinStatePositions, static_cast<int>(std::ceil(halfCycles)) * kChangesPerHalfCycle);
+}
+
+bool Simulation::SpendInterval()
+{
+    if (IntervalBudget == 0) {
+        ErrorText = "Interval budget spent!";
+        return false;
+    }
+    if (IntervalBudget > 0)
+        --IntervalBudget;
+    return true;
 }
 
 // True when the interval just calculated can be continued from: it found a
@@ -203,6 +253,7 @@ bool Simulation::RunPeriod()
     int j = 1;
     const Extended Ton = Params.Ton, Toff = Params.Toff;
     const Extended periodEnd = HalfPeriod ? Toff + Ton : Toff + Ton + Ton + Toff;
+    const int maxPosition = MaxStatePosition();
     while (t < periodEnd) {
         Interval& prev = *States[j - 1];
         if (!EnsureState(j, prev.NextState)) {
@@ -212,6 +263,10 @@ bool Simulation::RunPeriod()
             break;
         }
 
+        if (j >= kMinStatePositions && !SpendInterval()) {
+            result = false;
+            break;
+        }
         Interval& current = *States[j];
         current.Calculate(&prev);
         if (!CheckFinished(current)) {
@@ -232,7 +287,7 @@ bool Simulation::RunPeriod()
 
         prevEnd = t;
         ++j;
-        if (j > kMaxStatePosition) {
+        if (j > maxPosition) {
             ErrorText = "Too many states!";
             break;
         }

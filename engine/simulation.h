@@ -66,6 +66,12 @@ public:
     // a check of the shown period needs to know about it.
     StartValues RunStart;
     long PeriodCount = 0;
+    // Intervals the runs may still compute beyond the 100th of a period,
+    // each lowering it by one; a run that finds it spent ends with an error.
+    // Negative: no bound. (A steady state repeats periods by the hundred,
+    // and a period may hold thousands of intervals where the tank rings
+    // many times in it: a caller bounds the time such periods take.)
+    long IntervalBudget = -1;
     // RunPeriod ends at Ton + Toff instead of the period end: the half-period
     // map of the periodic solve. Off everywhere else.
     bool HalfPeriod = false;
@@ -124,7 +130,11 @@ private:
     void ReleaseStatesFrom(std::size_t Index);
 
     void TestParams();
+    // The last position a run may fill with an interval.
+    int MaxStatePosition() const;
     bool CheckFinished(const Interval& Calculated);
+    // Takes one interval from IntervalBudget; false with ErrorText when it is spent.
+    bool SpendInterval();
 };
 
 }  // namespace srccalc

@@ -72,6 +72,23 @@ void BM_FindSteadyState(benchmark::State& state)
 }
 BENCHMARK(BM_FindSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A strongly damped secondary (R2 30 ohm: the conducting tank's cubic has
+// three real roots), where every event is searched on sums of exponentials.
+void BM_FindSteadyStateDamped(benchmark::State& state)
+{
+    Simulation sim;
+    sim.EngineInit();
+    SetDefaultPoint(sim);
+    sim.Params.R2 = 30;
+    for (auto _ : state) {
+        WindowStartValues(sim);
+        const Extended Vout = sim.FindSteadyState(ChargeTarget(sim, kIout / 2), -1.0L);
+        benchmark::DoNotOptimize(Vout);
+    }
+    sim.ClearStates();
+}
+BENCHMARK(BM_FindSteadyStateDamped)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // The losses view: a cleared cache, then one search per load step from 0 to I'out.
 void BM_LossSweep20(benchmark::State& state)
 {

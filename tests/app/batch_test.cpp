@@ -717,8 +717,12 @@ TEST_F(BatchRunTest, ExitCodes)
     }
 
     const TRun Failed = Batch({"--batch", "failing.ini"});
-    EXPECT_TRUE(Failed.Json["error"].toString().endsWith(QStringLiteral("Too many states!")))
-        << Failed.Json["error"].toString().toStdString();
+    // The tank rings too often in a period: more intervals than a run may
+    // hold, or than the bound on such periods lets a steady state compute.
+    const QString Why = Failed.Json["error"].toString();
+    EXPECT_TRUE(Why.endsWith(QStringLiteral("Too many states!")) ||
+                Why.startsWith(QStringLiteral("no steady state found within the bound on long periods")))
+        << Why.toStdString();
     const TRun Unwritten = Batch({"--batch", "default.ini", "--export", "missing/t.table"});
     EXPECT_TRUE(Unwritten.Err.contains(File(QStringLiteral("missing/t.table")).toUtf8()))
         << Unwritten.Err.toStdString();

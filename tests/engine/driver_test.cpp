@@ -175,10 +175,10 @@ TEST_F(EngineTest, InvalidParameterResetsTheSet)
         {"Vout negative", &sim.Params.Vout, -0.5L},      {"Vout marker", &sim.Params.Vout, NaNValue()},
         {"Vout inf", &sim.Params.Vout, inf},             {"VcresStart marker", &sim.Start.Vcres, NaNValue()},
         {"VcresStart -inf", &sim.Start.Vcres, -inf}, {"IhStart marker", &sim.Start.Ih, NaNValue()},
-        {"IhStart NaN", &sim.Start.Ih, -nan},      {"Cq1 zero", &sim.Params.Cq1, 0},
+        {"IhStart NaN", &sim.Start.Ih, -nan},      {"Cq1 NaN", &sim.Params.Cq1, nan},
         {"Cq2 negative", &sim.Params.Cq2, -40e-12L},     {"Cres marker", &sim.Params.Cres, NaNValue()},
         {"Ls1 inf", &sim.Params.Ls1, inf},               {"Ls2 zero", &sim.Params.Ls2, 0},
-        {"Lh NaN", &sim.Params.Lh, nan},                 {"R2 zero", &sim.Params.R2, 0},
+        {"Lh NaN", &sim.Params.Lh, nan},                 {"R2 NaN", &sim.Params.R2, nan},
         {"R2 negative", &sim.Params.R2, -2},             {"Ton zero", &sim.Params.Ton, 0},
         {"Toff negative", &sim.Params.Toff, -50e-9L},    {"Toff marker", &sim.Params.Toff, NaNValue()},
     };
@@ -216,6 +216,8 @@ TEST_F(EngineTest, BoundaryParametersAreAccepted)
         {"IhStart negative", &sim.Start.Ih, -3},
         {"VcresStart negative", &sim.Start.Vcres, -400},
         {"Cq1 tiny", &sim.Params.Cq1, 1e-30L},
+        {"Cq1 zero (Cq2 alone)", &sim.Params.Cq1, 0},
+        {"R2 zero (ideal transformer)", &sim.Params.R2, 0},
     };
     for (const BadParam& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,15 +303,83 @@ TEST_F(EngineTest, ZeroDurationLoopCounting)
     }
 }
 
+// The limit of intervals per run: four per half cycle of the tank's fastest
+// oscillation over the period, at least 101 intervals, at most 1001.
 TEST_F(EngineTest, TooManyStatesKeepsTheRunSuccessful)
 {
-    SetDefaultPoint(sim, 1000);
-    const TSwitchState q1 = Key(smClosed, smOff, false);
-    Script(sim, std::vector<std::pair<Extended, TSwitchState>>(120, {1e-9L, q1}), q1);
-    EXPECT_TRUE(sim.RunPeriod());
-    EXPECT_EQ(sim.ErrorText, "Too many states!");
-    EXPECT_EQ(sim.States.size(), 101u);
-    EXPECT_LT(sim.States.back()->TEnd, PeriodOfDefaultPoint());
+    struct Case {
+        const char* name;
+        Extended Cq;     // Cq1 = Cq2
+        Extended Toff;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        // pi sqrt((Ls1 + Lh || Ls2) (Cres in series with 2 Cq)) = 88.665 ns
+        // into the period 6.1 us: 68.8 half cycles, 4 * 69 + 1 intervals.
+        {"default tank", 40e-12L, 50e-9L, 277},
+        // 2 Cq = 20 nF: half cycles of 0.397 us, 15.4 in the period.
+        {"slow tank: the least", 10e-9L, 50e-9L, 101},
+        // 100 ms dead time: over a million half cycles.
+        {"the bound", 40e-12L, 0.1L, 1001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ClearStates();
+        SetDefaultPoint(sim, 1000);
+        sim.Params.Cq1 = sim.Params.Cq2 = c.Cq;
+        sim.Params.Toff = c.Toff;
+        const TSwitchState q1 = Key(smClosed, smOff, false);
+        Script(sim, std::vector<std::pair<Extended, TSwitchState>>(c.kept + 20, {1e-9L, q1}), q1);
+        EXPECT_TRUE(sim.RunPeriod());
+        EXPECT_EQ(sim.ErrorText, "Too many states!");
+        EXPECT_EQ(sim.States.size(), c.kept);
+        EXPECT_LT(sim.States.back()->TEnd, 2 * (sim.Params.Ton + sim.Params.Toff));
+    }
+}
+
+// The budget of intervals is spent only by a period's intervals beyond its
+// 100th: a run of fewer leaves it whole, a longer one spends one per
+// interval and ends with an error once it is spent; a negative budget is
+// no bound.
+TEST_F(EngineTest, IntervalBudgetBoundsOnlyLongPeriods)
+{
+    struct Case {
+        const char* name;
+        std::size_t scripted;  // 1 ns intervals that start the period
+        long budget;
+        bool spent;
+    };
+    const Case cases[] = {
+        {"a short period spends nothing", 80, 0, false},
+        {"a longer period spends its intervals beyond the 100th", 150, 1000, false},
+        {"spent within the period", 150, 20, true},
+        {"unbounded", 150, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.ClearStates();
+        SetDefaultPoint(sim, 1000);  // room for 277 intervals
+        const TSwitchState q1 = Key(smClosed, smOff, false);
+        Script(sim, std::vector<std::pair<Extended, TSwitchState>>(c.scripted, {1e-9L, q1}), q1);
+        sim.IntervalBudget = c.budget;
+        const bool ran = sim.RunPeriod();
+        if (c.spent) {
+            EXPECT_FALSE(ran);
+            EXPECT_EQ(sim.ErrorText, "Interval budget spent!");
+            EXPECT_EQ(sim.IntervalBudget, 0);
+            EXPECT_EQ(sim.States.size(), 100u + static_cast<std::size_t>(c.budget));
+            continue;
+        }
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(sim.ErrorText, "");
+        EXPECT_GT(sim.States.size(), c.scripted);
+        EXPECT_EQ(sim.States.back()->TEnd, PeriodOfDefaultPoint());
+        const long beyond = std::max(0L, static_cast<long>(sim.States.size()) - 100);
+        EXPECT_EQ(sim.IntervalBudget, c.budget < 0 ? c.budget : c.budget - beyond);
+        if (c.budget > 0) {
+            EXPECT_GT(beyond, 0);
+        }
+    }
 }
 
 TEST_F(EngineTest, FixedVoltageModeRunsThirtyOnePeriods)

@@ -3,6 +3,7 @@
 // from the same start state, and the conduction laws on every interval of
 // runs at random operating points.
 #include "engine_support.h"
+#include "periodicsolve.h"
 #include "reference_circuit.h"
 
 #include <algorithm>
@@ -85,19 +86,17 @@ struct Deviation {
     double worst = 0;
     const char* which = "";
     double qEngine = 0, qReference = 0;  // output charge of the period
+    // Largest change of v_Cres, i_h, i_2* over the reference's period,
+    // relative to the waveform's peak: how periodic the start state is.
+    double closure = 0;
 };
 
-// A run cut short by the limit of intervals per run is compared as far as
-// it got; its output charge then is not the period's.
-Deviation CompareOnePeriod(Simulation& sim, bool cutShort = false)
+Deviation CompareOnePeriod(Simulation& sim)
 {
     const Extended ih0 = sim.Start.Ih, i20 = sim.Start.I2, vc0 = sim.Start.Vcres;
     const bool ok = sim.RunPeriod();
     EXPECT_TRUE(ok) << sim.ErrorText;
-    if (cutShort)
-        EXPECT_EQ(sim.ErrorText, "Too many states!");
-    else
-        EXPECT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
+    EXPECT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
     const double covered = static_cast<double>(sim.States.back()->TEnd);
     Deviation dev;
     dev.qEngine = static_cast<double>(sim.QOut);
@@ -153,6 +152,10 @@ Deviation CompareOnePeriod(Simulation& sim, bool cutShort = false)
     const double currentPeak = std::max({channels[0].peak, channels[1].peak, channels[2].peak});
     for (int k = 0; k < 3; ++k)
         channels[k].peak = std::max(channels[k].peak, 1e-3 * currentPeak);
+    const reference::State& end = circuit.End();
+    dev.closure = std::max({std::fabs(end.vCres - start.vCres) / std::max(channels[5].peak, 1e-12),
+                            std::fabs(end.ih - start.ih) / channels[1].peak,
+                            std::fabs(end.i2 - start.i2) / channels[2].peak});
     for (const reference::Sample& r : ref) {
         const bool nearChange = std::any_of(changes.begin(), changes.end(),
                                             [&](double e) { return std::fabs(e - r.t) < guard; });
@@ -202,7 +205,7 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
     points[4].Ton = 9e-6, points[4].Toff = 100e-9, points[4].Vout = 150;
     points[5].Toff = 20e-6, points[5].Iout = 1;
     // The tank rings through the dead time, the rectifier conducting in
-    // every half cycle: more intervals than a run may hold.
+    // every half cycle: some seventy intervals in the dead time alone.
     points[6].Toff = 100e-6, points[6].Vout = 188.7;
     points[7].Cq = 1e-12, points[7].Iout = 1;
     points[8].Iout = 0;
@@ -214,18 +217,13 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
     points[12].Toff = 400e-9, points[12].Iout = 2;
     for (const Point& p : points) {
         SCOPED_TRACE(p.name);
-        const bool cutShort = &p == &points[6];
         SteadyState(sim, p);
-        if (!cutShort) {
-            ASSERT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
-        }
-        const Deviation dev = CompareOnePeriod(sim, cutShort);
+        ASSERT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
+        const Deviation dev = CompareOnePeriod(sim);
         EXPECT_LT(dev.worst, kTolerance) << "worst " << dev.which;
         // The delivered charge as the circuit delivers it.
-        if (!cutShort) {
-            EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * std::max(dev.qReference, 1e-12))
-                << "output charge";
-        }
+        EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * std::max(dev.qReference, 1e-12))
+            << "output charge";
         const auto report = [&](const char* run, const Deviation& d) {
             if (!std::getenv("SRCCALC_EVENTS_REPORT"))
                 return;
@@ -241,12 +239,10 @@ TEST_F(EngineTest, PeriodsAgreeWithStepByStepIntegration)
         sim.Start.Ih = 0;
         sim.Start.I2 = 0;
         sim.Start.Vcres = sim.Params.Vin / 2;
-        const Deviation startUp = CompareOnePeriod(sim, cutShort);
+        const Deviation startUp = CompareOnePeriod(sim);
         EXPECT_LT(startUp.worst, kTolerance) << "start-up, worst " << startUp.which;
-        if (!cutShort) {
-            EXPECT_NEAR(startUp.qEngine, startUp.qReference, 1e-6 * std::max(startUp.qReference, 1e-12))
-                << "start-up output charge";
-        }
+        EXPECT_NEAR(startUp.qEngine, startUp.qReference, 1e-6 * std::max(startUp.qReference, 1e-12))
+            << "start-up output charge";
         report("start-up", startUp);
     }
 }
@@ -304,6 +300,142 @@ std::string BrokenLaw(Simulation& sim)
             return where(n, 0) + "v_mid jumps where a diode takes over";
     }
     return {};
+}
+
+// The forms of the conducting interval used in the last run.
+std::string FormsUsed(const Simulation& sim)
+{
+    bool used[3] = {false, false, false};
+    for (const auto& s : sim.States) {
+        if (const auto* d = dynamic_cast<const ConductingRectifierInterval*>(s.get()))
+            used[static_cast<int>(d->Form)] = true;
+    }
+    std::string text;
+    const char* names[] = {"oscillating", "integrated", "real"};
+    for (int k = 0; k < 3; ++k) {
+        if (used[k])
+            text += text.empty() ? names[k] : std::string(" ") + names[k];
+    }
+    return text;
+}
+
+// The secondary resistance from an ideal transformer (R2 = 0) through
+// values so small that the final current -V'out/R2 dwarfs the tank's, the
+// ordinary range, the double root of the tank's cubic (near 19.7 ohm at
+// the default tank) and a strongly damped secondary with three real roots,
+// each period against the step-by-step integration; and a form each case
+// must use, so that every form is held to the reference. (The floating
+// midpoint's intervals, with Cq far smaller than Cres, oscillate at any of
+// these R2.)
+TEST_F(EngineTest, ConductingIntervalsAgreeFromZeroR2ToOverdamped)
+{
+    struct TCase {
+        double R2;
+        double Vout;  // V'out given, or -1
+        double Iout;  // I'out searched, or -1
+        const char* form;  // a form the intervals take; null: any
+        double Lh = 700e-6;
+    };
+    const TCase cases[] = {
+        {0, 188.7, -1, "integrated"},
+        {1e-9, 188.7, -1, "integrated"},
+        {1e-6, 188.7, -1, "integrated"},
+        {3e-5, 188.7, -1, "integrated"},
+        {1e-4, -1, 1, "integrated"},
+        {0.05, 188.7, -1, "integrated"},
+        {0.2, 188.7, -1, "oscillating"},
+        {2, 188.7, -1, "oscillating"},
+        {15, 150, -1, "oscillating"},
+        {19.7, 170, -1, "real"},
+        {25, -1, 0.5, "real"},
+        {35, 150, -1, "real"},
+        {1000, 100, -1, "real"},
+        // Lh^2 = 8 (Ls1 Ls2 + Lh Ls2 + Lh Ls1) and R2 = 10 + 5 sqrt(2) ohm:
+        // the closed switch's cubic has a triple root, and nearly so about it.
+        {17.071067811865476, 100, -1, "real", 8.242640687119285e-05},
+        {17.0710678, 100, -1, nullptr, 8.242640687119285e-05},
+        {17.0711, 100, -1, nullptr, 8.242640687119285e-05},
+        {17.07, 100, -1, nullptr, 8.242640687119285e-05},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "R2 " << c.R2 << ", Lh " << c.Lh);
+        Point p{"R2"};
+        p.R2 = c.R2;
+        p.Lh = c.Lh;
+        p.Vout = c.Vout;
+        p.Iout = c.Iout;
+        SteadyState(sim, p);
+        ASSERT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
+        const Deviation dev = CompareOnePeriod(sim);
+        EXPECT_LT(dev.worst, 1e-6) << "worst " << dev.which;
+        EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * std::max(dev.qReference, 1e-12));
+        if (c.form) {
+            EXPECT_NE(FormsUsed(sim).find(c.form), std::string::npos) << FormsUsed(sim);
+        }
+        EXPECT_EQ(BrokenLaw(sim), "");
+    }
+}
+
+// Orbits that the engine refused before (three real roots, R2 = 0, more
+// intervals than a fixed limit allowed): the exact steady state gives the
+// figures the step-by-step integration of the circuit finds, and its
+// period, integrated step by step from its start state, closes and carries
+// the output charge.
+TEST_F(EngineTest, OrbitsOfDampedIdealAndLongPeriodsAgreeWithTheReference)
+{
+    struct TCase {
+        const char* name;
+        Point point;
+        double expected;  // V'out (V) where I'out is given, else I'out (A); < 0: none quoted
+        double tolerance;
+    };
+    std::vector<TCase> cases;
+    {
+        Point p{"R2 25 ohm, I'out 0.5 A"};
+        p.R2 = 25, p.Iout = 0.5;
+        cases.push_back({p.name, p, 177.007, 1e-3});
+    }
+    {
+        Point p{"R2 0, V'out 188.7 V"};
+        p.R2 = 0, p.Vout = 188.7;
+        cases.push_back({p.name, p, 35.2995, 1e-4});
+    }
+    {
+        Point p{"R2 0, I'out 1 A"};
+        p.R2 = 0, p.Iout = 1;
+        cases.push_back({p.name, p, 191.122, 1e-3});
+    }
+    {
+        Point p{"Ton 20 us against a 1.1 us tank, I'out 0.5 A"};
+        p.Cres = 5e-9, p.Ls1 = 5e-6, p.Ls2 = 1e-6, p.Lh = 1e-3, p.Ton = 20e-6, p.Toff = 100e-9;
+        p.Iout = 0.5;
+        cases.push_back({p.name, p, 28.809, 1e-3});
+        // A dead time of 38.5 % of the half period on the same tank.
+        Point d{"the same tank, Toff 7.74 us of 20.1 us, I'out 0.5 A"};
+        d.Cres = 5e-9, d.Ls1 = 5e-6, d.Ls2 = 1e-6, d.Lh = 1e-3, d.Ton = 12.3615e-6, d.Toff = 7.7385e-6;
+        d.Iout = 0.5;
+        cases.push_back({d.name, d, -1, 0});
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPoint(sim, c.point);
+        sim.Start.Vcres = 190;
+        const double T = 2 * (c.point.Ton + c.point.Toff);
+        if (c.point.Iout >= 0) {
+            ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, c.point.Iout * T)) << sim.ErrorText;
+            if (c.expected >= 0) {
+                EXPECT_NEAR(static_cast<double>(sim.Params.Vout), c.expected, c.tolerance);
+            }
+        } else {
+            ASSERT_TRUE(TPeriodicSolve::SolveAtVout(sim, c.point.Vout)) << sim.ErrorText;
+            EXPECT_NEAR(static_cast<double>(sim.QOut) / T, c.expected, c.tolerance);
+        }
+        const Deviation dev = CompareOnePeriod(sim);
+        EXPECT_LT(dev.worst, 1e-6) << "worst " << dev.which;
+        EXPECT_LT(dev.closure, 1e-6);
+        EXPECT_NEAR(dev.qEngine, dev.qReference, 1e-6 * dev.qReference);
+        EXPECT_EQ(BrokenLaw(sim), "");
+    }
 }
 
 // Random operating points, log-uniform over the design space; the

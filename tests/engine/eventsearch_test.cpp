@@ -103,6 +103,48 @@ TEST(EventSearch, AWrongWaySlopeTurnedRoundAtOnceIsNoEvent)
     EXPECT_EQ(TEventSearch(0, 0, w).FirstReach(rising, 1 / w), 0);
 }
 
+// The floating midpoint of an undamped tank returns to its rail with no
+// current, tangentially, once per cycle: touching the level, or passing it
+// by less than the tolerance, and turning back is no event, wherever it
+// falls on the search's windows; passing it by more is one, at the first
+// crossing. h = lift - (1 + cos(w t)) peaks at lift at every odd multiple
+// of half the period, on the windows' ends.
+TEST(EventSearch, AWaveThatGrazesTheLevelHasNoEventThere)
+{
+    const Extended w = 4e6L;
+    const Extended period = 2 * kPi / w;
+    struct TouchCase {
+        const char* what;
+        Extended alpha, sigma;  // a decaying real mode keeps the search off the one-period shortcut
+        Extended lift;
+        bool event;
+    };
+    const TouchCase cases[] = {
+        {"touching, undamped", 0, 0, 0, false},
+        {"within the tolerance, undamped", 0, 0, 5e-11L, false},
+        {"beyond the tolerance, undamped", 0, 0, 1e-8L, true},
+        {"touching, beside a decaying mode", -1e3L, 0, 0, false},
+        {"within the tolerance, beside a decaying mode", -1e3L, 0, 5e-11L, false},
+        {"beyond the tolerance, beside a decaying mode", -1e3L, 0, 1e-8L, true},
+    };
+    for (const TouchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        // With the decaying mode: E exp(alpha t), E of rounding size against
+        // the level's scale of 1, so that the wave still touches.
+        const TEventWave h{c.lift - 1, c.alpha != 0 ? Extended(1e-30L) : Extended(0), 0, -1, 1};
+        TEventSearch search(c.alpha, c.sigma, w);
+        const Extended t = search.FirstReach(h, 3.5L * period);
+        EXPECT_TRUE(search.Complete());
+        if (c.event) {
+            // cos(w t) = lift - 1 just before the first crest.
+            const Extended expected = std::acos(c.lift - 1) / w;
+            EXPECT_NEAR(static_cast<double>(t / expected), 1.0, 1e-9) << static_cast<double>(t);
+        } else {
+            EXPECT_EQ(t, TEventSearch::kNone) << static_cast<double>(t);
+        }
+    }
+}
+
 // A crossing in the second quarter period: a search allowed one window
 // says that it gave up instead of claiming that nothing follows.
 TEST(EventSearch, GivesUpOnTooManyWindows)

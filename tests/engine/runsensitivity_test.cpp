@@ -96,8 +96,10 @@ bool Difference(Simulation& sim, const TPoint& at, bool half, int input, Extende
 }
 
 // The circuits the points are drawn on: the default tank, an LLC with a
-// small Lh, and a bridge with unequal switch capacitances and a stiff
-// secondary.
+// small Lh, a bridge with unequal switch capacitances and a stiff
+// secondary, the default tank with a strongly damped secondary (three real
+// roots while the rectifier conducts), and the LLC with a secondary of
+// almost no resistance (its interval written as integrated rates).
 struct TCircuit {
     Extended Cq1, Cq2, Cres, Ls1, Lh, Ls2, R2, Toff;
 };
@@ -105,7 +107,10 @@ constexpr TCircuit kCircuits[] = {
     {40e-12L, 40e-12L, 100e-9L, 5e-6L, 700e-6L, 5e-6L, 2, 50e-9L},
     {200e-12L, 200e-12L, 47e-9L, 60e-6L, 250e-6L, 3e-6L, 0.5L, 200e-9L},
     {100e-12L, 300e-12L, 220e-9L, 20e-6L, 120e-6L, 10e-6L, 0.1L, 150e-9L},
+    {40e-12L, 40e-12L, 100e-9L, 5e-6L, 700e-6L, 5e-6L, 30, 50e-9L},
+    {200e-12L, 200e-12L, 47e-9L, 60e-6L, 250e-6L, 3e-6L, 1e-4L, 200e-9L},
 };
+constexpr int kCircuitCount = sizeof(kCircuits) / sizeof(kCircuits[0]);
 
 TEST_F(EngineTest, SensitivitiesAgreeWithCentralDifferencesAtRandomPoints)
 {
@@ -114,8 +119,10 @@ TEST_F(EngineTest, SensitivitiesAgreeWithCentralDifferencesAtRandomPoints)
         return lo + (hi - lo) * std::uniform_real_distribution<double>(0, 1)(random);
     };
     int compared = 0, unresolved = 0;
-    for (int draw = 0; draw < 1000 && compared < 200; ++draw) {
-        const TCircuit& c = kCircuits[draw % 3];
+    // As many points on each circuit as when there were three.
+    constexpr int kPoints = 200 * kCircuitCount / 3;
+    for (int draw = 0; draw < 2000 && compared < kPoints; ++draw) {
+        const TCircuit& c = kCircuits[draw % kCircuitCount];
         SetDefaultPoint(sim, 0);
         sim.Params.Cq1 = c.Cq1;
         sim.Params.Cq2 = c.Cq2;
@@ -129,7 +136,7 @@ TEST_F(EngineTest, SensitivitiesAgreeWithCentralDifferencesAtRandomPoints)
         const TPoint at{uniform(-100, 480), uniform(-8, 8), uniform(-8, 8), uniform(20, 360),
                         uniform(0.25L, 1.2L) / fs};
         const bool half = draw % 4 == 3;
-        SCOPED_TRACE(::testing::Message() << "draw " << draw << " circuit " << draw % 3 << (half ? " half" : ""));
+        SCOPED_TRACE(::testing::Message() << "draw " << draw << " circuit " << draw % kCircuitCount << (half ? " half" : ""));
 
         TRunEnd end;
         if (!RunFrom(sim, at, half, end))
@@ -187,8 +194,8 @@ TEST_F(EngineTest, SensitivitiesAgreeWithCentralDifferencesAtRandomPoints)
         }
         ++compared;
     }
-    EXPECT_EQ(compared, 200);
-    EXPECT_LT(unresolved, 20);
+    EXPECT_EQ(compared, kPoints);
+    EXPECT_LT(unresolved, 20 * kCircuitCount / 3);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Conducting-rectifier interval: closed-form solution, end events, charges
-// and the failure of parameter sets without an oscillating solution.
+// and the failure of parameter sets without a finite solution.
 #include "engine_support.h"
+#include "reference_circuit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace enginetest {
@@ -186,48 +188,102 @@ TEST_F(EngineTest, ConductingChargeSums)
     EXPECT_GT(sim.QOut, before);
 }
 
+// The interval's state at t against the circuit's equations integrated
+// step by step (RK4) from its start, in the same conduction state: the
+// largest deviation of v_Cres, i_h and i_2*, relative to their sizes.
+double DeviationFromStepByStep(const Simulation& sim, const Interval& d, Extended t)
+{
+    const CircuitParameters& p = sim.Params;
+    const bool floating = d.State.Q1 == smOff && d.State.Q2 == smOff;
+    const reference::Circuit c{static_cast<double>(p.Vin), static_cast<double>(p.Vout),
+                               static_cast<double>(p.Cq1 + p.Cq2), static_cast<double>(p.Cres),
+                               static_cast<double>(p.Ls1), static_cast<double>(p.Lh),
+                               static_cast<double>(p.Ls2), static_cast<double>(p.R2),
+                               static_cast<double>(p.Ton), static_cast<double>(p.Toff)};
+    reference::Simulation circuit(c);
+    reference::Mode m;
+    m.gate = d.State.Q1 == smClosed ? 1 : d.State.Q2 == smClosed ? 2 : 0;
+    m.mid = floating ? reference::Mid::Floating : d.State.Q1 != smOff ? reference::Mid::High : reference::Mid::Low;
+    m.rectifier = d.RectPositive ? 1 : -1;
+    reference::State s;
+    s.vCres = static_cast<double>(d.Vcres0);
+    s.vMid = static_cast<double>(d.Vq2_0);
+    s.ih = static_cast<double>(d.Ih0);
+    s.i2 = static_cast<double>(d.I2_0);
+    s.i1 = s.ih + s.i2;
+    const int steps = 20000;
+    for (int k = 0; k < steps; ++k)
+        s = circuit.Step(s, m, static_cast<double>(t) / steps);
+    const double iSize = std::max({std::fabs(s.ih), std::fabs(s.i2), 1e-3});
+    const double vSize = std::max(std::fabs(s.vCres), static_cast<double>(p.Vin));
+    return std::max({std::fabs(static_cast<double>(d.VCres(t)) - s.vCres) / vSize,
+                     std::fabs(static_cast<double>(d.Ih(t)) - s.ih) / iSize,
+                     std::fabs(static_cast<double>(d.I2(t)) - s.i2) / iSize,
+                     floating ? std::fabs(static_cast<double>(d.VMid(t)) - s.vMid) / vSize : 0.0});
+}
+
 // An overdamped tank (R2 = 20 ohm against sqrt(L/C) = 10 ohm) has three
-// real roots: no closed form here, a failure text instead of NaN.
-TEST_F(EngineTest, ConductingOverdampedTankFailsWithText)
+// real roots: solved as three real modes, which agree with the circuit
+// integrated step by step, also with the floating midpoint, where the
+// much smaller Ceq makes the cubic's roots real only at a larger R2.
+TEST_F(EngineTest, ConductingOverdampedTankIsSolved)
 {
     SetConductingExample(sim);
     sim.Params.R2 = 20;
     ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
     d.Calculate(nullptr);
-    EXPECT_EQ(sim.CalcFailure,
-              "No closed-form solution in state Qc1_D (overdamped, three real roots)");
-    // The object is left finite: no NaN reaches a waveform or the next interval.
-    for (const Extended t : {0.0L, 1e-6L}) {
-        EXPECT_TRUE(std::isfinite(d.Ih(t)));
-        EXPECT_TRUE(std::isfinite(d.I2(t)));
-        EXPECT_TRUE(std::isfinite(d.VLh(t)));
-        EXPECT_TRUE(std::isfinite(d.VMid(t)));
-        EXPECT_TRUE(std::isfinite(d.VCres(t)));
-    }
-    EXPECT_EQ(d.Duration(), 0);
+    EXPECT_EQ(sim.CalcFailure, "");
+    EXPECT_EQ(d.Form, ConductingRectifierInterval::TForm::Real);
+    ASSERT_GT(d.Duration(), 0);
+    for (const Extended t : {d.Duration() / 7, d.Duration() / 2, d.Duration()})
+        EXPECT_LT(DeviationFromStepByStep(sim, d, t), 1e-9) << static_cast<double>(t);
 
-    // Through the driver: the run ends with that text and keeps only the
-    // intervals that were solved.
     sim.Start.I2 = 0.5L;  // first interval conducts
-    EXPECT_FALSE(sim.RunPeriod());
-    EXPECT_EQ(sim.ErrorText,
-              "No closed-form solution in state Qc1_D (overdamped, three real roots)");
-    EXPECT_TRUE(sim.States.empty());
+    EXPECT_TRUE(sim.RunPeriod()) << sim.ErrorText;
 
-    // Floating midpoint: much smaller Ceq, overdamped only at a larger R2.
     sim.Params.R2 = 1000;
+    sim.Params.Vout = 20;
     sim.Start.I2 = 0.5L;
-    EXPECT_FALSE(sim.RunPeriod());
-    EXPECT_EQ(sim.ErrorText,
-              "No closed-form solution in state 0_D (overdamped, three real roots)");
-    for (const auto& s : sim.States)
-        EXPECT_TRUE(std::isfinite(s->VCres(s->Duration())));
+    EXPECT_TRUE(sim.RunPeriod()) << sim.ErrorText;
+    bool floatingReal = false;
+    for (const auto& s : sim.States) {
+        const auto* c = dynamic_cast<const ConductingRectifierInterval*>(s.get());
+        if (!c || c->Duration() == 0)
+            continue;
+        floatingReal |= c->State.Q1 == smOff && c->State.Q2 == smOff &&
+                        c->Form == ConductingRectifierInterval::TForm::Real;
+        EXPECT_LT(DeviationFromStepByStep(sim, *c, c->Duration()), 1e-9)
+            << Simulation::StateName(c->State);
+    }
+    EXPECT_TRUE(floatingReal);
+}
+
+// The integrated form at a vanishing R2 is the ideal transformer's
+// solution: R2 = 1e-4000 gives R2 = 0's waveform, and both the circuit's.
+TEST_F(EngineTest, ConductingVanishingResistanceIsTheIdealTransformer)
+{
+    SetConductingExample(sim);
+    sim.Params.R2 = 0;
+    ConductingRectifierInterval ideal(sim, Key(smClosed, smOff, true));
+    ideal.Calculate(nullptr);
+    ASSERT_EQ(sim.CalcFailure, "");
+    EXPECT_EQ(ideal.Form, ConductingRectifierInterval::TForm::IntegratedOscillating);
+    EXPECT_EQ(ideal.Alpha, 0);
+    sim.Params.R2 = 1e-4000L;
+    ConductingRectifierInterval tiny(sim, Key(smClosed, smOff, true));
+    tiny.Calculate(nullptr);
+    ASSERT_EQ(sim.CalcFailure, "");
+    const Extended t = ideal.Duration() * 0.7L;
+    EXPECT_NEAR(static_cast<double>(tiny.I2(t)), static_cast<double>(ideal.I2(t)), 1e-15);
+    EXPECT_NEAR(static_cast<double>(tiny.VCres(t)), static_cast<double>(ideal.VCres(t)), 1e-12);
+    sim.Params.R2 = 0;
+    EXPECT_LT(DeviationFromStepByStep(sim, ideal, t), 1e-9);
 }
 
 TEST_F(EngineTest, ConductingNonFiniteCoefficientsFailWithText)
 {
     SetConductingExample(sim);
-    sim.Params.R2 = 1e-4000L;  // valid (> 0) but Vout/R2 overflows
+    sim.Params.Vout = 1e4930L;  // valid, but the secondary's rate overflows
     sim.Start.I2 = 0.5L;
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText, "No closed-form solution in state Qc1_D (coefficients not finite)");
@@ -242,14 +298,14 @@ TEST_F(EngineTest, ConductingNonFiniteCoefficientsFailWithText)
     EXPECT_EQ(sim.ErrorText, "No closed-form solution in state Qc1_D (coefficients not finite)");
 }
 
-TEST_F(EngineTest, ConductingNonPositiveResistanceFailsWithText)
+TEST_F(EngineTest, ConductingNegativeResistanceFailsWithText)
 {
     SetConductingExample(sim);
-    sim.Params.R2 = 0;  // the driver's parameter test never lets this through
+    sim.Params.R2 = -1;  // the driver's parameter test never lets this through
     ConductingRectifierInterval d(sim, Key(smOff, smClosed, true));
     d.Calculate(nullptr);
     EXPECT_EQ(sim.CalcFailure,
-              "No closed-form solution in state Qc2_D (secondary resistance not positive)");
+              "No closed-form solution in state Qc2_D (secondary resistance negative)");
     EXPECT_TRUE(std::isfinite(d.VCres(0)));
 }
 

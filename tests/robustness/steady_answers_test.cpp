@@ -209,15 +209,35 @@ TCase RandomCase(std::mt19937_64& Random, int Index)
     return Case;
 }
 
-// The regions the random ranges reach rarely: a strongly damped secondary
-// (the tank's cubic with three real roots), an on-time long against the
-// tank's period, and a small R2.
+// The regions the random ranges reach rarely, at the window's default tank
+// (Ls1 = Ls2 = 5 uH, Lh 700 uH, Cres 100 nF): a strongly damped secondary
+// (the tank's cubic with three real roots, R2 about 19.7 to 42.7 ohm), an
+// on-time long against the tank's period, and a small or zero R2.
+TCalculatorParams DefaultTank(double R2, double Iout, double VoutGiven = 0)
+{
+    return Params(380, 40e-12, 100e-9, 5e-6, 700e-6, 5e-6, R2, 10, 3e-6, 50e-9, Iout, VoutGiven);
+}
+
+TCalculatorParams LongOnTime(double Ton, double Toff)
+{
+    return Params(380, 40e-12, 5e-9, 5e-6, 1e-3, 1e-6, 2, 10, Ton, Toff, 0.5);
+}
+
 std::vector<TCase> RegionCases()
 {
     return {
-        {"damped secondary R2 25", Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 25, 10, 3e-6, 50e-9, 0.5)},
-        {"long on-time", Params(380, 40e-12, 5e-9, 5e-6, 1e-3, 1e-6, 1, 10, 20e-6, 100e-9, 0.5)},
-        {"small R2", Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 1e-4, 10, 3e-6, 50e-9, 1)},
+        {"damped secondary R2 19.7", DefaultTank(19.7, 0.5)},
+        {"damped secondary R2 25", DefaultTank(25, 0.5)},
+        {"damped secondary R2 42.7", DefaultTank(42.7, 0.5)},
+        {"damped secondary R2 30, V'out 150 V", DefaultTank(30, 0, 150), false},
+        {"long on-time, Ton 20 us", LongOnTime(20e-6, 100e-9)},
+        {"long on-time, dead time 38.5 % of the half period", LongOnTime(12.3615e-6, 7.7385e-6)},
+        {"R2 0, I'out 1 A", DefaultTank(0, 1)},
+        {"R2 0, V'out 188.7 V", DefaultTank(0, 0, 188.7), false},
+        {"R2 1e-9", DefaultTank(1e-9, 1)},
+        {"R2 1e-6", DefaultTank(1e-6, 1)},
+        {"R2 1e-4", DefaultTank(1e-4, 1)},
+        {"R2 1e-6, V'out 188.7 V", DefaultTank(1e-6, 0, 188.7), false},
         // The search alone once gave 0.324 A for 1.86 mA here.
         {"light load, slowly contracting",
          Params(201.51679871892622, 1.80702100375049e-11, 5.806408474024605e-09, 0.00010588604804009875,
@@ -226,14 +246,6 @@ std::vector<TCase> RegionCases()
         {"380 V to 12 V LLC", Params(380, 100e-12, 31.8e-9, 80e-6, 400e-6, 1e-6, 1.28, 16, 5.0262e-6, 200e-9, 1.25)},
         {"400 V to 48 V LLC", Params(400, 220e-12, 120e-9, 20.5e-6, 126e-6, 0.5e-6, 0.2, 4.1667, 4.85e-6, 150e-9, 4.992)},
     };
-}
-
-// Refusals a run may still give with a reason of its own: the interval
-// limit and the overdamped closed form are the engine intervals' limits.
-bool KnownEngineLimit(const std::string& Why)
-{
-    return Why.find("Too many states!") != std::string::npos || Why.find("overdamped") != std::string::npos ||
-           Why.find("Zero Duration Loop") != std::string::npos;
 }
 
 TEST(SteadyAnswers, EveryAnswerIsAPeriodTheReferenceConfirms)
@@ -282,17 +294,59 @@ TEST(SteadyAnswers, EveryAnswerIsAPeriodTheReferenceConfirms)
     }
 }
 
-// The region cases that have a stable orbit are answered in both modes,
-// except where an engine interval cannot be formed (listed by its text).
+// The region cases have a stable orbit: each is answered in both modes.
 TEST(SteadyAnswers, RegionCasesWithAnOrbitAreAnswered)
 {
     for (const TCase& Case : RegionCases()) {
         for (bool Exact : {false, true}) {
             const TVerdict V = Judge(Case.P, Case.CurrentGiven, Exact);
-            if (V.Kind == TKind::Refused && KnownEngineLimit(V.Why))
-                continue;
             EXPECT_EQ(V.Kind, TKind::Right) << Case.Name << (Exact ? " (exact)" : " (search)") << ": " << V.Why;
         }
+    }
+}
+
+// The orbits the engine's intervals once refused, with the figures quoted
+// for them (the clamp V'out where I'out is given, else I'out): each answer
+// is also a period the reference confirms (Judge).
+TEST(SteadyAnswers, DampedAndIdealTransformerOrbitsHaveTheirFigures)
+{
+    struct TQuoted {
+        TCase Case;
+        double Expected, Tolerance;
+    };
+    const TQuoted Cases[] = {
+        {{"R2 25, I'out 0.5 A", DefaultTank(25, 0.5)}, 177.007, 5e-4},
+        {{"R2 0, V'out 188.7 V", DefaultTank(0, 0, 188.7), false}, 35.2995, 5e-5},
+        {{"R2 0, I'out 1 A", DefaultTank(0, 1)}, 191.122, 5e-4},
+        {{"Ton 20 us, I'out 0.5 A", LongOnTime(20e-6, 100e-9)}, 28.809, 5e-4},
+    };
+    for (const TQuoted& Q : Cases) {
+        for (bool Exact : {false, true}) {
+            SCOPED_TRACE(Q.Case.Name + (Exact ? " (exact)" : " (search)"));
+            const TVerdict V = Judge(Q.Case.P, Q.Case.CurrentGiven, Exact);
+            ASSERT_EQ(V.Kind, TKind::Right) << V.Why;
+            const double Shown = Q.Case.CurrentGiven ? static_cast<double>(V.View.VoutEstimate)
+                                                     : static_cast<double>(V.View.IoutDelivered);
+            EXPECT_NEAR(Shown, Q.Expected, Q.Tolerance);
+        }
+    }
+}
+
+// A 900 us dead time in which the tank rings some 640 times, the rectifier
+// conducting in every half cycle: periods of some 2,500 intervals, of
+// which a steady state would run hundreds (a minute's work). Refused in
+// about a second, saying why: more intervals than a run may hold, or the
+// bound on long periods spent.
+TEST(SteadyAnswers, PeriodsOfThousandsOfIntervalsAreRefusedWithinTheirBound)
+{
+    const TCalculatorParams P = Params(0.06913, 0.00232373761232261, 2.635e-10, 0.000194628996760365, 7.602e-08,
+                                       6e-9, 55.14, 98.5776137393018, 4.30024188193408e-05, 0.0009006, 0.5366);
+    for (bool Exact : {false, true}) {
+        const TVerdict V = Judge(P, true, Exact);
+        EXPECT_EQ(V.Kind, TKind::Refused) << V.Why;
+        EXPECT_TRUE(V.Why.find("no steady state found within the bound on long periods") != std::string::npos ||
+                    V.Why.find("Too many states!") != std::string::npos)
+            << V.Why;
     }
 }
 
