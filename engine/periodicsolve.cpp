@@ -513,9 +513,11 @@ std::string Refusal(const std::string& Reason);
 // the current does the solve start again from the same start values after
 // the full warm-up (kWarmUpPeriods, kSearchWarmUpPeriods).
 TPeriodicOrbit Solve(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
-                     Extended VoutGiven, Extended VoutStart, bool WarmUp, const TRunOptions& Options)
+                     Extended VoutGiven, Extended VoutStart, bool WarmUp, const TRunOptions& Options,
+                     Period&& Storage)
 {
     TPeriodMap map(Params, Options);
+    map.Last = std::move(Storage);
     map.AddLog("exact periodic solve");
     TPeriodicOrbit orbit;
     const bool searched = QTarget > 0 && !(VoutStart >= 0);
@@ -543,8 +545,10 @@ bool PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
         Sim.Params.Vout = Orbit.Run.Params.Vout;
         if (Orbit.Run.Refused)
             Sim.ParamsInvalid = true;
-        Sim.Show(std::move(Orbit.Run));
     }
+    // The storage lent to the solve: its last run, or the period on show
+    // as it was.
+    Sim.Show(std::move(Orbit.Run));
     Sim.ErrorText = Orbit.ErrorText;
     Sim.OrbitContraction = Orbit.Contraction;
     return Orbit.Found;
@@ -553,25 +557,27 @@ bool PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
 }  // namespace
 
 TPeriodicOrbit TPeriodicSolve::AtVout(const CircuitParameters& Params, const StartValues& Start, Extended VoutGiven,
-                                      bool WarmUp, const TRunOptions& Options)
+                                      bool WarmUp, const TRunOptions& Options, Period Storage)
 {
-    return Solve(Params, Start, -1, VoutGiven, -1, WarmUp, Options);
+    return Solve(Params, Start, -1, VoutGiven, -1, WarmUp, Options, std::move(Storage));
 }
 
 TPeriodicOrbit TPeriodicSolve::AtCharge(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
-                                        Extended VoutStart, bool WarmUp, const TRunOptions& Options)
+                                        Extended VoutStart, bool WarmUp, const TRunOptions& Options, Period Storage)
 {
-    return Solve(Params, Start, QTarget, -1, VoutStart, WarmUp, Options);
+    return Solve(Params, Start, QTarget, -1, VoutStart, WarmUp, Options, std::move(Storage));
 }
 
 bool TPeriodicSolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
 {
-    return PutIntoSimulation(Sim, AtVout(Sim.Params, Sim.Start, VoutGiven, WarmUp, Sim.RunOptions()));
+    return PutIntoSimulation(
+        Sim, AtVout(Sim.Params, Sim.Start, VoutGiven, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));
 }
 
 bool TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
 {
-    return PutIntoSimulation(Sim, AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, WarmUp, Sim.RunOptions()));
+    return PutIntoSimulation(
+        Sim, AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));
 }
 
 namespace {

@@ -43,9 +43,10 @@ public:
     // was found: Run is then its period, Run.Start its state.
     // WarmUp false skips the ordinary periods: Start is already the end of
     // a settling search. Options bound and log the runs (an observer there
-    // sees every run's intervals).
+    // sees every run's intervals). Storage lends its interval objects to the
+    // runs (it comes back as Run, unchanged where the solve ran nothing).
     static TPeriodicOrbit AtVout(const CircuitParameters& Params, const StartValues& Start, Extended VoutGiven,
-                                 bool WarmUp = true, const TRunOptions& Options = {});
+                                 bool WarmUp = true, const TRunOptions& Options = {}, Period Storage = {});
 
     // Periodic orbit and output voltage together, such that the output charge
     // of one period is QTarget (C, > 0); the orbit must be stable and conduct.
@@ -53,7 +54,8 @@ public:
     // otherwise the warm-up searches it with the procedure's shrinking steps
     // from Vin/2.
     static TPeriodicOrbit AtCharge(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
-                                   Extended VoutStart = -1, bool WarmUp = true, const TRunOptions& Options = {});
+                                   Extended VoutStart = -1, bool WarmUp = true, const TRunOptions& Options = {},
+                                   Period Storage = {});
 
     // The same on a simulation's parameters and start values, the result put
     // into it: its period on show is the solve's last run, its start values

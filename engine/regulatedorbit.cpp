@@ -228,9 +228,11 @@ bool SolveOn(TTonMap& Map, Extended Iout, const TRegulatedGuess& Guess, Extended
 }  // namespace
 
 TRegulatedResult TRegulatedOrbit::Solve(const CircuitParameters& Params, Extended Iout, const TRegulatedGuess& Guess,
-                                        Extended TonMin, Extended TonMax, const TRunOptions& Options)
+                                        Extended TonMin, Extended TonMax, const TRunOptions& Options,
+                                        Period Storage)
 {
     TTonMap Map(Params, Options);
+    Map.Last = std::move(Storage);
     TRegulatedResult Result;
     Result.Found = SolveOn(Map, Iout, Guess, TonMin, TonMax, Result.State);
     Result.Ton = Map.Params.Ton;
@@ -244,13 +246,14 @@ TRegulatedResult TRegulatedOrbit::Solve(const CircuitParameters& Params, Extende
 bool TRegulatedOrbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGuess& Guess, Extended TonMin,
                             Extended TonMax)
 {
-    TRegulatedResult Result = Solve(Sim.Params, Iout, Guess, TonMin, TonMax, Sim.RunOptions());
+    TRegulatedResult Result = Solve(Sim.Params, Iout, Guess, TonMin, TonMax, Sim.RunOptions(), std::move(Sim.Shown));
     Sim.PeriodCount += Result.Periods;
     if (Result.Periods > 0) {
         Sim.Start = Result.Found ? Result.State : Result.Run.Start;
         Sim.Params.Ton = Result.Ton;
-        Sim.Show(std::move(Result.Run));
     }
+    // The storage lent: its last run, or the period on show as it was.
+    Sim.Show(std::move(Result.Run));
     Sim.ErrorText = Result.ErrorText;
     return Result.Found;
 }

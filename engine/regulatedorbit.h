@@ -45,8 +45,10 @@ public:
     // with the on-time inside TonMin..TonMax; otherwise ErrorText says why,
     // and the caller falls back to a search. The orbit's stability is not
     // decided here (the caller's exact solve at that Ton does it).
+    // Storage lends its interval objects to the runs.
     static TRegulatedResult Solve(const CircuitParameters& Params, Extended Iout, const TRegulatedGuess& Guess,
-                                  Extended TonMin, Extended TonMax, const TRunOptions& Options = {});
+                                  Extended TonMin, Extended TonMax, const TRunOptions& Options = {},
+                                  Period Storage = {});
     // The same on a simulation's parameters, the result put into it: its
     // Ton and start values at the solution (or at the last run), its period
     // on show the last run. False with Sim.ErrorText saying why.
