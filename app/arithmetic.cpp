@@ -15,15 +15,14 @@ bool AnyNaN(Extended a, Extended b)
     return std::isnan(a) || std::isnan(b);
 }
 
-// A result that is not finite although no operand was a NaN is a fault.
+}  // namespace
+
 Extended Checked(Extended Result, Extended a, Extended b)
 {
     if (!std::isfinite(Result) && !AnyNaN(a, b))
         throw TArithmeticFault(std::isnan(Result) ? InvalidText : OverflowText);
     return Result;
 }
-
-}  // namespace
 
 Extended Add(Extended a, Extended b)
 {

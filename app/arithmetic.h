@@ -16,6 +16,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Result, computed from the operands a and b; a result that is not finite
+// although neither operand was a NaN is a fault.
+Extended Checked(Extended Result, Extended a, Extended b);
+
 Extended Add(Extended a, Extended b);
 Extended Multiply(Extended a, Extended b);
 // "Division by zero" for a finite non-zero a over 0,

@@ -488,7 +488,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
                           State.CurrentGiven;
     Member(Json, "vout_secondary",
            Searched ? (std::isfinite(VoutEstimate)
-                           ? (VoutEstimate - Sim.Params.Ratio * 2 * State.Params.Vf) / Sim.Params.Ratio
+                           ? (VoutEstimate - RectifierDrop(Sim.Params.Ratio, State.Params.Vf)) / Sim.Params.Ratio
                            : NaNValue())
                     : State.VoutSecondaryGiven);
 
@@ -498,7 +498,7 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
     Member(Json, "q_out", Sim.Shown.QOut);
     Member(Json, "q_res", Sim.Shown.QRes);
     // The output current the period shown really carries, q_out/T.
-    Member(Json, "iout", Sim.Shown.QOut / ((Sim.Params.Toff + Sim.Params.Ton) * 2.0L));
+    Member(Json, "iout", Sim.Shown.QOut / Sim.Params.SwitchingPeriod());
     WriteSteady(Json, State.View);
     Json.Key(QStringLiteral("error"));
     Json.String(QString::fromStdString(Sim.ErrorText));

@@ -233,12 +233,13 @@ bool TCalculatorParams::HasError(const QString& Name) const
 
 Extended TCalculator::RectifierDrop(Extended Ratio, Extended Vf)
 {
-    return Multiply(Multiply(Ratio, 2), Vf);
+    // The drop's relation, with the fields' overflow check.
+    return Checked(srccalc::RectifierDrop(Ratio, Vf), Ratio, Vf);
 }
 
 Extended TCalculator::SwitchingPeriod(Extended Ton, Extended Toff)
 {
-    return Multiply(2, Add(Ton, Toff));
+    return Checked(srccalc::SwitchingPeriod(Ton, Toff), Ton, Toff);
 }
 
 TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)

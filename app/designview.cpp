@@ -965,9 +965,17 @@ QString TDesignView::Caption() const
                 Name = Quantity.Name + (Quantity.NeedsLosses && !Range->Request.Losses.Any()
                                             ? QStringLiteral(" (none: no loss input is set on the Losses page)")
                                             : QString());
+        // The small squares are named only where a cell has them: a picture
+        // saved without the window's readout must still say what they mean.
+        bool AnyTwoOnTimes = false;
+        for (const std::vector<TRangeCell>& Row : Range->Cells)
+            for (const TRangeCell& Cell : Row)
+                AnyTwoOnTimes = AnyTwoOnTimes || (Cell.Valid && Cell.TwoOnTimes);
         return QStringLiteral("Operating range at V'out = %1: %2 over Vin and load, Toff held; "
-                              "black line: ZVS boundary, large square: the nominal point")
-            .arg(Si(Range->Request.Target, QStringLiteral("V")), Name);
+                              "black line: ZVS boundary, large square: the nominal point%3")
+            .arg(Si(Range->Request.Target, QStringLiteral("V")), Name,
+                 AnyTwoOnTimes ? QStringLiteral(", small squares: a second on-time at a lower frequency")
+                               : QString());
     }
     return QString();
 }
@@ -1193,7 +1201,7 @@ void TDesignView::ShowRange(const TOperatingRange& Shown)
     const Extended XSpan = XEdges.back() - XEdges.front();
     const Extended YSpan = YEdges.back() - YEdges.front();
     X->Min = XEdges.front() - XSpan / 12;
-    X->Max = XEdges.back() + XSpan / 4;
+    X->Max = XEdges.back() + XSpan / 12;
     Y->Min = YEdges.front() - YSpan / 8;
     Y->Max = YEdges.back() + YSpan / 8;
     X->CrossValue = Y->Min;

@@ -20,12 +20,6 @@ using Complex = std::complex<Extended>;
 
 constexpr Extended Pi = std::numbers::pi_v<Extended>;
 
-// Clamp voltage the engine runs with for V'out on the secondary side, and back.
-Extended SecondaryOf(Extended Clamp, const TGainRequest& Request)
-{
-    return Clamp / Request.Ratio - 2 * Request.Vf;
-}
-
 // Engine state a curve changes; put back once it is done.
 struct TSavedEngine {
     explicit TSavedEngine(srccalc::Simulation& Sim) : Sim(Sim) {}
@@ -160,7 +154,7 @@ Extended LargestDeliveredCurrent(srccalc::Simulation& Sim, Extended Ton, Extende
 {
     // The lower the voltage the tank drives, the more current it delivers:
     // the most at 0 V behind the diodes, the clamp then being their drops.
-    return CurrentAtClamp(Sim, Ton, Sim.Params.Ratio * 2 * Vf);
+    return CurrentAtClamp(Sim, Ton, RectifierDrop(Sim.Params.Ratio, Vf));
 }
 
 TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load, const TGainRequest& Request)
@@ -174,7 +168,7 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
     }
     Sim.Params.Ton = Ton;
     ResetStart(Sim);
-    const Extended QTarget = 2 * (Ton + Sim.Params.Toff) * Load;
+    const Extended QTarget = srccalc::SwitchingPeriod(Ton, Sim.Params.Toff) * Load;
     // The exact solve, and where Newton from this start finds no orbit, the
     // steady view's checked search from the same start: a result either
     // way is checked, and a refusal says why.
@@ -188,11 +182,11 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
         const Extended Largest = LargestDeliveredCurrent(Sim, Ton, Request.Vf);
         if (std::isfinite(Largest) && Load > Largest)
             Point.Reason = QStringLiteral("I'out = %1 A is out of reach: the tank delivers at most %2 A at %3, %4 V")
-                               .arg(Rounded(Load), Rounded(Largest), FrequencyText(1 / (2 * (Ton + Sim.Params.Toff))),
+                               .arg(Rounded(Load), Rounded(Largest), FrequencyText(1 / srccalc::SwitchingPeriod(Ton, Sim.Params.Toff)),
                                     Rounded(Sim.Params.Vin));
         return Point;
     }
-    Point.VoutSecondary = SecondaryOf(Outcome.Vout, Request);
+    Point.VoutSecondary = Request.OutputBehindRectifier(Outcome.Vout);
 
     // ZVS as the operating point decides it, without its integrals.
     TSwitchFigures Q1, Q2;
@@ -259,9 +253,9 @@ TGainPoint ResistanceGainPoint(srccalc::Simulation& Sim, Extended Frequency, Ext
     // clamp of 0 V behind the diodes and one high enough to carry less.
     const Extended Ratio = Request.Ratio;
     const auto Miss = [&](Extended Clamp) {
-        return CurrentAtClamp(Sim, Ton, Clamp) - SecondaryOf(Clamp, Request) / (Ratio * Resistance);
+        return CurrentAtClamp(Sim, Ton, Clamp) - Request.OutputBehindRectifier(Clamp) / (Ratio * Resistance);
     };
-    const Extended Low = Ratio * 2 * Request.Vf;
+    const Extended Low = Request.RectifierClamp(0);
     const Extended MissLow = Miss(Low);
     Extended High = Low + Sim.Params.Vin / 2, MissHigh = Miss(High);
     for (int Step = 0; Step < 40 && std::isfinite(MissHigh) && MissHigh > 0; ++Step) {
@@ -277,7 +271,7 @@ TGainPoint ResistanceGainPoint(srccalc::Simulation& Sim, Extended Frequency, Ext
     }
     const Extended Clamp = IllinoisRoot(Miss, Low, High, MissLow, MissHigh, 1e-14L * High, 0);
     // The point at the current found, as every other point is computed.
-    return ExactPointAtTon(Sim, Ton, SecondaryOf(Clamp, Request) / (Ratio * Resistance), Request);
+    return ExactPointAtTon(Sim, Ton, Request.OutputBehindRectifier(Clamp) / (Ratio * Resistance), Request);
 }
 
 TGainPoint ExactGainPoint(srccalc::Simulation& Sim, Extended Frequency, Extended Load, const TGainRequest& Request)
@@ -354,7 +348,7 @@ Extended FhaAtLoad(const srccalc::Simulation& Sim, Extended Frequency, TLoadAt&&
             break;
         (AboveRoot(Middle) ? Low : High) = Middle;
     }
-    return SecondaryOf((Low + High) / 2, Request);
+    return Request.OutputBehindRectifier((Low + High) / 2);
 }
 
 }  // namespace
@@ -366,7 +360,7 @@ Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended
         const Complex j(0, 1);
         const Complex Zs = j * Omega * Sim.Params.Ls1 + Extended(1) / (j * Omega * Sim.Params.Cres);
         const Complex Zh = j * Omega * Sim.Params.Lh;
-        return SecondaryOf(std::abs(Zh / (Zs + Zh)) * Sim.Params.Vin / 2, Request);
+        return Request.OutputBehindRectifier(std::abs(Zh / (Zs + Zh)) * Sim.Params.Vin / 2);
     }
     return FhaAtLoad(Sim, Frequency, [Load](Extended) { return Load; }, Request);
 }
@@ -376,7 +370,7 @@ Extended FhaVoutAtResistance(srccalc::Simulation& Sim, Extended Frequency, Exten
 {
     return FhaAtLoad(
         Sim, Frequency,
-        [&](Extended Clamp) { return SecondaryOf(Clamp, Request) / (Request.Ratio * Resistance); }, Request);
+        [&](Extended Clamp) { return Request.OutputBehindRectifier(Clamp) / (Request.Ratio * Resistance); }, Request);
 }
 
 QString CancelledReason()
@@ -557,18 +551,13 @@ QString PlainQuantity(Extended Value, const QString& Unit)
 
 namespace {
 
-Extended ClampOf(Extended Secondary, const TGainRequest& Request)
-{
-    return (Secondary + 2 * Request.Vf) * Request.Ratio;
-}
-
 // The figures of the period the engine holds, found at Ton.
 void FillSolved(srccalc::Simulation& Sim, const TGainRequest& Request, TTonSolve& Result)
 {
     Result.Found = true;
     Result.Ton = Sim.Params.Ton;
-    Result.Frequency = 1 / (2 * (Result.Ton + Sim.Params.Toff));
-    Result.VoutSecondary = SecondaryOf(Sim.Params.Vout, Request);
+    Result.Frequency = Sim.Params.SwitchingFrequency();
+    Result.VoutSecondary = Request.OutputBehindRectifier(Sim.Params.Vout);
     Result.Orbit = Sim.Shown.Start;
     TOperatingInputs Inputs = EngineOperatingInputs(Sim, Request.Vf);
     Inputs.Ratio = Request.Ratio;
@@ -712,7 +701,7 @@ TTonSolve SolveTonDirect(srccalc::Simulation& Sim, Extended Target, Extended Loa
         Start.Ton = Saved.Ton;
     }
 
-    const Extended Clamp = ClampOf(Target, Request);
+    const Extended Clamp = Request.RectifierClamp(Target);
     Sim.Params.Vout = Clamp;
     const Extended TonMin = TonAt(Sim, Request.FMax), TonMax = TonAt(Sim, Request.FMin);
     if (!TRegulatedOrbit::Solve(Sim, Load, Start, std::max(TonMin, Extended(0)), TonMax))
@@ -721,12 +710,12 @@ TTonSolve SolveTonDirect(srccalc::Simulation& Sim, Extended Target, Extended Loa
     // The check: the exact solve at that Ton, from the orbit found, decides
     // whether it is periodic over the whole period and stable.
     const Extended Ton = Sim.Params.Ton;
-    const Extended QTarget = 2 * (Ton + Sim.Params.Toff) * Load;
+    const Extended QTarget = srccalc::SwitchingPeriod(Ton, Sim.Params.Toff) * Load;
     if (!TPeriodicSolve::SolveAtCharge(Sim, QTarget, Clamp, false))
         return Fail(QString::fromStdString(Sim.ErrorText));
     // The check re-runs the solve with V'out free: it must stay at the target.
     constexpr Extended TargetTolerance = 1e-10L;
-    if (!(std::fabs(SecondaryOf(Sim.Params.Vout, Request) - Target) <= TargetTolerance * std::max(Extended(1), Target)))
+    if (!(std::fabs(Request.OutputBehindRectifier(Sim.Params.Vout) - Target) <= TargetTolerance * std::max(Extended(1), Target)))
         return Fail(QStringLiteral("the orbit found does not hold V'out at the target"));
     FillSolved(Sim, Request, Result);
     Result.Direct = true;

@@ -35,6 +35,12 @@ struct TGainRequest {
     Extended Ratio = 1;           // turns ratio ü
     Extended Vf = 0;              // forward drop of one rectifier diode, V
     TGainFamily Family = TGainFamily::Current;
+
+    // The rectifier bridge between the secondary and the load: the engine
+    // clamps the primary-referred branch at V_clamp = (V'out + 2·Vf)·ü for a
+    // secondary-side output V'out behind the diodes, and back.
+    Extended RectifierClamp(Extended VoutSecondary) const { return (VoutSecondary + 2 * Vf) * Ratio; }
+    Extended OutputBehindRectifier(Extended Clamp) const { return Clamp / Ratio - 2 * Vf; }
     // Family Resistance: the load resistors on the secondary side, Ω, > 0;
     // a point carries Iout = Vout/R there, I'out = Vout/(ü·R).
     std::vector<Extended> Resistances;

@@ -112,7 +112,7 @@ void MainWindow::RunDesignView()
     TGainRequest Request;
     Request.Ratio = Sim.Params.Ratio;
     Request.Vf = Vf;
-    const Extended Frequency = 1 / (2 * (Sim.Params.Ton + Sim.Params.Toff));
+    const Extended Frequency = Sim.Params.SwitchingFrequency();
     const TGainPoint Operating = ExactGainPoint(Marker, Frequency, Iout, Request);
     if (std::isfinite(Operating.VoutSecondary)) {
         Inputs.OperatingFrequency = Frequency;

@@ -340,7 +340,7 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<srccalc:
 
     // The bridge puts two diodes in the secondary current's path, so the
     // clamp seen on the primary is ü·(Vout + 2·Vf).
-    Point.VoutPrimary = Inputs.Clamp - u * 2 * Inputs.Vf;
+    Point.VoutPrimary = Inputs.Clamp - RectifierDrop(u, Inputs.Vf);
     Point.VoutSecondary = Point.VoutPrimary / u;
     TIntegrals Sums;
     TPeaks Peaks{};

@@ -69,6 +69,11 @@ struct TOperatingPoint {
     Extended DiodeRms[2] = {0, 0};
 };
 
+// The rectifier bridge's two forward drops referred to the primary, ü·2·Vf,
+// V: the clamp the engine runs with is the primary-referred output behind the
+// diodes plus this.
+inline Extended RectifierDrop(Extended Ratio, Extended Vf) { return Ratio * 2 * Vf; }
+
 // What the figures are computed from besides the intervals.
 struct TOperatingInputs {
     Extended Vin = 0;    // bus voltage, V

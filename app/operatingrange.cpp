@@ -171,10 +171,10 @@ Extended VoutAtEnd(srccalc::Simulation& Sim, Extended Ton, Extended Load, const 
     if (End.Known) {
         Sim.Params.Ton = Ton;
         Sim.Start = End.Orbit;
-        if (TPeriodicSolve::SolveAtCharge(Sim, 2 * (Ton + Sim.Params.Toff) * Load, End.Clamp, false)) {
+        if (TPeriodicSolve::SolveAtCharge(Sim, srccalc::SwitchingPeriod(Ton, Sim.Params.Toff) * Load, End.Clamp, false)) {
             End.Orbit = Sim.Start;
             End.Clamp = Sim.Params.Vout;
-            return Sim.Params.Vout / Gain.Ratio - 2 * Gain.Vf;
+            return Gain.OutputBehindRectifier(Sim.Params.Vout);
         }
     }
     // Cold: a load beyond what the tank delivers at this on-time even into
@@ -202,10 +202,10 @@ bool RisesWithTon(srccalc::Simulation& Sim, const TTonSolve& Solution, Extended 
     constexpr Extended Step = 1e-5L;
     Sim.Params.Ton = Solution.Ton * (1 + Step);
     Sim.Start = Solution.Orbit;
-    const Extended Clamp = (Solution.VoutSecondary + 2 * Gain.Vf) * Gain.Ratio;
-    if (!TPeriodicSolve::SolveAtCharge(Sim, 2 * (Sim.Params.Ton + Sim.Params.Toff) * Load, Clamp, false))
+    const Extended Clamp = Gain.RectifierClamp(Solution.VoutSecondary);
+    if (!TPeriodicSolve::SolveAtCharge(Sim, Sim.Params.SwitchingPeriod() * Load, Clamp, false))
         return false;
-    return Sim.Params.Vout / Gain.Ratio - 2 * Gain.Vf > Target;
+    return Gain.OutputBehindRectifier(Sim.Params.Vout) > Target;
 }
 
 // The loss budget of the cell's period: one period from its orbit at its
@@ -219,7 +219,7 @@ TLossBudget CellLosses(srccalc::Simulation& Sim, const TRangeRequest& Request, c
         return None;
     }
     Sim.Params.Ton = Cell.Ton;
-    Sim.Params.Vout = (Cell.VoutSecondary + 2 * Request.Vf) * Request.Ratio;
+    Sim.Params.Vout = ScanRequest(Request).RectifierClamp(Cell.VoutSecondary);
     Sim.Start = Cell.Orbit;
     if (!Sim.RunPeriod()) {
         TLossBudget Failed;

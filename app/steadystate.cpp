@@ -16,11 +16,6 @@ namespace {
 using srccalc::Simulation;
 using srccalc::TPeriodicSolve;
 
-Extended SwitchingPeriod(const Simulation& Sim)
-{
-    return (Sim.Params.Toff + Sim.Params.Ton) * 2.0L;
-}
-
 TSteadyPoint PointOf(const srccalc::Period& Run, Extended Vout)
 {
     return {Vout, Run.Start.Vcres, Run.Start.Ih, Run.Start.I2, Run.VOnMax, Run.IOnMax, Run.IOffMax};
@@ -35,7 +30,7 @@ TSteadyFigures FiguresOfLastRun(const Simulation& Sim, Extended QTarget, bool Ex
     Figures.ChargeError = QTarget > 0 ? (Sim.Shown.QOut - QTarget) / QTarget : NaNValue();
     Figures.Contraction = Sim.OrbitContraction;
     Figures.Periods = Sim.PeriodCount;
-    Figures.Iout = Sim.Shown.QOut / SwitchingPeriod(Sim);
+    Figures.Iout = Sim.Shown.QOut / Sim.Params.SwitchingPeriod();
     return Figures;
 }
 
@@ -405,7 +400,7 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
         if (ChargeGiven && ClampFloor >= 0) {
             const TOrbit Floor = SolveOffPlot(Sim, -1, ClampFloor, -1);
             if (Floor.Found)
-                Outcome.LargestIout = Floor.Charge / SwitchingPeriod(Sim);
+                Outcome.LargestIout = Floor.Charge / Sim.Params.SwitchingPeriod();
             Sim.ErrorText = ExactError;
         }
         return Outcome;

@@ -20,7 +20,18 @@ struct CircuitParameters {
     Extended Cq1 = 1.0L, Cq2 = 1.0L, Cres = 1.0L, Ls1 = 1.0L, Lh = 1.0L, Ls2 = 1.0L, R2 = 1.0L;
     Extended Ton = 0.1L, Toff = 0.1L;
     Extended Ratio = 1.0L;  // turns ratio ü
+
+    // T = 2·(Ton + Toff), s: Q1's on-time and dead time, then Q2's.
+    Extended SwitchingPeriod() const;
+    // f = 1/T, Hz.
+    Extended SwitchingFrequency() const { return 1 / SwitchingPeriod(); }
 };
+
+// T = 2·(Ton + Toff), s, for an on-time that is not (yet) the parameters'
+// own, as a solve for the on-time tries them.
+inline Extended SwitchingPeriod(Extended Ton, Extended Toff) { return 2 * (Ton + Toff); }
+
+inline Extended CircuitParameters::SwitchingPeriod() const { return srccalc::SwitchingPeriod(Ton, Toff); }
 
 // The state a run starts from at t = 0: v_Cres (V), i_h and i_2* (A).
 struct StartValues {

@@ -47,8 +47,6 @@ constexpr int kMaxUnknowns = 4;
 using TVector = std::array<Extended, kMaxUnknowns>;  // v_Cres, i_h, i_2*, V'out
 using TMatrix = std::array<TVector, kMaxUnknowns>;
 
-Extended SwitchingPeriod(const CircuitParameters& p) { return (p.Toff + p.Ton) * 2.0L; }
-
 // The period map as the solves call it: every run from a state and an
 // output voltage into one reused Period, counted, with the caller's options.
 class TPeriodMap {
@@ -87,7 +85,7 @@ public:
     {
         const StartValues e = Last.EndState();
         z[0] = e.Vcres;
-        z[1] = e.Ih - Last.QRes / SwitchingPeriod(Params);
+        z[1] = e.Ih - Last.QRes / Params.SwitchingPeriod();
         z[2] = e.I2;
     }
 
@@ -474,7 +472,7 @@ bool VoutSlopeByTon(Simulation& Sim, Extended& Slope, std::string& Reason)
     TRunSensitivity s;
     if (!RunSensitivity(Sim.Shown, s, Reason))
         return false;
-    const Extended iout = Sim.Shown.QOut / SwitchingPeriod(Sim.Params);
+    const Extended iout = Sim.Shown.QOut / Sim.Params.SwitchingPeriod();
     TMatrix a{};
     TVector b{};
     for (int row = 0; row < 3; ++row) {
@@ -649,7 +647,7 @@ bool SolveAfter(TPeriodMap& Map, const StartValues& Start, Extended QTarget, Ext
     // against the input voltage, amperes against the currents of the period.
     const Extended voltageScale = std::max(params.Vin, std::fabs(z[0]));
     Extended currentScale = std::max({std::fabs(z[1]), std::fabs(z[2]), Map.Last.IOnMax, Map.Last.IOffMax,
-                                      chargeGiven ? QTarget / SwitchingPeriod(params) : Extended(0)});
+                                      chargeGiven ? QTarget / params.SwitchingPeriod() : Extended(0)});
     if (!(currentScale > 0))
         currentScale = 1;
     const TVector unknownScale{voltageScale, currentScale, currentScale, params.Vin > 0 ? params.Vin : 1};

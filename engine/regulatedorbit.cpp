@@ -100,7 +100,7 @@ bool SolveLinear(Extended (&A)[kUnknowns][kUnknowns], TVector& B, TVector& X)
 void Residuals(const CircuitParameters& Params, Extended Iout, bool Half, const TVector& Z, const TVector& End,
                const TVector& EquationScale, TVector& R)
 {
-    const Extended Period = 2 * (Z[3] + Params.Toff);
+    const Extended Period = SwitchingPeriod(Z[3], Params.Toff);
     const TVector Target = {Half ? Params.Vin - Z[0] : Z[0], Half ? -Z[1] : Z[1], Half ? -Z[2] : Z[2],
                             (Half ? Period / 2 : Period) * Iout};
     for (int i = 0; i < kUnknowns; ++i)
@@ -150,7 +150,7 @@ bool SolveOn(TTonMap& Map, Extended Iout, const TRegulatedGuess& Guess, Extended
     // period's output charge.
     const Extended VoltageScale = std::max(Params.Vin, std::fabs(Z[0]));
     const Extended CurrentScale = std::max({std::fabs(Z[1]), std::fabs(Z[2]), Iout});
-    const Extended ChargeScale = (Half ? 1 : 2) * (Guess.Ton + Params.Toff) * Iout;
+    const Extended ChargeScale = SwitchingPeriod(Guess.Ton, Params.Toff) / (Half ? 2 : 1) * Iout;
     const TVector UnknownScale = {VoltageScale, CurrentScale, CurrentScale, Guess.Ton};
     const TVector EquationScale = {VoltageScale, CurrentScale, CurrentScale, ChargeScale};
 

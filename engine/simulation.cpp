@@ -141,7 +141,7 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
         const Interval& last = *Shown.Intervals.back();
         const Extended d = last.Duration();
         Start.I2 = last.I2(d);
-        Start.Ih = last.Ih(d) - Shown.QRes / ((Params.Toff + Params.Ton) * 2.0L);
+        Start.Ih = last.Ih(d) - Shown.QRes / Params.SwitchingPeriod();
         Start.Vcres = last.VCres(d);
 
         if (estimate < 0)

@@ -467,6 +467,13 @@ TEST_F(WindowDesignTest, RangeViewMapsTheRegulatedCellsWithCornersAndReadout)
     Design().ComboQuantity->setCurrentIndex(0);
     EXPECT_FALSE(Design().Busy());
     EXPECT_TRUE(Design().Caption().contains(QStringLiteral(": f over Vin and load")));
+    // A saved picture has no readout: its caption names the small squares
+    // exactly where some cell has them.
+    bool AnyTwoOnTimes = false;
+    for (const std::vector<TRangeCell>& Row : Range.Cells)
+        for (const TRangeCell& RangeCell : Row)
+            AnyTwoOnTimes = AnyTwoOnTimes || (RangeCell.Valid && RangeCell.TwoOnTimes);
+    EXPECT_EQ(Design().Caption().contains(QStringLiteral("small squares")), AnyTwoOnTimes);
 
     // A loss input: the cells carry their budget, the table its two columns
     // with their worst corners, the map and the readout the efficiency.
