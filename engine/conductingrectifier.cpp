@@ -2,7 +2,6 @@
 
 #include "fasttrig.h"
 #include "floattext.h"
-#include "simulation.h"
 #include "eventsearch.h"
 
 #include <algorithm>
@@ -145,30 +144,30 @@ Extended ConductingRectifierInterval::I2(Extended t) const
 Extended ConductingRectifierInterval::VLh(Extended t) const
 {
     if (Form != TForm::Oscillating)
-        return Sim.Params.Lh * WaveAt(Rate[1], t, true);
-    return Sim.Params.Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
+        return Params.Lh * WaveAt(Rate[1], t, true);
+    return Params.Lh * EvalExpSinCos(Derivative(MagnetisingModes()), t);
 }
 
 Extended ConductingRectifierInterval::VMid(Extended t) const
 {
     if (State.Q1 != smOff)
-        return Sim.Params.Vin;
+        return Params.Vin;
     if (State.Q2 != smOff)
         return 0;
     // Floating midpoint: i_1 discharges Cq1 || Cq2 (the constant parts of
     // i_h and i_2* cancel in i_1).
     if (Form != TForm::Oscillating)
-        return Vq2_0 - WaveAt(Wave[0], t, false) / (Sim.Params.Cq2 + Sim.Params.Cq1);
+        return Vq2_0 - WaveAt(Wave[0], t, false) / (Params.Cq2 + Params.Cq1);
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
-    return Vq2_0 - charge / (Sim.Params.Cq2 + Sim.Params.Cq1);
+    return Vq2_0 - charge / (Params.Cq2 + Params.Cq1);
 }
 
 Extended ConductingRectifierInterval::VCres(Extended t) const
 {
     if (Form != TForm::Oscillating)
-        return Vcres0 + WaveAt(Wave[0], t, false) / Sim.Params.Cres;
+        return Vcres0 + WaveAt(Wave[0], t, false) / Params.Cres;
     const Extended charge = EvalExpSinCos(ChargeI1, t) - (ChargeI1.E + ChargeI1.C);
-    return Vcres0 + charge / Sim.Params.Cres;
+    return Vcres0 + charge / Params.Cres;
 }
 
 Extended ConductingRectifierInterval::FindCrossing(const TExpSinCos& K, bool Rising, Extended Level,
@@ -183,16 +182,17 @@ Extended ConductingRectifierInterval::FindCrossing(const TExpSinCos& K, bool Ris
     return search.FirstReach(h, Horizon == kNoCrossing ? period : Horizon);
 }
 
-void ConductingRectifierInterval::Calculate(const Interval* Prev)
+void ConductingRectifierInterval::Calculate(const Interval* Prev, const TIntervalRun& Run)
 {
     solved_ = false;
     memo_.Clear();
-    Interval::Calculate(Prev);
+    Interval::Calculate(Prev, Run);
     if (Solve())
         FindEnd();
     else
         ClearSolution();
     solved_ = true;
+    Log = nullptr;
 }
 
 Extended ConductingRectifierInterval::SecondaryCharge(Extended t) const
@@ -205,8 +205,8 @@ Extended ConductingRectifierInterval::SecondaryCharge(Extended t) const
     case TForm::Real: {
         // From the secondary loop, Lh i_h' = Ls2 i_2*' + R2 i_2* + Vr (R2 > 0
         // where the roots are real).
-        const Extended Vr = RectPositive ? Sim.Params.Vout : -Sim.Params.Vout;
-        return (Sim.Params.Lh * (Ih(t) - Ih0) - Sim.Params.Ls2 * (I2(t) - I2_0) - Vr * t) / Sim.Params.R2;
+        const Extended Vr = RectPositive ? Params.Vout : -Params.Vout;
+        return (Params.Lh * (Ih(t) - Ih0) - Params.Ls2 * (I2(t) - I2_0) - Vr * t) / Params.R2;
     }
     }
     const TExpSinCos F2 = Antiderivative(SecondaryModes());
@@ -250,7 +250,7 @@ void ConductingRectifierInterval::ClearSolution()
 const char* ConductingRectifierInterval::SolveRoots(Extended Ceq)
 {
     // Characteristic polynomial of the homogeneous tank.
-    const Extended Ls1 = Sim.Params.Ls1, Ls2 = Sim.Params.Ls2, Lh = Sim.Params.Lh, R2 = Sim.Params.R2;
+    const Extended Ls1 = Params.Ls1, Ls2 = Params.Ls2, Lh = Params.Lh, R2 = Params.R2;
     const Extended a3 = Ceq * (Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1);
     const Extended a2 = (Lh + Ls1) * Ceq * R2;
     const Extended a1 = Lh + Ls2;
@@ -290,12 +290,12 @@ bool ConductingRectifierInterval::Solve()
 {
     cache_ = {};
     const auto fail = [this](const char* why) {
-        Sim.CalcFailure =
-            "No closed-form solution in state " + Simulation::StateName(State) + " (" + why + ")";
+        Failure =
+            "No closed-form solution in state " + StateName(State) + " (" + why + ")";
         return false;
     };
     // The circuit's elements (SI units, primary-referred).
-    const Extended Ls1 = Sim.Params.Ls1, Ls2 = Sim.Params.Ls2, Lh = Sim.Params.Lh, R2 = Sim.Params.R2;
+    const Extended Ls1 = Params.Ls1, Ls2 = Params.Ls2, Lh = Params.Lh, R2 = Params.R2;
     if (!(R2 >= 0))
         return fail("secondary resistance negative");
 
@@ -304,17 +304,17 @@ bool ConductingRectifierInterval::Solve()
     Extended Vsrc;
     Extended Ceq;
     if (State.Q1 != smOff) {
-        Vsrc = Sim.Params.Vin;
-        Ceq = Sim.Params.Cres;
+        Vsrc = Params.Vin;
+        Ceq = Params.Cres;
     } else if (State.Q2 != smOff) {
         Vsrc = 0;
-        Ceq = Sim.Params.Cres;
+        Ceq = Params.Cres;
     } else {
         Vsrc = Vq2_0;
-        Ceq = 1 / (1 / Sim.Params.Cres + 1 / (Sim.Params.Cq2 + Sim.Params.Cq1));
+        Ceq = 1 / (1 / Params.Cres + 1 / (Params.Cq2 + Params.Cq1));
     }
     // The output voltage opposes the secondary current.
-    const Extended Vr = RectPositive ? Sim.Params.Vout : -Sim.Params.Vout;
+    const Extended Vr = RectPositive ? Params.Vout : -Params.Vout;
 
     Form = TForm::Oscillating;
     const char* why = SolveRoots(Ceq);
@@ -322,7 +322,7 @@ bool ConductingRectifierInterval::Solve()
                                 std::string_view(why).starts_with("overdamped");
     if (why && !threeRealRoots)
         return fail(why);
-    const Extended impedance = std::sqrt((Ls1 + Lh) / Sim.Params.Cres);
+    const Extended impedance = std::sqrt((Ls1 + Lh) / Params.Cres);
     const Extended damping = std::max(std::fabs(Sigma), std::fabs(Alpha));
     const bool nearlyReal = Omega < kDoubleRoot * damping ||
                             (Omega < kSlowOscillation * damping && std::fabs(Sigma - Alpha) < kNearTriple * damping);
@@ -422,7 +422,7 @@ std::array<Extended, 3> ConductingRectifierInterval::RealRoots() const
 // to 0 or two roots merge.
 bool ConductingRectifierInterval::SolveIntegrated(Extended Ceq, Extended Vsrc, Extended Vr, bool ThreeRealRoots)
 {
-    const Extended Ls1 = Sim.Params.Ls1, Ls2 = Sim.Params.Ls2, Lh = Sim.Params.Lh, R2 = Sim.Params.R2;
+    const Extended Ls1 = Params.Ls1, Ls2 = Params.Ls2, Lh = Params.Lh, R2 = Params.R2;
     const Extended delta = Ls1 * Ls2 + Lh * Ls2 + Lh * Ls1;
     using TState = std::array<Extended, 3>;
     // Loop equations: (Ls1 + Lh) i_h' + Ls1 i_2*' = u (the drive across Ls1
@@ -516,8 +516,8 @@ void ConductingRectifierInterval::AddRunSums(Extended d)
 {
     const Extended charge2 = SecondaryCharge(d);
     const Extended chargeH = Form == TForm::Real ? WaveAt(Wave[0], d, false) - charge2 : IntegralOf(Wave[1], d);
-    Sim.QOut += std::fabs(charge2);
-    Sim.QRes += chargeH;
+    OutputCharge = std::fabs(charge2);
+    MagnetisingCharge = chargeH;
 }
 
 template <class TRectifierOff, class TDiodeOff, class TMidLow, class TMidHigh>
@@ -577,8 +577,8 @@ void ConductingRectifierInterval::ChooseEnd(TSwitchAction action, const TRectifi
 
 void ConductingRectifierInterval::FindEnd()
 {
-    const TSwitchAction action = Sim.NextSwitchAction(TEnd, TStart);
-    const Extended Cq = Sim.Params.Cq1 + Sim.Params.Cq2;
+    const TSwitchAction action = NextSwitchAction(Params, TEnd, TStart, Log);
+    const Extended Cq = Params.Cq1 + Params.Cq2;
     // The rectifier stops when i_2* returns to zero: it carries positive
     // current while it clamps at +Vout, negative at -Vout.
     const Extended rectifierSign = RectPositive ? -1 : 1;
@@ -614,7 +614,7 @@ void ConductingRectifierInterval::FindEnd()
         const auto midScale = [&]() { return MidpointScale(std::fabs(vMid.E) + std::hypot(vMid.S, vMid.C)); };
         const auto midLow = [&]() { return first({-vMid0, -vMid.E, -vMid.S, -vMid.C, midScale()}); };
         const auto midHigh = [&]() {
-            return first({vMid0 - Sim.Params.Vin, vMid.E, vMid.S, vMid.C, midScale()});
+            return first({vMid0 - Params.Vin, vMid.E, vMid.S, vMid.C, midScale()});
         };
         ChooseEnd(action, rectifierOff, diodeOff, midLow, midHigh);
     } else {
@@ -628,7 +628,7 @@ void ConductingRectifierInterval::FindEnd()
         for (std::size_t k = 0; k < 3; ++k)
             i1.K[k] += Wave[2].K[k];
         const TStateWave low = scaled(Wave[0], 1 / Cq, -Vq2_0);             // -v_mid
-        const TStateWave high = scaled(Wave[0], -1 / Cq, Vq2_0 - Sim.Params.Vin);  // v_mid - Vin
+        const TStateWave high = scaled(Wave[0], -1 / Cq, Vq2_0 - Params.Vin);  // v_mid - Vin
         const Extended midScale = MidpointScale(
             Form == TForm::Real ? currentScale_ * Duration() / Cq : std::hypot(low.K[1], low.K[2]));
         std::array<TStateWave, 4> waves{scaled(Wave[2], rectifierSign, 0), i1, low, high};
@@ -654,8 +654,8 @@ void ConductingRectifierInterval::FindEnd()
 
     Finished();
 
-    if (Sim.LogEnabled)
-        Sim.AddLog("   next state: " + Simulation::StateName(NextState) + "    d=" +
+    if (Log)
+        Log->push_back("   next state: " + StateName(NextState) + "    d=" +
                    FloatToString(TEnd - TStart));
 
     // Run sums: magnitude of the secondary charge, signed magnetising charge.
@@ -666,9 +666,9 @@ void ConductingRectifierInterval::FindEnd()
     }
     const TExpSinCos i2 = SecondaryModes();
     const TExpSinCos F2 = Antiderivative(i2);
-    Sim.QOut += std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
+    OutputCharge = std::fabs(KDc[0] * d + (EvalExpSinCos(F2, d) - (F2.E + F2.C)));
     const TExpSinCos Fh = Antiderivative(MagnetisingModes());
-    Sim.QRes += KDc[1] * d + (EvalExpSinCos(Fh, d) - (Fh.E + Fh.C));
+    MagnetisingCharge = KDc[1] * d + (EvalExpSinCos(Fh, d) - (Fh.E + Fh.C));
 }
 
 }  // namespace srccalc

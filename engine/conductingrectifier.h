@@ -8,7 +8,6 @@
 #include "interval.h"
 #include "realmodes.h"
 #include "rootfinder.h"
-#include "simulation.h"
 
 #include <array>
 
@@ -34,7 +33,7 @@ public:
         const ConductingRectifierInterval& Owner;
     };
 
-    ConductingRectifierInterval(Simulation& Sim, TSwitchState Key) : Interval(Sim, Key) {}
+    explicit ConductingRectifierInterval(TSwitchState Key) : Interval(Key) {}
 
     // How the solution is written.
     //  Oscillating: the modes above with their final values (KExp, KSin,
@@ -75,7 +74,7 @@ public:
     Extended Alpha = 0;  // real root, 1/s
     Extended Sigma = 0;  // real part of the complex root pair, 1/s
 
-    void Calculate(const Interval* Prev) override;
+    void Calculate(const Interval* Prev, const TIntervalRun& Run) override;
 
     Extended Ih(Extended t) const override;
     Extended I2(Extended t) const override;
@@ -104,7 +103,7 @@ private:
     TExpSinCos MagnetisingModes() const { return {KExp[1], KSin[1], KCos[1]}; }
     TExpSinCos PrimaryModes() const;
 
-    // Closed-form solution of the interval; false (with the simulation's CalcFailure set)
+    // Closed-form solution of the interval; false (with Failure set)
     // when the parameters give none.
     bool Solve();
     // Characteristic cubic and its roots; the reason when it has no

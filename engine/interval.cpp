@@ -4,13 +4,72 @@
 #include "eventsearch.h"
 #include "floattext.h"
 #include "intervalobserver.h"
-#include "simulation.h"
 
 #include <cmath>
 
 namespace srccalc {
 
-Interval::Interval(Simulation& Sim, TSwitchState Key) : State(Key), Sim(Sim)
+TSwitchAction NextSwitchAction(const CircuitParameters& Params, Extended& TNext, Extended T0,
+                               std::vector<std::string>* Log)
+{
+    TNext = 0;
+    TSwitchAction action;
+    for (;;) {
+        if (T0 < TNext) {
+            action = saQ1Close;
+            break;
+        }
+        TNext += Params.Ton;
+        if (T0 < TNext) {
+            action = saQ1Open;
+            break;
+        }
+        TNext += Params.Toff;
+        if (T0 < TNext) {
+            action = saQ2Close;
+            break;
+        }
+        TNext += Params.Ton;
+        if (T0 < TNext) {
+            action = saQ2Open;
+            break;
+        }
+        TNext += Params.Toff;
+    }
+
+    if (Log) {
+        static const char* const texts[] = {
+            "   next switch action: Q1_open    t=",
+            "   next switch action: Q1_close    t=",
+            "   next switch action: Q2_open    t=",
+            "   next switch action: Q2_close    t=",
+        };
+        Log->push_back(texts[action] + FloatToString(TNext));
+    }
+    return action;
+}
+
+std::string StateName(TSwitchState Key)
+{
+    if (Key.Q1 != smOff && Key.Q2 != smOff)
+        return "i";
+    std::string name;
+    if (Key.Q1 == smDiode)
+        name = "Qd1";
+    else if (Key.Q1 != smOff)
+        name = "Qc1";
+    else if (Key.Q2 == smDiode)
+        name = "Qd2";
+    else if (Key.Q2 != smOff)
+        name = "Qc2";
+    else
+        name = "0";
+    if (Key.Rectifier)
+        name += "_D";
+    return name;
+}
+
+Interval::Interval(TSwitchState Key) : State(Key)
 {
     NextState.Init(true);
     TEnd = 0;
@@ -30,35 +89,38 @@ void Interval::Finished()
 
 Extended Interval::MidpointScale(Extended Swing) const
 {
-    const Extended railScale = Sim.Params.Vin + std::fabs(Vq2_0);
+    const Extended railScale = Params.Vin + std::fabs(Vq2_0);
     return railScale > 0 ? railScale : Swing;
 }
 
 Extended Interval::ISec(Extended t) const
 {
-    return std::fabs(I2(t)) * Sim.Params.Ratio;
+    return std::fabs(I2(t)) * Params.Ratio;
 }
 
-void Interval::Calculate(const Interval* Prev)
+void Interval::Calculate(const Interval* Prev, const TIntervalRun& Run)
 {
-    Sim.CalcFailure.clear();
+    Params = Run.Params;
+    Log = Run.Log;
+    Failure.clear();
+    OutputCharge = MagnetisingCharge = 0;
 
     // No follower until the subclass decides.
     NextState.Init(true);
 
     // Initial values: the run's start values or the end of the predecessor.
     if (!Prev) {
-        Ih0 = Sim.Start.Ih;
-        I2_0 = Sim.Start.I2;
-        Vcres0 = Sim.Start.Vcres;
-        Vq2_0 = Sim.Params.Vin;
+        Ih0 = Run.Start.Ih;
+        I2_0 = Run.Start.I2;
+        Vcres0 = Run.Start.Vcres;
+        Vq2_0 = Params.Vin;
         // A secondary current carried over from the previous period keeps
         // flowing through Ls2, so a conducting rectifier keeps the polarity
         // that current gives it. Taking it as positive regardless would end
         // a negative current at once and drop the energy in Ls2 at every
         // period start (visible above resonance, where a period can end
         // with the rectifier still conducting negatively).
-        RectPositive = Sim.Start.I2 >= 0;
+        RectPositive = Run.Start.I2 >= 0;
         TStart = 0;
     } else {
         const Extended d = Prev->Duration();
@@ -78,42 +140,31 @@ void Interval::Calculate(const Interval* Prev)
     // Switching stresses, on the midpoint voltage as taken over (before the
     // closed switch clamps it). A maximum only grows by a strictly greater value.
     const Extended switchCurrent = std::fabs(Ih0 + I2_0);
-    const auto raise = [](Extended& maximum, Extended value) {
-        if (value > maximum)
-            maximum = value;
-    };
     const bool q1TurnsOn = State.Q1 == smClosed && (!Prev || Prev->State.Q1 != smClosed);
     const bool q2TurnsOn = State.Q2 == smClosed && (!Prev || Prev->State.Q2 != smClosed);
-    const bool turnsOff = Prev && ((State.Q1 != smClosed && Prev->State.Q1 == smClosed) ||
-                                   (State.Q2 != smClosed && Prev->State.Q2 == smClosed));
-    if (q1TurnsOn) {
-        raise(Sim.VOnMax, std::fabs(Vq2_0 - Sim.Params.Vin));
-        raise(Sim.IOnMax, switchCurrent);
-    }
-    if (q2TurnsOn) {
-        raise(Sim.VOnMax, std::fabs(Vq2_0));
-        raise(Sim.IOnMax, switchCurrent);
-    }
-    if (turnsOff)
-        raise(Sim.IOffMax, switchCurrent);
+    TurnsOff = Prev && ((State.Q1 != smClosed && Prev->State.Q1 == smClosed) ||
+                        (State.Q2 != smClosed && Prev->State.Q2 == smClosed));
+    TurnsOn = q1TurnsOn || q2TurnsOn;
+    TurnOnVoltage = q1TurnsOn ? std::fabs(Vq2_0 - Params.Vin) : q2TurnsOn ? std::fabs(Vq2_0) : 0;
+    SwitchCurrent = switchCurrent;
 
     // A conducting switch or body diode clamps the midpoint to its rail.
     if (State.Q1 != smOff)
-        Vq2_0 = Sim.Params.Vin;
+        Vq2_0 = Params.Vin;
     if (State.Q2 != smOff)
         Vq2_0 = 0;
 
-    if (Sim.LogEnabled)
-        Sim.AddLog("  state=" + Simulation::StateName(State) + " from t=" + FloatToString(TStart) +
+    if (Log)
+        Log->push_back("  state=" + StateName(State) + " from t=" + FloatToString(TStart) +
                    "   Vcres,0=" + FloatToString(Vcres0) + "   Vq2,0=" + FloatToString(Vq2_0) +
                    "   Ih,0=" + FloatToString(Ih0) + "   I2,0=" + FloatToString(I2_0));
 }
 
-Extended Interval::FirstEvent(TEventSearch& Search, const TEventWave& h) const
+Extended Interval::FirstEvent(TEventSearch& Search, const TEventWave& h)
 {
     const Extended t = Search.FirstReach(h, TEnd - TStart);
-    if (!Search.Complete() && Sim.CalcFailure.empty())
-        Sim.CalcFailure = "No end found in state " + Simulation::StateName(State) +
+    if (!Search.Complete() && Failure.empty())
+        Failure = "No end found in state " + StateName(State) +
                           " (its oscillation is too fast for its length)";
     return t;
 }

@@ -3,15 +3,17 @@
 // predecessor.
 #pragma once
 
+#include "circuit.h"
 #include "extended.h"
 #include "switchstate.h"
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace srccalc {
 
-class Simulation;
 class IntervalObserver;
 class IntervalAttachment;
 class TEventSearch;
@@ -26,9 +28,15 @@ struct TRealEventWave;
 // Ls2 - R2 - rectifier (clamped to +-Vout while it conducts).
 // i_1 = i_h + i_2*; positive i_1 leaves the midpoint and charges Cres.
 //
-// The parameters are those of the Simulation the interval belongs to, read
-// at every use; its run sums (QRes, QOut, the switching stresses) are added
-// to there.
+// What a run hands every interval it calculates.
+struct TIntervalRun {
+    const CircuitParameters& Params;
+    const StartValues& Start;       // the run's start, taken by its first interval
+    std::vector<std::string>* Log;  // null: no log
+};
+
+// An interval holds a copy of the parameters it was calculated with, and its
+// own shares of the run sums; the run adds them up.
 class Interval {
 public:
     virtual ~Interval();
@@ -45,6 +53,21 @@ public:
     bool RectPositive = false; // rectifier clamps the branch at +Vout (else -Vout)
     Extended TStart = 0;       // absolute start time
 
+    // The parameters of the run that calculated it (or, for a closed form
+    // alone, set by the caller).
+    CircuitParameters Params;
+
+    // Its shares of the run sums: the magnitude of the integral of i_2*
+    // (conducting rectifier only) and the integral of i_h with sign (A·s).
+    Extended OutputCharge = 0;
+    Extended MagnetisingCharge = 0;
+    // A switch turning on at its start (midpoint voltage TurnOnVoltage from
+    // the closing switch's rail) or off, with the switch current then.
+    bool TurnsOn = false, TurnsOff = false;
+    Extended TurnOnVoltage = 0, SwitchCurrent = 0;
+    // Why Calculate or SolveClosedForm found no solution; "" when it did.
+    std::string Failure;
+
     // What the observer that saw this interval made keeps with it (the plot
     // pieces), destroyed with the interval; null without one.
     std::unique_ptr<IntervalAttachment> Attachment;
@@ -53,10 +76,11 @@ public:
 
     Extended Duration() const { return TEnd - TStart; }
 
-    // Takes over the initial values from Prev (null: the run's start values),
-    // tracks switching stresses and logs the interval. Subclasses call it
-    // first, then solve their interval and set TEnd and NextState.
-    virtual void Calculate(const Interval* Prev);
+    // Takes the run's parameters and the initial values from Prev (null:
+    // the run's start values), notes the switching stresses and logs the
+    // interval. Subclasses call it first, then solve their interval, set
+    // TEnd, NextState and their charges, and let go of the log.
+    virtual void Calculate(const Interval* Prev, const TIntervalRun& Run);
 
     virtual Extended Ih(Extended t) const = 0;
     virtual Extended I2(Extended t) const = 0;
@@ -69,10 +93,10 @@ public:
 
     // The closed form alone from the start values as they stand (Vcres0,
     // Vq2_0 with the rail where a switch or diode clamps, Ih0, I2_0,
-    // RectPositive) and the simulation's parameters: no end search, no run
-    // sums, TStart and TEnd kept. The interval is affine in its start values
-    // and in Vin and V'out, so its state-transition matrix is this form
-    // evaluated from unit start states. False (CalcFailure set) when the
+    // RectPositive) and Params as they stand: no end search, no run sums,
+    // TStart and TEnd kept. The interval is affine in its start values and
+    // in Vin and V'out, so its state-transition matrix is this form
+    // evaluated from unit start states. False (Failure set) when the
     // parameters give no solution.
     virtual bool SolveClosedForm() = 0;
 
@@ -97,11 +121,10 @@ public:
     };
 
 protected:
-    Interval(Simulation& Sim, TSwitchState Key);
+    explicit Interval(TSwitchState Key);
 
-    // The simulation whose parameters this interval solves and whose run
-    // sums it adds to.
-    Simulation& Sim;
+    // The run's log while Calculate runs; null otherwise or without a log.
+    std::vector<std::string>* Log = nullptr;
 
     // TEnd and NextState are final: the observer may show the end.
     void Finished();
@@ -112,9 +135,9 @@ protected:
     Extended MidpointScale(Extended Swing) const;
 
     // The first instant in what is left of the interval, (0, TEnd - TStart],
-    // at which h reaches its level; a search that gives up sets the
-    // simulation's CalcFailure, which ends the run.
-    Extended FirstEvent(TEventSearch& Search, const TEventWave& h) const;
+    // at which h reaches its level; a search that gives up sets Failure,
+    // which ends the run.
+    Extended FirstEvent(TEventSearch& Search, const TEventWave& h);
     Extended FirstEvent(const TRealEventSearch& Search, const TRealEventWave& h) const;
 
     // Whether the instants asked for now may be kept (see TInstantsAskedOnce).

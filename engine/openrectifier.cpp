@@ -2,7 +2,6 @@
 
 #include "fasttrig.h"
 #include "floattext.h"
-#include "simulation.h"
 #include "eventsearch.h"
 
 #include <cmath>
@@ -57,22 +56,22 @@ Extended OpenRectifierInterval::I2(Extended) const
 
 Extended OpenRectifierInterval::VLh(Extended t) const
 {
-    return Sim.Params.Lh * EvalSinCos(Derivative({ISin, ICos}), t);
+    return Params.Lh * EvalSinCos(Derivative({ISin, ICos}), t);
 }
 
 Extended OpenRectifierInterval::VMid(Extended t) const
 {
     if (State.Q1 != smOff)
-        return Sim.Params.Vin;
+        return Params.Vin;
     if (State.Q2 != smOff)
         return 0;
     // Floating midpoint: the tank current discharges Cq1 || Cq2.
-    return Vq2_0 - Charge(t) / (Sim.Params.Cq2 + Sim.Params.Cq1);
+    return Vq2_0 - Charge(t) / (Params.Cq2 + Params.Cq1);
 }
 
 Extended OpenRectifierInterval::VCres(Extended t) const
 {
-    return Vcres0 + Charge(t) / Sim.Params.Cres;
+    return Vcres0 + Charge(t) / Params.Cres;
 }
 
 Extended OpenRectifierInterval::FindCrossing(const TSinCos& Pair, bool Rising, Extended Level,
@@ -95,19 +94,19 @@ bool OpenRectifierInterval::SolveClosedForm()
     Extended Vsrc;
     Extended Ceq;
     if (State.Q1 != smOff) {
-        Vsrc = Sim.Params.Vin;
-        Ceq = Sim.Params.Cres;
+        Vsrc = Params.Vin;
+        Ceq = Params.Cres;
     } else if (State.Q2 != smOff) {
         Vsrc = 0;
-        Ceq = Sim.Params.Cres;
+        Ceq = Params.Cres;
     } else {
         Vsrc = Vq2_0;
-        Ceq = 1 / (1 / Sim.Params.Cres + 1 / (Sim.Params.Cq2 + Sim.Params.Cq1));
+        Ceq = 1 / (1 / Params.Cres + 1 / (Params.Cq2 + Params.Cq1));
     }
 
     // Series resonance of (Ls1 + Lh) and Ceq from i(0) = Ih0 and
     // (Ls1 + Lh) di/dt(0) = Vsrc - Vcres0.
-    const Extended L = Sim.Params.Ls1 + Sim.Params.Lh;
+    const Extended L = Params.Ls1 + Params.Lh;
     ICos = Ih0;
     ISin = std::sqrt(Ceq / L) * (Vsrc - Vcres0);
     Omega = 1 / std::sqrt(L * Ceq);
@@ -115,15 +114,15 @@ bool OpenRectifierInterval::SolveClosedForm()
     return true;
 }
 
-void OpenRectifierInterval::Calculate(const Interval* Prev)
+void OpenRectifierInterval::Calculate(const Interval* Prev, const TIntervalRun& Run)
 {
     solved_ = false;
     memo_.Clear();
-    Interval::Calculate(Prev);
+    Interval::Calculate(Prev, Run);
     SolveClosedForm();
     const TSinCos cur{ISin, ICos};
 
-    const TSwitchAction action = Sim.NextSwitchAction(TEnd, TStart);
+    const TSwitchAction action = NextSwitchAction(Params, TEnd, TStart, Log);
 
     // Every event is searched over what is left of the interval: (0, d] with
     // d the end so far, so a later row only has to look before an earlier
@@ -146,10 +145,10 @@ void OpenRectifierInterval::Calculate(const Interval* Prev)
     // Rectifier onset: v_Lh = Lh di/dt reaches +Vout rising or -Vout falling,
     // decided on v_Lh in volts.
     const auto rectifierOnset = [&]() {
-        const TSinCos vLh{Sim.Params.Lh * Omega * -ICos, Sim.Params.Lh * Omega * ISin};
-        const Extended scale = Sim.Params.Vout + std::hypot(vLh.S, vLh.C);
-        const Extended tRise = first({-Sim.Params.Vout, 0, vLh.S, vLh.C, scale});
-        const Extended tFall = first({-Sim.Params.Vout, 0, -vLh.S, -vLh.C, scale});
+        const TSinCos vLh{Params.Lh * Omega * -ICos, Params.Lh * Omega * ISin};
+        const Extended scale = Params.Vout + std::hypot(vLh.S, vLh.C);
+        const Extended tRise = first({-Params.Vout, 0, vLh.S, vLh.C, scale});
+        const Extended tFall = first({-Params.Vout, 0, -vLh.S, -vLh.C, scale});
         return tFall < tRise ? tFall : tRise;
     };
     // A body diode's current i reaching zero: Q1's diode carries negative
@@ -193,24 +192,25 @@ void OpenRectifierInterval::Calculate(const Interval* Prev)
         // decided in volts against the rails: reaching 0 starts Q2's diode,
         // reaching Vin Q1's.
         const TSinCos q = Antiderivative(cur);
-        const Extended Cq = Sim.Params.Cq1 + Sim.Params.Cq2;
+        const Extended Cq = Params.Cq1 + Params.Cq2;
         const Extended vMid0 = Vq2_0 + q.C / Cq;
         const TSinCos vMid{-q.S / Cq, -q.C / Cq};
         const Extended scale = MidpointScale(std::hypot(vMid.S, vMid.C));
         event(first({-vMid0, 0, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, false));
-        event(first({vMid0 - Sim.Params.Vin, 0, vMid.S, vMid.C, scale}), key(smDiode, smOff, false));
+        event(first({vMid0 - Params.Vin, 0, vMid.S, vMid.C, scale}), key(smDiode, smOff, false));
         event(rectifierOnset(), key(smOff, smOff, true));
     }
 
     Finished();
 
-    if (Sim.LogEnabled)
-        Sim.AddLog("   next state: " + Simulation::StateName(NextState) + "    d=" +
+    if (Log)
+        Log->push_back("   next state: " + StateName(NextState) + "    d=" +
                    FloatToString(TEnd - TStart));
 
     // Charge of i_h (= i_1 here) over the interval.
-    Sim.QRes += Charge(Duration());
+    MagnetisingCharge = Charge(Duration());
     solved_ = true;
+    Log = nullptr;
 }
 
 }  // namespace srccalc

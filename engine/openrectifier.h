@@ -27,13 +27,13 @@ public:
         const OpenRectifierInterval& Owner;
     };
 
-    OpenRectifierInterval(Simulation& Sim, TSwitchState Key) : Interval(Sim, Key) {}
+    explicit OpenRectifierInterval(TSwitchState Key) : Interval(Key) {}
 
     Extended ISin = 0;   // tank current i = ISin*sin(wt) + ICos*cos(wt)
     Extended ICos = 0;   // equals Ih0
     Extended Omega = 0;  // angular resonance frequency, rad/s
 
-    void Calculate(const Interval* Prev) override;
+    void Calculate(const Interval* Prev, const TIntervalRun& Run) override;
 
     Extended Ih(Extended t) const override;
     Extended I2(Extended t) const override;

@@ -47,46 +47,60 @@ constexpr int kMaxUnknowns = 4;
 using TVector = std::array<Extended, kMaxUnknowns>;  // v_Cres, i_h, i_2*, V'out
 using TMatrix = std::array<TVector, kMaxUnknowns>;
 
-Extended Period(const Simulation& Sim) { return Sim.Params.SwitchingPeriod(); }
+// The period map as the solves call it: every run from a state and an
+// output voltage into one reused Period, counted, with the caller's options.
+class TPeriodMap {
+public:
+    TPeriodMap(const CircuitParameters& Params, const TRunOptions& Options) : Params(Params), Options(Options) {}
 
-// One period (or its first half) from the state z[0..2] at the output
-// voltage z[3]: the end state in end[0..2] and the output charge. False when
-// the run broke or did not reach its end; ErrorText then says why.
-bool RunFrom(Simulation& Sim, const TVector& z, TVector& end, Extended& charge, bool half = false)
-{
-    // The run's parameter test would reset the whole parameter set for a
-    // start value that is no number, or a negative output voltage.
-    if (!std::all_of(z.begin(), z.end(), [](Extended v) { return std::isfinite(v); }) || z[3] < 0) {
-        Sim.ErrorText = "Newton's method left the range of numbers";
-        return false;
+    // One period (or its first half) from the state z[0..2] at the output
+    // voltage z[3]: the end state in end[0..2] and the output charge. False
+    // when the run broke or did not reach its end; ErrorText then says why.
+    bool Run(const TVector& z, TVector& end, Extended& charge, bool half = false)
+    {
+        // A start value that is no number, or a negative output voltage, is
+        // no period of the circuit.
+        if (!std::all_of(z.begin(), z.end(), [](Extended v) { return std::isfinite(v); }) || z[3] < 0) {
+            ErrorText = "Newton's method left the range of numbers";
+            return false;
+        }
+        Params.Vout = z[3];
+        TRunOptions options = Options;
+        options.HalfPeriod = half;
+        ++Runs;
+        if (!RunPeriod(Params, StartValues{z[0], z[1], z[2]}, Last, options)) {
+            ErrorText = Last.ErrorText;
+            return false;
+        }
+        const StartValues e = Last.EndState();
+        end = {e.Vcres, e.Ih, e.I2, 0};
+        charge = Last.QOut;
+        return true;
     }
-    Sim.Start.Vcres = z[0];
-    Sim.Start.Ih = z[1];
-    Sim.Start.I2 = z[2];
-    Sim.Params.Vout = z[3];
-    Sim.HalfPeriod = half;
-    const bool ran = Sim.RunPeriod();
-    Sim.HalfPeriod = false;
-    if (!ran || !Sim.ErrorText.empty())
-        return false;
-    const Interval& last = *Sim.States.back();
-    const Extended d = last.Duration();
-    end = {last.VCres(d), last.Ih(d), last.I2(d), 0};
-    charge = Sim.QOut;
-    return true;
-}
 
-// The procedure's carry-over from one period to the next: the end state
-// with the magnetising current lowered by its mean over the period, which
-// removes the slowest part of the start-up transient at once.
-void CarryOver(Simulation& Sim, TVector& z)
-{
-    const Interval& last = *Sim.States.back();
-    const Extended d = last.Duration();
-    z[0] = last.VCres(d);
-    z[1] = last.Ih(d) - Sim.QRes / Period(Sim);
-    z[2] = last.I2(d);
-}
+    // The procedure's carry-over from one period to the next: the end state
+    // with the magnetising current lowered by its mean over the period, which
+    // removes the slowest part of the start-up transient at once.
+    void CarryOver(TVector& z) const
+    {
+        const StartValues e = Last.EndState();
+        z[0] = e.Vcres;
+        z[1] = e.Ih - Last.QRes / Params.SwitchingPeriod();
+        z[2] = e.I2;
+    }
+
+    void AddLog(const std::string& Line) const
+    {
+        if (Options.Log)
+            Options.Log->push_back(Line);
+    }
+
+    CircuitParameters Params;  // V'out: the last run's
+    const TRunOptions Options;
+    Period Last;               // the last run
+    long Runs = 0;
+    std::string ErrorText;
+};
 
 // Gaussian elimination with partial pivoting on the first n rows and
 // columns; false when the matrix is singular.
@@ -163,19 +177,18 @@ std::string Refusal(const std::string& Reason)
 
 }  // namespace
 
-Extended TPeriodicSolve::ShownResidual(const Simulation& Sim)
+Extended TPeriodicSolve::ShownResidual(const Period& Run)
 {
-    if (Sim.States.empty() || !Sim.States.back())
+    if (Run.Intervals.empty() || !Run.Intervals.back())
         return NaNValue();
-    const Interval& last = *Sim.States.back();
-    const Extended d = last.Duration();
-    const Extended voltageScale = std::max(Sim.Params.Vin, std::fabs(Sim.RunStart.Vcres));
-    const Extended currentScale =
-        std::max({std::fabs(Sim.RunStart.Ih), std::fabs(Sim.RunStart.I2), Sim.IOnMax, Sim.IOffMax});
+    const StartValues end = Run.EndState();
+    const StartValues& start = Run.Start;
+    const Extended voltageScale = std::max(Run.Params.Vin, std::fabs(start.Vcres));
+    const Extended currentScale = std::max({std::fabs(start.Ih), std::fabs(start.I2), Run.IOnMax, Run.IOffMax});
     const Extended changes[] = {
-        std::fabs(last.VCres(d) - Sim.RunStart.Vcres) / voltageScale,
-        std::fabs(last.Ih(d) - Sim.RunStart.Ih) / currentScale,
-        std::fabs(last.I2(d) - Sim.RunStart.I2) / currentScale,
+        std::fabs(end.Vcres - start.Vcres) / voltageScale,
+        std::fabs(end.Ih - start.Ih) / currentScale,
+        std::fabs(end.I2 - start.I2) / currentScale,
     };
     Extended residual = 0;
     for (Extended change : changes) {
@@ -185,7 +198,6 @@ Extended TPeriodicSolve::ShownResidual(const Simulation& Sim)
     }
     return residual;
 }
-
 
 namespace {
 
@@ -198,9 +210,9 @@ namespace {
 // The second costs half a period per evaluation and has the same orbit.
 class TShooting {
 public:
-    TShooting(Simulation& Sim, Extended QTarget, const TVector& Start,
+    TShooting(TPeriodMap& Map, Extended QTarget, const TVector& Start,
               const TVector& UnknownScale, const TVector& EquationScale)
-        : Sim(Sim), QTarget(QTarget), ChargeGiven(QTarget > 0), N(QTarget > 0 ? 4 : 3), Z(Start),
+        : Map(Map), QTarget(QTarget), ChargeGiven(QTarget > 0), N(QTarget > 0 ? 4 : 3), Z(Start),
           UnknownScale(UnknownScale), EquationScale(EquationScale)
     {
     }
@@ -220,7 +232,7 @@ public:
 private:
     bool Evaluate(const TVector& At, TVector& End, Extended& Charge) const
     {
-        return RunFrom(Sim, At, End, Charge, Half);
+        return Map.Run(At, End, Charge, Half);
     }
     TVector Residuals(const TVector& At, const TVector& End, Extended Charge) const;
     Extended SizeOf(const TVector& R) const;
@@ -229,7 +241,7 @@ private:
     bool TakeDifferenceJacobian();
     bool Relax();
 
-    Simulation& Sim;
+    TPeriodMap& Map;
     const Extended QTarget;
     const bool ChargeGiven;
     const int N;
@@ -244,12 +256,12 @@ private:
     TMatrix Jacobian{};         // d(end, charge)/d(z)
     bool HaveJacobian = false;  // any Jacobian of the present form
     bool JacobianAtZ = false;   // taken at the present point
-    bool SimAtZ = false;        // the simulation holds the run from the present point
+    bool SimAtZ = false;        // the map's last run is the one from the present point
 };
 
 TVector TShooting::Residuals(const TVector& At, const TVector& End, Extended Charge) const
 {
-    const TVector target = Half ? TVector{Sim.Params.Vin - At[0], -At[1], -At[2], 0} : At;
+    const TVector target = Half ? TVector{Map.Params.Vin - At[0], -At[1], -At[2], 0} : At;
     TVector r{};
     for (int i = 0; i < 3; ++i)
         r[i] = End[i] - target[i];
@@ -288,7 +300,7 @@ bool TShooting::TakeJacobian()
     }
     TRunSensitivity s;
     std::string reason;
-    if (!RunSensitivity(Sim, s, reason))
+    if (!RunSensitivity(Map.Last, s, reason))
         return TakeDifferenceJacobian();
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col)
@@ -330,9 +342,9 @@ bool TShooting::Relax()
     TVector end{};
     Extended charge = 0;
     for (int i = 0; i < kRelaxationPeriods; ++i) {
-        if (!RunFrom(Sim, Z, end, charge))
+        if (!Map.Run(Z, end, charge))
             return false;
-        CarryOver(Sim, Z);
+        Map.CarryOver(Z);
     }
     if (!SetPoint(Z))
         return false;
@@ -418,7 +430,7 @@ bool TShooting::Run(bool InHalf)
 
         // A blocked rectifier at the end holds i_2* at exactly zero; the
         // linear solve would leave a rounding rest there.
-        // The simulation holds the accepted trial's run, the last one.
+        // The map's last run is the accepted trial's.
         SimAtZ = !(trialEnd[2] == 0 && trial[2] != 0);
         if (trialEnd[2] == 0)
             trial[2] = 0;
@@ -453,15 +465,14 @@ bool TShooting::Contraction(Extended& Radius)
 // -dF/dTon, whose last unknown is the slope.
 bool VoutSlopeByTon(Simulation& Sim, Extended& Slope, std::string& Reason)
 {
-    Sim.HalfPeriod = false;
-    if (!Sim.RunPeriod() || !Sim.ErrorText.empty()) {
+    if (!Sim.RunPeriod()) {
         Reason = Sim.ErrorText;
         return false;
     }
     TRunSensitivity s;
-    if (!RunSensitivity(Sim, s, Reason))
+    if (!RunSensitivity(Sim.Shown, s, Reason))
         return false;
-    const Extended iout = Sim.QOut / Period(Sim);
+    const Extended iout = Sim.Shown.QOut / Sim.Params.SwitchingPeriod();
     TMatrix a{};
     TVector b{};
     for (int row = 0; row < 3; ++row) {
@@ -482,15 +493,12 @@ bool VoutSlopeByTon(Simulation& Sim, Extended& Slope, std::string& Reason)
     return true;
 }
 
-bool TPeriodicSolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
-{
-    return Solve(Sim, -1, VoutGiven, -1, WarmUp);
-}
+namespace {
 
-bool TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
-{
-    return Solve(Sim, QTarget, -1, VoutStart, WarmUp);
-}
+bool SolveAfter(TPeriodMap& Map, const StartValues& Start, Extended QTarget, Extended VoutGiven,
+                Extended VoutStart, int WarmUpPeriods, Extended& Contraction);
+
+std::string Refusal(const std::string& Reason);
 
 // QTarget > 0: the output voltage is an unknown, started at VoutStart when
 // that is >= 0 (else searched during the warm-up); otherwise it is VoutGiven.
@@ -502,25 +510,80 @@ bool TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended V
 // steps with it searched. Only where that finds no stable orbit carrying
 // the current does the solve start again from the same start values after
 // the full warm-up (kWarmUpPeriods, kSearchWarmUpPeriods).
-bool TPeriodicSolve::Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp)
+TPeriodicOrbit Solve(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
+                     Extended VoutGiven, Extended VoutStart, bool WarmUp, const TRunOptions& Options,
+                     Period&& Storage)
 {
-    Sim.AddLog("exact periodic solve");
-    const StartValues start = Sim.Start;
-    const Extended vout = Sim.Params.Vout;
+    TPeriodMap map(Params, Options);
+    map.Last = std::move(Storage);
+    map.AddLog("exact periodic solve");
+    TPeriodicOrbit orbit;
     const bool searched = QTarget > 0 && !(VoutStart >= 0);
     if (!WarmUp && !searched)
-        return SolveAfter(Sim, QTarget, VoutGiven, VoutStart, 0);
-    if (SolveAfter(Sim, QTarget, VoutGiven, VoutStart, searched ? kEarlySearchWarmUpPeriods : 0))
-        return true;
-    Sim.Start = start;
-    Sim.Params.Vout = vout;
-    return SolveAfter(Sim, QTarget, VoutGiven, VoutStart, searched ? kSearchWarmUpPeriods : kWarmUpPeriods);
+        orbit.Found = SolveAfter(map, Start, QTarget, VoutGiven, VoutStart, 0, orbit.Contraction);
+    else
+        orbit.Found =
+            SolveAfter(map, Start, QTarget, VoutGiven, VoutStart, searched ? kEarlySearchWarmUpPeriods : 0,
+                       orbit.Contraction) ||
+            SolveAfter(map, Start, QTarget, VoutGiven, VoutStart, searched ? kSearchWarmUpPeriods : kWarmUpPeriods,
+                       orbit.Contraction);
+    orbit.Run = std::move(map.Last);
+    orbit.Periods = map.Runs;
+    orbit.ErrorText = orbit.Found ? std::string() : map.ErrorText;
+    return orbit;
 }
 
-bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart,
-                                int WarmUpPeriods)
+// The solve's result into the simulation, as the runs it made there would
+// have left it.
+bool PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
 {
-    Sim.OrbitContraction = NaNValue();
+    Sim.PeriodCount += Orbit.Periods;
+    if (Orbit.Periods > 0) {
+        Sim.Start = Orbit.Run.Start;
+        Sim.Params.Vout = Orbit.Run.Params.Vout;
+        if (Orbit.Run.Refused)
+            Sim.ParamsInvalid = true;
+    }
+    // The storage lent to the solve: its last run, or the period on show
+    // as it was.
+    Sim.Show(std::move(Orbit.Run));
+    Sim.ErrorText = Orbit.ErrorText;
+    Sim.OrbitContraction = Orbit.Contraction;
+    return Orbit.Found;
+}
+
+}  // namespace
+
+TPeriodicOrbit TPeriodicSolve::AtVout(const CircuitParameters& Params, const StartValues& Start, Extended VoutGiven,
+                                      bool WarmUp, const TRunOptions& Options, Period Storage)
+{
+    return Solve(Params, Start, -1, VoutGiven, -1, WarmUp, Options, std::move(Storage));
+}
+
+TPeriodicOrbit TPeriodicSolve::AtCharge(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
+                                        Extended VoutStart, bool WarmUp, const TRunOptions& Options, Period Storage)
+{
+    return Solve(Params, Start, QTarget, -1, VoutStart, WarmUp, Options, std::move(Storage));
+}
+
+bool TPeriodicSolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
+{
+    return PutIntoSimulation(
+        Sim, AtVout(Sim.Params, Sim.Start, VoutGiven, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));
+}
+
+bool TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
+{
+    return PutIntoSimulation(
+        Sim, AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));
+}
+
+namespace {
+
+bool SolveAfter(TPeriodMap& Map, const StartValues& Start, Extended QTarget, Extended VoutGiven,
+                Extended VoutStart, int WarmUpPeriods, Extended& Contraction)
+{
+    Contraction = NaNValue();
     const bool chargeGiven = QTarget > 0;
 
     // Warm-up from the start values: a few ordinary periods, with the output
@@ -528,24 +591,25 @@ bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended Vout
     // Newton started cold can land on an unstable orbit in which the
     // rectifier never conducts.
     const bool searchWarmUp = chargeGiven && !(VoutStart >= 0);
-    TVector z{Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2,
-              !chargeGiven ? VoutGiven : searchWarmUp ? Sim.Params.Vin * 0.5L : VoutStart};
+    const CircuitParameters& params = Map.Params;
+    TVector z{Start.Vcres, Start.Ih, Start.I2,
+              !chargeGiven ? VoutGiven : searchWarmUp ? params.Vin * 0.5L : VoutStart};
     TVector end{};
     Extended charge = 0;
     {
         Extended step = -z[3] / 5.0L;
         int count = 0;
         for (int i = 0; i < WarmUpPeriods; ++i) {
-            if (!RunFrom(Sim, z, end, charge)) {
-                Sim.ErrorText = Refusal(Sim.ErrorText);
+            if (!Map.Run(z, end, charge)) {
+                Map.ErrorText = Refusal(Map.ErrorText);
                 return false;
             }
-            CarryOver(Sim, z);
+            Map.CarryOver(z);
             if (searchWarmUp) {
                 if (charge == 0) {
                     step = -std::fabs(step) * 0.5L;
                 } else {
-                    step = (charge > QTarget ? 1 : -1) * Sim.Params.Vin * kFirstStepShare *
+                    step = (charge > QTarget ? 1 : -1) * params.Vin * kFirstStepShare *
                            std::pow(kStepShrink, static_cast<Extended>(count));
                     ++count;
                 }
@@ -561,45 +625,45 @@ bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended Vout
     // would give other last bits after another computation.
     // The output charge has no slope in V'out while the rectifier blocks;
     // lower V'out until it conducts.
-    if (!RunFrom(Sim, z, end, charge)) {
-        Sim.ErrorText = Refusal(Sim.ErrorText);
+    if (!Map.Run(z, end, charge)) {
+        Map.ErrorText = Refusal(Map.ErrorText);
         return false;
     }
     for (int i = 0; chargeGiven && charge == 0; ++i) {
         if (i == kMaxVoltageHalvings) {
-            Sim.ErrorText = Refusal(
+            Map.ErrorText = Refusal(
                 "the rectifier conducts at no output voltage tried, so no periodic orbit carries "
                 "the output current");
             return false;
         }
         z[3] *= 0.5L;
-        if (!RunFrom(Sim, z, end, charge)) {
-            Sim.ErrorText = Refusal(Sim.ErrorText);
+        if (!Map.Run(z, end, charge)) {
+            Map.ErrorText = Refusal(Map.ErrorText);
             return false;
         }
     }
 
     // Scales that make the unknowns and the equations comparable: volts
     // against the input voltage, amperes against the currents of the period.
-    const Extended voltageScale = std::max(Sim.Params.Vin, std::fabs(z[0]));
-    Extended currentScale = std::max({std::fabs(z[1]), std::fabs(z[2]), Sim.IOnMax, Sim.IOffMax,
-                                      chargeGiven ? QTarget / Period(Sim) : Extended(0)});
+    const Extended voltageScale = std::max(params.Vin, std::fabs(z[0]));
+    Extended currentScale = std::max({std::fabs(z[1]), std::fabs(z[2]), Map.Last.IOnMax, Map.Last.IOffMax,
+                                      chargeGiven ? QTarget / params.SwitchingPeriod() : Extended(0)});
     if (!(currentScale > 0))
         currentScale = 1;
-    const TVector unknownScale{voltageScale, currentScale, currentScale, Sim.Params.Vin > 0 ? Sim.Params.Vin : 1};
+    const TVector unknownScale{voltageScale, currentScale, currentScale, params.Vin > 0 ? params.Vin : 1};
     const TVector equationScale{voltageScale, currentScale, currentScale, chargeGiven ? QTarget : 1};
 
     // The half-period form where the bridge is symmetric; the whole period
     // must then be periodic too, else the whole-period form goes on from there.
-    TShooting shooting(Sim, QTarget, z, unknownScale, equationScale);
-    const bool symmetric = Sim.Params.Cq1 == Sim.Params.Cq2;
+    TShooting shooting(Map, QTarget, z, unknownScale, equationScale);
+    const bool symmetric = params.Cq1 == params.Cq2;
     if (symmetric && !shooting.Run(true)) {
-        Sim.ErrorText = Refusal(Sim.ErrorText);
+        Map.ErrorText = Refusal(Map.ErrorText);
         return false;
     }
     if (!symmetric || !shooting.Converged()) {
         if (!shooting.Run(false)) {
-            Sim.ErrorText = Refusal(Sim.ErrorText);
+            Map.ErrorText = Refusal(Map.ErrorText);
             return false;
         }
     }
@@ -616,7 +680,7 @@ bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended Vout
     bool contractionTaken = false;
     if (shooting.Converged()) {
         if (!shooting.Contraction(contraction)) {
-            Sim.ErrorText = Refusal(Sim.ErrorText);
+            Map.ErrorText = Refusal(Map.ErrorText);
             return false;
         }
         contractionTaken = true;
@@ -625,55 +689,54 @@ bool TPeriodicSolve::SolveAfter(Simulation& Sim, Extended QTarget, Extended Vout
     // Put the orbit into the engine: a whole period from it (the last run
     // may have been a forward difference or a half period).
     z = shooting.Point();
-    if (!RunFrom(Sim, z, end, charge)) {
-        Sim.ErrorText = Refusal(Sim.ErrorText);
+    if (!Map.Run(z, end, charge)) {
+        Map.ErrorText = Refusal(Map.ErrorText);
         return false;
     }
     Extended size = WholePeriodSize();
     if (!(size <= kTolerance) && symmetric && shooting.Converged()) {
         // Periodic over half the period but not over the whole: finish there.
         if (!shooting.Run(false) || !shooting.Contraction(contraction) ||
-            !RunFrom(Sim, z = shooting.Point(), end, charge)) {
-            Sim.ErrorText = Refusal(Sim.ErrorText);
+            !Map.Run(z = shooting.Point(), end, charge)) {
+            Map.ErrorText = Refusal(Map.ErrorText);
             return false;
         }
         contractionTaken = true;
         size = WholePeriodSize();
     }
     if (!(size <= kConfirmedTolerance)) {
-        Sim.ErrorText = Refusal("Newton's method found no periodic orbit (residual " +
+        Map.ErrorText = Refusal("Newton's method found no periodic orbit (residual " +
                                FloatToString(size) + ")");
         return false;
     }
     if (!(size <= kTolerance))
-        Sim.AddLog("periodic to " + FloatToString(size) + " over the whole period (tolerance 1e-9, not 1e-12)");
+        Map.AddLog("periodic to " + FloatToString(size) + " over the whole period (tolerance 1e-9, not 1e-12)");
     if (!contractionTaken) {
         // Newton stalled short of its target: the contraction at the orbit
-        // accepted, and the engine's period put back after its differences.
-        if (!shooting.Contraction(contraction) || !RunFrom(Sim, z, end, charge)) {
-            Sim.ErrorText = Refusal(Sim.ErrorText);
+        // accepted, and the orbit's period run again after its differences.
+        if (!shooting.Contraction(contraction) || !Map.Run(z, end, charge)) {
+            Map.ErrorText = Refusal(Map.ErrorText);
             return false;
         }
     }
-    Sim.OrbitContraction = contraction;
+    Contraction = contraction;
     // A rectifier that blocks the whole period leaves the tank without a
     // resistance: the orbit is undamped (contraction 1) and still the only
     // one the driven tank has, which the caller tells apart by its charge.
     const bool Blocking = !chargeGiven && charge == 0;
-    if (!Blocking && !(Sim.OrbitContraction < kStableBelow)) {
-        Sim.ErrorText = Refusal("the periodic orbit is not stable (contraction " +
-                               FloatToString(Sim.OrbitContraction) +
+    if (!Blocking && !(Contraction < kStableBelow)) {
+        Map.ErrorText = Refusal("the periodic orbit is not stable (contraction " +
+                               FloatToString(Contraction) +
                                " of the period map is not below 1), so no steady state exists");
         return false;
     }
     if (chargeGiven && !(charge > 0)) {
-        Sim.ErrorText = Refusal("the periodic orbit found carries no output current");
+        Map.ErrorText = Refusal("the periodic orbit found carries no output current");
         return false;
     }
-    Sim.Start.Vcres = z[0];
-    Sim.Start.Ih = z[1];
-    Sim.Start.I2 = z[2];
     return true;
 }
+
+}  // namespace
 
 }  // namespace srccalc

@@ -6,12 +6,14 @@
 // stability before it is given.
 #pragma once
 
+#include "period.h"
 #include "simulation.h"
+
+#include <string>
 
 namespace srccalc {
 
-// How well the period the simulation holds (the last RunPeriod) is periodic, and
-// how it was found.
+// How well a period on show is periodic, and how it was found.
 struct TSteadyFigures {
     bool Exact = false;           // found by the periodic solve, not by repeated periods
     Extended Residual = 0;        // largest relative change of the state over the period
@@ -21,33 +23,51 @@ struct TSteadyFigures {
     Extended Iout = 0;            // output current the period really carries, q_out/T, A
 };
 
+// What a periodic solve found: on success the orbit's whole period, else
+// the last period it ran and why it found none.
+struct TPeriodicOrbit {
+    bool Found = false;
+    Period Run;                            // its last run; the orbit's period when Found
+    Extended Contraction = NaNValue();     // spectral radius at the orbit; NaN when not taken
+    long Periods = 0;                      // periods it ran
+    std::string ErrorText;                 // why it found none, "" when Found
+    // The output voltage of its last run: the orbit's when Found.
+    Extended Vout() const { return Run.Params.Vout; }
+};
+
 class TPeriodicSolve {
 public:
-    // Periodic orbit at the output voltage VoutGiven (V, >= 0), started from
-    // the simulation's start values (after a few ordinary periods where
-    // Newton from them finds no stable orbit). True when a
-    // stable orbit was found: the simulation then holds its period (intervals,
-    // QOut, stresses) and its start values hold the orbit's state. False
-    // with ErrorText saying why.
-    // WarmUp false skips the ordinary periods: the start values are already
-    // the end of a settling search.
-    static bool SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp = true);
+    // Periodic orbit of the circuit Params at the output voltage VoutGiven
+    // (V, >= 0), started from Start (after a few ordinary periods where
+    // Newton from there finds no stable orbit). Found when a stable orbit
+    // was found: Run is then its period, Run.Start its state.
+    // WarmUp false skips the ordinary periods: Start is already the end of
+    // a settling search. Options bound and log the runs (an observer there
+    // sees every run's intervals). Storage lends its interval objects to the
+    // runs (it comes back as Run, unchanged where the solve ran nothing).
+    static TPeriodicOrbit AtVout(const CircuitParameters& Params, const StartValues& Start, Extended VoutGiven,
+                                 bool WarmUp = true, const TRunOptions& Options = {}, Period Storage = {});
 
     // Periodic orbit and output voltage together, such that the output charge
     // of one period is QTarget (C, > 0); the orbit must be stable and conduct.
-    // On success Vout is the output voltage found. VoutStart >= 0 starts the
-    // output voltage there (a known estimate); otherwise the warm-up
-    // searches it with the procedure's shrinking steps from Vin/2.
+    // VoutStart >= 0 starts the output voltage there (a known estimate);
+    // otherwise the warm-up searches it with the procedure's shrinking steps
+    // from Vin/2.
+    static TPeriodicOrbit AtCharge(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
+                                   Extended VoutStart = -1, bool WarmUp = true, const TRunOptions& Options = {},
+                                   Period Storage = {});
+
+    // The same on a simulation's parameters and start values, the result put
+    // into it: its period on show is the solve's last run, its start values
+    // and V'out that run's, its ErrorText and OrbitContraction the solve's.
+    // True when a stable orbit was found.
+    static bool SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp = true);
     static bool SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart = -1, bool WarmUp = true);
 
     // Largest relative change of the state (v_Cres, i_h, i_2*) over the
-    // period the simulation holds, from RunStart to the last interval's end.
-    static Extended ShownResidual(const Simulation& Sim);
-
-private:
-    static bool Solve(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart, bool WarmUp);
-    static bool SolveAfter(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart,
-                           int WarmUpPeriods);
+    // period, from its start to its last interval's end; NaN without one.
+    static Extended ShownResidual(const Period& Run);
+    static Extended ShownResidual(const Simulation& Sim) { return ShownResidual(Sim.Shown); }
 };
 
 }  // namespace srccalc

@@ -5,6 +5,8 @@
 #include "regulatedorbit.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <cmath>
 #include <utility>
 
@@ -21,36 +23,47 @@ constexpr int kMaxHalvings = 12;
 
 using TVector = Extended[kUnknowns];
 
-// One run from z: the end state and the output charge in End[0..3]. False
-// when the run broke or z left the numbers.
-bool RunFrom(Simulation& Sim, const TVector& Z, TVector& End, bool Half)
-{
-    for (const Extended v : Z)
-        if (!std::isfinite(v)) {
-            Sim.ErrorText = "Newton's method left the range of numbers";
+// The period map in (state, Ton): every run into one reused Period,
+// counted, with the caller's options.
+class TTonMap {
+public:
+    TTonMap(const CircuitParameters& Params, const TRunOptions& Options) : Params(Params), Options(Options) {}
+
+    // One run from z: the end state and the output charge in End[0..3].
+    // False when the run broke or z left the numbers (ErrorText says why).
+    bool Run(const TVector& Z, TVector& End, bool Half)
+    {
+        for (const Extended v : Z)
+            if (!std::isfinite(v)) {
+                ErrorText = "Newton's method left the range of numbers";
+                return false;
+            }
+        if (!(Z[3] > 0)) {
+            ErrorText = "Newton's method asked for an on-time that is not positive";
             return false;
         }
-    if (!(Z[3] > 0)) {
-        Sim.ErrorText = "Newton's method asked for an on-time that is not positive";
-        return false;
+        Params.Ton = Z[3];
+        TRunOptions HalfOrWhole = Options;
+        HalfOrWhole.HalfPeriod = Half;
+        ++Runs;
+        if (!RunPeriod(Params, StartValues{Z[0], Z[1], Z[2]}, Last, HalfOrWhole)) {
+            ErrorText = Last.ErrorText;
+            return false;
+        }
+        const StartValues E = Last.EndState();
+        End[0] = E.Vcres;
+        End[1] = E.Ih;
+        End[2] = E.I2;
+        End[3] = Last.QOut;
+        return true;
     }
-    Sim.Start.Vcres = Z[0];
-    Sim.Start.Ih = Z[1];
-    Sim.Start.I2 = Z[2];
-    Sim.Params.Ton = Z[3];
-    Sim.HalfPeriod = Half;
-    const bool Ran = Sim.RunPeriod();
-    Sim.HalfPeriod = false;
-    if (!Ran || !Sim.ErrorText.empty())
-        return false;
-    const Interval& Last = *Sim.States.back();
-    const Extended d = Last.Duration();
-    End[0] = Last.VCres(d);
-    End[1] = Last.Ih(d);
-    End[2] = Last.I2(d);
-    End[3] = Sim.QOut;
-    return true;
-}
+
+    CircuitParameters Params;  // Ton: the last run's
+    const TRunOptions Options;
+    Period Last;
+    long Runs = 0;
+    std::string ErrorText;
+};
 
 // Gaussian elimination with partial pivoting; false when singular.
 bool SolveLinear(Extended (&A)[kUnknowns][kUnknowns], TVector& B, TVector& X)
@@ -84,11 +97,11 @@ bool SolveLinear(Extended (&A)[kUnknowns][kUnknowns], TVector& B, TVector& X)
 // the period closes on itself (for the half period: ends on the start
 // mirrored about the middle of the bus, M(v, i_h, i_2*) = (Vin − v, −i_h,
 // −i_2*)), and carries T·Iout (half of it over the half period).
-void Residuals(const Simulation& Sim, Extended Iout, bool Half, const TVector& Z, const TVector& End,
+void Residuals(const CircuitParameters& Params, Extended Iout, bool Half, const TVector& Z, const TVector& End,
                const TVector& EquationScale, TVector& R)
 {
-    const Extended Period = 2 * (Z[3] + Sim.Params.Toff);
-    const TVector Target = {Half ? Sim.Params.Vin - Z[0] : Z[0], Half ? -Z[1] : Z[1], Half ? -Z[2] : Z[2],
+    const Extended Period = SwitchingPeriod(Z[3], Params.Toff);
+    const TVector Target = {Half ? Params.Vin - Z[0] : Z[0], Half ? -Z[1] : Z[1], Half ? -Z[2] : Z[2],
                             (Half ? Period / 2 : Period) * Iout};
     for (int i = 0; i < kUnknowns; ++i)
         R[i] = (End[i] - Target[i]) / EquationScale[i];
@@ -102,17 +115,16 @@ Extended SizeOf(const TVector& R)
     return Size;
 }
 
-}  // namespace
-
-bool PeriodMapSlopes(Simulation& Sim, const Extended (&Z)[4], const Extended (&EndOfZ)[4], bool Half,
-                     const Extended (&Scale)[4], TPeriodMapSlopes& Out)
+// Forward differences of the period map at Z, one run per unknown.
+bool PeriodMapSlopes(TTonMap& Map, const TVector& Z, const TVector& EndOfZ, bool Half, const TVector& Scale,
+                     TPeriodMapSlopes& Out)
 {
     for (int Col = 0; Col < kUnknowns; ++Col) {
         TVector Shifted = {Z[0], Z[1], Z[2], Z[3]};
         Shifted[Col] += kDifferenceStep * Scale[Col];
         const Extended Delta = Shifted[Col] - Z[Col];  // the step as represented
         TVector ShiftedEnd{};
-        if (!RunFrom(Sim, Shifted, ShiftedEnd, Half))
+        if (!Map.Run(Shifted, ShiftedEnd, Half))
             return false;
         for (int Row = 0; Row < kUnknowns; ++Row)
             Out.Slopes[Row][Col] = (ShiftedEnd[Row] - EndOfZ[Row]) / Delta;
@@ -120,31 +132,32 @@ bool PeriodMapSlopes(Simulation& Sim, const Extended (&Z)[4], const Extended (&E
     return true;
 }
 
-bool TRegulatedOrbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGuess& Guess, Extended TonMin,
-                            Extended TonMax)
+bool SolveOn(TTonMap& Map, Extended Iout, const TRegulatedGuess& Guess, Extended TonMin, Extended TonMax,
+             StartValues& State)
 {
+    const CircuitParameters& Params = Map.Params;
     // Preconditions: a conducting load and a positive first on-time.
     if (!(Iout > 0) || !(Guess.Ton > 0) || !(TonMin < TonMax)) {
-        Sim.ErrorText = "regulated orbit: needs I'out > 0 and an on-time range";
+        Map.ErrorText = "regulated orbit: needs I'out > 0 and an on-time range";
         return false;
     }
-    const bool Half = Sim.Params.Cq1 == Sim.Params.Cq2;
+    const bool Half = Params.Cq1 == Params.Cq2;
     TVector Z = {Guess.State.Vcres, Guess.State.Ih, Guess.State.I2, Guess.Ton};
 
     // Scales that make the unknowns and the equations comparable: volts
     // against the bus, amperes against the larger of the start's currents
     // and the load, seconds against the first on-time, coulombs against the
     // period's output charge.
-    const Extended VoltageScale = std::max(Sim.Params.Vin, std::fabs(Z[0]));
+    const Extended VoltageScale = std::max(Params.Vin, std::fabs(Z[0]));
     const Extended CurrentScale = std::max({std::fabs(Z[1]), std::fabs(Z[2]), Iout});
-    const Extended ChargeScale = SwitchingPeriod(Guess.Ton, Sim.Params.Toff) / (Half ? 2 : 1) * Iout;
+    const Extended ChargeScale = SwitchingPeriod(Guess.Ton, Params.Toff) / (Half ? 2 : 1) * Iout;
     const TVector UnknownScale = {VoltageScale, CurrentScale, CurrentScale, Guess.Ton};
     const TVector EquationScale = {VoltageScale, CurrentScale, CurrentScale, ChargeScale};
 
     TVector End{}, R{};
-    if (!RunFrom(Sim, Z, End, Half))
+    if (!Map.Run(Z, End, Half))
         return false;
-    Residuals(Sim, Iout, Half, Z, End, EquationScale, R);
+    Residuals(Params, Iout, Half, Z, End, EquationScale, R);
     Extended Size = SizeOf(R);
 
     // d(target)/dz: the identity for the period's state, its negative for
@@ -156,18 +169,14 @@ bool TRegulatedOrbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGues
     for (int Step = 0; Step < kMaxNewtonSteps; ++Step) {
         if (Size <= kTolerance) {
             if (!(Z[3] >= TonMin && Z[3] <= TonMax)) {
-                Sim.ErrorText = "regulated orbit: the on-time found lies outside the range asked for";
+                Map.ErrorText = "regulated orbit: the on-time found lies outside the range asked for";
                 return false;
             }
-            // The simulation holds the orbit's period at its on-time.
-            Sim.Start.Vcres = Z[0];
-            Sim.Start.Ih = Z[1];
-            Sim.Start.I2 = Z[2];
-            Sim.Params.Ton = Z[3];
+            State = {Z[0], Z[1], Z[2]};
             return true;
         }
-        TPeriodMapSlopes Map;
-        if (!PeriodMapSlopes(Sim, Z, End, Half, UnknownScale, Map))
+        TPeriodMapSlopes Slopes;
+        if (!PeriodMapSlopes(Map, Z, End, Half, UnknownScale, Slopes))
             return false;
         Extended System[kUnknowns][kUnknowns];
         TVector Rhs{}, ScaledStep{};
@@ -178,12 +187,12 @@ bool TRegulatedOrbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGues
                     Target = StateTargetSlope;
                 else if (Row == 3 && Col == 3)
                     Target = ChargeTargetSlope;
-                System[Row][Col] = (Map.Slopes[Row][Col] - Target) * UnknownScale[Col] / EquationScale[Row];
+                System[Row][Col] = (Slopes.Slopes[Row][Col] - Target) * UnknownScale[Col] / EquationScale[Row];
             }
             Rhs[Row] = -R[Row];
         }
         if (!SolveLinear(System, Rhs, ScaledStep)) {
-            Sim.ErrorText = "regulated orbit: the shooting equations are singular";
+            Map.ErrorText = "regulated orbit: the shooting equations are singular";
             return false;
         }
 
@@ -194,13 +203,13 @@ bool TRegulatedOrbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGues
         for (int Halving = 0; Halving <= kMaxHalvings && !Accepted; ++Halving, Lambda /= 2) {
             for (int i = 0; i < kUnknowns; ++i)
                 Trial[i] = Z[i] + Lambda * ScaledStep[i] * UnknownScale[i];
-            if (!(Trial[3] > 0) || !RunFrom(Sim, Trial, TrialEnd, Half))
+            if (!(Trial[3] > 0) || !Map.Run(Trial, TrialEnd, Half))
                 continue;
-            Residuals(Sim, Iout, Half, Trial, TrialEnd, EquationScale, TrialR);
+            Residuals(Params, Iout, Half, Trial, TrialEnd, EquationScale, TrialR);
             Accepted = SizeOf(TrialR) < Size || Size <= kAlwaysAccept;
         }
         if (!Accepted) {
-            Sim.ErrorText = "regulated orbit: Newton's method found no descent";
+            Map.ErrorText = "regulated orbit: Newton's method found no descent";
             return false;
         }
         // A blocked rectifier at the end holds i_2* at exactly zero; the
@@ -209,11 +218,44 @@ bool TRegulatedOrbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGues
             Trial[2] = 0;
         std::copy(std::begin(Trial), std::end(Trial), std::begin(Z));
         std::copy(std::begin(TrialEnd), std::end(TrialEnd), std::begin(End));
-        Residuals(Sim, Iout, Half, Z, End, EquationScale, R);
+        Residuals(Params, Iout, Half, Z, End, EquationScale, R);
         Size = SizeOf(R);
     }
-    Sim.ErrorText = "regulated orbit: Newton's method did not converge";
+    Map.ErrorText = "regulated orbit: Newton's method did not converge";
     return false;
+}
+
+}  // namespace
+
+TRegulatedResult TRegulatedOrbit::Solve(const CircuitParameters& Params, Extended Iout, const TRegulatedGuess& Guess,
+                                        Extended TonMin, Extended TonMax, const TRunOptions& Options,
+                                        Period Storage)
+{
+    TTonMap Map(Params, Options);
+    Map.Last = std::move(Storage);
+    TRegulatedResult Result;
+    Result.Found = SolveOn(Map, Iout, Guess, TonMin, TonMax, Result.State);
+    Result.Ton = Map.Params.Ton;
+    Result.Run = std::move(Map.Last);
+    Result.Periods = Map.Runs;
+    if (!Result.Found)
+        Result.ErrorText = Map.ErrorText;
+    return Result;
+}
+
+bool TRegulatedOrbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGuess& Guess, Extended TonMin,
+                            Extended TonMax)
+{
+    TRegulatedResult Result = Solve(Sim.Params, Iout, Guess, TonMin, TonMax, Sim.RunOptions(), std::move(Sim.Shown));
+    Sim.PeriodCount += Result.Periods;
+    if (Result.Periods > 0) {
+        Sim.Start = Result.Found ? Result.State : Result.Run.Start;
+        Sim.Params.Ton = Result.Ton;
+    }
+    // The storage lent: its last run, or the period on show as it was.
+    Sim.Show(std::move(Result.Run));
+    Sim.ErrorText = Result.ErrorText;
+    return Result.Found;
 }
 
 }  // namespace srccalc

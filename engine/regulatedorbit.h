@@ -5,7 +5,10 @@
 // together, instead of a root search on Ton around whole steady states.
 #pragma once
 
+#include "period.h"
 #include "simulation.h"
+
+#include <string>
 
 namespace srccalc {
 
@@ -15,28 +18,40 @@ struct TRegulatedGuess {
 };
 
 // Derivatives of one run of the period map (or its first half) at
-// z = (v_Cres, i_h, i_2*, Ton), the clamp held at Sim.Params.Vout: the
-// end state and the output charge against each of the four unknowns,
-// Slopes[row][col], rows v_Cres, i_h, i_2*, q_out. Forward differences for
-// now; a caller needs nothing but this function to take analytic ones.
-// False when a run broke (Sim.ErrorText says why).
+// z = (v_Cres, i_h, i_2*, Ton): the end state and the output charge against
+// each of the four unknowns, Slopes[row][col], rows v_Cres, i_h, i_2*,
+// q_out. Forward differences for now.
 struct TPeriodMapSlopes {
     Extended Slopes[4][4] = {};
 };
-bool PeriodMapSlopes(Simulation& Sim, const Extended (&Z)[4], const Extended (&EndOfZ)[4], bool Half,
-                     const Extended (&Scale)[4], TPeriodMapSlopes& Out);
+
+// What the regulated solve found: on success the on-time and the orbit's
+// start state; Run is its last run (a half period for a symmetric bridge).
+struct TRegulatedResult {
+    bool Found = false;
+    Extended Ton = 0;   // s
+    StartValues State;  // the orbit's start
+    Period Run;
+    long Periods = 0;       // runs it took
+    std::string ErrorText;  // why it found none
+};
 
 class TRegulatedOrbit {
 public:
     // Newton's method on
     //   P(x, Ton) − x = 0,   q(x, Ton) − 2·(Ton + Toff)·Iout = 0
     // (over the first half period, mirrored, for a symmetric bridge) with the
-    // clamp at Sim.Params.Vout, from Guess. True when it converged to 1e-12
-    // with the on-time inside TonMin..TonMax; the simulation then holds
-    // Params.Ton at the solution, its start values at the orbit's state and
-    // its period. False otherwise, with Sim.ErrorText saying why; the caller
-    // falls back to a search then. The orbit's stability is not decided
-    // here (the caller's exact solve at that Ton does it).
+    // clamp at Params.Vout, from Guess. Found when it converged to 1e-12
+    // with the on-time inside TonMin..TonMax; otherwise ErrorText says why,
+    // and the caller falls back to a search. The orbit's stability is not
+    // decided here (the caller's exact solve at that Ton does it).
+    // Storage lends its interval objects to the runs.
+    static TRegulatedResult Solve(const CircuitParameters& Params, Extended Iout, const TRegulatedGuess& Guess,
+                                  Extended TonMin, Extended TonMax, const TRunOptions& Options = {},
+                                  Period Storage = {});
+    // The same on a simulation's parameters, the result put into it: its
+    // Ton and start values at the solution (or at the last run), its period
+    // on show the last run. False with Sim.ErrorText saying why.
     static bool Solve(Simulation& Sim, Extended Iout, const TRegulatedGuess& Guess, Extended TonMin,
                       Extended TonMax);
 };

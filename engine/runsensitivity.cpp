@@ -111,28 +111,6 @@ bool FindEnding(const Interval& I, const CircuitParameters& p, TEnding& Out)
     return true;
 }
 
-// Restores what the probes change in the simulation.
-class TSourcesOff {
-public:
-    explicit TSourcesOff(Simulation& Sim)
-        : Sim(Sim), Vin(Sim.Params.Vin), Vout(Sim.Params.Vout), Failure(Sim.CalcFailure)
-    {
-    }
-    ~TSourcesOff()
-    {
-        Sim.Params.Vin = Vin;
-        Sim.Params.Vout = Vout;
-        Sim.CalcFailure = Failure;
-    }
-    TSourcesOff(const TSourcesOff&) = delete;
-    TSourcesOff& operator=(const TSourcesOff&) = delete;
-
-private:
-    Simulation& Sim;
-    const Extended Vin, Vout;
-    const std::string Failure;
-};
-
 // The interval's response over its duration: end state and integral of
 // i_2* by the start state (columns) and by V'out.
 struct TResponse {
@@ -144,23 +122,23 @@ struct TResponse {
 
 // Evaluates Probe (an interval of I's kind) from unit start states with the
 // sources off; Needed says which start components matter.
-bool Respond(Simulation& Sim, const Interval& I, Interval& Probe, const std::array<bool, kStateSize>& Needed,
-             TResponse& Out, std::string& Reason)
+bool Respond(const Interval& I, Interval& Probe, const std::array<bool, kStateSize>& Needed, TResponse& Out,
+             std::string& Reason)
 {
-    TSourcesOff off(Sim);
-    Sim.Params.Vin = 0;
+    Probe.Params = I.Params;
+    Probe.Params.Vin = 0;
     Probe.TStart = I.TStart;
     Probe.TEnd = I.TEnd;
     Probe.RectPositive = I.RectPositive;
     const Extended d = I.Duration();
     const auto evaluate = [&](const TState4& start, Extended vout, TState4& end, Extended& charge) {
-        Sim.Params.Vout = vout;
+        Probe.Params.Vout = vout;
         Probe.Vcres0 = start[kVcres];
         Probe.Vq2_0 = start[kVmid];
         Probe.Ih0 = start[kIh];
         Probe.I2_0 = start[kI2];
         if (!Probe.SolveClosedForm()) {
-            Reason = Sim.CalcFailure;
+            Reason = Probe.Failure;
             return false;
         }
         end = EndState(Probe, d);
@@ -191,10 +169,10 @@ bool AllZero(const TRow& r)
 
 }  // namespace
 
-bool RunSensitivity(Simulation& Sim, TRunSensitivity& Out, std::string& Reason)
+bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason)
 {
-    const CircuitParameters& p = Sim.Params;
-    if (Sim.States.empty()) {
+    const CircuitParameters& p = Run.Params;
+    if (Run.Intervals.empty()) {
         Reason = "no run to take the derivatives of";
         return false;
     }
@@ -209,17 +187,17 @@ bool RunSensitivity(Simulation& Sim, TRunSensitivity& Out, std::string& Reason)
     TRow T{};
     TRow Q{};
 
-    // One probe object per kind of interval, outside the simulation's cache.
+    // One probe object per kind of interval, outside the run.
     std::vector<std::unique_ptr<Interval>> probes;
     const auto probeOf = [&](TSwitchState Key) -> Interval& {
         for (auto& probe : probes)
             if (probe->State == Key)
                 return *probe;
-        probes.push_back(Sim.MakeInterval(Key));
+        probes.push_back(MakeInterval(Key));
         return *probes.back();
     };
 
-    for (const auto& held : Sim.States) {
+    for (const auto& held : Run.Intervals) {
         const Interval& I = *held;
         const Extended d = I.Duration();
         // A switch or body diode holds the midpoint at its rail.
@@ -230,7 +208,7 @@ bool RunSensitivity(Simulation& Sim, TRunSensitivity& Out, std::string& Reason)
         for (int j = 0; j < kStateSize; ++j)
             needed[j] = !AllZero(D[j]);
         TResponse response;
-        if (!Respond(Sim, I, probeOf(I.State), needed, response, Reason))
+        if (!Respond(I, probeOf(I.State), needed, response, Reason))
             return false;
 
         // Chain rule at the fixed duration: M = dx(d), C = dc.
@@ -253,7 +231,7 @@ bool RunSensitivity(Simulation& Sim, TRunSensitivity& Out, std::string& Reason)
         const TState4 f = Rates(I, p, d);
         TEnding ending;
         if (!FindEnding(I, p, ending)) {
-            Reason = "state " + Simulation::StateName(I.State) + " ends neither at a gate instant nor on an event of its own";
+            Reason = "state " + StateName(I.State) + " ends neither at a gate instant nor on an event of its own";
             return false;
         }
         TRow dd{};
@@ -269,7 +247,7 @@ bool RunSensitivity(Simulation& Sim, TRunSensitivity& Out, std::string& Reason)
             for (int i = 0; i < kStateSize; ++i)
                 rate += ending.Gradient[i] * f[i];
             if (!(std::fabs(rate) > 0)) {
-                Reason = "state " + Simulation::StateName(I.State) + " ends where its event condition only grazes";
+                Reason = "state " + StateName(I.State) + " ends where its event condition only grazes";
                 return false;
             }
             for (int b = 0; b < kBySize; ++b) {

@@ -3,7 +3,7 @@
 // exact from the intervals' closed forms instead of by extra runs.
 #pragma once
 
-#include "simulation.h"
+#include "period.h"
 
 #include <array>
 #include <string>
@@ -24,12 +24,11 @@ struct TRunSensitivity {
     Extended ChargeByTon = 0;            // d q_out / d Ton, A
 };
 
-// The derivatives of the run the simulation holds (its last RunPeriod,
-// whole or half period, which must have succeeded). The simulation's
-// parameters, start values and intervals are left as they were. False with
+// The derivatives of the run Run (a whole or half period that reached its
+// end), at the parameters it ran with. False with
 // the reason in Reason where the run has no derivative: an interval that
 // ends on an event its state only grazes, an end the intervals do not
 // explain, or a closed form that fails from unit start states.
-bool RunSensitivity(Simulation& Sim, TRunSensitivity& Out, std::string& Reason);
+bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason);
 
 }  // namespace srccalc

@@ -1,11 +1,15 @@
-// One simulation of the half-bridge: its parameter set and start values, the
-// interval objects of its last run (and their spares), the run's results, the
-// log and the error text. Simulations share nothing: each may run on its own
+// The engine object of a view: a parameter set, the start values of its next
+// run, the period on show (the last run's value) with its log and error
+// text, and the period-by-period search on them. The periodic solves and
+// every figure work on Period values (period.h); this object only holds
+// what a view shows. Simulations share nothing: each may run on its own
 // thread.
 #pragma once
 
+#include "circuit.h"
 #include "extended.h"
 #include "interval.h"
+#include "period.h"
 #include "switchstate.h"
 
 #include <functional>
@@ -16,34 +20,6 @@
 namespace srccalc {
 
 class IntervalObserver;
-
-// Scheduled gate command of the fixed switching pattern.
-enum TSwitchAction { saQ1Open = 0, saQ1Close = 1, saQ2Open = 2, saQ2Close = 3 };
-
-// The circuit's elements and its switching timing (SI units, all secondary
-// quantities referred to the primary).
-struct CircuitParameters {
-    Extended Vin = 0, Vout = 0;
-    Extended Cq1 = 1.0L, Cq2 = 1.0L, Cres = 1.0L, Ls1 = 1.0L, Lh = 1.0L, Ls2 = 1.0L, R2 = 1.0L;
-    Extended Ton = 0.1L, Toff = 0.1L;
-    Extended Ratio = 1.0L;  // turns ratio ü; never touched by ResetParams
-
-    // T = 2·(Ton + Toff), s: Q1's on-time and dead time, then Q2's.
-    Extended SwitchingPeriod() const;
-    // f = 1/T, Hz.
-    Extended SwitchingFrequency() const { return 1 / SwitchingPeriod(); }
-};
-
-// T = 2·(Ton + Toff), s, for an on-time that is not (yet) the parameters'
-// own, as a solve for the on-time tries them.
-inline Extended SwitchingPeriod(Extended Ton, Extended Toff) { return 2 * (Ton + Toff); }
-
-inline Extended CircuitParameters::SwitchingPeriod() const { return srccalc::SwitchingPeriod(Ton, Toff); }
-
-// The state a run starts from at t = 0: v_Cres (V), i_h and i_2* (A).
-struct StartValues {
-    Extended Vcres = 0, Ih = 0, I2 = 0;
-};
 
 class Simulation {
 public:
@@ -57,37 +33,26 @@ public:
     CircuitParameters Params;
     StartValues Start;
 
-    // --- Told of every interval object made from now on (the window's plot);
+    // --- Told of every interval object its runs make (the window's plot);
     // null runs without. Set it before the first run and clear the intervals
     // (ClearStates) before the observer goes. ---
     IntervalObserver* Observer = nullptr;
 
-    // --- Interval cache: one object per position of the last run ---
-    std::vector<std::unique_ptr<Interval>> States;
-    const std::vector<std::unique_ptr<Interval>>& Intervals() const { return States; }
+    // --- The period on show: the last run's, or one a caller put here ---
+    Period Shown;
+    const std::vector<std::unique_ptr<Interval>>& Intervals() const { return Shown.Intervals; }
 
-    // --- Results of the last run ---
-    Extended QRes = 0;  // integral of i_h over the run, with sign
-    Extended QOut = 0;  // sum of |integral of i_2*| over conducting intervals
-    Extended VOnMax = 0, IOnMax = 0, IOffMax = 0;  // switching stresses
-    bool ParamsInvalid = false;                    // a run reset a rejected parameter set
-    std::string ErrorText;                         // message of the last failed run, "" if none
-    // The start values the last run began with (after its parameter test)
-    // and the number of runs since the caller last cleared the count: what
-    // a check of the shown period needs to know about it.
-    StartValues RunStart;
+    // The parameter set is no set the engine runs (its last run was refused
+    // for it, or a caller found it so).
+    bool ParamsInvalid = false;
+    std::string ErrorText;  // message of the last failed operation, "" if none
+    // Runs since the caller last cleared the count.
     long PeriodCount = 0;
-    // Intervals the runs may still compute beyond the 100th of a period,
-    // each lowering it by one; a run that finds it spent ends with an error.
-    // Negative: no bound. (A steady state repeats periods by the hundred,
-    // and a period may hold thousands of intervals where the tank rings
-    // many times in it: a caller bounds the time such periods take.)
+    // Intervals the runs may still compute beyond the 100th of a period
+    // (TRunOptions::IntervalBudget). Negative: no bound.
     long IntervalBudget = -1;
-    // RunPeriod ends at Ton + Toff instead of the period end: the half-period
-    // map of the periodic solve. Off everywhere else.
-    bool HalfPeriod = false;
-    // Spectral radius of the period map's Jacobian at the last orbit the
-    // periodic solve found; NaN before the first solve or after a failed one.
+    // Spectral radius of the period map's Jacobian at the last orbit a
+    // periodic solve put here; NaN before.
     Extended OrbitContraction = NaNValue();
 
     // --- Simulation log (UTF-8 lines) ---
@@ -98,54 +63,25 @@ public:
     // message box); by default the text goes to standard error.
     std::function<void(const std::string&)> ShowMessage;
 
-    // Set by an interval's Calculate when it cannot produce a solution; the
-    // driver checks it after every Calculate and ends the run with it.
-    std::string CalcFailure;
-
     // --- Driver ---
     void EngineInit();
-    void ResetParams();
     void ClearStates();
     void AddLog(const std::string& Line);
-    TSwitchAction NextSwitchAction(Extended& TNext, Extended T0);
+    // The options of this object's runs: its log, budget and observer.
+    TRunOptions RunOptions();
+    // One period of Params from Start into Shown; false with ErrorText.
     bool RunPeriod();
+    // Shows a period computed elsewhere (its intervals become Shown's).
+    void Show(Period&& Computed);
     Extended FindSteadyState(Extended QTarget, Extended VoutFixed);
+    // Position Index of the period on show holds an interval of the kind
+    // Key (PlaceInterval with this object's observer).
+    bool EnsureState(int Index, TSwitchState Key)
+    {
+        return PlaceInterval(Shown, static_cast<std::size_t>(Index), Key, Observer);
+    }
 
-    // --- Interval cache ---
-    bool EnsureState(int Index, TSwitchState Key);
-
-    // The intervals on show and their spares, set aside with the observer
-    // while other runs use the simulation without it (a check that must leave
-    // the plot exactly as it was), and put back; the intervals of the runs in
-    // between are destroyed.
-    struct TParkedRuns {
-        std::vector<std::unique_ptr<Interval>> States, Spares;
-        IntervalObserver* Observer = nullptr;
-    };
-    TParkedRuns ParkRuns();
-    void UnparkRuns(TParkedRuns& Parked);
-    static std::string StateName(TSwitchState Key);
-
-    // A new interval object of the kind Key, outside the cache and seen by
-    // no observer.
-    std::unique_ptr<Interval> MakeInterval(TSwitchState Key);
-
-private:
-    // Intervals the cache no longer holds, kept for a later position of the
-    // same kind instead of being destroyed: a steady-state search shifts its
-    // intervals between positions from one period to the next, and a new
-    // object would make its observer build its attachment anew.
-    std::vector<std::unique_ptr<Interval>> Spares;
-    void Release(std::unique_ptr<Interval> Leaving);
-    std::unique_ptr<Interval> Acquire(TSwitchState Key);
-    void ReleaseStatesFrom(std::size_t Index);
-
-    void TestParams();
-    // The last position a run may fill with an interval.
-    int MaxStatePosition() const;
-    bool CheckFinished(const Interval& Calculated);
-    // Takes one interval from IntervalBudget; false with ErrorText when it is spent.
-    bool SpendInterval();
+    static std::string StateName(TSwitchState Key) { return srccalc::StateName(Key); }
 };
 
 }  // namespace srccalc

@@ -110,7 +110,7 @@ void WriteIntervals(TJsonWriter& Json, const srccalc::Simulation& Sim)
 {
     Json.Key(QStringLiteral("intervals"));
     Json.BeginArray();
-    for (const auto& Interval : Sim.States) {
+    for (const auto& Interval : Sim.Shown.Intervals) {
         Json.BeginObject();
         Json.Key(QStringLiteral("state"));
         Json.String(QString::fromStdString(srccalc::Simulation::StateName(Interval->State)));
@@ -478,13 +478,13 @@ void TBatchReport::WriteMembers(TJsonWriter& Json, const TBatchState& State, TBa
                            : NaNValue())
                     : State.VoutSecondaryGiven);
 
-    Member(Json, "von_max", Sim.VOnMax);
-    Member(Json, "ion_max", Sim.IOnMax);
-    Member(Json, "ioff_max", Sim.IOffMax);
-    Member(Json, "q_out", Sim.QOut);
-    Member(Json, "q_res", Sim.QRes);
+    Member(Json, "von_max", Sim.Shown.VOnMax);
+    Member(Json, "ion_max", Sim.Shown.IOnMax);
+    Member(Json, "ioff_max", Sim.Shown.IOffMax);
+    Member(Json, "q_out", Sim.Shown.QOut);
+    Member(Json, "q_res", Sim.Shown.QRes);
     // The output current the period shown really carries, q_out/T.
-    Member(Json, "iout", Sim.QOut / Sim.Params.SwitchingPeriod());
+    Member(Json, "iout", Sim.Shown.QOut / Sim.Params.SwitchingPeriod());
     WriteSteady(Json, State.View);
     Json.Key(QStringLiteral("error"));
     Json.String(QString::fromStdString(Sim.ErrorText));

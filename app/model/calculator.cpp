@@ -435,7 +435,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
         // set by its defaults and give their figures for these inputs.
         Sim.ClearStates();
         Sim.ParamsInvalid = true;
-        Sim.QOut = Sim.QRes = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = 0;
+        Sim.Shown.QOut = Sim.Shown.QRes = Sim.Shown.VOnMax = Sim.Shown.IOnMax = Sim.Shown.IOffMax = 0;
         Sim.ErrorText = Params.ErrorText().toStdString();
         Result.InputsRefused = true;
         Result.NoSteadyState = Request.View == TCalculatorView::Steady && Request.CurrentGiven;
@@ -455,7 +455,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
     case TCalculatorView::Startup:
         Result.Simulation.Time([&] { RunStartup(Sim, StartupStart(Sim.Params.Vin)); });
         if (!Request.CurrentGiven)
-            Result.IoutDelivered = Divide(Sim.QOut, SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff));
+            Result.IoutDelivered = Divide(Sim.Shown.QOut, SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff));
         break;
     case TCalculatorView::Steady:
         if (Request.CurrentGiven) {
@@ -468,7 +468,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
                 const std::vector<std::string> Log = Sim.Log;
                 Sim.ClearStates();
                 Sim.Log = Log;
-                Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
+                Sim.Shown.QRes = Sim.Shown.QOut = Sim.Shown.VOnMax = Sim.Shown.IOnMax = Sim.Shown.IOffMax = NaNValue();
                 Sim.ErrorText = NegativeBehindDiodes(V);
                 Result.SteadyNotice.clear();
                 Result.SteadyMethod.clear();
@@ -494,7 +494,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
             }
         } else {
             RunSteadyFigures(Sim, Result, -1, Sim.Params.Vout, Request.ExactSteady);
-            Result.IoutDelivered = Divide(Sim.QOut, SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff));
+            Result.IoutDelivered = Divide(Sim.Shown.QOut, SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff));
         }
         break;
     case TCalculatorView::LossSweep: {
@@ -517,9 +517,9 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
             TSweepPoint& Point = Result.Sweep[static_cast<std::size_t>(i)];
             Point.Iout = I;
             Point.Vout = !Given ? NaNValue() : Vf != 0 ? Add(V, -RectifierDrop(Sim.Params.Ratio, Vf)) : V;
-            Point.VOnMax = Given ? Sim.VOnMax : NaNValue();
-            Point.IOnMax = Given ? Sim.IOnMax : NaNValue();
-            Point.IOffMax = Given ? Sim.IOffMax : NaNValue();
+            Point.VOnMax = Given ? Sim.Shown.VOnMax : NaNValue();
+            Point.IOnMax = Given ? Sim.Shown.IOnMax : NaNValue();
+            Point.IOffMax = Given ? Sim.Shown.IOffMax : NaNValue();
             if (Given && Params.Losses.Any())
                 Point.Losses = SweepLossBudget(Sim, Params, I);
         }
@@ -536,7 +536,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
         // In the inputs' ranges but not in the engine's: it ran its defaults,
         // whose figures are no answer for these inputs.
         Sim.ClearStates();
-        Sim.QOut = Sim.QRes = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = 0;
+        Sim.Shown.QOut = Sim.Shown.QRes = Sim.Shown.VOnMax = Sim.Shown.IOnMax = Sim.Shown.IOffMax = 0;
         Sim.ErrorText = "the simulation cannot run this parameter set (an input the engine does not take yet)";
         Result.NoSteadyState = Request.View == TCalculatorView::Steady && Request.CurrentGiven;
         Result.VoutEstimate = Result.VoutBehind = NaNValue();
@@ -557,7 +557,7 @@ TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool
         Inputs.ErrorText = QStringLiteral("an input is unreadable or out of its range");
     else if (IsNaNValue(Vf))
         Inputs.ErrorText = QStringLiteral("Vf is not a forward drop of 0 V or more");
-    return ComputeOperatingPoint(Sim.States, Inputs);
+    return ComputeOperatingPoint(Sim.Shown.Intervals, Inputs);
 }
 
 TLossBudget TCalculator::SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I)
@@ -586,7 +586,7 @@ TLossBudget TCalculator::LossBudget(const srccalc::Simulation& Sim, const TCalcu
     Circuit.Lh = Sim.Params.Lh;
     Circuit.R2 = Sim.Params.R2;
     Circuit.Vf = Params.Vf;
-    return ComputeLossBudget(Circuit, Params.Losses, Sim.States, Point);
+    return ComputeLossBudget(Circuit, Params.Losses, Sim.Shown.Intervals, Point);
 }
 
 QString TCalculator::NoSteadyStateText(const QString& TypedCurrent)

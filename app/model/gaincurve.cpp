@@ -190,7 +190,7 @@ TGainPoint ExactPointAtTon(srccalc::Simulation& Sim, Extended Ton, Extended Load
 
     // ZVS as the operating point decides it, without its integrals.
     TSwitchFigures Q1, Q2;
-    if (ComputeSwitchFigures(Sim.States, Sim.Params.Vin, Sim.Params.Toff, Q1, Q2)) {
+    if (ComputeSwitchFigures(Sim.Shown.Intervals, Sim.Params.Vin, Sim.Params.Toff, Q1, Q2)) {
         Point.Zvs = Q1.ZeroVoltageTurnOn && Q2.ZeroVoltageTurnOn;
         Point.VTurnOnMax = std::max(Q1.VoltageAtTurnOn, Q2.VoltageAtTurnOn);
         Point.ZvsTimeMargin = std::isfinite(Q1.ZvsMargin) && std::isfinite(Q2.ZvsMargin)
@@ -558,10 +558,10 @@ void FillSolved(srccalc::Simulation& Sim, const TGainRequest& Request, TTonSolve
     Result.Ton = Sim.Params.Ton;
     Result.Frequency = Sim.Params.SwitchingFrequency();
     Result.VoutSecondary = Request.OutputBehindRectifier(Sim.Params.Vout);
-    Result.Orbit = Sim.RunStart;
+    Result.Orbit = Sim.Shown.Start;
     TOperatingInputs Inputs = EngineOperatingInputs(Sim, Request.Vf);
     Inputs.Ratio = Request.Ratio;
-    Result.Point = ComputeOperatingPoint(Sim.States, Inputs);
+    Result.Point = ComputeOperatingPoint(Sim.Shown.Intervals, Inputs);
 }
 
 }  // namespace

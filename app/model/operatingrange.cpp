@@ -188,7 +188,7 @@ Extended VoutAtEnd(srccalc::Simulation& Sim, Extended Ton, Extended Load, const 
     const Extended Vout = ExactPointAtTon(Sim, Ton, Load, Gain).VoutSecondary;
     End.Known = std::isfinite(Vout);
     if (End.Known) {
-        End.Orbit = Sim.RunStart;
+        End.Orbit = Sim.Shown.Start;
         End.Clamp = Sim.Params.Vout;
     }
     return Vout;
@@ -234,7 +234,7 @@ TLossBudget CellLosses(srccalc::Simulation& Sim, const TRangeRequest& Request, c
     Circuit.Lh = Sim.Params.Lh;
     Circuit.R2 = Sim.Params.R2;
     Circuit.Vf = Request.Vf;
-    return ComputeLossBudget(Circuit, Request.Losses, Sim.States, Cell.Point);
+    return ComputeLossBudget(Circuit, Request.Losses, Sim.Shown.Intervals, Cell.Point);
 }
 
 }  // namespace

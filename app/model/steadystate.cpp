@@ -16,14 +16,9 @@ namespace {
 using srccalc::Simulation;
 using srccalc::TPeriodicSolve;
 
-Extended Period(const Simulation& Sim)
+TSteadyPoint PointOf(const srccalc::Period& Run, Extended Vout)
 {
-    return Sim.Params.SwitchingPeriod();
-}
-
-TSteadyPoint PointOfLastRun(const Simulation& Sim, Extended Vout)
-{
-    return {Vout, Sim.RunStart.Vcres, Sim.RunStart.Ih, Sim.RunStart.I2, Sim.VOnMax, Sim.IOnMax, Sim.IOffMax};
+    return {Vout, Run.Start.Vcres, Run.Start.Ih, Run.Start.I2, Run.VOnMax, Run.IOnMax, Run.IOffMax};
 }
 
 // QTarget > 0: the charge error is defined; otherwise it is NaN.
@@ -32,10 +27,10 @@ TSteadyFigures FiguresOfLastRun(const Simulation& Sim, Extended QTarget, bool Ex
     TSteadyFigures Figures;
     Figures.Exact = Exact;
     Figures.Residual = TPeriodicSolve::ShownResidual(Sim);
-    Figures.ChargeError = QTarget > 0 ? (Sim.QOut - QTarget) / QTarget : NaNValue();
+    Figures.ChargeError = QTarget > 0 ? (Sim.Shown.QOut - QTarget) / QTarget : NaNValue();
     Figures.Contraction = Sim.OrbitContraction;
     Figures.Periods = Sim.PeriodCount;
-    Figures.Iout = Sim.QOut / Period(Sim);
+    Figures.Iout = Sim.Shown.QOut / Sim.Params.SwitchingPeriod();
     return Figures;
 }
 
@@ -81,7 +76,8 @@ namespace {
 // An orbit the exact solve found, or why it found none.
 struct TOrbit {
     bool Found = false;
-    Extended Vout = 0, VcresStart = 0, IhStart = 0, I2Start = 0;
+    Extended Vout = 0;
+    StartValues Start;          // its state at the period start
     TSteadyPoint Point{};       // its figures
     Extended Contraction = 0;   // NaN when not computed
     long Periods = 0;           // runs it took
@@ -89,44 +85,29 @@ struct TOrbit {
     std::string Error;
 };
 
-// The exact solve off the plot: the engine's intervals, plot, results and
-// start values are as they were afterwards, so that a check leaves what the
-// search shows untouched, bit for bit.
+// The exact solve on values, from the simulation's parameters and start
+// values, bounded by its interval budget: the period on show, its results,
+// log and start values stay as they are.
 // VoutStart >= 0: the start values are where a search ended, at that V'out.
 TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart)
 {
-    const Extended Saved[] = {Sim.Params.Vout,  Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2,     Sim.QRes,
-                              Sim.QOut,  Sim.VOnMax,     Sim.IOnMax,  Sim.IOffMax,     Sim.RunStart.Vcres,
-                              Sim.RunStart.Ih, Sim.RunStart.I2};
-    const std::string SavedError = Sim.ErrorText;
-    const long SavedPeriods = Sim.PeriodCount;
-    const bool Logging = Sim.LogEnabled;
-    Sim.LogEnabled = false;
-    Simulation::TParkedRuns Parked = Sim.ParkRuns();
-
-    TOrbit Orbit;
+    srccalc::TRunOptions Options;
+    Options.IntervalBudget = Sim.IntervalBudget >= 0 ? &Sim.IntervalBudget : nullptr;
     const bool AfterSearch = VoutStart >= 0;
-    Orbit.Found = QTarget >= 0 ? TPeriodicSolve::SolveAtCharge(Sim, QTarget, VoutStart, !AfterSearch)
-                               : TPeriodicSolve::SolveAtVout(Sim, VoutGiven, !AfterSearch);
-    Orbit.Vout = QTarget >= 0 ? Sim.Params.Vout : VoutGiven;
-    Orbit.VcresStart = Sim.Start.Vcres;
-    Orbit.IhStart = Sim.Start.Ih;
-    Orbit.I2Start = Sim.Start.I2;
-    Orbit.Point = PointOfLastRun(Sim, Orbit.Vout);
-    Orbit.Contraction = Sim.OrbitContraction;
-    Orbit.Periods = Sim.PeriodCount - SavedPeriods;
-    Orbit.Charge = Sim.QOut;
-    Orbit.Error = Sim.ErrorText;
-
-    Sim.UnparkRuns(Parked);
-    Extended* const Restored[] = {&Sim.Params.Vout,  &Sim.Start.Vcres, &Sim.Start.Ih, &Sim.Start.I2,     &Sim.QRes,
-                                  &Sim.QOut,  &Sim.VOnMax,     &Sim.IOnMax,  &Sim.IOffMax,     &Sim.RunStart.Vcres,
-                                  &Sim.RunStart.Ih, &Sim.RunStart.I2};
-    for (std::size_t i = 0; i < std::size(Saved); ++i)
-        *Restored[i] = Saved[i];
-    Sim.ErrorText = SavedError;
-    Sim.PeriodCount = SavedPeriods;
-    Sim.LogEnabled = Logging;
+    const srccalc::TPeriodicOrbit Solved =
+        QTarget >= 0 ? TPeriodicSolve::AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, !AfterSearch, Options)
+                     : TPeriodicSolve::AtVout(Sim.Params, Sim.Start, VoutGiven, !AfterSearch, Options);
+    // Without a run, the figures are the shown period's.
+    const srccalc::Period& Last = Solved.Periods > 0 ? Solved.Run : Sim.Shown;
+    TOrbit Orbit;
+    Orbit.Found = Solved.Found;
+    Orbit.Vout = QTarget < 0 ? VoutGiven : Solved.Periods > 0 ? Solved.Vout() : Sim.Params.Vout;
+    Orbit.Start = Solved.Periods > 0 ? Solved.Run.Start : Sim.Start;
+    Orbit.Point = PointOf(Last, Orbit.Vout);
+    Orbit.Contraction = Solved.Contraction;
+    Orbit.Periods = Solved.Periods;
+    Orbit.Charge = Last.QOut;
+    Orbit.Error = Solved.ErrorText;
     Sim.OrbitContraction = Orbit.Contraction;
     return Orbit;
 }
@@ -135,9 +116,7 @@ TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Exten
 void ShowOrbit(Simulation& Sim, const TOrbit& Orbit)
 {
     Sim.AddLog("exact periodic solve");
-    Sim.Start.Vcres = Orbit.VcresStart;
-    Sim.Start.Ih = Orbit.IhStart;
-    Sim.Start.I2 = Orbit.I2Start;
+    Sim.Start = Orbit.Start;
     Sim.Params.Vout = Orbit.Vout;
     const long Budget = Sim.IntervalBudget;
     Sim.IntervalBudget = -1;
@@ -152,7 +131,7 @@ void Refuse(Simulation& Sim, TSteadyOutcome& Outcome, const std::string& Error, 
     Sim.ClearStates();
     Sim.Log = Log;
     Sim.ErrorText = Error;
-    Sim.QRes = Sim.QOut = Sim.VOnMax = Sim.IOnMax = Sim.IOffMax = NaNValue();
+    Sim.Shown.QRes = Sim.Shown.QOut = Sim.Shown.VOnMax = Sim.Shown.IOnMax = Sim.Shown.IOffMax = NaNValue();
     Outcome.Vout = NaNValue();
     Outcome.Notice.clear();
     Outcome.Method.clear();
@@ -182,7 +161,7 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
     Outcome.Vout = ChargeGiven ? Estimate : VoutGiven;
     Outcome.Figures = FiguresOfLastRun(Sim, QTarget, false);
     const long SearchPeriods = Outcome.Figures.Periods;
-    if ((!Sim.ErrorText.empty() || Sim.States.empty()) && RetryFromStart) {
+    if ((!Sim.ErrorText.empty() || Sim.Shown.Intervals.empty()) && RetryFromStart) {
         // The search gave up; the exact solve may still have the orbit.
         const std::string SearchError = Sim.ErrorText.empty() ? "no period was simulated" : Sim.ErrorText;
         Restart(Start);
@@ -203,11 +182,11 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
         return true;
     }
 
-    if (!Sim.ErrorText.empty() || Sim.States.empty())
+    if (!Sim.ErrorText.empty() || Sim.Shown.Intervals.empty())
         return false;
 
     // The check: the exact orbit, started from where the search ended.
-    const TSteadyPoint Shown = PointOfLastRun(Sim, Outcome.Vout);
+    const TSteadyPoint Shown = PointOf(Sim.Shown, Outcome.Vout);
     Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
     if (!Orbit.Found && RetryFromStart) {
         // Where the search ended far from the orbit, Newton may do better
@@ -280,8 +259,8 @@ void RunNoLoad(Simulation& Sim, TSteadyOutcome& Outcome)
             continue;  // conducts at this clamp: the no-load orbit lies higher
         ShowOrbit(Sim, Orbit);
         TOperatingInputs Inputs = EngineOperatingInputs(Sim, 0);
-        const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
-        if (!Point.Valid || !(Point.VLhPeak <= Clamp) || Sim.QOut != 0) {
+        const TOperatingPoint Point = ComputeOperatingPoint(Sim.Shown.Intervals, Inputs);
+        if (!Point.Valid || !(Point.VLhPeak <= Clamp) || Sim.Shown.QOut != 0) {
             Error = "the orbit of the undamped tank reaches the rectifier's clamp";
             continue;
         }
@@ -310,7 +289,7 @@ bool FromNoLoadOrbit(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget)
     RunNoLoad(Sim, NoLoad);
     if (!NoLoad.Undamped)
         return false;
-    const StartValues OrbitStart = Sim.RunStart;
+    const StartValues OrbitStart = Sim.Shown.Start;
     for (const Extended Below : {1e-4L, 1e-3L, 1e-2L, 1e-1L}) {
         Sim.Start = OrbitStart;
         const TOrbit Orbit = SolveOffPlot(Sim, QTarget, -1, NoLoad.Vout * (1 - Below));
@@ -421,12 +400,12 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
         if (ChargeGiven && ClampFloor >= 0) {
             const TOrbit Floor = SolveOffPlot(Sim, -1, ClampFloor, -1);
             if (Floor.Found)
-                Outcome.LargestIout = Floor.Charge / Period(Sim);
+                Outcome.LargestIout = Floor.Charge / Sim.Params.SwitchingPeriod();
             Sim.ErrorText = ExactError;
         }
         return Outcome;
     }
-    if (Outcome.Figures.Exact && Sim.QOut == 0 && !ChargeGiven) {
+    if (Outcome.Figures.Exact && Sim.Shown.QOut == 0 && !ChargeGiven) {
         Outcome.Undamped = true;
         Outcome.Method = QStringLiteral("undamped orbit");
         Outcome.Notice = QStringLiteral("the rectifier blocks the whole period at this output voltage, so the tank "

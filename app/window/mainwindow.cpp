@@ -802,7 +802,7 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     Plot->ReadoutNote = [this](Extended t) {
         if (LossSweepViewButton->isChecked())
             return QString();
-        for (const auto& Interval : Sim().States)
+        for (const auto& Interval : Sim().Shown.Intervals)
             if (Interval && Interval->TStart <= t && t <= Interval->TEnd)
                 return QStringLiteral("state ") +
                        QString::fromStdString(srccalc::Simulation::StateName(Interval->State));

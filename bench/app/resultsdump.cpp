@@ -96,17 +96,17 @@ void DumpEngine(const srccalc::Simulation& Sim)
     for (const auto& [name, v] : parameters)
         Value(name, v);
     Line(" results");
-    Value("QRes", Sim.QRes);
-    Value("QOut", Sim.QOut);
-    Value("VOnMax", Sim.VOnMax);
-    Value("IOnMax", Sim.IOnMax);
-    Value("IOffMax", Sim.IOffMax);
+    Value("QRes", Sim.Shown.QRes);
+    Value("QOut", Sim.Shown.QOut);
+    Value("VOnMax", Sim.Shown.VOnMax);
+    Value("IOnMax", Sim.Shown.IOnMax);
+    Value("IOffMax", Sim.Shown.IOffMax);
     Line(std::string("  ParamsInvalid ") + (Sim.ParamsInvalid ? "true" : "false"));
     Line("  ErrorText \"" + Sim.ErrorText + "\"");
 
-    Line(" intervals " + std::to_string(Sim.States.size()));
-    for (std::size_t i = 0; i < Sim.States.size(); ++i) {
-        const Interval* s = Sim.States[i].get();
+    Line(" intervals " + std::to_string(Sim.Shown.Intervals.size()));
+    for (std::size_t i = 0; i < Sim.Shown.Intervals.size(); ++i) {
+        const Interval* s = Sim.Shown.Intervals[i].get();
         if (!s) {
             Line("  #" + std::to_string(i) + " none");
             continue;

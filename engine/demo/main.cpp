@@ -27,8 +27,8 @@ int main()
     std::printf("Steady state at Vin 380 V, I'out 1 A, Ton 3 us, Toff 50 ns\n");
     std::printf("V'out      %s V\nVout       %s V (secondary)\n", text(VoutPrimary).c_str(),
                 text(VoutPrimary / sim.Params.Ratio).c_str());
-    std::printf("VOnMax     %s V\nIOnMax     %s A\nIOffMax    %s A\n", text(sim.VOnMax).c_str(),
-                text(sim.IOnMax).c_str(), text(sim.IOffMax).c_str());
+    std::printf("VOnMax     %s V\nIOnMax     %s A\nIOffMax    %s A\n", text(sim.Shown.VOnMax).c_str(),
+                text(sim.Shown.IOnMax).c_str(), text(sim.Shown.IOffMax).c_str());
     std::printf("ErrorText  \"%s\"\nLast period (%zu intervals):\n", sim.ErrorText.c_str(),
                 sim.Intervals().size());
     for (const auto& interval : sim.Intervals())

@@ -403,12 +403,12 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
         ExpectNumber(J["vout_estimate"], View == QStringLiteral("steady") ? Form->LastView().VoutEstimate
                                                                            : NaNValue(),
                      "vout_estimate");
-        ExpectNumber(J["von_max"], Form->Sim().VOnMax, "von_max");
-        ExpectNumber(J["ion_max"], Form->Sim().IOnMax, "ion_max");
-        ExpectNumber(J["ioff_max"], Form->Sim().IOffMax, "ioff_max");
-        ExpectNumber(J["q_out"], Form->Sim().QOut, "q_out");
-        ExpectNumber(J["q_res"], Form->Sim().QRes, "q_res");
-        ExpectNumber(J["iout"], Form->Sim().QOut / Period, "iout");
+        ExpectNumber(J["von_max"], Form->Sim().Shown.VOnMax, "von_max");
+        ExpectNumber(J["ion_max"], Form->Sim().Shown.IOnMax, "ion_max");
+        ExpectNumber(J["ioff_max"], Form->Sim().Shown.IOffMax, "ioff_max");
+        ExpectNumber(J["q_out"], Form->Sim().Shown.QOut, "q_out");
+        ExpectNumber(J["q_res"], Form->Sim().Shown.QRes, "q_res");
+        ExpectNumber(J["iout"], Form->Sim().Shown.QOut / Period, "iout");
         if (View == QStringLiteral("startup")) {
             EXPECT_TRUE(J["steady"].isNull());
         } else {
@@ -430,10 +430,10 @@ TEST_F(BatchRunTest, DefaultFileInEveryViewMatchesTheWindow)
             EXPECT_NEAR(J["iout"].toDouble(), 1.0, 1e-12);
             EXPECT_LE(J["steady"]["residual"].toDouble(1), 1e-12);
         }
-        ASSERT_EQ(Intervals.size(), static_cast<qsizetype>(Form->Sim().States.size()));
-        for (std::size_t k = 0; k < Form->Sim().States.size(); ++k) {
+        ASSERT_EQ(Intervals.size(), static_cast<qsizetype>(Form->Sim().Shown.Intervals.size()));
+        for (std::size_t k = 0; k < Form->Sim().Shown.Intervals.size(); ++k) {
             SCOPED_TRACE(k);
-            const Interval& Own = *Form->Sim().States[k];
+            const Interval& Own = *Form->Sim().Shown.Intervals[k];
             const QJsonObject Printed = Intervals[static_cast<qsizetype>(k)].toObject();
             EXPECT_EQ(Printed["state"].toString(), QString::fromStdString(Form->Sim().StateName(Own.State)));
             ExpectNumber(Printed["t_start"], Own.TStart, "t_start");

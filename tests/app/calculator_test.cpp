@@ -321,9 +321,9 @@ TEST_F(CalculatorRunTest, ARefusedSetRunsNothing)
         Request.View = View;
         const TViewResult Result = TCalculator::RunView(Form->Sim(), P, Request);
         EXPECT_TRUE(Result.InputsRefused);
-        EXPECT_TRUE(Form->Sim().States.empty());
+        EXPECT_TRUE(Form->Sim().Shown.Intervals.empty());
         EXPECT_TRUE(Result.Sweep.empty());
-        EXPECT_EQ(Form->Sim().QOut, 0);
+        EXPECT_EQ(Form->Sim().Shown.QOut, 0);
         EXPECT_EQ(Form->Sim().ErrorText, "Cres: \"abc\" is not a number; u: must be greater than 0");
         EXPECT_TRUE(IsNaNValue(Result.VoutEstimate));
     }
@@ -339,7 +339,7 @@ TEST_F(CalculatorRunTest, TheWindowShowsTheRangeInTheRedLine)
         Enter(Form->Field(TInputField::Ratio), QString::fromLatin1(Text));
         EXPECT_FALSE(Form->ErrorLine()->isHidden());
         EXPECT_EQ(Form->ErrorLine()->text(), QStringLiteral("u: must be greater than 0"));
-        EXPECT_TRUE(Form->Sim().States.empty());
+        EXPECT_TRUE(Form->Sim().Shown.Intervals.empty());
         EXPECT_FALSE(Form->LastResult().OperatingPoint.Valid);
     }
     Enter(Form->Field(TInputField::Ratio), QStringLiteral("10"));
@@ -350,7 +350,7 @@ TEST_F(CalculatorRunTest, TheWindowShowsTheRangeInTheRedLine)
     EXPECT_EQ(Notice, QStringLiteral("An input is out of its range: Cres: must be greater than 0"));
     Enter(Form->Field(TInputField::Cres), QStringLiteral("100n"));
     EXPECT_TRUE(Form->ErrorLine()->isHidden());
-    EXPECT_FALSE(Form->Sim().States.empty());
+    EXPECT_FALSE(Form->Sim().Shown.Intervals.empty());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(FindTonTest, TheOnTimeFoundGivesTheTargetOnThePlainForm)
     EXPECT_EQ(Sim.Params.Ton, Result.Params.Ton);
     EXPECT_NEAR(static_cast<double>(Result.View.VoutBehind / Sim.Params.Ratio), 19.0, 1e-6);
     const Extended Period = 2 * (Sim.Params.Ton + Sim.Params.Toff);
-    EXPECT_NEAR(static_cast<double>(Sim.QOut / Period), static_cast<double>(Result.Params.Iout),
+    EXPECT_NEAR(static_cast<double>(Sim.Shown.QOut / Period), static_cast<double>(Result.Params.Iout),
                 1e-9 * static_cast<double>(Result.Params.Iout));
 }
 

@@ -35,12 +35,12 @@ TEST_F(IntervalReuseTest, ReleasedIntervalLeavesThePlotAndComesBackAsNew)
     const TSwitchState q2 = Key(smOff, smClosed, false);
     ASSERT_TRUE(sim.EnsureState(0, q1));
     ASSERT_TRUE(sim.EnsureState(1, open));
-    Interval* const first = sim.States[0].get();
-    Interval* const second = sim.States[1].get();
+    Interval* const first = sim.Shown.Intervals[0].get();
+    Interval* const second = sim.Shown.Intervals[1].get();
 
     // Used, drawn and changed the way a run and a user could change it.
     sim.Start.I2 = 0.3L;
-    first->Calculate(nullptr);
+    first->Calculate(nullptr, RunOf(sim));
     graph->XAxes[0]->Min = 0;
     graph->XAxes[0]->Max = first->TEnd;
     graph->Redraw(nullptr);
@@ -54,14 +54,14 @@ TEST_F(IntervalReuseTest, ReleasedIntervalLeavesThePlotAndComesBackAsNew)
 
     // Another kind at its position: off the plot, not destroyed.
     ASSERT_TRUE(sim.EnsureState(0, q2));
-    EXPECT_NE(sim.States[0].get(), first);
-    EXPECT_EQ(graph->RenderObjects, Join(Pieces(*second), Pieces(*sim.States[0])));
+    EXPECT_NE(sim.Shown.Intervals[0].get(), first);
+    EXPECT_EQ(graph->RenderObjects, Join(Pieces(*second), Pieces(*sim.Shown.Intervals[0])));
 
     // Its kind asked for elsewhere: the same object, its pieces last, with
     // the settings and state of a new interval.
     ASSERT_TRUE(sim.EnsureState(1, q1));
-    ASSERT_EQ(sim.States[1].get(), first);
-    EXPECT_EQ(graph->RenderObjects, Join(Pieces(*sim.States[0]), Pieces(*first)));
+    ASSERT_EQ(sim.Shown.Intervals[1].get(), first);
+    EXPECT_EQ(graph->RenderObjects, Join(Pieces(*sim.Shown.Intervals[0]), Pieces(*first)));
     EXPECT_EQ(first->State, q1);
     EXPECT_EQ(first->NextState, Key(smClosed, smClosed, false));
     for (Extended v : {first->TStart, first->TEnd, first->Vcres0, first->Vq2_0, first->Ih0,
@@ -96,7 +96,7 @@ TEST_F(IntervalReuseTest, RunsThatShiftTheirIntervalsShowEachIntervalOnce)
         sim.RunPeriod();
         ASSERT_EQ(sim.ErrorText, "");
         std::vector<TGraph2D::TRenderObj*> expected;
-        for (const auto& s : sim.States)
+        for (const auto& s : sim.Shown.Intervals)
             expected = Join(expected, Pieces(*s));
         std::sort(expected.begin(), expected.end());
         std::vector<TGraph2D::TRenderObj*> shown = graph->RenderObjects;
@@ -117,7 +117,7 @@ TEST_F(IntervalReuseTest, SparesOfAnotherPlotAreNotReusedAndClearStatesEndsThem)
     TIntervalPlot otherPlot(&other);
     sim.Observer = &otherPlot;
     ASSERT_TRUE(sim.EnsureState(1, Key(smClosed, smOff, false)));
-    EXPECT_EQ(PiecesOf(*sim.States[1]).EndMarker->Graph, &other);
+    EXPECT_EQ(PiecesOf(*sim.Shown.Intervals[1]).EndMarker->Graph, &other);
     EXPECT_EQ(other.RenderObjects.size(), 8u);
     EXPECT_EQ(graph->RenderObjects.size(), 8u);  // only position 0's interval
 
@@ -127,7 +127,7 @@ TEST_F(IntervalReuseTest, SparesOfAnotherPlotAreNotReusedAndClearStatesEndsThem)
     EXPECT_TRUE(graph->RenderObjects.empty());
     sim.Observer = plot.get();
     ASSERT_TRUE(sim.EnsureState(0, Key(smOff, smOff, false)));
-    EXPECT_EQ(PiecesOf(*sim.States[0]).EndMarker->Graph, graph.get());
+    EXPECT_EQ(PiecesOf(*sim.Shown.Intervals[0]).EndMarker->Graph, graph.get());
 }
 
 }  // namespace

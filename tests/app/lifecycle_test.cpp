@@ -153,14 +153,14 @@ TEST_F(ErrorReportTest, InputsThatWouldDivideByZeroAreNamedInTheRedLine)
         EXPECT_TRUE(Reports.empty()) << Reports.front().Text.toStdString();
         EXPECT_FALSE(Form->ErrorLine()->isHidden());
         EXPECT_EQ(Form->ErrorLine()->text(), QString::fromLatin1(c.RedLine));
-        EXPECT_TRUE(Form->Sim().States.empty());
+        EXPECT_TRUE(Form->Sim().Shown.Intervals.empty());
         ExpectNoInfinityShown(*Form);
     }
     // The program goes on: the next edit recomputes normally.
     Form->Field(TInputField::Ls2)->setText(QStringLiteral("5u"));
     Form->Recompute(nullptr);
     EXPECT_TRUE(Form->ErrorLine()->isHidden());
-    EXPECT_FALSE(Form->Sim().States.empty());
+    EXPECT_FALSE(Form->Sim().Shown.Intervals.empty());
 }
 
 // A run that asks for more memory than there is ends with a message, not
@@ -218,7 +218,7 @@ using WindowEndTest = WindowTest;
 
 TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 {
-    const std::size_t Intervals = Form->Sim().States.size();
+    const std::size_t Intervals = Form->Sim().Shown.Intervals.size();
     ASSERT_GT(Intervals, 0u);
     // Per interval seven waveform pieces and one end marker, besides the
     // window's four loss curves.
@@ -226,7 +226,7 @@ TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 
     Form->show();
     EXPECT_TRUE(Form->close());
-    EXPECT_TRUE(Form->Sim().States.empty());
+    EXPECT_TRUE(Form->Sim().Shown.Intervals.empty());
     EXPECT_TRUE(Form->Sim().Log.empty());
     EXPECT_EQ(Form->PlotWidget()->RenderObjects.size(), 4u);
 
@@ -239,7 +239,7 @@ TEST_F(WindowEndTest, ClosingReleasesTheIntervalsWhileThePlotExists)
 TEST_F(WindowEndTest, DestroyingWithoutClosingReleasesTheIntervalsToo)
 {
     Form->Option(TWindowOption::StartupView)->setChecked(true);
-    ASSERT_FALSE(Form->Sim().States.empty());
+    ASSERT_FALSE(Form->Sim().Shown.Intervals.empty());
     ASSERT_GT(Form->PlotWidget()->RenderObjects.size(), 4u);
     Form.reset();
 }

@@ -281,7 +281,7 @@ protected:
     TTable ExportedTable()
     {
         Plot->XAxes[0]->Min = 0;
-        Plot->XAxes[0]->Max = Sim.States.back()->TEnd;
+        Plot->XAxes[0]->Max = Sim.Shown.Intervals.back()->TEnd;
         QBuffer Buffer;
         Buffer.open(QIODevice::WriteOnly);
         Plot->ExportTable(Buffer, Rows);

@@ -166,7 +166,7 @@ protected:
         if (Known != Exported.end())
             return Known->second;
         Plot->XAxes[0]->Min = 0;
-        Plot->XAxes[0]->Max = Sim.States.back()->TEnd;
+        Plot->XAxes[0]->Max = Sim.Shown.Intervals.back()->TEnd;
         QBuffer Buffer;
         Buffer.open(QIODevice::WriteOnly);
         Plot->ExportTable(Buffer, Rows);
@@ -185,7 +185,7 @@ protected:
 
     TOperatingPoint Figures(Extended Vf = 0) const
     {
-        return ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, Vf));
+        return ComputeOperatingPoint(Sim.Shown.Intervals, EngineOperatingInputs(Sim, Vf));
     }
 
     std::unique_ptr<TGraph2D> Plot;
@@ -226,7 +226,7 @@ TEST_P(OperatingPointTest, FiguresMatchTheExportedTable)
     const double Iout = Table.Integral("i_2*", [](double v) { return std::fabs(v); }) / T;
     ExpectRelative(Point.IoutPrimary, Iout, ISecPeak / u, "I'out");
     ExpectRelative(Point.IoutSecondary, u * Iout, ISecPeak, "Iout");
-    ExpectRelative(Point.IoutPrimary, Sim.QOut / T, ISecPeak / u, "I'out against q_out/T");
+    ExpectRelative(Point.IoutPrimary, Sim.Shown.QOut / T, ISecPeak / u, "I'out against q_out/T");
 
     // Each diode pair carries i_sec while i_2* has its sign; together they
     // carry the whole output current.
@@ -346,12 +346,12 @@ TEST(OperatingPointIntegrals, RingingDeadTimeIntegratesToTheStatedTolerance)
     Sim.FindSteadyState(T * 0.5L, -1);
     ASSERT_TRUE(Sim.ErrorText.empty()) << Sim.ErrorText;
     TOperatingInputs Inputs = EngineOperatingInputs(Sim, 0);
-    const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
+    const TOperatingPoint Point = ComputeOperatingPoint(Sim.Shown.Intervals, Inputs);
     ASSERT_TRUE(Point.Valid);
 
     double I1Square = 0, ISecSquare = 0, I2Magnitude = 0;
     const double u = 10;
-    for (const auto& I : Sim.States) {
+    for (const auto& I : Sim.Shown.Intervals) {
         I1Square += SimpsonOver(*I, [](const srccalc::Interval& J, double t) {
             const double i = static_cast<double>(J.I1(t));
             return i * i;
@@ -396,7 +396,7 @@ TEST(OperatingPointZvs, NoMarginWhereTheSwitchTurnsOnHard)
         const Extended T = 2 * (Sim.Params.Ton + Sim.Params.Toff);
         const TSteadyOutcome Outcome = RunSteadyState(Sim, T * 4.992L, -1, true);
         ASSERT_TRUE(std::isfinite(Outcome.Vout)) << Sim.ErrorText;
-        const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, 0));
+        const TOperatingPoint Point = ComputeOperatingPoint(Sim.Shown.Intervals, EngineOperatingInputs(Sim, 0));
         ASSERT_TRUE(Point.Valid);
         EXPECT_FALSE(Point.Q1.ZeroVoltageTurnOn && Point.Q2.ZeroVoltageTurnOn);
         for (const TSwitchFigures* Q : {&Point.Q1, &Point.Q2}) {
@@ -438,7 +438,7 @@ TEST(OperatingPointOutput, ForwardDropsComeOffTheClamp)
     Inputs.Clamp = Sim.Params.Vout;
     Inputs.Ratio = 10;
     Inputs.Vf = 0.7L;
-    const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
+    const TOperatingPoint Point = ComputeOperatingPoint(Sim.Shown.Intervals, Inputs);
     ASSERT_TRUE(Point.Valid);
     EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutPrimary), 180 - 14.0);
     EXPECT_DOUBLE_EQ(static_cast<double>(Point.VoutSecondary), 16.6);
@@ -450,11 +450,11 @@ TEST(OperatingPointOutput, ARunWithAnErrorHasNoFigures)
     srccalc::Simulation Sim;
     TOperatingInputs Inputs;
     Inputs.ErrorText = QStringLiteral("Too many states!");
-    const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, Inputs);
+    const TOperatingPoint Point = ComputeOperatingPoint(Sim.Shown.Intervals, Inputs);
     EXPECT_FALSE(Point.Valid);
     EXPECT_EQ(Point.Reason, Inputs.ErrorText);
     Inputs.ErrorText.clear();
-    EXPECT_FALSE(ComputeOperatingPoint(Sim.States, Inputs).Valid);
+    EXPECT_FALSE(ComputeOperatingPoint(Sim.Shown.Intervals, Inputs).Valid);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TSingleRun SingleRun(const TDesign& d, Extended Vin, Extended Load, Extended Ton
         return Run;
     Run.Valid = true;
     Run.VoutSecondary = Outcome.Vout / d.Params.Ratio;
-    Run.Point = ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, 0));
+    Run.Point = ComputeOperatingPoint(Sim.Shown.Intervals, EngineOperatingInputs(Sim, 0));
     TCalculatorParams Params;
     Params.Vf = 0;
     Params.Losses = Losses;
@@ -359,7 +359,7 @@ TEST(OperatingRange, ARectifierIntervalEndingAtZeroCurrentSettlesItsIntegrals)
         Sim.Params.Vout = Cell.VoutSecondary * Request.Ratio;
         Sim.Start = Cell.Orbit;
         ASSERT_TRUE(Sim.RunPeriod()) << Sim.ErrorText;
-        for (const auto& Interval : Sim.States) {
+        for (const auto& Interval : Sim.Shown.Intervals) {
             if (!Interval->State.Rectifier || !(Interval->Duration() > 0))
                 continue;
             ++Intervals;

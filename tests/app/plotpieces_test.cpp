@@ -35,7 +35,7 @@ protected:
 TEST_F(PlotPiecesTest, NamesAxesAndStylesOfTheSevenPieces)
 {
     ASSERT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, false)));
-    const Interval& s = *sim.States[0];
+    const Interval& s = *sim.Shown.Intervals[0];
     struct Expected {
         const TGraph2D::TFunction* piece;
         const char* name;
@@ -69,8 +69,8 @@ TEST_F(PlotPiecesTest, PieceAnswersOnlyInsideItsIntervalBothEndsIncluded)
 {
     SetDefaultPoint(sim, 180);
     ASSERT_TRUE(sim.RunPeriod());
-    ASSERT_GE(sim.States.size(), 3u);
-    const Interval& s = *sim.States[2];
+    ASSERT_GE(sim.Shown.Intervals.size(), 3u);
+    const Interval& s = *sim.Shown.Intervals[2];
     ASSERT_GT(s.Duration(), 0);
     const IFunction& vcres = *PiecesOf(s).FuncVCres->Func;
     EXPECT_EQ(vcres.Value(s.TStart), s.VCres(0));
@@ -85,7 +85,7 @@ TEST_F(PlotPiecesTest, PieceAnswersOnlyInsideItsIntervalBothEndsIncluded)
 TEST_F(PlotPiecesTest, NewIntervalAnswersOnlyAtZero)
 {
     ASSERT_TRUE(sim.EnsureState(0, Key(smOff, smOff, false)));
-    const IFunction& vmid = *PiecesOf(*sim.States[0]).FuncVMid->Func;
+    const IFunction& vmid = *PiecesOf(*sim.Shown.Intervals[0]).FuncVMid->Func;
     EXPECT_FALSE(IsNaNValue(vmid.Value(0)));
     EXPECT_TRUE(IsNaNValue(vmid.Value(1e-30L)));
     EXPECT_TRUE(IsNaNValue(vmid.Value(-1e-30L)));
@@ -98,7 +98,7 @@ TEST_F(PlotPiecesTest, CurrentsAgreeWithTheirDefinitionsOverALoadedPeriod)
     sim.FindSteadyState(-1, 180);
     ASSERT_EQ(sim.ErrorText, "");
     bool sawConducting = false;
-    for (const auto& s : sim.States) {
+    for (const auto& s : sim.Shown.Intervals) {
         sawConducting = sawConducting || s->State.Rectifier;
         for (int k = 0; k <= 8; ++k) {
             const Extended t = s->TStart + s->Duration() * k / 8;
@@ -121,7 +121,7 @@ TEST_F(PlotPiecesTest, RunOfKIntervalsShowsSevenKPiecesAndKMarkersAndClearRemove
 {
     SetDefaultPoint(sim, 180);
     sim.FindSteadyState(-1, 180);
-    const int k = static_cast<int>(sim.States.size());
+    const int k = static_cast<int>(sim.Shown.Intervals.size());
     ASSERT_GT(k, 3);
     EXPECT_EQ(functions(), 7 * k);
     EXPECT_EQ(verticalMarkers(), k);
@@ -129,7 +129,7 @@ TEST_F(PlotPiecesTest, RunOfKIntervalsShowsSevenKPiecesAndKMarkersAndClearRemove
     // A shorter run drops the surplus intervals and their pieces with them.
     sim.Params.Ton = 1e-6L;
     sim.RunPeriod();
-    const int k2 = static_cast<int>(sim.States.size());
+    const int k2 = static_cast<int>(sim.Shown.Intervals.size());
     EXPECT_EQ(functions(), 7 * k2);
     EXPECT_EQ(verticalMarkers(), k2);
 

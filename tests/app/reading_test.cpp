@@ -178,7 +178,7 @@ protected:
     // pieces answer: the engine's own value of the waveform there.
     const Interval* IntervalAt(Extended t) const
     {
-        for (const auto& Interval : Form->Sim().States)
+        for (const auto& Interval : Form->Sim().Shown.Intervals)
             if (Interval->TStart <= t && t <= Interval->TEnd)
                 return Interval.get();
         return nullptr;

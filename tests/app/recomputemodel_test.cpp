@@ -69,7 +69,7 @@ TEST(RecomputeModelTest, EachRunEmitsItsResultOnceAndKeepsTheLastSteadyFigures)
     // The period carries the output charge asked for: q_out/T = I'out.
     const srccalc::Simulation& Sim = Model.Sim();
     const Extended Period = 2 * (Sim.Params.Ton + Sim.Params.Toff);
-    EXPECT_NEAR(static_cast<double>(Sim.QOut / Period), static_cast<double>(Read.Iout),
+    EXPECT_NEAR(static_cast<double>(Sim.Shown.QOut / Period), static_cast<double>(Read.Iout),
                 1e-9 * static_cast<double>(Read.Iout));
     const TSteadyFigures Figures = Steady.SteadyFigures;
 
@@ -101,7 +101,7 @@ TEST(RecomputeModelTest, RefusedInputsRunNothing)
     const TRecomputeResult& Refused = Model.Run(RequestOf(TCalculatorView::Steady));
     EXPECT_EQ(Computed.count(), 1);
     EXPECT_TRUE(Refused.View.InputsRefused);
-    EXPECT_TRUE(Model.Sim().States.empty());
+    EXPECT_TRUE(Model.Sim().Shown.Intervals.empty());
     EXPECT_FALSE(Refused.OperatingPoint.Valid);
     EXPECT_NE(Model.Sim().ErrorText.find("Lh"), std::string::npos) << Model.Sim().ErrorText;
 }

@@ -29,7 +29,7 @@ struct TShown {
 
 TShown ShownPoint(const MainWindow& Form)
 {
-    return {Form.LastView().VoutEstimate, Form.Sim().VOnMax, Form.Sim().IOnMax, Form.Sim().IOffMax, Form.Sim().QOut};
+    return {Form.LastView().VoutEstimate, Form.Sim().Shown.VOnMax, Form.Sim().Shown.IOnMax, Form.Sim().Shown.IOffMax, Form.Sim().Shown.QOut};
 }
 
 void ExpectSamePoint(const TShown& a, const TShown& b, Extended Vin)
@@ -144,8 +144,8 @@ TEST_F(SteadyStateTest, ExactSwitchShowsTheUndampedOrbitOfABlockedRectifier)
         EXPECT_TRUE(Form->LastResult().SteadyFigures.Exact);
         EXPECT_LE(Form->LastResult().SteadyFigures.Residual, 1e-9L);
         EXPECT_NEAR(static_cast<double>(Form->LastResult().SteadyFigures.Contraction), 1, 1e-6);
-        EXPECT_EQ(Form->Sim().QOut, 0);
-        EXPECT_FALSE(Form->Sim().States.empty());
+        EXPECT_EQ(Form->Sim().Shown.QOut, 0);
+        EXPECT_FALSE(Form->Sim().Shown.Intervals.empty());
         EXPECT_TRUE(WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText().contains(QStringLiteral("undamped orbit")));
     }
 }

@@ -122,7 +122,7 @@ TEST_F(ViewsTest, SteadyStateWritesTheOutputVoltage)
     EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_TRUE(Form->ErrorLine()->isHidden());
-    EXPECT_FALSE(Form->Sim().States.empty());
+    EXPECT_FALSE(Form->Sim().Shown.Intervals.empty());
 }
 
 TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
@@ -132,9 +132,9 @@ TEST_F(ViewsTest, TransientStartsFromRestWithHalfTheBusOnCres)
     EXPECT_EQ(Form->Sim().Start.I2, 0);
     EXPECT_EQ(Form->Sim().Start.Ih, 0);
     EXPECT_EQ(Form->Sim().Start.Vcres, 200);
-    ASSERT_FALSE(Form->Sim().States.empty());
-    EXPECT_EQ(Form->Sim().States[0]->Vcres0, 200);
-    EXPECT_EQ(Form->Sim().States[0]->Ih0, 0);
+    ASSERT_FALSE(Form->Sim().Shown.Intervals.empty());
+    EXPECT_EQ(Form->Sim().Shown.Intervals[0]->Vcres0, 200);
+    EXPECT_EQ(Form->Sim().Shown.Intervals[0]->Ih0, 0);
     ExpectTimeAxisEndsAt(*Form->PlotWidget(), DefaultPeriod);
     ExpectFittedToData(*Form->PlotWidget());
     EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
@@ -198,7 +198,7 @@ TEST_F(ViewsTest, LossViewIsFittedToItsFourCurves)
     EXPECT_EQ(Plot.YAxes[1]->DataMin, Voltages.first);
     EXPECT_EQ(Plot.YAxes[1]->DataMax, Voltages.second);
     ExpectFittedToData(Plot);
-    EXPECT_FALSE(Form->Sim().States.empty()) << "the last point's period is still reported";
+    EXPECT_FALSE(Form->Sim().Shown.Intervals.empty()) << "the last point's period is still reported";
 
     // Back in the steady view the waveforms are drawn again, those of
     // intervals reused in place included (the search starts from the
@@ -241,13 +241,13 @@ TEST_F(ViewsTest, LossSweepWithOneStepIsTheNoLoadPoint)
 TEST_F(ViewsTest, LossSweepWithoutStepsOnlyReleasesTheIntervals)
 {
     Enter(Form->Field(TInputField::Steps), QStringLiteral("0"));
-    ASSERT_FALSE(Form->Sim().States.empty());
+    ASSERT_FALSE(Form->Sim().Shown.Intervals.empty());
     WindowControl<QLineEdit>(*Form, "EditErr")->setText(QStringLiteral("earlier message"));
     WindowControl<QLineEdit>(*Form, "EditErr")->show();
     Form->ScheduleRecompute(nullptr);  // a pending recompute stays pending
 
     Form->Option(TWindowOption::LossSweepView)->setChecked(true);
-    EXPECT_TRUE(Form->Sim().States.empty());
+    EXPECT_TRUE(Form->Sim().Shown.Intervals.empty());
     ExpectLossCurvesVisible(*Form, false);
     EXPECT_FALSE(WindowControl<QSvgWidget>(*Form, "TimeLegend")->isHidden());
     EXPECT_TRUE(WindowControl<QSvgWidget>(*Form, "LossSweepLegend")->isHidden());

@@ -37,7 +37,7 @@ TEST_F(EngineTest, NextSwitchActionSchedule)
     };
     for (const Case& c : cases) {
         Extended next = -5;
-        EXPECT_EQ(sim.NextSwitchAction(next, c.T0), c.action) << c.name;
+        EXPECT_EQ(NextSwitchAction(sim.Params, next, c.T0, nullptr), c.action) << c.name;
         EXPECT_EQ(next, c.TNext) << c.name;
     }
 }
@@ -46,12 +46,11 @@ TEST_F(EngineTest, NextSwitchActionLogTexts)
 {
     sim.Params.Ton = 3e-6L;
     sim.Params.Toff = 50e-9L;
-    sim.LogEnabled = true;
     Extended next = 0;
-    sim.NextSwitchAction(next, 0);
-    sim.NextSwitchAction(next, 3e-6L);
-    sim.NextSwitchAction(next, 3.05e-6L);
-    sim.NextSwitchAction(next, -1);
+    NextSwitchAction(sim.Params, next, 0, &sim.Log);
+    NextSwitchAction(sim.Params, next, 3e-6L, &sim.Log);
+    NextSwitchAction(sim.Params, next, 3.05e-6L, &sim.Log);
+    NextSwitchAction(sim.Params, next, -1, &sim.Log);
     const std::vector<std::string> expected = {
         "   next switch action: Q1_open    t=3E-6",
         "   next switch action: Q2_close    t=3.05E-6",
@@ -83,8 +82,8 @@ TEST_F(EngineTest, StateNames)
 TEST_F(EngineTest, EnsureStateReusesReplacesAndRefuses)
 {
     ASSERT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, true)));
-    ASSERT_EQ(sim.States.size(), 1u);
-    Interval* const first = sim.States[0].get();
+    ASSERT_EQ(sim.Shown.Intervals.size(), 1u);
+    Interval* const first = sim.Shown.Intervals[0].get();
     EXPECT_NE(dynamic_cast<ConductingRectifierInterval*>(first), nullptr);
     EXPECT_EQ(first->State, Key(smClosed, smOff, true));
     EXPECT_EQ(first->NextState, Key(smClosed, smClosed, false));
@@ -92,28 +91,28 @@ TEST_F(EngineTest, EnsureStateReusesReplacesAndRefuses)
 
     // Same key: the very same object stays.
     EXPECT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, true)));
-    EXPECT_EQ(sim.States[0].get(), first);
+    EXPECT_EQ(sim.Shown.Intervals[0].get(), first);
 
     // Other key: replaced by an object of the class the rectifier flag picks.
     EXPECT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, false)));
-    EXPECT_NE(dynamic_cast<OpenRectifierInterval*>(sim.States[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<OpenRectifierInterval*>(sim.Shown.Intervals[0].get()), nullptr);
 
     // The next position grows the list.
     EXPECT_TRUE(sim.EnsureState(1, Key(smOff, smOff, true)));
-    EXPECT_EQ(sim.States.size(), 2u);
+    EXPECT_EQ(sim.Shown.Intervals.size(), 2u);
 
     // Both switches on: refused, the old object is gone, the entry stays empty.
     EXPECT_FALSE(sim.EnsureState(1, Key(smClosed, smClosed, false)));
-    EXPECT_EQ(sim.States.size(), 2u);
-    EXPECT_EQ(sim.States[1], nullptr);
+    EXPECT_EQ(sim.Shown.Intervals.size(), 2u);
+    EXPECT_EQ(sim.Shown.Intervals[1], nullptr);
     EXPECT_FALSE(sim.EnsureState(2, Key(smDiode, smClosed, true)));
-    EXPECT_EQ(sim.States.size(), 3u);
-    EXPECT_EQ(sim.States[2], nullptr);
+    EXPECT_EQ(sim.Shown.Intervals.size(), 3u);
+    EXPECT_EQ(sim.Shown.Intervals[2], nullptr);
 
     sim.LogEnabled = true;
     sim.AddLog("line");
     sim.ClearStates();
-    EXPECT_TRUE(sim.States.empty());
+    EXPECT_TRUE(sim.Shown.Intervals.empty());
     EXPECT_TRUE(sim.Log.empty());
 }
 
@@ -124,39 +123,51 @@ TEST_F(EngineTest, SwitchingStresses)
     sim.Start.I2 = 0.2L;
 
     // The first interval of a run is a turn-on of Q1 at v_mid = Vin.
-    OpenRectifierInterval first(sim, Key(smClosed, smOff, false));
-    first.Calculate(nullptr);
-    EXPECT_EQ(sim.VOnMax, 0);
-    EXPECT_EQ(sim.IOnMax, std::fabs(-0.7L + 0.2L));
-    EXPECT_EQ(sim.IOffMax, 0);
+    OpenRectifierInterval first(Key(smClosed, smOff, false));
+    first.Calculate(nullptr, RunOf(sim));
+    EXPECT_TRUE(first.TurnsOn);
+    EXPECT_FALSE(first.TurnsOff);
+    EXPECT_EQ(first.TurnOnVoltage, 0);
+    EXPECT_EQ(first.SwitchCurrent, std::fabs(-0.7L + 0.2L));
 
     // Q1 closed -> both off: a turn-off at the current taken over.
-    const auto fromQ1 = std::make_unique<TStub>(sim, Key(smClosed, smOff, false), 0, Key(smOff, smOff, false));
+    const auto fromQ1 = std::make_unique<TStub>(Key(smClosed, smOff, false), 0, Key(smOff, smOff, false));
     fromQ1->TEnd = 3e-6L;
     fromQ1->ih = 0.9L;
-    OpenRectifierInterval off(sim, Key(smOff, smOff, false));
-    off.Calculate(fromQ1.get());
-    EXPECT_EQ(sim.IOffMax, 0.9L);
+    OpenRectifierInterval off(Key(smOff, smOff, false));
+    off.Calculate(fromQ1.get(), RunOf(sim));
+    EXPECT_FALSE(off.TurnsOn);
+    EXPECT_TRUE(off.TurnsOff);
+    EXPECT_EQ(off.SwitchCurrent, 0.9L);
 
     // Both off with v_mid = 100 V -> Q2 closed: a turn-on at 100 V, measured
     // before Q2 clamps the midpoint.
-    const auto floating = EndValues(sim, 3.05e-6L, 0.6L, 0, 150, 100, 1);
-    OpenRectifierInterval q2(sim, Key(smOff, smClosed, false));
-    q2.Calculate(floating.get());
-    EXPECT_EQ(sim.VOnMax, 100);
-    EXPECT_EQ(sim.IOnMax, 0.6L);
+    const auto floating = EndValues(3.05e-6L, 0.6L, 0, 150, 100, 1);
+    OpenRectifierInterval q2(Key(smOff, smClosed, false));
+    q2.Calculate(floating.get(), RunOf(sim));
+    EXPECT_TRUE(q2.TurnsOn);
+    EXPECT_EQ(q2.TurnOnVoltage, 100);
+    EXPECT_EQ(q2.SwitchCurrent, 0.6L);
     EXPECT_EQ(q2.Vq2_0, 0);
 
-    // Smaller values leave the maxima.
-    const auto smaller = EndValues(sim, 3.05e-6L, 0.1L, 0, 150, 20, 1);
-    OpenRectifierInterval again(sim, Key(smOff, smClosed, false));
-    again.Calculate(smaller.get());
-    EXPECT_EQ(sim.VOnMax, 100);
-    EXPECT_EQ(sim.IOnMax, 0.6L);
-
-    // A run starts the maxima from zero.
+    // A run's maxima are the largest of its intervals' stresses, from zero.
     ASSERT_TRUE(sim.RunPeriod());
-    EXPECT_LT(sim.IOffMax, 0.9L);
+    Extended vOn = 0, iOn = 0, iOff = 0;
+    int turnOns = 0;
+    for (const auto& i : sim.Shown.Intervals) {
+        if (i->TurnsOn) {
+            ++turnOns;
+            vOn = std::max(vOn, i->TurnOnVoltage);
+            iOn = std::max(iOn, i->SwitchCurrent);
+        }
+        if (i->TurnsOff)
+            iOff = std::max(iOff, i->SwitchCurrent);
+    }
+    EXPECT_GE(turnOns, 2);
+    EXPECT_EQ(sim.Shown.VOnMax, vOn);
+    EXPECT_EQ(sim.Shown.IOnMax, iOn);
+    EXPECT_EQ(sim.Shown.IOffMax, iOff);
+    EXPECT_LT(sim.Shown.IOffMax, 0.9L);
 }
 
 struct BadParam {
@@ -165,46 +176,55 @@ struct BadParam {
     Extended value;
 };
 
-TEST_F(EngineTest, InvalidParameterResetsTheSet)
+// A set the circuit cannot run is refused with the field's name, not
+// replaced by defaults: no interval, no figures, the set left as it was.
+TEST_F(EngineTest, InvalidParameterIsRefusedWithItsName)
 {
     const Extended inf = std::numeric_limits<Extended>::infinity();
     const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
-    const BadParam cases[] = {
-        {"Vin marker", &sim.Params.Vin, NaNValue()},     {"Vin negative", &sim.Params.Vin, -1},
-        {"Vin NaN", &sim.Params.Vin, nan},               {"Vin inf", &sim.Params.Vin, inf},
-        {"Vout negative", &sim.Params.Vout, -0.5L},      {"Vout marker", &sim.Params.Vout, NaNValue()},
-        {"Vout inf", &sim.Params.Vout, inf},             {"VcresStart marker", &sim.Start.Vcres, NaNValue()},
-        {"VcresStart -inf", &sim.Start.Vcres, -inf}, {"IhStart marker", &sim.Start.Ih, NaNValue()},
-        {"IhStart NaN", &sim.Start.Ih, -nan},      {"Cq1 NaN", &sim.Params.Cq1, nan},
-        {"Cq2 negative", &sim.Params.Cq2, -40e-12L},     {"Cres marker", &sim.Params.Cres, NaNValue()},
-        {"Ls1 inf", &sim.Params.Ls1, inf},               {"Ls2 zero", &sim.Params.Ls2, 0},
-        {"Lh NaN", &sim.Params.Lh, nan},                 {"R2 NaN", &sim.Params.R2, nan},
-        {"R2 negative", &sim.Params.R2, -2},             {"Ton zero", &sim.Params.Ton, 0},
-        {"Toff negative", &sim.Params.Toff, -50e-9L},    {"Toff marker", &sim.Params.Toff, NaNValue()},
+    struct NamedBadParam {
+        BadParam param;
+        const char* field;
     };
-    for (const BadParam& c : cases) {
-        SCOPED_TRACE(c.name);
+    const NamedBadParam cases[] = {
+        {{"Vin marker", &sim.Params.Vin, NaNValue()}, "Vin: "},     {{"Vin negative", &sim.Params.Vin, -1}, "Vin: "},
+        {{"Vin NaN", &sim.Params.Vin, nan}, "Vin: "},               {{"Vin inf", &sim.Params.Vin, inf}, "Vin: "},
+        {{"Vout negative", &sim.Params.Vout, -0.5L}, "Vout: "},     {{"Vout marker", &sim.Params.Vout, NaNValue()}, "Vout: "},
+        {{"Vout inf", &sim.Params.Vout, inf}, "Vout: "},            {{"VcresStart marker", &sim.Start.Vcres, NaNValue()}, "start v_Cres: "},
+        {{"VcresStart -inf", &sim.Start.Vcres, -inf}, "start v_Cres: "}, {{"IhStart marker", &sim.Start.Ih, NaNValue()}, "start i_h: "},
+        {{"IhStart NaN", &sim.Start.Ih, -nan}, "start i_h: "},      {{"Cq1 NaN", &sim.Params.Cq1, nan}, "Cq1: "},
+        {{"Cq2 negative", &sim.Params.Cq2, -40e-12L}, "Cq2: "},     {{"Cres marker", &sim.Params.Cres, NaNValue()}, "Cres: "},
+        {{"Ls1 inf", &sim.Params.Ls1, inf}, "Ls1: "},               {{"Ls2 zero", &sim.Params.Ls2, 0}, "Ls2: "},
+        {{"Lh NaN", &sim.Params.Lh, nan}, "Lh: "},                  {{"R2 NaN", &sim.Params.R2, nan}, "R2: "},
+        {{"R2 negative", &sim.Params.R2, -2}, "R2: "},              {{"Ton zero", &sim.Params.Ton, 0}, "Ton: "},
+        {{"Toff negative", &sim.Params.Toff, -50e-9L}, "Toff: "},   {{"Toff marker", &sim.Params.Toff, NaNValue()}, "Toff: "},
+    };
+    for (const NamedBadParam& c : cases) {
+        SCOPED_TRACE(c.param.name);
         sim.ClearStates();
         SetDefaultPoint(sim, 180);
+        ASSERT_TRUE(sim.RunPeriod());  // a period on show before
         sim.Params.Ratio = 10;
-        sim.LogEnabled = true;
-        *c.param = c.value;
+        *c.param.param = c.param.value;
+        const CircuitParameters asked = sim.Params;
         const bool ok = sim.RunPeriod();
 
-        EXPECT_TRUE(ok);
+        EXPECT_FALSE(ok);
         EXPECT_TRUE(sim.ParamsInvalid);
-        EXPECT_EQ(std::count(sim.Log.begin(), sim.Log.end(), "initial values"), 1);
-        EXPECT_EQ(sim.Params.Vin, 0);
-        EXPECT_EQ(sim.Params.Vout, 0);
-        EXPECT_EQ(sim.Start.Vcres, 0);
-        for (const Extended v : {sim.Params.Cq1, sim.Params.Cq2, sim.Params.Cres, sim.Params.Ls1, sim.Params.Lh, sim.Params.Ls2, sim.Params.R2})
-            EXPECT_EQ(v, 1.0L);
-        EXPECT_EQ(sim.Params.Ton, 0.1L);
-        EXPECT_EQ(sim.Params.Toff, 0.1L);
+        EXPECT_TRUE(sim.Shown.Refused);
+        EXPECT_EQ(sim.ErrorText.rfind(c.field, 0), 0u) << sim.ErrorText;
+        EXPECT_TRUE(sim.Shown.Intervals.empty());
+        EXPECT_EQ(sim.Shown.QOut, 0);
+        EXPECT_EQ(sim.Shown.VOnMax, 0);
+        // The set is the caller's: nothing in it was replaced.
+        const auto same = [](Extended a, Extended b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        const CircuitParameters& now = sim.Params;
+        for (const auto field : {&CircuitParameters::Vin, &CircuitParameters::Vout, &CircuitParameters::Cq1,
+                                 &CircuitParameters::Cq2, &CircuitParameters::Cres, &CircuitParameters::Ls1,
+                                 &CircuitParameters::Lh, &CircuitParameters::Ls2, &CircuitParameters::R2,
+                                 &CircuitParameters::Ton, &CircuitParameters::Toff, &CircuitParameters::Ratio})
+            EXPECT_TRUE(same(now.*field, asked.*field));
         EXPECT_EQ(sim.Params.Ratio, 10);
-        // The run went on with the defaults, up to their period end of 0.4 s.
-        ASSERT_FALSE(sim.States.empty());
-        EXPECT_EQ(sim.States.back()->TEnd, 0.1L + 0.1L + 0.1L + 0.1L);
     }
 }
 
@@ -235,7 +255,7 @@ void Script(Simulation& sim, const std::vector<std::pair<Extended, TSwitchState>
 {
     TSwitchState key = firstKey;
     for (const auto& [length, next] : chain) {
-        sim.States.push_back(std::make_unique<TStub>(sim, key, length, next));
+        sim.Shown.Intervals.push_back(std::make_unique<TStub>(key, length, next));
         key = next;
     }
 }
@@ -246,7 +266,7 @@ TEST_F(EngineTest, RunWithoutFollowerEndsWithText)
 {
     SetDefaultPoint(sim, 1000);
     Script(sim, {{4e-6L, Key(smDiode, smOff, false)}}, Key(smClosed, smOff, false));
-    auto& stub = static_cast<TStub&>(*sim.States[0]);
+    auto& stub = static_cast<TStub&>(*sim.Shown.Intervals[0]);
     stub.ih = -0.5L;
     stub.vcres = 500;
     stub.vmid = sim.Params.Vin;
@@ -256,8 +276,8 @@ TEST_F(EngineTest, RunWithoutFollowerEndsWithText)
     const Extended vcBefore = sim.Start.Vcres;
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText, "A state (Qd1, @Vcres_0 = 500) has no follower (nextState = none)");
-    ASSERT_EQ(sim.States.size(), 2u);  // ends with the interval that had none
-    EXPECT_NE(dynamic_cast<OpenRectifierInterval*>(sim.States[1].get()), nullptr);
+    ASSERT_EQ(sim.Shown.Intervals.size(), 2u);  // ends with the interval that had none
+    EXPECT_NE(dynamic_cast<OpenRectifierInterval*>(sim.Shown.Intervals[1].get()), nullptr);
 
     // The search stops at the failed run and keeps the start values.
     const int before = CountPeriods(sim);
@@ -299,13 +319,13 @@ TEST_F(EngineTest, ZeroDurationLoopCounting)
 
         EXPECT_EQ(sim.RunPeriod(), !c.fails);
         EXPECT_EQ(sim.ErrorText, c.fails ? "Zero Duration Loop detected!" : "");
-        EXPECT_EQ(sim.States.size(), c.kept);
+        EXPECT_EQ(sim.Shown.Intervals.size(), c.kept);
     }
 }
 
 // The limit of intervals per run: four per half cycle of the tank's fastest
 // oscillation over the period, at least 101 intervals, at most 1001.
-TEST_F(EngineTest, TooManyStatesKeepsTheRunSuccessful)
+TEST_F(EngineTest, TooManyStatesEndsTheRunWithItsError)
 {
     struct Case {
         const char* name;
@@ -330,10 +350,11 @@ TEST_F(EngineTest, TooManyStatesKeepsTheRunSuccessful)
         sim.Params.Toff = c.Toff;
         const TSwitchState q1 = Key(smClosed, smOff, false);
         Script(sim, std::vector<std::pair<Extended, TSwitchState>>(c.kept + 20, {1e-9L, q1}), q1);
-        EXPECT_TRUE(sim.RunPeriod());
+        EXPECT_FALSE(sim.RunPeriod());
+        EXPECT_TRUE(sim.Shown.CutAtLimit);
         EXPECT_EQ(sim.ErrorText, "Too many states!");
-        EXPECT_EQ(sim.States.size(), c.kept);
-        EXPECT_LT(sim.States.back()->TEnd, 2 * (sim.Params.Ton + sim.Params.Toff));
+        EXPECT_EQ(sim.Shown.Intervals.size(), c.kept);
+        EXPECT_LT(sim.Shown.Intervals.back()->TEnd, 2 * (sim.Params.Ton + sim.Params.Toff));
     }
 }
 
@@ -367,14 +388,14 @@ TEST_F(EngineTest, IntervalBudgetBoundsOnlyLongPeriods)
             EXPECT_FALSE(ran);
             EXPECT_EQ(sim.ErrorText, "Interval budget spent!");
             EXPECT_EQ(sim.IntervalBudget, 0);
-            EXPECT_EQ(sim.States.size(), 100u + static_cast<std::size_t>(c.budget));
+            EXPECT_EQ(sim.Shown.Intervals.size(), 100u + static_cast<std::size_t>(c.budget));
             continue;
         }
         EXPECT_TRUE(ran);
         EXPECT_EQ(sim.ErrorText, "");
-        EXPECT_GT(sim.States.size(), c.scripted);
-        EXPECT_EQ(sim.States.back()->TEnd, PeriodOfDefaultPoint());
-        const long beyond = std::max(0L, static_cast<long>(sim.States.size()) - 100);
+        EXPECT_GT(sim.Shown.Intervals.size(), c.scripted);
+        EXPECT_EQ(sim.Shown.Intervals.back()->TEnd, PeriodOfDefaultPoint());
+        const long beyond = std::max(0L, static_cast<long>(sim.Shown.Intervals.size()) - 100);
         EXPECT_EQ(sim.IntervalBudget, c.budget < 0 ? c.budget : c.budget - beyond);
         if (c.budget > 0) {
             EXPECT_GT(beyond, 0);
@@ -397,10 +418,10 @@ TEST_F(EngineTest, FixedVoltageModeRunsThirtyOnePeriods)
 
     // Each period starts where the previous one ended, lowered by the mean
     // magnetising current.
-    const Interval& last = *sim.States.back();
+    const Interval& last = *sim.Shown.Intervals.back();
     EXPECT_EQ(sim.Start.I2, last.I2(last.Duration()));
     EXPECT_EQ(sim.Start.Vcres, last.VCres(last.Duration()));
-    EXPECT_EQ(sim.Start.Ih, last.Ih(last.Duration()) - sim.QRes / ((sim.Params.Toff + sim.Params.Ton) * 2.0L));
+    EXPECT_EQ(sim.Start.Ih, last.Ih(last.Duration()) - sim.Shown.QRes / ((sim.Params.Toff + sim.Params.Ton) * 2.0L));
 }
 
 TEST_F(EngineTest, ChargeTargetWithFixedVoltageIsNotImplemented)

@@ -40,6 +40,12 @@ protected:
     Simulation sim;
 };
 
+// What a run of sim would hand an interval it calculates, logging into log.
+inline TIntervalRun RunOf(const Simulation& sim, std::vector<std::string>* log = nullptr)
+{
+    return {sim.Params, sim.Start, log};
+}
+
 // The demo operating point (primary-referred), with the window's start values.
 inline void SetDefaultPoint(Simulation& sim, Extended Vout)
 {
@@ -89,14 +95,12 @@ inline ::testing::AssertionResult MatchesQuoted(Extended actual, const char* quo
 // end values.
 class TStub : public Interval {
 public:
-    TStub(Simulation& sim, TSwitchState Key, Extended Length, TSwitchState Next)
-        : Interval(sim, Key), length(Length), next(Next)
-    {
-    }
+    TStub(TSwitchState Key, Extended Length, TSwitchState Next) : Interval(Key), length(Length), next(Next) {}
 
-    void Calculate(const Interval* Prev) override
+    void Calculate(const Interval* Prev, const TIntervalRun& Run) override
     {
-        Interval::Calculate(Prev);
+        Interval::Calculate(Prev, Run);
+        Log = nullptr;
         TEnd = TStart + length;
         NextState = next;
     }
@@ -116,10 +120,10 @@ public:
 };
 
 // A predecessor ending at absolute time End with the given end values.
-inline std::unique_ptr<TStub> EndValues(Simulation& sim, Extended End, Extended ih, Extended i2, Extended vcres,
+inline std::unique_ptr<TStub> EndValues(Extended End, Extended ih, Extended i2, Extended vcres,
                                         Extended vmid, Extended vlh)
 {
-    auto prev = std::make_unique<TStub>(sim, Key(smOff, smOff, false), 0, Key(smOff, smOff, false));
+    auto prev = std::make_unique<TStub>(Key(smOff, smOff, false), 0, Key(smOff, smOff, false));
     prev->TStart = 0;
     prev->TEnd = End;
     prev->ih = ih;

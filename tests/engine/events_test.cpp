@@ -62,8 +62,8 @@ void SteadyState(Simulation& sim, const Point& p)
 // (the first one ending at or after it).
 reference::Sample EngineAt(Simulation& sim, double t)
 {
-    const Interval* in = sim.States.back().get();
-    for (const auto& s : sim.States) {
+    const Interval* in = sim.Shown.Intervals.back().get();
+    for (const auto& s : sim.Shown.Intervals) {
         if (s->TEnd >= t) {
             in = s.get();
             break;
@@ -97,9 +97,9 @@ Deviation CompareOnePeriod(Simulation& sim)
     const bool ok = sim.RunPeriod();
     EXPECT_TRUE(ok) << sim.ErrorText;
     EXPECT_TRUE(sim.ErrorText.empty()) << sim.ErrorText;
-    const double covered = static_cast<double>(sim.States.back()->TEnd);
+    const double covered = static_cast<double>(sim.Shown.Intervals.back()->TEnd);
     Deviation dev;
-    dev.qEngine = static_cast<double>(sim.QOut);
+    dev.qEngine = static_cast<double>(sim.Shown.QOut);
 
     const reference::Circuit c{static_cast<double>(sim.Params.Vin), static_cast<double>(sim.Params.Vout),
                                static_cast<double>(sim.Params.Cq1 + sim.Params.Cq2), static_cast<double>(sim.Params.Cres),
@@ -131,7 +131,7 @@ Deviation CompareOnePeriod(Simulation& sim)
     dev.qReference = circuit.End().qOut;
 
     std::vector<double> changes = circuit.Events();
-    for (const auto& s : sim.States)
+    for (const auto& s : sim.Shown.Intervals)
         changes.push_back(static_cast<double>(s->TEnd));
     const double guard = 1e-6 * T;
 
@@ -256,7 +256,7 @@ std::string BrokenLaw(Simulation& sim)
     constexpr Extended kLaw = 1e-9L;
     constexpr int kSamples = 64;
     Extended iScale = 0, vScale = sim.Params.Vin + sim.Params.Vout;
-    for (const auto& s : sim.States) {
+    for (const auto& s : sim.Shown.Intervals) {
         for (int k = 0; k <= kSamples; ++k) {
             const Extended t = s->Duration() * k / kSamples;
             iScale = std::max({iScale, std::fabs(s->I1(t)), std::fabs(s->Ih(t)), std::fabs(s->I2(t))});
@@ -268,8 +268,8 @@ std::string BrokenLaw(Simulation& sim)
         return Simulation::StateName(s.State) + " at " +
                FloatToString(s.TStart + t) + ": ";
     };
-    for (std::size_t j = 0; j < sim.States.size(); ++j) {
-        const Interval& s = *sim.States[j];
+    for (std::size_t j = 0; j < sim.Shown.Intervals.size(); ++j) {
+        const Interval& s = *sim.Shown.Intervals[j];
         // A zero-length interval is an event due at its start: no waveform.
         for (int k = 0; k <= kSamples && s.Duration() > 0; ++k) {
             const Extended t = s.Duration() * k / kSamples;
@@ -287,9 +287,9 @@ std::string BrokenLaw(Simulation& sim)
             if ((s.State.Q1 == smDiode && s.I1(t) > iTol) || (s.State.Q2 == smDiode && s.I1(t) < -iTol))
                 return where(s, t) + "body diode current reversed, " + FloatToString(s.I1(t));
         }
-        if (j + 1 == sim.States.size())
+        if (j + 1 == sim.Shown.Intervals.size())
             break;
-        const Interval& n = *sim.States[j + 1];
+        const Interval& n = *sim.Shown.Intervals[j + 1];
         const Extended d = s.Duration();
         if (std::fabs(s.VCres(d) - n.VCres(0)) > vTol || std::fabs(s.Ih(d) - n.Ih(0)) > iTol ||
             std::fabs(s.I2(d) - n.I2(0)) > iTol)
@@ -306,7 +306,7 @@ std::string BrokenLaw(Simulation& sim)
 std::string FormsUsed(const Simulation& sim)
 {
     bool used[3] = {false, false, false};
-    for (const auto& s : sim.States) {
+    for (const auto& s : sim.Shown.Intervals) {
         if (const auto* d = dynamic_cast<const ConductingRectifierInterval*>(s.get()))
             used[static_cast<int>(d->Form)] = true;
     }
@@ -428,7 +428,7 @@ TEST_F(EngineTest, OrbitsOfDampedIdealAndLongPeriodsAgreeWithTheReference)
             }
         } else {
             ASSERT_TRUE(TPeriodicSolve::SolveAtVout(sim, c.point.Vout)) << sim.ErrorText;
-            EXPECT_NEAR(static_cast<double>(sim.QOut) / T, c.expected, c.tolerance);
+            EXPECT_NEAR(static_cast<double>(sim.Shown.QOut) / T, c.expected, c.tolerance);
         }
         const Deviation dev = CompareOnePeriod(sim);
         EXPECT_LT(dev.worst, 1e-6) << "worst " << dev.which;

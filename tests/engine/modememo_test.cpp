@@ -87,8 +87,8 @@ TEST(ModeMemo, StaysCorrectWhenItOverflowsItsBound)
 template <class TKind>
 std::vector<Extended> FreshSample(Simulation& sim, TSwitchState key, Extended t)
 {
-    TKind fresh(sim, key);
-    fresh.Calculate(nullptr);
+    TKind fresh(key);
+    fresh.Calculate(nullptr, RunOf(sim));
     return {fresh.I1(t), fresh.Ih(t), fresh.I2(t), fresh.VLh(t), fresh.VMid(t), fresh.VCres(t),
             fresh.ISec(t)};
 }
@@ -99,10 +99,9 @@ std::vector<Extended> FreshSample(Simulation& sim, TSwitchState key, Extended t)
 template <class TKind>
 void ExpectPlotReadsAreComputedValues(Simulation& sim, TSwitchState key)
 {
-    sim.QRes = sim.QOut = 0;
-    TKind interval(sim, key);
-    interval.Calculate(nullptr);
-    ASSERT_TRUE(sim.CalcFailure.empty());
+    TKind interval(key);
+    interval.Calculate(nullptr, RunOf(sim));
+    ASSERT_TRUE(interval.Failure.empty());
     const Extended d = interval.Duration();
     ASSERT_GT(d, 0);
 
@@ -139,7 +138,7 @@ void ExpectPlotReadsAreComputedValues(Simulation& sim, TSwitchState key)
 
     // A recalculation with other parameters forgets every remembered value.
     sim.Params.Ls1 = 7e-6L;
-    interval.Calculate(nullptr);
+    interval.Calculate(nullptr, RunOf(sim));
     for (std::size_t j = 0; j < instants.size(); j += 10) {
         const std::vector<Extended> now = FreshSample<TKind>(sim, key, instants[j]);
         for (std::size_t w = 0; w < std::size(waveforms); ++w)

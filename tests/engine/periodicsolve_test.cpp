@@ -27,7 +27,7 @@ struct TFigures {
 
 TFigures EngineFigures(Simulation& sim)
 {
-    return {sim.RunStart.Vcres, sim.RunStart.Ih, sim.RunStart.I2, sim.VOnMax, sim.IOnMax, sim.IOffMax, sim.QOut};
+    return {sim.Shown.Start.Vcres, sim.Shown.Start.Ih, sim.Shown.Start.I2, sim.Shown.VOnMax, sim.Shown.IOnMax, sim.Shown.IOffMax, sim.Shown.QOut};
 }
 
 // Plain repetition of the period map at the engine's Vout from (190 V, 0, 0).
@@ -40,12 +40,12 @@ TFigures ReferenceFixedPoint(Simulation& sim)
     for (int period = 0; period < kReferenceMaxPeriods; ++period) {
         const Extended v0 = sim.Start.Vcres, ih0 = sim.Start.Ih, i20 = sim.Start.I2;
         EXPECT_TRUE(sim.RunPeriod());
-        const Interval& last = *sim.States.back();
+        const Interval& last = *sim.Shown.Intervals.back();
         const Extended d = last.Duration();
         sim.Start.Vcres = last.VCres(d);
         sim.Start.Ih = last.Ih(d);
         sim.Start.I2 = last.I2(d);
-        const Extended currentScale = std::max({std::fabs(ih0), std::fabs(i20), sim.IOnMax});
+        const Extended currentScale = std::max({std::fabs(ih0), std::fabs(i20), sim.Shown.IOnMax});
         const Extended change = std::max({std::fabs(sim.Start.Vcres - v0) / sim.Params.Vin,
                                           std::fabs(sim.Start.Ih - ih0) / currentScale,
                                           std::fabs(sim.Start.I2 - i20) / currentScale});
@@ -107,7 +107,7 @@ TEST_F(PeriodicSolveTest, OrbitAtGivenOutputCurrentCarriesThatCurrent)
         sim.Params.R2 = c.R2;
         const Extended QTarget = PeriodOfDefaultPoint() * c.Iout;
         ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, QTarget)) << sim.ErrorText;
-        EXPECT_NEAR(sim.QOut, QTarget, 1e-12L * QTarget);
+        EXPECT_NEAR(sim.Shown.QOut, QTarget, 1e-12L * QTarget);
         const TFigures solved = EngineFigures(sim);
         const TFigures reference = ReferenceFixedPoint(sim);  // at the Vout found
         EXPECT_NEAR(reference.QOut, QTarget, kAgreement * QTarget);
@@ -156,8 +156,8 @@ TEST_F(PeriodicSolveTest, SameInputsGiveTheSameBitsWhateverRanBefore)
             const bool found = c.Vout > 0 ? TPeriodicSolve::SolveAtVout(s, c.Vout)
                                           : TPeriodicSolve::SolveAtCharge(s, PeriodOfDefaultPoint() * c.Iout);
             EXPECT_TRUE(found) << s.ErrorText;
-            return std::array<Extended, 9>{s.Params.Vout, s.RunStart.Vcres, s.RunStart.Ih, s.RunStart.I2,
-                                           s.VOnMax,      s.IOnMax,         s.IOffMax,     s.QOut,
+            return std::array<Extended, 9>{s.Params.Vout, s.Shown.Start.Vcres, s.Shown.Start.Ih, s.Shown.Start.I2,
+                                           s.Shown.VOnMax,      s.Shown.IOnMax,         s.Shown.IOffMax,     s.Shown.QOut,
                                            s.OrbitContraction};
         };
         const auto fresh = solve(sim);
@@ -186,7 +186,7 @@ TEST_F(PeriodicSolveTest, GivesTheUndampedOrbitOfABlockedRectifier)
     sim.Params.Ton = 9e-6L;
     const Extended blocking = 10 * sim.Params.Vin;
     ASSERT_TRUE(TPeriodicSolve::SolveAtVout(sim, blocking)) << sim.ErrorText;
-    EXPECT_EQ(sim.QOut, 0);
+    EXPECT_EQ(sim.Shown.QOut, 0);
     EXPECT_NEAR(static_cast<double>(sim.OrbitContraction), 1, 1e-6);
 }
 

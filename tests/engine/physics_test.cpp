@@ -122,12 +122,12 @@ const TSwitchMode kSwitchStates[][2] = {
 TEST_F(EngineTest, OpenIntervalSatisfiesCircuitEquations)
 {
     SetDefaultPoint(sim, 1000);
-    const auto prev = EndValues(sim, 1e-6L, 0.3L, 0, 150, 200, 1);
+    const auto prev = EndValues(1e-6L, 0.3L, 0, 150, 200, 1);
     for (const auto& q : kSwitchStates) {
         const TSwitchState key = Key(q[0], q[1], false);
         SCOPED_TRACE(sim.StateName(key));
-        OpenRectifierInterval o(sim, key);
-        o.Calculate(prev.get());
+        OpenRectifierInterval o(key);
+        o.Calculate(prev.get(), RunOf(sim));
         CheckStartsWhereItTookOver(o, 0.3L, 0, 150);
         if (Floating(o)) {
             EXPECT_EQ(o.VMid(0), 200);
@@ -142,13 +142,13 @@ TEST_F(EngineTest, ConductingIntervalSatisfiesCircuitEquations)
     for (const bool positive : {true, false}) {
         // An open predecessor hands over the polarity by the sign of v_Lh.
         const Extended i2 = positive ? 0.8L : -0.8L;
-        const auto prev = EndValues(sim, 1e-6L, 0.3L, i2, 150, 200, positive ? 1 : -1);
+        const auto prev = EndValues(1e-6L, 0.3L, i2, 150, 200, positive ? 1 : -1);
         for (const auto& q : kSwitchStates) {
             const TSwitchState key = Key(q[0], q[1], true);
             SCOPED_TRACE(sim.StateName(key) + (positive ? " +Vout" : " -Vout"));
-            ConductingRectifierInterval d(sim, key);
-            d.Calculate(prev.get());
-            ASSERT_TRUE(sim.CalcFailure.empty());
+            ConductingRectifierInterval d(key);
+            d.Calculate(prev.get(), RunOf(sim));
+            ASSERT_TRUE(d.Failure.empty());
             EXPECT_EQ(d.RectPositive, positive);
             CheckStartsWhereItTookOver(d, 0.3L, i2, 150);
             if (Floating(d)) {
@@ -163,19 +163,19 @@ TEST_F(EngineTest, ConductingIntervalSatisfiesCircuitEquations)
 TEST_F(EngineTest, ConductingPolarityFollowsConductingPredecessor)
 {
     SetDefaultPoint(sim, 180);
-    const auto open = EndValues(sim, 1e-6L, 0.3L, -0.8L, 150, 200, -1);
-    ConductingRectifierInterval first(sim, Key(smOff, smClosed, true));
-    first.Calculate(open.get());
+    const auto open = EndValues(1e-6L, 0.3L, -0.8L, 150, 200, -1);
+    ConductingRectifierInterval first(Key(smOff, smClosed, true));
+    first.Calculate(open.get(), RunOf(sim));
     ASSERT_FALSE(first.RectPositive);
-    ConductingRectifierInterval second(sim, Key(smOff, smOff, true));
-    second.Calculate(&first);
+    ConductingRectifierInterval second(Key(smOff, smOff, true));
+    second.Calculate(&first, RunOf(sim));
     EXPECT_FALSE(second.RectPositive);
     CheckConductingCircuit(sim, second);
 
     // An open predecessor whose v_Lh ends at exactly 0 counts as positive.
-    const auto flat = EndValues(sim, 1e-6L, 0.3L, 0, 150, 200, 0);
-    ConductingRectifierInterval third(sim, Key(smOff, smOff, true));
-    third.Calculate(flat.get());
+    const auto flat = EndValues(1e-6L, 0.3L, 0, 150, 200, 0);
+    ConductingRectifierInterval third(Key(smOff, smOff, true));
+    third.Calculate(flat.get(), RunOf(sim));
     EXPECT_TRUE(third.RectPositive);
 }
 
@@ -187,15 +187,15 @@ TEST_F(EngineTest, NegativeStartCurrentKeepsTheRectifierConductingNegatively)
     SetDefaultPoint(sim, 180);
     sim.Start.I2 = -0.7L;
     ASSERT_TRUE(sim.RunPeriod());
-    const Interval& first = *sim.States[0];
+    const Interval& first = *sim.Shown.Intervals[0];
     EXPECT_TRUE(first.State.Rectifier);
     EXPECT_FALSE(first.RectPositive);
     EXPECT_GT(first.Duration(), 0);
     EXPECT_EQ(first.I2_0, -0.7L);
     // The current decays through zero and only then hands over to the open
     // rectifier: continuity at the hand-over.
-    ASSERT_GT(sim.States.size(), 1u);
-    EXPECT_NEAR(static_cast<double>(sim.States[1]->I2_0), 0.0, 1e-9);
+    ASSERT_GT(sim.Shown.Intervals.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(sim.Shown.Intervals[1]->I2_0), 0.0, 1e-9);
     CheckConductingCircuit(sim, dynamic_cast<const ConductingRectifierInterval&>(first));
 
     // Positive and zero start currents keep the positive polarity.
@@ -204,7 +204,7 @@ TEST_F(EngineTest, NegativeStartCurrentKeepsTheRectifierConductingNegatively)
         SetDefaultPoint(sim, 180);
         sim.Start.I2 = i2;
         ASSERT_TRUE(sim.RunPeriod());
-        EXPECT_TRUE(sim.States[0]->RectPositive) << static_cast<double>(i2);
+        EXPECT_TRUE(sim.Shown.Intervals[0]->RectPositive) << static_cast<double>(i2);
     }
 }
 
@@ -217,13 +217,13 @@ TEST_F(EngineTest, RunIntervalsAreContinuous)
     ASSERT_EQ(sim.ErrorText, std::string());
     sim.Params.Vout = VoutSteady;
     ASSERT_TRUE(sim.RunPeriod());
-    ASSERT_GE(sim.States.size(), 4u);
+    ASSERT_GE(sim.Shown.Intervals.size(), 4u);
 
     bool sawConducting = false;
     bool sawOpen = false;
-    for (std::size_t j = 1; j < sim.States.size(); ++j) {
-        const Interval& prev = *sim.States[j - 1];
-        const Interval& cur = *sim.States[j];
+    for (std::size_t j = 1; j < sim.Shown.Intervals.size(); ++j) {
+        const Interval& prev = *sim.Shown.Intervals[j - 1];
+        const Interval& cur = *sim.Shown.Intervals[j];
         SCOPED_TRACE(sim.StateName(prev.State) + " -> " +
                      sim.StateName(cur.State));
         const Extended d = prev.Duration();
@@ -244,11 +244,11 @@ TEST_F(EngineTest, RunIntervalsAreContinuous)
     }
     EXPECT_TRUE(sawConducting);
     EXPECT_TRUE(sawOpen);
-    const Interval& last = *sim.States.back();
+    const Interval& last = *sim.Shown.Intervals.back();
     EXPECT_EQ(last.TEnd, sim.Params.Toff + sim.Params.Ton + sim.Params.Ton + sim.Params.Toff);
 
     // Every interval of the steady state also satisfies its circuit.
-    for (const auto& s : sim.States) {
+    for (const auto& s : sim.Shown.Intervals) {
         if (auto* d = dynamic_cast<const ConductingRectifierInterval*>(s.get()))
             CheckConductingCircuit(sim, *d);
         else
@@ -266,12 +266,12 @@ TEST_F(EngineTest, SteadyStateIsPeriodicAndDeliversTheCharge)
     ASSERT_EQ(sim.ErrorText, std::string());
     const Extended ih0 = sim.Start.Ih, i20 = sim.Start.I2, vc0 = sim.Start.Vcres;
     ASSERT_TRUE(sim.RunPeriod());
-    EXPECT_NEAR(static_cast<double>(sim.QOut / QTarget), 1.0, 1e-3);
+    EXPECT_NEAR(static_cast<double>(sim.Shown.QOut / QTarget), 1.0, 1e-3);
 
-    const Interval& last = *sim.States.back();
+    const Interval& last = *sim.Shown.Intervals.back();
     const Extended d = last.Duration();
     EXPECT_NEAR(static_cast<double>(last.I2(d)), static_cast<double>(i20), 1e-3);
-    EXPECT_NEAR(static_cast<double>(last.Ih(d) - sim.QRes / PeriodOfDefaultPoint()),
+    EXPECT_NEAR(static_cast<double>(last.Ih(d) - sim.Shown.QRes / PeriodOfDefaultPoint()),
                 static_cast<double>(ih0), 1e-3);
     EXPECT_NEAR(static_cast<double>(last.VCres(d)), static_cast<double>(vc0), 1e-2);
 }

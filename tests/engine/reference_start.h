@@ -32,12 +32,12 @@ struct Start {
 inline Start StartOf(const srccalc::Simulation& Sim)
 {
     Start S;
-    S.At.vCres = static_cast<double>(Sim.RunStart.Vcres);
-    S.At.ih = static_cast<double>(Sim.RunStart.Ih);
-    S.At.i2 = static_cast<double>(Sim.RunStart.I2);
+    S.At.vCres = static_cast<double>(Sim.Shown.Start.Vcres);
+    S.At.ih = static_cast<double>(Sim.Shown.Start.Ih);
+    S.At.i2 = static_cast<double>(Sim.Shown.Start.I2);
     S.At.i1 = S.At.ih + S.At.i2;
     S.Rectifier = S.At.i2 > 0 ? 1 : S.At.i2 < 0 ? -1 : 0;
-    S.CurrentScale = std::max({1e-6, static_cast<double>(Sim.IOnMax), static_cast<double>(Sim.IOffMax),
+    S.CurrentScale = std::max({1e-6, static_cast<double>(Sim.Shown.IOnMax), static_cast<double>(Sim.Shown.IOffMax),
                                std::fabs(S.At.ih), std::fabs(S.At.i2)});
     S.VoltageScale =
         std::max({static_cast<double>(Sim.Params.Vin), static_cast<double>(Sim.Params.Vout), std::fabs(S.At.vCres)});

@@ -34,17 +34,16 @@ bool RunFrom(Simulation& sim, const TPoint& p, bool half, TRunEnd& end)
     sim.Start.I2 = p.I2;
     sim.Params.Vout = p.Vout;
     sim.Params.Ton = p.Ton;
-    sim.HalfPeriod = half;
-    const bool ran = sim.RunPeriod() && sim.ErrorText.empty();
-    sim.HalfPeriod = false;
-    if (!ran)
+    TRunOptions options;
+    options.HalfPeriod = half;
+    if (!RunPeriod(sim.Params, sim.Start, sim.Shown, options))
         return false;
-    const Interval& last = *sim.States.back();
+    const Interval& last = *sim.Shown.Intervals.back();
     const Extended d = last.Duration();
     end.State = {last.VCres(d), last.Ih(d), last.I2(d)};
-    end.Charge = sim.QOut;
+    end.Charge = sim.Shown.QOut;
     end.Chain.clear();
-    for (const auto& s : sim.States)
+    for (const auto& s : sim.Shown.Intervals)
         end.Chain.push_back(s->State);
     return true;
 }
@@ -143,10 +142,10 @@ TEST_F(EngineTest, SensitivitiesAgreeWithCentralDifferencesAtRandomPoints)
             continue;
         TRunSensitivity s;
         std::string reason;
-        ASSERT_TRUE(RunSensitivity(sim, s, reason)) << reason;
+        ASSERT_TRUE(RunSensitivity(sim.Shown, s, reason)) << reason;
 
         // Columns scaled by their input's size, rows by their largest entry.
-        const Extended currentScale = std::max({std::fabs(at.Ih), std::fabs(at.I2), sim.IOnMax, Extended(1)});
+        const Extended currentScale = std::max({std::fabs(at.Ih), std::fabs(at.I2), sim.Shown.IOnMax, Extended(1)});
         const Extended inputScale[] = {sim.Params.Vin, currentScale, currentScale, sim.Params.Vin, at.Ton};
         std::array<std::array<Extended, 5>, 4> analytic{}, difference{}, spread{};
         bool smooth = true;

@@ -28,22 +28,22 @@ TEST_F(EngineTest, OpenRectifierWorkedExampleWithoutLoad)
         {Key(smOff, smClosed, false), "6.05e-6"},
         {Key(smOff, smOff, false), "6.1e-6"},
     };
-    ASSERT_EQ(sim.States.size(), std::size(chain));
+    ASSERT_EQ(sim.Shown.Intervals.size(), std::size(chain));
     for (std::size_t i = 0; i < std::size(chain); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(sim.States[i]->State, chain[i].key);
-        EXPECT_TRUE(MatchesQuoted(sim.States[i]->TEnd, chain[i].tEnd));
-        EXPECT_NE(dynamic_cast<OpenRectifierInterval*>(sim.States[i].get()), nullptr);
+        EXPECT_EQ(sim.Shown.Intervals[i]->State, chain[i].key);
+        EXPECT_TRUE(MatchesQuoted(sim.Shown.Intervals[i]->TEnd, chain[i].tEnd));
+        EXPECT_NE(dynamic_cast<OpenRectifierInterval*>(sim.Shown.Intervals[i].get()), nullptr);
     }
 
-    const auto& first = dynamic_cast<const OpenRectifierInterval&>(*sim.States[0]);
+    const auto& first = dynamic_cast<const OpenRectifierInterval&>(*sim.Shown.Intervals[0]);
     EXPECT_TRUE(MatchesQuoted(first.ISin, "2.263"));
     EXPECT_TRUE(MatchesQuoted(first.Omega, "1.191e5"));
     EXPECT_TRUE(MatchesQuoted(first.Ih(first.Duration()), "0.791"));
-    EXPECT_EQ(sim.States[1]->NextState, Key(smOff, smDiode, false));
+    EXPECT_EQ(sim.Shown.Intervals[1]->NextState, Key(smOff, smDiode, false));
 
     // Last dead time: starts with i = -0.105 A and the midpoint stays below Vin.
-    const Interval& last = *sim.States[4];
+    const Interval& last = *sim.Shown.Intervals[4];
     EXPECT_TRUE(MatchesQuoted(last.Ih(0), "-0.105"));
     EXPECT_LT(last.VMid(last.Duration()), sim.Params.Vin);
     EXPECT_EQ(last.TEnd, sim.Params.Ton + sim.Params.Toff + sim.Params.Ton + sim.Params.Toff);
@@ -53,9 +53,8 @@ TEST_F(EngineTest, OpenRectifierWorkedExampleWithoutLoad)
 TEST_F(EngineTest, OpenRectifierFirstIntervalLogsThreeLines)
 {
     SetDefaultPoint(sim, 1000);
-    sim.LogEnabled = true;
-    OpenRectifierInterval first(sim, Key(smClosed, smOff, false));
-    first.Calculate(nullptr);
+    OpenRectifierInterval first(Key(smClosed, smOff, false));
+    first.Calculate(nullptr, RunOf(sim, &sim.Log));
 
     EXPECT_EQ(first.TEnd, sim.Params.Ton);
     EXPECT_EQ(first.NextState, Key(smOff, smOff, false));
@@ -70,12 +69,12 @@ TEST_F(EngineTest, OpenRectifierFirstIntervalLogsThreeLines)
 TEST_F(EngineTest, OpenRectifierValuesAtStart)
 {
     SetDefaultPoint(sim, 1000);
-    const auto prev = EndValues(sim, 1e-6L, 0.4L, 0, 120, 250, 1);
+    const auto prev = EndValues(1e-6L, 0.4L, 0, 120, 250, 1);
     for (const TSwitchState key : {Key(smClosed, smOff, false), Key(smOff, smClosed, false),
                                    Key(smOff, smOff, false)}) {
         SCOPED_TRACE(sim.StateName(key));
-        OpenRectifierInterval o(sim, key);
-        o.Calculate(prev.get());
+        OpenRectifierInterval o(key);
+        o.Calculate(prev.get(), RunOf(sim));
         EXPECT_EQ(o.Ih(0), o.ICos);
         EXPECT_EQ(o.ICos, 0.4L);
         EXPECT_NEAR(static_cast<double>(o.VLh(0) / (sim.Params.Lh * o.ISin * o.Omega)), 1.0, 1e-15);
@@ -89,9 +88,9 @@ TEST_F(EngineTest, OpenRectifierValuesAtStart)
 TEST_F(EngineTest, OpenRectifierMidpointDischargesToQ2Diode)
 {
     SetDefaultPoint(sim, 1000);
-    const auto prev = EndValues(sim, sim.Params.Ton, 0.8L, 0, 200, sim.Params.Vin, 1);
-    OpenRectifierInterval o(sim, Key(smOff, smOff, false));
-    o.Calculate(prev.get());
+    const auto prev = EndValues(sim.Params.Ton, 0.8L, 0, 200, sim.Params.Vin, 1);
+    OpenRectifierInterval o(Key(smOff, smOff, false));
+    o.Calculate(prev.get(), RunOf(sim));
     EXPECT_EQ(o.NextState, Key(smOff, smDiode, false));
     EXPECT_LT(o.TEnd, sim.Params.Ton + sim.Params.Toff);
     EXPECT_GT(o.Duration(), 0);
@@ -103,8 +102,8 @@ TEST_F(EngineTest, OpenRectifierMidpointDischargesToQ2Diode)
 TEST_F(EngineTest, OpenRectifierZeroOutputVoltageStartsRectifierAtOnce)
 {
     SetDefaultPoint(sim, 0);
-    OpenRectifierInterval o(sim, Key(smClosed, smOff, false));
-    o.Calculate(nullptr);
+    OpenRectifierInterval o(Key(smClosed, smOff, false));
+    o.Calculate(nullptr, RunOf(sim));
     ASSERT_GT(std::fabs(o.VLh(0) / sim.Params.Lh), sim.Params.Vin / 10000);
     EXPECT_EQ(o.Duration(), 0);
     EXPECT_EQ(o.NextState, Key(smClosed, smOff, true));
@@ -116,9 +115,9 @@ TEST_F(EngineTest, OpenRectifierDiodeStateWithUnlistedActionHasNoFollower)
 {
     SetDefaultPoint(sim, 1000);
     // Negative current growing more negative (Vcres above Vin): no zero crossing.
-    const auto prev = EndValues(sim, 4e-6L, -0.5L, 0, 500, sim.Params.Vin, 1);
-    OpenRectifierInterval o(sim, Key(smDiode, smOff, false));
-    o.Calculate(prev.get());
+    const auto prev = EndValues(4e-6L, -0.5L, 0, 500, sim.Params.Vin, 1);
+    OpenRectifierInterval o(Key(smDiode, smOff, false));
+    o.Calculate(prev.get(), RunOf(sim));
     EXPECT_EQ(o.TEnd, sim.Params.Ton + sim.Params.Toff + sim.Params.Ton);
     EXPECT_EQ(o.NextState, Key(smClosed, smClosed, false));
     EXPECT_EQ(sim.StateName(o.NextState), "i");
@@ -129,8 +128,8 @@ TEST_F(EngineTest, OpenRectifierDiodeStateWithUnlistedActionHasNoFollower)
 TEST_F(EngineTest, OpenRectifierFindCrossing)
 {
     SetDefaultPoint(sim, 1000);
-    OpenRectifierInterval o(sim, Key(smClosed, smOff, false));
-    o.Calculate(nullptr);
+    OpenRectifierInterval o(Key(smClosed, smOff, false));
+    o.Calculate(nullptr, RunOf(sim));
     const Extended w = o.Omega;
     const OpenRectifierInterval::TSinCos sine{1, 0};  // sin(wt)
 
@@ -154,11 +153,11 @@ TEST_F(EngineTest, OpenRectifierFindCrossing)
     EXPECT_EQ(o.FindCrossing(sine, true, 1.5L), OpenRectifierInterval::kNoCrossing);
 }
 
-TEST_F(EngineTest, OpenRectifierAddsItsChargeToQRes)
+TEST_F(EngineTest, OpenRectifierCarriesItsChargeOfIh)
 {
     SetDefaultPoint(sim, 1000);
-    OpenRectifierInterval o(sim, Key(smClosed, smOff, false));
-    o.Calculate(nullptr);
+    OpenRectifierInterval o(Key(smClosed, smOff, false));
+    o.Calculate(nullptr, RunOf(sim));
     // Trapezoidal integral of i_h over the interval as the reference.
     const int n = 20000;
     const Extended d = o.Duration();
@@ -166,8 +165,8 @@ TEST_F(EngineTest, OpenRectifierAddsItsChargeToQRes)
     for (int k = 1; k < n; ++k)
         integral += o.Ih(d * k / n);
     integral *= d / n;
-    EXPECT_NEAR(static_cast<double>(sim.QRes), static_cast<double>(integral), 1e-12);
-    EXPECT_EQ(sim.QOut, 0);
+    EXPECT_NEAR(static_cast<double>(o.MagnetisingCharge), static_cast<double>(integral), 1e-12);
+    EXPECT_EQ(o.OutputCharge, 0);
 }
 
 }  // namespace

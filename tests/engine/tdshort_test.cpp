@@ -23,9 +23,9 @@ void SetConductingExample(Simulation& sim)
 TEST_F(EngineTest, ConductingWorkedExampleQ1Closed)
 {
     SetConductingExample(sim);
-    ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
-    d.Calculate(nullptr);
-    ASSERT_TRUE(sim.CalcFailure.empty());
+    ConductingRectifierInterval d(Key(smClosed, smOff, true));
+    d.Calculate(nullptr, RunOf(sim));
+    ASSERT_TRUE(d.Failure.empty());
 
     struct Row {
         const char* name;
@@ -48,8 +48,8 @@ TEST_F(EngineTest, ConductingWorkedExampleQ1Closed)
 TEST_F(EngineTest, ConductingWorkedExampleFloatingMidpoint)
 {
     SetConductingExample(sim);
-    ConductingRectifierInterval d(sim, Key(smOff, smOff, true));
-    d.Calculate(nullptr);
+    ConductingRectifierInterval d(Key(smOff, smOff, true));
+    d.Calculate(nullptr, RunOf(sim));
     EXPECT_TRUE(MatchesQuoted(d.Alpha, "-2.837e3"));
     EXPECT_TRUE(MatchesQuoted(d.Sigma, "-9.894e4"));
     EXPECT_TRUE(MatchesQuoted(d.Omega, "3.543e7"));
@@ -60,9 +60,8 @@ TEST_F(EngineTest, ConductingWorkedExampleFloatingMidpoint)
 TEST_F(EngineTest, ConductingWorkedExampleEnd)
 {
     SetConductingExample(sim);
-    sim.LogEnabled = true;
-    ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
-    d.Calculate(nullptr);
+    ConductingRectifierInterval d(Key(smClosed, smOff, true));
+    d.Calculate(nullptr, RunOf(sim, &sim.Log));
     EXPECT_EQ(d.TEnd, 3e-6L);
     EXPECT_EQ(d.NextState, Key(smOff, smOff, true));
     const Extended tI2 = d.FindCrossing({d.KExp[0], d.KSin[0], d.KCos[0]}, false, -d.KDc[0]);
@@ -84,10 +83,10 @@ TEST_F(EngineTest, ConductingSolutionMeetsItsStartConditions)
                                        Key(smOff, smOff, true)}) {
             SCOPED_TRACE(sim.StateName(key) + (positive ? " +" : " -"));
             const Extended i2 = positive ? 0.7L : -0.7L;
-            const auto prev = EndValues(sim, 1e-6L, -0.3L, i2, 95, 240, positive ? 1 : -1);
-            ConductingRectifierInterval d(sim, key);
-            d.Calculate(prev.get());
-            ASSERT_TRUE(sim.CalcFailure.empty());
+            const auto prev = EndValues(1e-6L, -0.3L, i2, 95, 240, positive ? 1 : -1);
+            ConductingRectifierInterval d(key);
+            d.Calculate(prev.get(), RunOf(sim));
+            ASSERT_TRUE(d.Failure.empty());
             EXPECT_EQ(d.RectPositive, positive);
             const Extended Vr = positive ? sim.Params.Vout : -sim.Params.Vout;
 
@@ -138,9 +137,9 @@ TEST_F(EngineTest, ConductingReversedSecondaryCurrentEndsAtOnce)
             SCOPED_TRACE(sim.StateName(c.key) + (positive ? " +" : " -"));
             // The predecessor is an open interval: polarity from the sign of v_Lh.
             const Extended i2 = positive ? -2 * tol : 2 * tol;
-            const auto prev = EndValues(sim, 1e-6L, 0.5L, i2, 150, 200, positive ? 1 : -1);
-            ConductingRectifierInterval d(sim, c.key);
-            d.Calculate(prev.get());
+            const auto prev = EndValues(1e-6L, 0.5L, i2, 150, 200, positive ? 1 : -1);
+            ConductingRectifierInterval d(c.key);
+            d.Calculate(prev.get(), RunOf(sim));
             EXPECT_EQ(d.Duration(), 0);
             EXPECT_EQ(d.NextState, c.next);
         }
@@ -154,9 +153,9 @@ TEST_F(EngineTest, ConductingDiodeStateRectifierEventBeforeDiodeEvent)
     SetConductingExample(sim);
     // I1 = I2 = 0 at the start, both already past zero in their direction.
     const Extended tol = sim.Params.Vin / 10000;
-    const auto prev = EndValues(sim, 4e-6L, 0, -2 * tol, 150, 200, 1);
-    ConductingRectifierInterval d(sim, Key(smOff, smDiode, true));
-    d.Calculate(prev.get());
+    const auto prev = EndValues(4e-6L, 0, -2 * tol, 150, 200, 1);
+    ConductingRectifierInterval d(Key(smOff, smDiode, true));
+    d.Calculate(prev.get(), RunOf(sim));
     EXPECT_EQ(d.Duration(), 0);
     EXPECT_EQ(d.NextState, Key(smOff, smDiode, false));
 }
@@ -164,8 +163,8 @@ TEST_F(EngineTest, ConductingDiodeStateRectifierEventBeforeDiodeEvent)
 TEST_F(EngineTest, ConductingChargeSums)
 {
     SetConductingExample(sim);
-    ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
-    d.Calculate(nullptr);
+    ConductingRectifierInterval d(Key(smClosed, smOff, true));
+    d.Calculate(nullptr, RunOf(sim));
     // Trapezoidal integrals of |i_2*| (no sign change inside) and of i_h.
     const int n = 200000;
     const Extended len = d.Duration();
@@ -177,15 +176,27 @@ TEST_F(EngineTest, ConductingChargeSums)
     }
     q2 *= len / n;
     qh *= len / n;
-    EXPECT_NEAR(static_cast<double>(sim.QOut), static_cast<double>(std::fabs(q2)), 1e-11);
-    EXPECT_NEAR(static_cast<double>(sim.QRes), static_cast<double>(qh), 1e-11);
+    EXPECT_NEAR(static_cast<double>(d.OutputCharge), static_cast<double>(std::fabs(q2)), 1e-11);
+    EXPECT_NEAR(static_cast<double>(d.MagnetisingCharge), static_cast<double>(qh), 1e-11);
 
-    // A second interval adds the magnitude of its secondary charge.
-    const Extended before = sim.QOut;
-    const auto prev = EndValues(sim, 1e-6L, 0.2L, -3, 150, 200, -1);
-    ConductingRectifierInterval neg(sim, Key(smClosed, smOff, true));
-    neg.Calculate(prev.get());
-    EXPECT_GT(sim.QOut, before);
+    // A negative secondary current carries the magnitude of its charge.
+    const auto prev = EndValues(1e-6L, 0.2L, -3, 150, 200, -1);
+    ConductingRectifierInterval neg(Key(smClosed, smOff, true));
+    neg.Calculate(prev.get(), RunOf(sim));
+    EXPECT_LT(neg.SecondaryCharge(neg.Duration()), 0);
+    EXPECT_EQ(neg.OutputCharge, std::fabs(neg.SecondaryCharge(neg.Duration())));
+
+    // A run's sums are its intervals' shares, added in their order.
+    ASSERT_TRUE(sim.RunPeriod());
+    Extended qOut = 0, qRes = 0;
+    for (const auto& i : sim.Shown.Intervals) {
+        if (i->State.Rectifier)
+            qOut += i->OutputCharge;
+        qRes += i->MagnetisingCharge;
+    }
+    EXPECT_GT(qOut, 0);
+    EXPECT_EQ(sim.Shown.QOut, qOut);
+    EXPECT_EQ(sim.Shown.QRes, qRes);
 }
 
 // The interval's state at t against the circuit's equations integrated
@@ -230,9 +241,9 @@ TEST_F(EngineTest, ConductingOverdampedTankIsSolved)
 {
     SetConductingExample(sim);
     sim.Params.R2 = 20;
-    ConductingRectifierInterval d(sim, Key(smClosed, smOff, true));
-    d.Calculate(nullptr);
-    EXPECT_EQ(sim.CalcFailure, "");
+    ConductingRectifierInterval d(Key(smClosed, smOff, true));
+    d.Calculate(nullptr, RunOf(sim));
+    EXPECT_EQ(d.Failure, "");
     EXPECT_EQ(d.Form, ConductingRectifierInterval::TForm::Real);
     ASSERT_GT(d.Duration(), 0);
     for (const Extended t : {d.Duration() / 7, d.Duration() / 2, d.Duration()})
@@ -246,7 +257,7 @@ TEST_F(EngineTest, ConductingOverdampedTankIsSolved)
     sim.Start.I2 = 0.5L;
     EXPECT_TRUE(sim.RunPeriod()) << sim.ErrorText;
     bool floatingReal = false;
-    for (const auto& s : sim.States) {
+    for (const auto& s : sim.Shown.Intervals) {
         const auto* c = dynamic_cast<const ConductingRectifierInterval*>(s.get());
         if (!c || c->Duration() == 0)
             continue;
@@ -264,15 +275,15 @@ TEST_F(EngineTest, ConductingVanishingResistanceIsTheIdealTransformer)
 {
     SetConductingExample(sim);
     sim.Params.R2 = 0;
-    ConductingRectifierInterval ideal(sim, Key(smClosed, smOff, true));
-    ideal.Calculate(nullptr);
-    ASSERT_EQ(sim.CalcFailure, "");
+    ConductingRectifierInterval ideal(Key(smClosed, smOff, true));
+    ideal.Calculate(nullptr, RunOf(sim));
+    ASSERT_EQ(ideal.Failure, "");
     EXPECT_EQ(ideal.Form, ConductingRectifierInterval::TForm::IntegratedOscillating);
     EXPECT_EQ(ideal.Alpha, 0);
     sim.Params.R2 = 1e-4000L;
-    ConductingRectifierInterval tiny(sim, Key(smClosed, smOff, true));
-    tiny.Calculate(nullptr);
-    ASSERT_EQ(sim.CalcFailure, "");
+    ConductingRectifierInterval tiny(Key(smClosed, smOff, true));
+    tiny.Calculate(nullptr, RunOf(sim));
+    ASSERT_EQ(tiny.Failure, "");
     const Extended t = ideal.Duration() * 0.7L;
     EXPECT_NEAR(static_cast<double>(tiny.I2(t)), static_cast<double>(ideal.I2(t)), 1e-15);
     EXPECT_NEAR(static_cast<double>(tiny.VCres(t)), static_cast<double>(ideal.VCres(t)), 1e-12);
@@ -287,7 +298,7 @@ TEST_F(EngineTest, ConductingNonFiniteCoefficientsFailWithText)
     sim.Start.I2 = 0.5L;
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText, "No closed-form solution in state Qc1_D (coefficients not finite)");
-    EXPECT_TRUE(sim.States.empty());
+    EXPECT_TRUE(sim.Shown.Intervals.empty());
     EXPECT_FALSE(sim.ParamsInvalid);
 
     // The secondary start current is not among the tested parameters; a NaN
@@ -302,9 +313,9 @@ TEST_F(EngineTest, ConductingNegativeResistanceFailsWithText)
 {
     SetConductingExample(sim);
     sim.Params.R2 = -1;  // the driver's parameter test never lets this through
-    ConductingRectifierInterval d(sim, Key(smOff, smClosed, true));
-    d.Calculate(nullptr);
-    EXPECT_EQ(sim.CalcFailure,
+    ConductingRectifierInterval d(Key(smOff, smClosed, true));
+    d.Calculate(nullptr, RunOf(sim));
+    EXPECT_EQ(d.Failure,
               "No closed-form solution in state Qc2_D (secondary resistance negative)");
     EXPECT_TRUE(std::isfinite(d.VCres(0)));
 }
@@ -318,7 +329,7 @@ TEST_F(EngineTest, NonFiniteEndValuesEndTheRun)
     sim.Start.Vcres = -1.0e4932L;
     EXPECT_FALSE(sim.RunPeriod());
     EXPECT_EQ(sim.ErrorText, "Values not finite at the end of state Qc1 from t=0 (numeric overflow)");
-    EXPECT_TRUE(sim.States.empty());
+    EXPECT_TRUE(sim.Shown.Intervals.empty());
     EXPECT_FALSE(sim.ParamsInvalid);
 }
 

@@ -38,8 +38,8 @@ void Record(const Simulation& sim, TRecord& r)
                           (s->RectPositive ? "+" : "-"));
         r.Values.insert(r.Values.end(), {s->TStart, s->TEnd, s->Vcres0, s->Vq2_0, s->Ih0, s->I2_0});
     }
-    r.Values.insert(r.Values.end(), {sim.Params.Vout, sim.Start.Vcres, sim.Start.Ih, sim.Start.I2, sim.QRes,
-                                      sim.QOut, sim.VOnMax, sim.IOnMax, sim.IOffMax,
+    r.Values.insert(r.Values.end(), {sim.Params.Vout, sim.Start.Vcres, sim.Start.Ih, sim.Start.I2, sim.Shown.QRes,
+                                      sim.Shown.QOut, sim.Shown.VOnMax, sim.Shown.IOnMax, sim.Shown.IOffMax,
                                       sim.OrbitContraction});
     r.Texts.push_back(sim.ErrorText);
     r.Texts.insert(r.Texts.end(), sim.Log.begin(), sim.Log.end());

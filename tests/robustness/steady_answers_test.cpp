@@ -139,7 +139,7 @@ TVerdict Judge(const TCalculatorParams& P, bool CurrentGiven, bool Exact)
     TVerdict Verdict;
     Verdict.View = TCalculator::RunView(Sim, P, Request);
     const TViewResult& View = Verdict.View;
-    const bool Answered = Sim.ErrorText.empty() && !View.NoSteadyState && !Sim.States.empty();
+    const bool Answered = Sim.ErrorText.empty() && !View.NoSteadyState && !Sim.Shown.Intervals.empty();
     if (!Answered) {
         Verdict.Kind = TKind::Refused;
         Verdict.Why = Sim.ErrorText;
@@ -169,7 +169,7 @@ TVerdict Judge(const TCalculatorParams& P, bool CurrentGiven, bool Exact)
             return Verdict;
         }
     } else {
-        const double Shown = static_cast<double>(Sim.QOut);
+        const double Shown = static_cast<double>(Sim.Shown.QOut);
         if (!(std::fabs(R.Charge - Shown) <= kAnswerTolerance * std::max(Shown, 1e-12 * T))) {
             std::snprintf(Text, sizeof Text, "the shown period carries %.9g C, the reference's %.9g C", Shown,
                           R.Charge);
@@ -525,12 +525,12 @@ TEST(SteadyAnswers, NoLoadShowsTheUndampedOrbit)
         const TViewResult View = TCalculator::RunView(Sim, P, Request);
         ASSERT_TRUE(Sim.ErrorText.empty()) << Sim.ErrorText;
         EXPECT_TRUE(View.SteadyUndamped);
-        EXPECT_EQ(Sim.QOut, 0);
+        EXPECT_EQ(Sim.Shown.QOut, 0);
         const TReferencePeriod R = ReferencePeriod(Sim);
         EXPECT_LE(R.Closure, kAnswerTolerance);
         EXPECT_EQ(R.Charge, 0);
         EXPECT_NEAR(static_cast<double>(View.VoutEstimate), R.VLhPeak, 1e-6 * R.VLhPeak);
-        const TOperatingPoint Point = ComputeOperatingPoint(Sim.States, EngineOperatingInputs(Sim, 0));
+        const TOperatingPoint Point = ComputeOperatingPoint(Sim.Shown.Intervals, EngineOperatingInputs(Sim, 0));
         ASSERT_TRUE(Point.Valid);
         EXPECT_NEAR(static_cast<double>(Point.Q1.CurrentAtTurnOn), -1.154, 5e-4);
         EXPECT_NEAR(static_cast<double>(Point.Q1.CurrentAtTurnOff), R.I1AtTon, 1e-6 * 1.216);
@@ -547,7 +547,7 @@ TEST(SteadyAnswers, NoLoadShowsTheUndampedOrbit)
         ASSERT_EQ(SweepView.Sweep.size(), 3u);
         EXPECT_NEAR(static_cast<double>(SweepView.Sweep[0].Vout), static_cast<double>(View.VoutEstimate),
                     1e-9 * R.VLhPeak);
-        EXPECT_NEAR(static_cast<double>(SweepView.Sweep[0].IOffMax), static_cast<double>(Sim.IOffMax), 1e-6);
+        EXPECT_NEAR(static_cast<double>(SweepView.Sweep[0].IOffMax), static_cast<double>(Sim.Shown.IOffMax), 1e-6);
     }
 }
 
