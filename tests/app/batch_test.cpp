@@ -3,7 +3,7 @@
 #include "windowfixture.h"
 
 #include "Graph2D.h"
-#include "batch.h"
+#include "batchwindow.h"
 #include "batchoptions.h"
 #include "jsonwriter.h"
 #include "inifile.h"
@@ -1042,8 +1042,8 @@ TEST_F(BatchRunTest, TheModelAloneGivesTheWindowsResult)
             EXPECT_EQ(QApplication::allWidgets().size(), WidgetsBefore) << "the model built widgets";
 
             Form = std::make_unique<MainWindow>();
-            TBatchRun::Run(*Form, Options);
-            const QByteArray Window = WithoutTiming(TBatchRun::Result(*Form, Options));
+            TBatchWindowRun::Run(*Form, Options);
+            const QByteArray Window = WithoutTiming(TBatchWindowRun::Result(*Form, Options));
             EXPECT_EQ(Alone, Window);
 
             // Again on the same simulation after the window's runs: the same bytes.

@@ -22,7 +22,7 @@ srccalc_add_test(batch_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp
-  LIBS srccalc::batch Qt6::Test)
+  LIBS srccalc::batchwindow Qt6::Test)
 target_compile_definitions(batch_test PRIVATE SRCCALC_BINARY="$<TARGET_FILE:srccalc>"
   SRCCALC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(batch_test srccalc)
