@@ -2,6 +2,8 @@
 // running the batch mode sees it: the empty Qt Core program (the floor),
 // --help, one steady point, and a picture (the window program). Outputs go
 // to /dev/null; the medians of the repetitions are the figures.
+//
+//   build/bench/app/startup_bench [SRCCALC_STARTUP_PROGRAM=other/srccalc]
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -49,7 +51,14 @@ void Measure(benchmark::State& State, const std::string& Program, const std::vec
         }
 }
 
-const std::string Program = SRCCALC_PROGRAM;
+// SRCCALC_STARTUP_PROGRAM names another build's srccalc, to compare two.
+std::string ProgramPath()
+{
+    const char* Other = std::getenv("SRCCALC_STARTUP_PROGRAM");
+    return Other && *Other ? Other : SRCCALC_PROGRAM;
+}
+
+const std::string Program = ProgramPath();
 const std::string Design = SRCCALC_SOURCE_DIR "/bench/spice/default.ini";
 
 void BM_EmptyCoreApplication(benchmark::State& State) { Measure(State, SRCCALC_EMPTY_CORE, {}); }
