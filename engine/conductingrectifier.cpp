@@ -151,9 +151,9 @@ Extended ConductingRectifierInterval::VLh(Extended t) const
 
 Extended ConductingRectifierInterval::VMid(Extended t) const
 {
-    if (State.Q1 != smOff)
+    if (State.Q1 != TSwitchMode::Off)
         return Params.Vin;
-    if (State.Q2 != smOff)
+    if (State.Q2 != TSwitchMode::Off)
         return 0;
     // Floating midpoint: i_1 discharges Cq1 || Cq2 (the constant parts of
     // i_h and i_2* cancel in i_1).
@@ -304,10 +304,10 @@ bool ConductingRectifierInterval::Solve()
     // when a switch or diode conducts.
     Extended Vsrc;
     Extended Ceq;
-    if (State.Q1 != smOff) {
+    if (State.Q1 != TSwitchMode::Off) {
         Vsrc = Params.Vin;
         Ceq = Params.Cres;
-    } else if (State.Q2 != smOff) {
+    } else if (State.Q2 != TSwitchMode::Off) {
         Vsrc = 0;
         Ceq = Params.Cres;
     } else {

@@ -4,19 +4,22 @@ namespace srccalc {
 
 namespace {
 
+using enum TSwitchMode;
+using enum TSwitchAction;
+
 // The conduction of the switches, by which the table is read; a switch that
 // conducts ties the midpoint to its rail, so the other one is off.
 enum class TBridge { Q1Closed, Q2Closed, Q1Diode, Q2Diode, Floating };
 
 TBridge BridgeOf(TSwitchState State)
 {
-    if (State.Q1 == smClosed)
+    if (State.Q1 == Closed)
         return TBridge::Q1Closed;
-    if (State.Q2 == smClosed)
+    if (State.Q2 == Closed)
         return TBridge::Q2Closed;
-    if (State.Q1 == smDiode)
+    if (State.Q1 == Diode)
         return TBridge::Q1Diode;
-    if (State.Q2 == smDiode)
+    if (State.Q2 == Diode)
         return TBridge::Q2Diode;
     return TBridge::Floating;
 }
@@ -34,34 +37,34 @@ std::optional<TSwitchState> AfterGateCommand(TSwitchState State, TSwitchAction A
     // gate closes.
     switch (BridgeOf(State)) {
     case TBridge::Q1Closed:
-        if (Action == saQ1Open)
-            return to(smOff, smOff);
+        if (Action == Q1Open)
+            return to(Off, Off);
         break;
     case TBridge::Q2Closed:
-        if (Action == saQ2Open)
-            return to(smOff, smOff);
+        if (Action == Q2Open)
+            return to(Off, Off);
         break;
     case TBridge::Q1Diode:
-        if (Action == saQ1Open)
-            return to(smDiode, smOff);
-        if (Action == saQ1Close)
-            return to(smClosed, smOff);
-        if (Action == saQ2Close)
-            return to(smOff, smClosed);
+        if (Action == Q1Open)
+            return to(Diode, Off);
+        if (Action == Q1Close)
+            return to(Closed, Off);
+        if (Action == Q2Close)
+            return to(Off, Closed);
         break;
     case TBridge::Q2Diode:
-        if (Action == saQ2Open)
-            return to(smOff, smDiode);
-        if (Action == saQ2Close)
-            return to(smOff, smClosed);
-        if (Action == saQ1Close)
-            return to(smClosed, smOff);
+        if (Action == Q2Open)
+            return to(Off, Diode);
+        if (Action == Q2Close)
+            return to(Off, Closed);
+        if (Action == Q1Close)
+            return to(Closed, Off);
         break;
     case TBridge::Floating:
-        if (Action == saQ1Close)
-            return to(smClosed, smOff);
-        if (Action == saQ2Close)
-            return to(smOff, smClosed);
+        if (Action == Q1Close)
+            return to(Closed, Off);
+        if (Action == Q2Close)
+            return to(Off, Closed);
         break;
     }
     return std::nullopt;
@@ -75,11 +78,11 @@ TSwitchState AfterEvent(TSwitchState State, TEndEvent Event)
         return {State.Q1, State.Q2, !rectifier};
     case TEndEvent::Q1DiodeOff:
     case TEndEvent::Q2DiodeOff:
-        return {smOff, smOff, rectifier};
+        return {Off, Off, rectifier};
     case TEndEvent::MidpointAtZero:
-        return {smOff, smDiode, rectifier};
+        return {Off, Diode, rectifier};
     case TEndEvent::MidpointAtVin:
-        return {smDiode, smOff, rectifier};
+        return {Diode, Off, rectifier};
     }
     return State;
 }

@@ -62,9 +62,9 @@ Extended OpenRectifierInterval::VLh(Extended t) const
 
 Extended OpenRectifierInterval::VMid(Extended t) const
 {
-    if (State.Q1 != smOff)
+    if (State.Q1 != TSwitchMode::Off)
         return Params.Vin;
-    if (State.Q2 != smOff)
+    if (State.Q2 != TSwitchMode::Off)
         return 0;
     // Floating midpoint: the tank current discharges Cq1 || Cq2.
     return Vq2_0 - Charge(t) / (Params.Cq2 + Params.Cq1);
@@ -94,10 +94,10 @@ bool OpenRectifierInterval::SolveClosedForm()
     // Cq1 || Cq2 are in series with Cres.
     Extended Vsrc;
     Extended Ceq;
-    if (State.Q1 != smOff) {
+    if (State.Q1 != TSwitchMode::Off) {
         Vsrc = Params.Vin;
         Ceq = Params.Cres;
-    } else if (State.Q2 != smOff) {
+    } else if (State.Q2 != TSwitchMode::Off) {
         Vsrc = 0;
         Ceq = Params.Cres;
     } else {

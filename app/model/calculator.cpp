@@ -310,12 +310,12 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
         &TLossInputs::R1,         &TLossInputs::Esr,       &TLossInputs::RectifierR, &TLossInputs::CoreK,
         &TLossInputs::CoreAlpha,  &TLossInputs::CoreBeta,  &TLossInputs::Ae,     &TLossInputs::Ve,
         &TLossInputs::Np};
-    static_assert(std::size(LossMembers) == lkCount);
-    for (std::size_t i = 0; i < lkCount; ++i)
+    static_assert(std::size(LossMembers) == kLossFieldCount);
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         P.Losses.*LossMembers[i] = Reader.Loss(LossFields[i], Inputs.Losses[i]);
-    if (Inputs.Losses[lkRdsQ2].trimmed().isEmpty())
+    if (Inputs.Losses[TLossKey::RdsQ2].trimmed().isEmpty())
         P.Losses.RdsQ2 = P.Losses.RdsQ1;
-    if (Inputs.Losses[lkFallQ2].trimmed().isEmpty())
+    if (Inputs.Losses[TLossKey::FallQ2].trimmed().isEmpty())
         P.Losses.FallQ2 = P.Losses.FallQ1;
 
     std::stable_sort(P.Errors.begin(), P.Errors.end(), [](const TInputError& a, const TInputError& b) {

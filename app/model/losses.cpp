@@ -171,7 +171,7 @@ TLossBudget ComputeLossBudget(const TLossCircuit& Circuit, const TLossInputs& In
         const Extended D = I.Duration();
         if (!(D > 0))
             continue;
-        const bool Gate[2] = {I.State.Q1 == smClosed, I.State.Q2 == smClosed};
+        const bool Gate[2] = {I.State.Q1 == TSwitchMode::Closed, I.State.Q2 == TSwitchMode::Closed};
         TGaussLegendre::ForEachNode(0, D, [&](Extended t, Extended w) {
             const Extended i1 = I.I1(t);
             const Extended i2 = I.I2(t);

@@ -279,7 +279,7 @@ void MainWindow::NameControls()
     };
     for (const auto& [Control, Name] : Controls)
         Control->setObjectName(QLatin1String(Name));
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         EditLosses[i]->setObjectName(QStringLiteral("EditLoss") + QLatin1String(LossFields[i].Key));
 }
 
@@ -663,19 +663,20 @@ void MainWindow::BuildLossesPage()
     // rectifier, the core. Each row: key, field, unit; the tooltip says
     // what the key means and its range.
     const std::array<std::vector<TLossKey>, 3> Groups = {{
-        {lkRdsQ1, lkRdsQ2, lkFallQ1, lkFallQ2},
-        {lkR1, lkEsr, lkRectifierR},
-        {lkCoreK, lkCoreAlpha, lkCoreBeta, lkAe, lkVe, lkNp},
+        {TLossKey::RdsQ1, TLossKey::RdsQ2, TLossKey::FallQ1, TLossKey::FallQ2},
+        {TLossKey::R1, TLossKey::Esr, TLossKey::RectifierR},
+        {TLossKey::CoreK, TLossKey::CoreAlpha, TLossKey::CoreBeta, TLossKey::Ae, TLossKey::Ve,
+         TLossKey::Np},
     }};
     const std::array<QString, 3> Titles = {QStringLiteral("Switches"),
                                            QStringLiteral("Windings, Cres, rectifier"),
                                            QStringLiteral("Core (iGSE)")};
-    const std::array<QString, lkCount> Captions = {
+    const TPerLossField<QString> Captions = {{
         QStringLiteral("Rds(on) Q1"), QStringLiteral("Rds(on) Q2"), QStringLiteral("t_f Q1"),
         QStringLiteral("t_f Q2"),     QStringLiteral("R1"),         QStringLiteral("ESR Cres"),
         QStringLiteral("r diode"),    QStringLiteral("k"),          QStringLiteral("\u03B1"),
         QStringLiteral("\u03B2"),     QStringLiteral("Ae"),         QStringLiteral("Ve"),
-        QStringLiteral("Np")};
+        QStringLiteral("Np")}};
     auto* Grid = new QGridLayout(LossesPage);
     for (std::size_t g = 0; g < Groups.size(); ++g) {
         const int Column = static_cast<int>(3 * g);
@@ -813,9 +814,9 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     connect(Plot, &TGraph2D::CopyRequested, this,
             [this] { TMessageReport::Guard([&] { CopyPicture(Plot); }); });
     LineVout->YAxis = VoltageAxis;
-    LineVout->Style = 1;
+    LineVout->Style = TLineStyle::Dashed;
     LineVSwitchOn->YAxis = VoltageAxis;
-    LineISwitchOff->Style = 1;
+    LineISwitchOff->Style = TLineStyle::Dashed;
     for (TGraph2D::TLine* Line : LossLines())
         Line->AutoRange = true;
 
@@ -1028,7 +1029,7 @@ TCalculatorInputs MainWindow::ReadInputs(bool Transformed)
     Inputs.Ls2FollowsLs1 = Ls2FollowsLs1->isChecked();
     Inputs.CresFollowsTiming = CresFollowsTiming->isChecked();
     Inputs.Resonance = ResonanceSlider->value();
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         Inputs.Losses[i] = EditLosses[i]->text();
     // ü as the model reads it, for the secondary fields' own reading.
     const Extended RatioTyped = TCalculator::ReadRatio(Inputs.Ratio);
@@ -1169,7 +1170,7 @@ void MainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
     Mark(EditTon, "Ton");
     Mark(EditToff, "Toff");
     Mark(EditSteps, "Steps");
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         Mark(EditLosses[i], LossFields[i].Key);
 }
 

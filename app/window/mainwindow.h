@@ -325,7 +325,7 @@ private:
     QWidget* ExportPage = nullptr;   // "Export"
     QWidget* LogPage = nullptr;   // "Log"
     QWidget* LossesPage = nullptr;   // "Losses"
-    std::array<QLineEdit*, lkCount> EditLosses{};  // in LossFields' order
+    TPerLossField<QLineEdit*> EditLosses{};
     QMenu* MenuFile = nullptr;
     QAction* MenuOpen = nullptr;
     QAction* MenuSave = nullptr;

@@ -100,7 +100,7 @@ TParameterSet MainWindow::ParameterSet() const
     p.ExportName = Field(TInputField::ExportName)->text();
     p.Resolution = ExportResolution()->value();
     p.AutoDel = Switch(TWindowSwitch::AutoDelete)->isChecked();
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         p.Losses[i] = LossField(static_cast<TLossKey>(i))->text();
     return p;
 }
@@ -140,7 +140,7 @@ void MainWindow::ShowParameterSet(const TParameterSet& p)
     Field(TInputField::ExportName)->setText(p.ExportName);
     ExportResolution()->setValue(p.Resolution);
     Switch(TWindowSwitch::AutoDelete)->setChecked(p.AutoDel);
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         LossField(static_cast<TLossKey>(i))->setText(p.Losses[i]);
 
     // A check box or radio button that changed above recomputed at once,

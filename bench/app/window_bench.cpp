@@ -22,9 +22,10 @@ const QSize kPlotSize(1200, 700);
 void SetEveryLossTerm(MainWindow& Form)
 {
     const std::pair<TLossKey, const char*> Inputs[] = {
-        {lkRdsQ1, "300m"}, {lkFallQ1, "20n"}, {lkR1, "100m"}, {lkEsr, "20m"}, {lkRectifierR, "5m"},
-        {lkCoreK, "3"},    {lkCoreAlpha, "1.45"}, {lkCoreBeta, "2.6"}, {lkAe, "173u"}, {lkVe, "17.3u"},
-        {lkNp, "32"}};
+        {TLossKey::RdsQ1, "300m"},     {TLossKey::FallQ1, "20n"},     {TLossKey::R1, "100m"},
+        {TLossKey::Esr, "20m"},        {TLossKey::RectifierR, "5m"},  {TLossKey::CoreK, "3"},
+        {TLossKey::CoreAlpha, "1.45"}, {TLossKey::CoreBeta, "2.6"},   {TLossKey::Ae, "173u"},
+        {TLossKey::Ve, "17.3u"},       {TLossKey::Np, "32"}};
     for (const auto& [Key, Text] : Inputs)
         Form.LossField(Key)->setText(QString::fromLatin1(Text));
 }
