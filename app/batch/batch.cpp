@@ -61,7 +61,7 @@ QString UnreadableReason(const QString& Path)
     return QString();
 }
 
-QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
+QRadioButton* ViewButton(const TMainWindow& Form, TBatchView View)
 {
     switch (View) {
     case TBatchView::Startup: return Form.Option(TWindowOption::StartupView);
@@ -86,7 +86,7 @@ QByteArray LogText(const srccalc::Simulation& Sim)
 // caption line, at the asked size.
 // With a loss input set, the load sweep's picture is its efficiency and
 // stacked losses.
-QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
+QByteArray PngOf(TMainWindow& Form, const TBatchOptions& Options)
 {
     if (Options.View == TBatchView::Losses && Form.LastParams().Losses.Any()) {
         TGraph2D& Chart = *Form.LossChartWidget();
@@ -94,10 +94,10 @@ QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
         Chart.Redraw(nullptr);
         for (TGraph2D::TAxis* Axis : Chart.YAxes)
             Axis->Autoscale();
-        return TPlotPicture::Encode(Chart, Options.PngPath, Options.PngSize,
+        return plotpicture::Encode(Chart, Options.PngPath, Options.PngSize,
                                     Form.PictureCaption() + QStringLiteral(": efficiency and stacked losses"));
     }
-    return TPlotPicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
+    return plotpicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
 }
 
@@ -118,7 +118,7 @@ QByteArray CsvQuoted(const QString& Reason)
 
 // What the window's recompute object gave, with the given output voltage
 // read from the field the user types it in.
-TBatchState WindowState(const MainWindow& Form)
+TBatchState WindowState(const TMainWindow& Form)
 {
     TBatchState State = TBatchReport::StateOf(Form.Model());
     State.VoutSecondaryGiven = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
@@ -140,7 +140,7 @@ QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
         View.ShowMap(*Design.Zvs);
     else
         View.ShowRange(*Design.Range);
-    return TPlotPicture::Encode(*View.Chart, Options.PngPath, Options.PngSize, View.Caption());
+    return plotpicture::Encode(*View.Chart, Options.PngPath, Options.PngSize, View.Caption());
 }
 
 
@@ -190,7 +190,7 @@ void FormShownInputs(const srccalc::Simulation& Sim, const TCalculatorParams& P,
     ToDouble(Multiply(u, P.Iout));
     if (CresFollowsTiming && !IsNaNValue(P.Cres))
         ToDouble(P.Cres);
-    ToDouble(Divide(1, TCalculator::SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff)));
+    ToDouble(Divide(1, calculator::SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff)));
 }
 
 void FormShownResults(const srccalc::Simulation& Sim, const TViewResult& View,
@@ -210,13 +210,13 @@ void RecomputeModel(srccalc::Simulation& Sim, TBatchState& State, const TViewReq
                     bool CresFollowsTiming)
 {
     State.Sim = &Sim;
-    TCalculator::ApplyToEngine(Sim, State.Params);
+    calculator::ApplyToEngine(Sim, State.Params);
     FormShownInputs(Sim, State.Params, CresFollowsTiming);
-    State.View = TCalculator::RunView(Sim, State.Params, Request);
+    State.View = calculator::RunView(Sim, State.Params, Request);
     FormShownResults(Sim, State.View, Request);
-    State.OperatingPoint = TCalculator::OperatingPoint(Sim, 
+    State.OperatingPoint = calculator::OperatingPoint(Sim, 
         Request.View != TCalculatorView::LossSweep && !State.View.SweepSkipped, State.Params.Vf);
-    State.Losses = TCalculator::LossBudget(Sim, State.Params, State.OperatingPoint);
+    State.Losses = calculator::LossBudget(Sim, State.Params, State.OperatingPoint);
 }
 
 TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
@@ -225,7 +225,7 @@ TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
     Request.View = CalculatorView(Options.View);
     Request.CurrentGiven = Set.CalcI;
     Request.ExactSteady = Set.ExactSteadyState;
-    Request.NoSteadyStateText = TCalculator::NoSteadyStateText(Set.Iout);
+    Request.NoSteadyStateText = calculator::NoSteadyStateText(Set.Iout);
     return Request;
 }
 
@@ -449,7 +449,7 @@ int TBatchRun::Main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         TApplication Application(ApplicationArgc, argv);
         Application.setApplicationName(QStringLiteral("srccalc"));
-        MainWindow Form;
+        TMainWindow Form;
         try {
             Run(Form, Options);
             Design = RunDesign(Form, Options);
@@ -476,7 +476,7 @@ int TBatchRun::Main(int argc, char** argv)
     return Written ? ExitResults : ExitFailed;
 }
 
-void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
+void TBatchRun::Run(TMainWindow& Form, const TBatchOptions& Options)
 {
     Form.SetFilePath(Options.File);
     if (Options.Settings.empty()) {
@@ -509,7 +509,7 @@ void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
     Form.Recompute(nullptr);
 }
 
-TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
+TBatchDesign TBatchRun::RunDesign(TMainWindow& Form, const TBatchOptions& Options)
 {
     return DesignAt(Form.Sim(), Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
                     Options, [&Form] { Form.Recompute(nullptr); },
@@ -555,12 +555,12 @@ TBatchState TBatchRun::RunModel(srccalc::Simulation& Sim, const TBatchOptions& O
         Sim.LogEnabled = true;
         Sim.Log.clear();  // the log covers this run only
     }
-    TCalculatorInputs Inputs = TCalculator::FromParameterSet(Set);
+    TCalculatorInputs Inputs = calculator::FromParameterSet(Set);
     if (Options.Steps)
         Inputs.Steps = QString::number(*Options.Steps);
 
     TBatchState State;
-    State.Params = TCalculator::Read(Inputs);
+    State.Params = calculator::Read(Inputs);
     State.CurrentGiven = Set.CalcI;
     RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto);
     // The given output voltage as the secondary-side field would show it.
@@ -641,7 +641,7 @@ QByteArray TBatchRun::RangeTable(const TOperatingRange& Range)
     return Table;
 }
 
-QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+QByteArray TBatchRun::Result(const TMainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     return ResultText(WindowState(Form), Options, Design, Form.LastView().Simulation.Milliseconds(),
                       Form.DrawingTime().Milliseconds());
@@ -652,7 +652,7 @@ QByteArray TBatchRun::Result(const TBatchState& State, const TBatchOptions& Opti
     return ResultText(State, Options, Design, State.View.Simulation.Milliseconds(), 0);
 }
 
-bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+bool TBatchRun::WriteOutputs(TMainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     TOutputAttempts Attempt;
 

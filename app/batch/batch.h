@@ -19,7 +19,7 @@
 
 namespace srccalc {
 
-class MainWindow;
+class TMainWindow;
 
 // What --view gain, --view zvs and --solve-ton computed beside the recompute.
 struct TBatchDesign {
@@ -50,7 +50,7 @@ public:
     // values in place of the file's, selects the view, applies --steps,
     // --size and --log, and runs one recompute. Throws what the load or the
     // recompute throws. The gain view recomputes the steady state.
-    static void Run(MainWindow& Form, const TBatchOptions& Options);
+    static void Run(TMainWindow& Form, const TBatchOptions& Options);
 
     // The parameter set a run loads: the file as "open" reads it, with the
     // --set values in place of the file's. Throws what the load throws.
@@ -67,13 +67,13 @@ public:
     // After Run: the gain curves (--view gain) and the Ton solve
     // (--solve-ton) at the window's parameters, then the recompute once more
     // so that the engine holds what the window shows again.
-    static TBatchDesign RunDesign(MainWindow& Form, const TBatchOptions& Options);
+    static TBatchDesign RunDesign(TMainWindow& Form, const TBatchOptions& Options);
     // The same after RunModel; State is the model's state again afterwards.
     static TBatchDesign RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
                                   const TBatchOptions& Options);
 
     // The JSON result of the last Run, ending in a line feed.
-    static QByteArray Result(const MainWindow& Form, const TBatchOptions& Options,
+    static QByteArray Result(const TMainWindow& Form, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
     // The same of RunModel's state; nothing was drawn.
     static QByteArray Result(const TBatchState& State, const TBatchOptions& Options,
@@ -93,7 +93,7 @@ public:
     // The files that Options asks for, after Run: table, configured export,
     // log, picture, parameter file. Each failure is reported on stderr and
     // the others are still written. Returns false when one failed.
-    static bool WriteOutputs(MainWindow& Form, const TBatchOptions& Options,
+    static bool WriteOutputs(TMainWindow& Form, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
     // The outputs that need no window (gain table, log), after RunModel.
     static bool WriteOutputs(const srccalc::Simulation& Sim, const TBatchOptions& Options,

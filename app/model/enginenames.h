@@ -8,7 +8,7 @@
 using srccalc::ConductingRectifierInterval;
 using srccalc::Interval;
 using srccalc::OpenRectifierInterval;
-using srccalc::TPeriodicSolve;
 using srccalc::TSteadyFigures;
 using srccalc::TSwitchMode;
 using srccalc::TSwitchState;
+namespace periodicsolve = srccalc::periodicsolve;

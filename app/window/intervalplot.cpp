@@ -82,13 +82,13 @@ void TIntervalPlot::InitPlotPieces(TIntervalPieces& Pieces) const
     constexpr std::uint32_t kSecondaryGreen = 0x008000;  // 0x00BBGGRR
     TGraph2D::TAxis* const currentAxis = Graph->YAxes[0];
     TGraph2D::TAxis* const voltageAxis = Graph->YAxes.size() > 1 ? Graph->YAxes[1] : currentAxis;
-    struct Piece {
+    struct TPiece {
         TGraph2D::TFunction* Func;
         QString Name;
         TGraph2D::TAxis* YAxis;
         TLineStyle Style;
     };
-    const Piece pieces[] = {
+    const TPiece pieces[] = {
         {Pieces.FuncI1.get(), QStringLiteral("i_1"), currentAxis, TLineStyle::Solid},
         {Pieces.FuncIh.get(), QStringLiteral("i_h"), currentAxis, TLineStyle::Dashed},
         {Pieces.FuncI2.get(), QStringLiteral("i_2*"), currentAxis, TLineStyle::Dotted},
@@ -97,7 +97,7 @@ void TIntervalPlot::InitPlotPieces(TIntervalPieces& Pieces) const
         {Pieces.FuncVCres.get(), QStringLiteral("v_Cres"), voltageAxis, TLineStyle::Dotted},
         {Pieces.FuncISec.get(), QStringLiteral("i_sec"), currentAxis, TLineStyle::DashDot},
     };
-    for (const Piece& p : pieces) {
+    for (const TPiece& p : pieces) {
         p.Func->Name = p.Name;
         p.Func->XAxis = Graph->XAxes[0];
         p.Func->YAxis = p.YAxis;

@@ -48,7 +48,7 @@ void ShowSecondary(TSecondaryTwin& Twin, QLineEdit* Field, const QString& Primar
 
 }  // namespace
 
-TParameterSet MainWindow::ParameterSet() const
+TParameterSet TMainWindow::ParameterSet() const
 {
     TParameterSet p;
     p.Vin = Field(TInputField::Vin)->text();
@@ -105,7 +105,7 @@ TParameterSet MainWindow::ParameterSet() const
     return p;
 }
 
-void MainWindow::ShowParameterSet(const TParameterSet& p)
+void TMainWindow::ShowParameterSet(const TParameterSet& p)
 {
     Field(TInputField::Vin)->setText(p.Vin);
     Field(TInputField::Cq1)->setText(p.Cq1);

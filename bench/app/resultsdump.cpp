@@ -212,7 +212,7 @@ void DumpPlot(TGraph2D& Plot)
     Line("  table " + std::to_string(table.data().size()) + " bytes " + tableHash.Hex());
 }
 
-void DumpWindow(const char* title, MainWindow& Form)
+void DumpWindow(const char* title, TMainWindow& Form)
 {
     Line(std::string("== window: ") + title);
     Line(" Vout field \"" + Form.Field(TInputField::Vout)->text().toStdString() + "\" error \"" +
@@ -223,7 +223,7 @@ void DumpWindow(const char* title, MainWindow& Form)
 
 void WindowScenarios()
 {
-    MainWindow Form;
+    TMainWindow Form;
     if (!FitPlot(Form, kPlotSize)) {
         Line("the window does not give the plot 1200 x 700 pixels");
         return;

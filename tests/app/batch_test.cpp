@@ -326,7 +326,7 @@ protected:
     void RunWindow(const QString& Path, TWindowOption View)
     {
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         Form->SetFilePath(Path);
         Form->OpenFile(nullptr);
         QRadioButton* Button = Form->Option(View);
@@ -1041,7 +1041,7 @@ TEST_F(BatchRunTest, TheModelAloneGivesTheWindowsResult)
                 TBatchRun::Result(TBatchRun::RunModel(Sim, Options, Loaded), Options));
             EXPECT_EQ(QApplication::allWidgets().size(), WidgetsBefore) << "the model built widgets";
 
-            Form = std::make_unique<MainWindow>();
+            Form = std::make_unique<TMainWindow>();
             TBatchRun::Run(*Form, Options);
             const QByteArray Window = WithoutTiming(TBatchRun::Result(*Form, Options));
             EXPECT_EQ(Alone, Window);

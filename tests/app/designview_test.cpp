@@ -369,7 +369,7 @@ TEST_F(WindowDesignTest, ClosingTheWindowDuringTheComputationEndsIt)
     Answer.stop();
     Form.reset();
     // The engine is usable again at once.
-    Form = std::make_unique<MainWindow>();
+    Form = std::make_unique<TMainWindow>();
     EXPECT_TRUE(Form->LastResult().OperatingPoint.Valid) << Form->LastResult().OperatingPoint.Reason.toStdString();
 }
 
@@ -391,7 +391,7 @@ TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
     EXPECT_EQ(Saved.GainFamily, TGainFamily::Resistance);
 
     Form.reset();
-    Form = std::make_unique<MainWindow>();
+    Form = std::make_unique<TMainWindow>();
     ASSERT_NE(Design().Settings(), Typed);
     Form->SetFilePath(File(QStringLiteral("design.ini")));
     Form->OpenFile(nullptr);
@@ -516,7 +516,7 @@ TEST_F(WindowDesignTest, RangeSettingsLiveInTheirOwnSection)
     EXPECT_EQ(Saved.RangeVinPoints, 7);
     EXPECT_EQ(Saved.RangeQuantity, QStringLiteral("vcres_peak"));
     Form.reset();
-    Form = std::make_unique<MainWindow>();
+    Form = std::make_unique<TMainWindow>();
     Form->SetFilePath(File(QStringLiteral("range.ini")));
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().RangeSettings(), Typed);

@@ -65,7 +65,7 @@ void ExpectFittedToData(const TGraph2D& Plot)
     }
 }
 
-void ExpectLossCurvesVisible(const MainWindow& Form, bool Visible)
+void ExpectLossCurvesVisible(const TMainWindow& Form, bool Visible)
 {
     for (const TGraph2D::TLine* Line :
          {Form.SweepLine(TSweepLine::Vout), Form.SweepLine(TSweepLine::VSwitchOn), Form.SweepLine(TSweepLine::ISwitchOn), Form.SweepLine(TSweepLine::ISwitchOff)})
