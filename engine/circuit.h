@@ -11,7 +11,7 @@
 namespace srccalc {
 
 // Scheduled gate command of the fixed switching pattern.
-enum TSwitchAction { saQ1Open = 0, saQ1Close = 1, saQ2Open = 2, saQ2Close = 3 };
+enum class TSwitchAction { Q1Open, Q1Close, Q2Open, Q2Close };
 
 // The circuit's elements and its switching timing (SI units, all secondary
 // quantities referred to the primary).

@@ -3,6 +3,7 @@
 #include "fasttrig.h"
 #include "floattext.h"
 #include "eventsearch.h"
+#include "nextstate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,9 +151,9 @@ Extended ConductingRectifierInterval::VLh(Extended t) const
 
 Extended ConductingRectifierInterval::VMid(Extended t) const
 {
-    if (State.Q1 != smOff)
+    if (State.Q1 != TSwitchMode::Off)
         return Params.Vin;
-    if (State.Q2 != smOff)
+    if (State.Q2 != TSwitchMode::Off)
         return 0;
     // Floating midpoint: i_1 discharges Cq1 || Cq2 (the constant parts of
     // i_h and i_2* cancel in i_1).
@@ -303,10 +304,10 @@ bool ConductingRectifierInterval::Solve()
     // when a switch or diode conducts.
     Extended Vsrc;
     Extended Ceq;
-    if (State.Q1 != smOff) {
+    if (State.Q1 != TSwitchMode::Off) {
         Vsrc = Params.Vin;
         Ceq = Params.Cres;
-    } else if (State.Q2 != smOff) {
+    } else if (State.Q2 != TSwitchMode::Off) {
         Vsrc = 0;
         Ceq = Params.Cres;
     } else {
@@ -520,61 +521,6 @@ void ConductingRectifierInterval::AddRunSums(Extended d)
     MagnetisingCharge = chargeH;
 }
 
-template <class TRectifierOff, class TDiodeOff, class TMidLow, class TMidHigh>
-void ConductingRectifierInterval::ChooseEnd(TSwitchAction action, const TRectifierOff& rectifierOff,
-                                            const TDiodeOff& diodeOff, const TMidLow& midLow,
-                                            const TMidHigh& midHigh)
-{
-    // An event ends the interval only when strictly earlier than the current
-    // end; a gate action keeps the rectifier conducting.
-    const auto event = [this](Extended tau, TSwitchState next) {
-        if (tau < TEnd - TStart) {
-            NextState = next;
-            TEnd = TStart + tau;
-        }
-    };
-    const auto key = [](TSwitchMode q1, TSwitchMode q2, bool rectifier) {
-        return TSwitchState{q1, q2, rectifier};
-    };
-
-    if (State.Q1 == smClosed) {
-        if (action == saQ1Open)
-            NextState = key(smOff, smOff, true);
-        event(rectifierOff(), key(smClosed, smOff, false));
-    } else if (State.Q2 == smClosed) {
-        if (action == saQ2Open)
-            NextState = key(smOff, smOff, true);
-        event(rectifierOff(), key(smOff, smClosed, false));
-    } else if (State.Q1 == smDiode) {
-        if (action == saQ1Open)
-            NextState = key(smDiode, smOff, true);
-        else if (action == saQ1Close)
-            NextState = key(smClosed, smOff, true);
-        else if (action == saQ2Close)
-            NextState = key(smOff, smClosed, true);
-        event(rectifierOff(), key(smDiode, smOff, false));
-        event(diodeOff(1), key(smOff, smOff, true));
-    } else if (State.Q2 == smDiode) {
-        if (action == saQ2Open)
-            NextState = key(smOff, smDiode, true);
-        else if (action == saQ2Close)
-            NextState = key(smOff, smClosed, true);
-        else if (action == saQ1Close)
-            NextState = key(smClosed, smOff, true);
-        event(rectifierOff(), key(smOff, smDiode, false));
-        event(diodeOff(-1), key(smOff, smOff, true));
-    } else {
-        if (action == saQ1Close)
-            NextState = key(smClosed, smOff, true);
-        else if (action == saQ2Close)
-            NextState = key(smOff, smClosed, true);
-        event(rectifierOff(), key(smOff, smOff, false));
-        // Reaching 0 starts Q2's diode, reaching Vin Q1's.
-        event(midLow(), key(smOff, smDiode, true));
-        event(midHigh(), key(smDiode, smOff, true));
-    }
-}
-
 void ConductingRectifierInterval::FindEnd()
 {
     const TSwitchAction action = NextSwitchAction(Params, TEnd, TStart, Log);
@@ -585,9 +531,6 @@ void ConductingRectifierInterval::FindEnd()
     // Zero current at the start: the rectifier has just begun to conduct.
     const bool onset = I2_0 == 0;
 
-    // Every event is searched over what is left of the interval: (0, d] with
-    // d the end so far, so a later row only has to look before an earlier
-    // row's event.
     if (Form == TForm::Oscillating) {
         TEventSearch search(Alpha, Sigma, Omega);
         const auto first = [this, &search](const TEventWave& h) { return FirstEvent(search, h); };
@@ -616,7 +559,16 @@ void ConductingRectifierInterval::FindEnd()
         const auto midHigh = [&]() {
             return first({vMid0 - Params.Vin, vMid.E, vMid.S, vMid.C, midScale()});
         };
-        ChooseEnd(action, rectifierOff, diodeOff, midLow, midHigh);
+        EndAtFirstEvent(*this, action, [&](TEndEvent event) {
+            switch (event) {
+            case TEndEvent::RectifierChange: return rectifierOff();
+            case TEndEvent::Q1DiodeOff: return diodeOff(1);
+            case TEndEvent::Q2DiodeOff: return diodeOff(-1);
+            case TEndEvent::MidpointAtZero: return midLow();
+            case TEndEvent::MidpointAtVin: return midHigh();
+            }
+            return Duration();
+        });
     } else {
         // The same events on the state quantities: i_2*, i_1 = i_h + i_2*, and
         // v_mid = Vq2_0 - q/Cq.
@@ -647,9 +599,16 @@ void ConductingRectifierInterval::FindEnd()
             return FirstEvent(search, {sign * w.Offset, sign * w.K[0], sign * w.K[1], sign * w.K[2], scales[k],
                                        enteredAtLevel});
         };
-        ChooseEnd(
-            action, [&]() { return first(0, 1, onset); }, [&](Extended sign) { return first(1, sign, false); },
-            [&]() { return first(2, 1, false); }, [&]() { return first(3, 1, false); });
+        EndAtFirstEvent(*this, action, [&](TEndEvent event) {
+            switch (event) {
+            case TEndEvent::RectifierChange: return first(0, 1, onset);
+            case TEndEvent::Q1DiodeOff: return first(1, 1, false);
+            case TEndEvent::Q2DiodeOff: return first(1, -1, false);
+            case TEndEvent::MidpointAtZero: return first(2, 1, false);
+            case TEndEvent::MidpointAtVin: return first(3, 1, false);
+            }
+            return Duration();
+        });
     }
 
     Finished();

@@ -7,7 +7,6 @@
 #include "modememo.h"
 #include "interval.h"
 #include "realmodes.h"
-#include "rootfinder.h"
 
 #include <array>
 
@@ -21,16 +20,6 @@ public:
         Extended E = 0;
         Extended S = 0;
         Extended C = 0;
-    };
-
-    // One such function of one interval as a function object for the root finder.
-    class TApproxFkt : public IFunction {
-    public:
-        TApproxFkt(const TExpSinCos& Coef, const ConductingRectifierInterval& Owner) : Coef(Coef), Owner(Owner) {}
-        Extended Value(Extended x) const override { return Owner.EvalExpSinCos(Coef, x); }
-
-        const TExpSinCos Coef;
-        const ConductingRectifierInterval& Owner;
     };
 
     explicit ConductingRectifierInterval(TSwitchState Key) : Interval(Key) {}
@@ -115,11 +104,6 @@ private:
     // Three real roots of A3..A0, slowest first.
     std::array<Extended, 3> RealRoots() const;
     Extended WaveAt(const TStateWave& W, Extended t, bool OfRate) const;
-    // The end and follower of this interval's kind from its events, each
-    // searched (in this order) over what is left of the interval once asked for.
-    template <class TRectifierOff, class TDiodeOff, class TMidLow, class TMidHigh>
-    void ChooseEnd(TSwitchAction Action, const TRectifierOff& RectifierOff, const TDiodeOff& DiodeOff,
-                   const TMidLow& MidLow, const TMidHigh& MidHigh);
     // Charges of i_2* and i_h over [0, d] in the forms other than Oscillating.
     void AddRunSums(Extended d);
     // The integral of W from 0 to t in the IntegratedOscillating form.

@@ -16,51 +16,52 @@ TSwitchAction NextSwitchAction(const CircuitParameters& Params, Extended& TNext,
     TSwitchAction action;
     for (;;) {
         if (T0 < TNext) {
-            action = saQ1Close;
+            action = TSwitchAction::Q1Close;
             break;
         }
         TNext += Params.Ton;
         if (T0 < TNext) {
-            action = saQ1Open;
+            action = TSwitchAction::Q1Open;
             break;
         }
         TNext += Params.Toff;
         if (T0 < TNext) {
-            action = saQ2Close;
+            action = TSwitchAction::Q2Close;
             break;
         }
         TNext += Params.Ton;
         if (T0 < TNext) {
-            action = saQ2Open;
+            action = TSwitchAction::Q2Open;
             break;
         }
         TNext += Params.Toff;
     }
 
     if (Log) {
-        static const char* const texts[] = {
-            "   next switch action: Q1_open    t=",
-            "   next switch action: Q1_close    t=",
-            "   next switch action: Q2_open    t=",
-            "   next switch action: Q2_close    t=",
-        };
-        Log->push_back(texts[action] + FloatToString(TNext));
+        const char* text = "";
+        switch (action) {
+        case TSwitchAction::Q1Open: text = "   next switch action: Q1_open    t="; break;
+        case TSwitchAction::Q1Close: text = "   next switch action: Q1_close    t="; break;
+        case TSwitchAction::Q2Open: text = "   next switch action: Q2_open    t="; break;
+        case TSwitchAction::Q2Close: text = "   next switch action: Q2_close    t="; break;
+        }
+        Log->push_back(text + FloatToString(TNext));
     }
     return action;
 }
 
 std::string StateName(TSwitchState Key)
 {
-    if (Key.Q1 != smOff && Key.Q2 != smOff)
+    if (Key.Q1 != TSwitchMode::Off && Key.Q2 != TSwitchMode::Off)
         return "i";
     std::string name;
-    if (Key.Q1 == smDiode)
+    if (Key.Q1 == TSwitchMode::Diode)
         name = "Qd1";
-    else if (Key.Q1 != smOff)
+    else if (Key.Q1 != TSwitchMode::Off)
         name = "Qc1";
-    else if (Key.Q2 == smDiode)
+    else if (Key.Q2 == TSwitchMode::Diode)
         name = "Qd2";
-    else if (Key.Q2 != smOff)
+    else if (Key.Q2 != TSwitchMode::Off)
         name = "Qc2";
     else
         name = "0";
@@ -140,18 +141,18 @@ void Interval::Calculate(const Interval* Prev, const TIntervalRun& Run)
     // Switching stresses, on the midpoint voltage as taken over (before the
     // closed switch clamps it). A maximum only grows by a strictly greater value.
     const Extended switchCurrent = std::fabs(Ih0 + I2_0);
-    const bool q1TurnsOn = State.Q1 == smClosed && (!Prev || Prev->State.Q1 != smClosed);
-    const bool q2TurnsOn = State.Q2 == smClosed && (!Prev || Prev->State.Q2 != smClosed);
-    TurnsOff = Prev && ((State.Q1 != smClosed && Prev->State.Q1 == smClosed) ||
-                        (State.Q2 != smClosed && Prev->State.Q2 == smClosed));
+    const bool q1TurnsOn = State.Q1 == TSwitchMode::Closed && (!Prev || Prev->State.Q1 != TSwitchMode::Closed);
+    const bool q2TurnsOn = State.Q2 == TSwitchMode::Closed && (!Prev || Prev->State.Q2 != TSwitchMode::Closed);
+    TurnsOff = Prev && ((State.Q1 != TSwitchMode::Closed && Prev->State.Q1 == TSwitchMode::Closed) ||
+                        (State.Q2 != TSwitchMode::Closed && Prev->State.Q2 == TSwitchMode::Closed));
     TurnsOn = q1TurnsOn || q2TurnsOn;
     TurnOnVoltage = q1TurnsOn ? std::fabs(Vq2_0 - Params.Vin) : q2TurnsOn ? std::fabs(Vq2_0) : 0;
     SwitchCurrent = switchCurrent;
 
     // A conducting switch or body diode clamps the midpoint to its rail.
-    if (State.Q1 != smOff)
+    if (State.Q1 != TSwitchMode::Off)
         Vq2_0 = Params.Vin;
-    if (State.Q2 != smOff)
+    if (State.Q2 != TSwitchMode::Off)
         Vq2_0 = 0;
 
     if (Log)

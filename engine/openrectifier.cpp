@@ -3,6 +3,7 @@
 #include "fasttrig.h"
 #include "floattext.h"
 #include "eventsearch.h"
+#include "nextstate.h"
 
 #include <cmath>
 #include <numbers>
@@ -61,9 +62,9 @@ Extended OpenRectifierInterval::VLh(Extended t) const
 
 Extended OpenRectifierInterval::VMid(Extended t) const
 {
-    if (State.Q1 != smOff)
+    if (State.Q1 != TSwitchMode::Off)
         return Params.Vin;
-    if (State.Q2 != smOff)
+    if (State.Q2 != TSwitchMode::Off)
         return 0;
     // Floating midpoint: the tank current discharges Cq1 || Cq2.
     return Vq2_0 - Charge(t) / (Params.Cq2 + Params.Cq1);
@@ -93,10 +94,10 @@ bool OpenRectifierInterval::SolveClosedForm()
     // Cq1 || Cq2 are in series with Cres.
     Extended Vsrc;
     Extended Ceq;
-    if (State.Q1 != smOff) {
+    if (State.Q1 != TSwitchMode::Off) {
         Vsrc = Params.Vin;
         Ceq = Params.Cres;
-    } else if (State.Q2 != smOff) {
+    } else if (State.Q2 != TSwitchMode::Off) {
         Vsrc = 0;
         Ceq = Params.Cres;
     } else {
@@ -124,23 +125,8 @@ void OpenRectifierInterval::Calculate(const Interval* Prev, const TIntervalRun& 
 
     const TSwitchAction action = NextSwitchAction(Params, TEnd, TStart, Log);
 
-    // Every event is searched over what is left of the interval: (0, d] with
-    // d the end so far, so a later row only has to look before an earlier
-    // row's event.
     TEventSearch search(0, 0, Omega);
     const auto first = [this, &search](const TEventWave& h) { return FirstEvent(search, h); };
-
-    // An event ends the interval only when strictly earlier than the current
-    // end, so the earliest wins and, on a tie, the one tested first.
-    const auto event = [this](Extended tau, TSwitchState next) {
-        if (tau < TEnd - TStart) {
-            NextState = next;
-            TEnd = TStart + tau;
-        }
-    };
-    const auto key = [](TSwitchMode q1, TSwitchMode q2, bool rectifier) {
-        return TSwitchState{q1, q2, rectifier};
-    };
 
     // Rectifier onset: v_Lh = Lh di/dt reaches +Vout rising or -Vout falling,
     // decided on v_Lh in volts.
@@ -156,50 +142,29 @@ void OpenRectifierInterval::Calculate(const Interval* Prev, const TIntervalRun& 
     const auto diodeOff = [&](Extended sign) {
         return first({0, 0, sign * ISin, sign * ICos, std::hypot(ISin, ICos)});
     };
-
-    if (State.Q1 == smClosed) {
-        if (action == saQ1Open)
-            NextState = key(smOff, smOff, false);
-        event(rectifierOnset(), key(smClosed, smOff, true));
-    } else if (State.Q2 == smClosed) {
-        if (action == saQ2Open)
-            NextState = key(smOff, smOff, false);
-        event(rectifierOnset(), key(smOff, smClosed, true));
-    } else if (State.Q1 == smDiode) {
-        if (action == saQ1Open)
-            NextState = key(smDiode, smOff, false);
-        else if (action == saQ1Close)
-            NextState = key(smClosed, smOff, false);
-        else if (action == saQ2Close)
-            NextState = key(smOff, smClosed, false);
-        event(diodeOff(1), key(smOff, smOff, false));
-        event(rectifierOnset(), key(smDiode, smOff, true));
-    } else if (State.Q2 == smDiode) {
-        if (action == saQ2Open)
-            NextState = key(smOff, smDiode, false);
-        else if (action == saQ2Close)
-            NextState = key(smOff, smClosed, false);
-        else if (action == saQ1Close)
-            NextState = key(smClosed, smOff, false);
-        event(diodeOff(-1), key(smOff, smOff, false));
-        event(rectifierOnset(), key(smOff, smDiode, true));
-    } else {
-        if (action == saQ1Close)
-            NextState = key(smClosed, smOff, false);
-        else if (action == saQ2Close)
-            NextState = key(smOff, smClosed, false);
-        // v_mid = Vq2_0 - (q(t) - q.C)/Cq with q the charge's antiderivative,
-        // decided in volts against the rails: reaching 0 starts Q2's diode,
-        // reaching Vin Q1's.
+    // v_mid = Vq2_0 - (q(t) - q.C)/Cq with q the charge's antiderivative,
+    // decided in volts against the rails.
+    const auto midpointAt = [&](bool atVin) {
         const TSinCos q = Antiderivative(cur);
         const Extended Cq = Params.Cq1 + Params.Cq2;
         const Extended vMid0 = Vq2_0 + q.C / Cq;
         const TSinCos vMid{-q.S / Cq, -q.C / Cq};
         const Extended scale = MidpointScale(std::hypot(vMid.S, vMid.C));
-        event(first({-vMid0, 0, -vMid.S, -vMid.C, scale}), key(smOff, smDiode, false));
-        event(first({vMid0 - Params.Vin, 0, vMid.S, vMid.C, scale}), key(smDiode, smOff, false));
-        event(rectifierOnset(), key(smOff, smOff, true));
-    }
+        if (atVin)
+            return first({vMid0 - Params.Vin, 0, vMid.S, vMid.C, scale});
+        return first({-vMid0, 0, -vMid.S, -vMid.C, scale});
+    };
+
+    EndAtFirstEvent(*this, action, [&](TEndEvent event) {
+        switch (event) {
+        case TEndEvent::RectifierChange: return rectifierOnset();
+        case TEndEvent::Q1DiodeOff: return diodeOff(1);
+        case TEndEvent::Q2DiodeOff: return diodeOff(-1);
+        case TEndEvent::MidpointAtZero: return midpointAt(false);
+        case TEndEvent::MidpointAtVin: return midpointAt(true);
+        }
+        return Duration();
+    });
 
     Finished();
 

@@ -5,7 +5,6 @@
 
 #include "modememo.h"
 #include "interval.h"
-#include "rootfinder.h"
 
 namespace srccalc {
 
@@ -15,16 +14,6 @@ public:
     struct TSinCos {
         Extended S = 0;
         Extended C = 0;
-    };
-
-    // One sinusoid of one interval as a function object for the root finder.
-    class TApproxFkt : public IFunction {
-    public:
-        TApproxFkt(const TSinCos& Coef, const OpenRectifierInterval& Owner) : Coef(Coef), Owner(Owner) {}
-        Extended Value(Extended x) const override { return Owner.EvalSinCos(Coef, x); }
-
-        const TSinCos Coef;
-        const OpenRectifierInterval& Owner;
     };
 
     explicit OpenRectifierInterval(TSwitchState Key) : Interval(Key) {}

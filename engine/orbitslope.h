@@ -11,7 +11,7 @@ namespace srccalc {
 
 // Slope dV'out/dTon (V/s) of the periodic orbit at a fixed output current
 // I'out = q_out/T, T = 2 (Ton + Toff), at the orbit the simulation's start
-// values and V'out hold (after TPeriodicSolve::SolveAtCharge): the
+// values and V'out hold (after periodicsolve::SolveAtCharge): the
 // implicit-function derivative of the shooting equations. Runs one period
 // from the orbit. False with the reason in Reason where the period has no
 // derivative or the equations are singular there.

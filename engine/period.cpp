@@ -110,7 +110,7 @@ public:
             held.resize(Index + 1);
         else if (held[Index] && !(held[Index]->State == Key))
             Release(std::move(held[Index]));
-        if (Key.Q1 != smOff && Key.Q2 != smOff)
+        if (Key.Q1 != TSwitchMode::Off && Key.Q2 != TSwitchMode::Off)
             return false;
         if (!held[Index])
             held[Index] = Acquire(Key);
@@ -276,7 +276,7 @@ bool RunPeriod(const CircuitParameters& Params, const StartValues& Start, Period
     const TIntervalRun run{Into.Params, Into.Start, Options.Log};
     // Every period starts with Q1 closed; the rectifier conducts when the
     // secondary carries current.
-    const TSwitchState first{smClosed, smOff, Start.I2 != 0};
+    const TSwitchState first{TSwitchMode::Closed, TSwitchMode::Off, Start.I2 != 0};
     store.Ensure(0, first);
     Into.Intervals[0]->Calculate(nullptr, run);
     AddShares(Into, *Into.Intervals[0]);

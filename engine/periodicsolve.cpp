@@ -177,7 +177,7 @@ std::string Refusal(const std::string& Reason)
 
 }  // namespace
 
-Extended TPeriodicSolve::ShownResidual(const Period& Run)
+Extended periodicsolve::ShownResidual(const Period& Run)
 {
     if (Run.Intervals.empty() || !Run.Intervals.back())
         return NaNValue();
@@ -554,25 +554,25 @@ bool PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
 
 }  // namespace
 
-TPeriodicOrbit TPeriodicSolve::AtVout(const CircuitParameters& Params, const StartValues& Start, Extended VoutGiven,
+TPeriodicOrbit periodicsolve::AtVout(const CircuitParameters& Params, const StartValues& Start, Extended VoutGiven,
                                       bool WarmUp, const TRunOptions& Options, Period Storage)
 {
     return Solve(Params, Start, -1, VoutGiven, -1, WarmUp, Options, std::move(Storage));
 }
 
-TPeriodicOrbit TPeriodicSolve::AtCharge(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
+TPeriodicOrbit periodicsolve::AtCharge(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
                                         Extended VoutStart, bool WarmUp, const TRunOptions& Options, Period Storage)
 {
     return Solve(Params, Start, QTarget, -1, VoutStart, WarmUp, Options, std::move(Storage));
 }
 
-bool TPeriodicSolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
+bool periodicsolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
 {
     return PutIntoSimulation(
         Sim, AtVout(Sim.Params, Sim.Start, VoutGiven, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));
 }
 
-bool TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
+bool periodicsolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
 {
     return PutIntoSimulation(
         Sim, AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));

@@ -35,39 +35,40 @@ struct TPeriodicOrbit {
     Extended Vout() const { return Run.Params.Vout; }
 };
 
-class TPeriodicSolve {
-public:
-    // Periodic orbit of the circuit Params at the output voltage VoutGiven
-    // (V, >= 0), started from Start (after a few ordinary periods where
-    // Newton from there finds no stable orbit). Found when a stable orbit
-    // was found: Run is then its period, Run.Start its state.
-    // WarmUp false skips the ordinary periods: Start is already the end of
-    // a settling search. Options bound and log the runs (an observer there
-    // sees every run's intervals). Storage lends its interval objects to the
-    // runs (it comes back as Run, unchanged where the solve ran nothing).
-    static TPeriodicOrbit AtVout(const CircuitParameters& Params, const StartValues& Start, Extended VoutGiven,
-                                 bool WarmUp = true, const TRunOptions& Options = {}, Period Storage = {});
+namespace periodicsolve {
 
-    // Periodic orbit and output voltage together, such that the output charge
-    // of one period is QTarget (C, > 0); the orbit must be stable and conduct.
-    // VoutStart >= 0 starts the output voltage there (a known estimate);
-    // otherwise the warm-up searches it with the procedure's shrinking steps
-    // from Vin/2.
-    static TPeriodicOrbit AtCharge(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
-                                   Extended VoutStart = -1, bool WarmUp = true, const TRunOptions& Options = {},
-                                   Period Storage = {});
+// Periodic orbit of the circuit Params at the output voltage VoutGiven
+// (V, >= 0), started from Start (after a few ordinary periods where
+// Newton from there finds no stable orbit). Found when a stable orbit
+// was found: Run is then its period, Run.Start its state.
+// WarmUp false skips the ordinary periods: Start is already the end of
+// a settling search. Options bound and log the runs (an observer there
+// sees every run's intervals). Storage lends its interval objects to the
+// runs (it comes back as Run, unchanged where the solve ran nothing).
+TPeriodicOrbit AtVout(const CircuitParameters& Params, const StartValues& Start, Extended VoutGiven,
+                      bool WarmUp = true, const TRunOptions& Options = {}, Period Storage = {});
 
-    // The same on a simulation's parameters and start values, the result put
-    // into it: its period on show is the solve's last run, its start values
-    // and V'out that run's, its ErrorText and OrbitContraction the solve's.
-    // True when a stable orbit was found.
-    static bool SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp = true);
-    static bool SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart = -1, bool WarmUp = true);
+// Periodic orbit and output voltage together, such that the output charge
+// of one period is QTarget (C, > 0); the orbit must be stable and conduct.
+// VoutStart >= 0 starts the output voltage there (a known estimate);
+// otherwise the warm-up searches it with the procedure's shrinking steps
+// from Vin/2.
+TPeriodicOrbit AtCharge(const CircuitParameters& Params, const StartValues& Start, Extended QTarget,
+                        Extended VoutStart = -1, bool WarmUp = true, const TRunOptions& Options = {},
+                        Period Storage = {});
 
-    // Largest relative change of the state (v_Cres, i_h, i_2*) over the
-    // period, from its start to its last interval's end; NaN without one.
-    static Extended ShownResidual(const Period& Run);
-    static Extended ShownResidual(const Simulation& Sim) { return ShownResidual(Sim.Shown); }
-};
+// The same on a simulation's parameters and start values, the result put
+// into it: its period on show is the solve's last run, its start values
+// and V'out that run's, its ErrorText and OrbitContraction the solve's.
+// True when a stable orbit was found.
+bool SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp = true);
+bool SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart = -1, bool WarmUp = true);
+
+// Largest relative change of the state (v_Cres, i_h, i_2*) over the
+// period, from its start to its last interval's end; NaN without one.
+Extended ShownResidual(const Period& Run);
+inline Extended ShownResidual(const Simulation& Sim) { return ShownResidual(Sim.Shown); }
+
+}  // namespace periodicsolve
 
 }  // namespace srccalc

@@ -227,7 +227,7 @@ bool SolveOn(TTonMap& Map, Extended Iout, const TRegulatedGuess& Guess, Extended
 
 }  // namespace
 
-TRegulatedResult TRegulatedOrbit::Solve(const CircuitParameters& Params, Extended Iout, const TRegulatedGuess& Guess,
+TRegulatedResult regulatedorbit::Solve(const CircuitParameters& Params, Extended Iout, const TRegulatedGuess& Guess,
                                         Extended TonMin, Extended TonMax, const TRunOptions& Options,
                                         Period Storage)
 {
@@ -243,7 +243,7 @@ TRegulatedResult TRegulatedOrbit::Solve(const CircuitParameters& Params, Extende
     return Result;
 }
 
-bool TRegulatedOrbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGuess& Guess, Extended TonMin,
+bool regulatedorbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGuess& Guess, Extended TonMin,
                             Extended TonMax)
 {
     TRegulatedResult Result = Solve(Sim.Params, Iout, Guess, TonMin, TonMax, Sim.RunOptions(), std::move(Sim.Shown));

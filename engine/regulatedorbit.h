@@ -36,24 +36,25 @@ struct TRegulatedResult {
     std::string ErrorText;  // why it found none
 };
 
-class TRegulatedOrbit {
-public:
-    // Newton's method on
-    //   P(x, Ton) − x = 0,   q(x, Ton) − 2·(Ton + Toff)·Iout = 0
-    // (over the first half period, mirrored, for a symmetric bridge) with the
-    // clamp at Params.Vout, from Guess. Found when it converged to 1e-12
-    // with the on-time inside TonMin..TonMax; otherwise ErrorText says why,
-    // and the caller falls back to a search. The orbit's stability is not
-    // decided here (the caller's exact solve at that Ton does it).
-    // Storage lends its interval objects to the runs.
-    static TRegulatedResult Solve(const CircuitParameters& Params, Extended Iout, const TRegulatedGuess& Guess,
-                                  Extended TonMin, Extended TonMax, const TRunOptions& Options = {},
-                                  Period Storage = {});
-    // The same on a simulation's parameters, the result put into it: its
-    // Ton and start values at the solution (or at the last run), its period
-    // on show the last run. False with Sim.ErrorText saying why.
-    static bool Solve(Simulation& Sim, Extended Iout, const TRegulatedGuess& Guess, Extended TonMin,
-                      Extended TonMax);
-};
+namespace regulatedorbit {
+
+// Newton's method on
+//   P(x, Ton) − x = 0,   q(x, Ton) − 2·(Ton + Toff)·Iout = 0
+// (over the first half period, mirrored, for a symmetric bridge) with the
+// clamp at Params.Vout, from Guess. Found when it converged to 1e-12
+// with the on-time inside TonMin..TonMax; otherwise ErrorText says why,
+// and the caller falls back to a search. The orbit's stability is not
+// decided here (the caller's exact solve at that Ton does it).
+// Storage lends its interval objects to the runs.
+TRegulatedResult Solve(const CircuitParameters& Params, Extended Iout, const TRegulatedGuess& Guess,
+                       Extended TonMin, Extended TonMax, const TRunOptions& Options = {},
+                       Period Storage = {});
+// The same on a simulation's parameters, the result put into it: its
+// Ton and start values at the solution (or at the last run), its period
+// on show the last run. False with Sim.ErrorText saying why.
+bool Solve(Simulation& Sim, Extended Iout, const TRegulatedGuess& Guess, Extended TonMin,
+           Extended TonMax);
+
+}  // namespace regulatedorbit
 
 }  // namespace srccalc

@@ -42,7 +42,7 @@ using TRows = std::array<TRow, kStateSize>;
 
 bool Floating(TSwitchState Key)
 {
-    return Key.Q1 == smOff && Key.Q2 == smOff;
+    return Key.Q1 == TSwitchMode::Off && Key.Q2 == TSwitchMode::Off;
 }
 
 TState4 EndState(const Interval& I, Extended d)
@@ -101,9 +101,9 @@ bool FindEnding(const Interval& I, const CircuitParameters& p, TEnding& Out)
         Out.ByVout = I.VLh(I.Duration()) >= 0 ? -1 : 1;
     } else if (!to.Rectifier && from.Rectifier) {
         Out.Gradient = {0, 0, 0, 1};  // i_2* back at zero
-    } else if ((from.Q1 == smDiode || from.Q2 == smDiode) && Floating(to)) {
+    } else if ((from.Q1 == TSwitchMode::Diode || from.Q2 == TSwitchMode::Diode) && Floating(to)) {
         Out.Gradient = {0, 0, 1, 1};  // the diode's i_1 = i_h + i_2* back at zero
-    } else if (Floating(from) && (to.Q1 == smDiode || to.Q2 == smDiode)) {
+    } else if (Floating(from) && (to.Q1 == TSwitchMode::Diode || to.Q2 == TSwitchMode::Diode)) {
         Out.Gradient = {0, 1, 0, 0};  // v_mid at a rail
     } else {
         return false;

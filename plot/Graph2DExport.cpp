@@ -16,11 +16,11 @@ const QString kLineEnd = QStringLiteral("\r\n");
 
 // Functions that share a non-empty name share a column; each unnamed one
 // gets a column of its own. Columns and members keep creation order.
-using ColumnGroup = std::vector<const TGraph2D::TFunction*>;
+using TColumnGroup = std::vector<const TGraph2D::TFunction*>;
 
-std::vector<ColumnGroup> GroupByName(const std::vector<TGraph2D::TRenderObj*>& objects)
+std::vector<TColumnGroup> GroupByName(const std::vector<TGraph2D::TRenderObj*>& objects)
 {
-    std::vector<ColumnGroup> groups;
+    std::vector<TColumnGroup> groups;
     QHash<QString, std::size_t> byName;
     for (const TGraph2D::TRenderObj* obj : objects) {
         const auto* f = dynamic_cast<const TGraph2D::TFunction*>(obj);
@@ -40,7 +40,7 @@ std::vector<ColumnGroup> GroupByName(const std::vector<TGraph2D::TRenderObj*>& o
 }
 
 // The first member with a value at x speaks for the column.
-Extended GroupValue(const ColumnGroup& group, Extended x)
+Extended GroupValue(const TColumnGroup& group, Extended x)
 {
     Extended v = NaNValue();
     for (const TGraph2D::TFunction* f : group) {
@@ -67,10 +67,10 @@ void TGraph2D::ExportTable(QIODevice& stream, std::int32_t Steps)
     if (Steps < 1)
         throw std::runtime_error("Export needs at least one step!");
 
-    const std::vector<ColumnGroup> groups = GroupByName(RenderObjects);
+    const std::vector<TColumnGroup> groups = GroupByName(RenderObjects);
 
     QString line = XAxes[0]->Caption;
-    for (const ColumnGroup& group : groups)
+    for (const TColumnGroup& group : groups)
         line += kTab + group.front()->Name;
     WriteLine(stream, line + kLineEnd);
 
@@ -79,7 +79,7 @@ void TGraph2D::ExportTable(QIODevice& stream, std::int32_t Steps)
     for (std::int32_t r = 0; r <= Steps; ++r) {
         const Extended x = r * (Max - Min) / Steps + Min;
         line = FloatToText(x);
-        for (const ColumnGroup& group : groups)
+        for (const TColumnGroup& group : groups)
             line += kTab + FloatToText(GroupValue(group, x));
         WriteLine(stream, line + kLineEnd);
     }

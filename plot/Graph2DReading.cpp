@@ -35,7 +35,7 @@ std::vector<TGraph2D::TLegendEntry> TGraph2D::LegendEntries() const
     for (const TRenderObj* Obj : RenderObjects) {
         if (!Obj->Visible || Obj->Name.isEmpty())
             continue;
-        std::int32_t Style = 0;
+        TLineStyle Style = TLineStyle::Solid;
         if (const auto* F = dynamic_cast<const TFunction*>(Obj))
             Style = F->Style;
         else if (const auto* L = dynamic_cast<const TLine*>(Obj))

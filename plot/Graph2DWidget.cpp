@@ -22,19 +22,17 @@ constexpr int kKeyEditTop = -100;            // keeps the keyboard receiver out 
 constexpr std::uint32_t kFocusFrameColor = 0xFF0000;   // blue
 constexpr std::int32_t kDashPhaseLimit = 65535;
 
-enum LineStyle : std::int32_t { kSolid = 0, kDashed = 1, kDotted = 2, kDashDot = 3 };
-
-// Whether the pixel at dash counter p is set: dashes are 3 on, 3 off; dots
-// 1 on, 1 off; dash-dot 5 on, 2 off, 1 on, 2 off; unknown styles draw nothing.
-bool StyleAllows(std::int32_t style, std::int32_t p)
+// Whether the pixel at dash counter p is set.
+bool StyleAllows(TLineStyle style, std::int32_t p)
 {
     switch (style) {
-    case kSolid: return true;
-    case kDashed: return (p / 3) % 2 == 0;
-    case kDotted: return p % 2 == 0;
-    case kDashDot: return p % 10 < 5 || p % 10 == 7;
-    default: return false;
+    case TLineStyle::Solid: return true;
+    case TLineStyle::Dashed: return (p / 3) % 2 == 0;
+    case TLineStyle::Dotted: return p % 2 == 0;
+    case TLineStyle::DashDot: return p % 10 < 5 || p % 10 == 7;
+    case TLineStyle::Invisible: return false;
     }
+    return false;
 }
 }  // namespace
 
@@ -169,7 +167,7 @@ void TGraph2D::Plot(std::int64_t x, std::int64_t y)
 // direction; the end pixel is left for the next segment. Only the stepping
 // direction is clipped, so the counter advances exactly once per column
 // (row) that lies within the image's span.
-void TGraph2D::LineTo(std::int32_t X, std::int32_t Y, std::int32_t Style)
+void TGraph2D::LineTo(std::int32_t X, std::int32_t Y, TLineStyle Style)
 {
     const std::int64_t x0 = PenX;
     const std::int64_t y0 = PenY;

@@ -30,6 +30,11 @@ struct TFloatPoint {
 
 using TFunctionBuff = std::vector<TFloatPoint>;
 
+// How a drawable's line is stroked: dashes 3 pixels on, 3 off; dots 1 on,
+// 1 off; dash-dot 5 on, 2 off, 1 on, 2 off. An invisible line draws nothing
+// (a legend entry without a sample).
+enum class TLineStyle : std::int32_t { Solid, Dashed, Dotted, DashDot, Invisible };
+
 // A plotting control: any number of horizontal and vertical axes and an
 // ordered list of drawables, rendered pixel by pixel into an off-screen image
 // and copied to the screen in one piece. The user pans with any mouse button,
@@ -68,7 +73,7 @@ public:
     // Pixel pen on Bitmap. LineTo draws from the pen to (X, Y) in the given
     // style, end pixel excluded, clipped to the image, and moves the pen.
     void MoveTo(std::int32_t X, std::int32_t Y);
-    void LineTo(std::int32_t X, std::int32_t Y, std::int32_t Style);
+    void LineTo(std::int32_t X, std::int32_t Y, TLineStyle Style);
 
     // Appends the function curves to stream as a tab-separated table with
     // Steps + 1 rows over the range of XAxes[0]. Throws std::runtime_error,
@@ -110,7 +115,7 @@ public:
     struct TLegendEntry {
         QString Name;
         std::uint32_t Color = 0;  // 0x00BBGGRR
-        std::int32_t Style = 0;
+        TLineStyle Style = TLineStyle::Solid;
         bool Hidden = false;
     };
     struct TReading {

@@ -18,7 +18,7 @@ public:
     void Draw() override;
 
     const std::int32_t Kind;        // 1 = vertical line at X = Position, else horizontal at Y
-    std::int32_t Style = 0;
+    TLineStyle Style = TLineStyle::Solid;
     Extended Position = 0;
     // Written beside a vertical line's top end, in the line's colour; none
     // when empty.

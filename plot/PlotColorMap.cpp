@@ -100,7 +100,7 @@ void TGraph2D::TColorMap::DrawLevelLine(const std::vector<std::int32_t>& XEdges,
         for (std::int32_t Offset = -1; Offset <= 0; ++Offset) {
             const bool Vertical = x0 == x1;
             Graph->MoveTo(x0 + (Vertical ? Offset : 0), y0 + (Vertical ? 0 : Offset));
-            Graph->LineTo(x1 + (Vertical ? Offset : 0), y1 + (Vertical ? 0 : Offset), 0);
+            Graph->LineTo(x1 + (Vertical ? Offset : 0), y1 + (Vertical ? 0 : Offset), TLineStyle::Solid);
         }
     };
     for (std::size_t Row = 0; Row < YCentres.size(); ++Row)

@@ -28,7 +28,7 @@ public:
 
     TFunctionBuff Buffer;           // sample cache, one entry per pixel column
     std::unique_ptr<IFunction> Func;
-    std::int32_t Style = 0;         // as TLine's
+    TLineStyle Style = TLineStyle::Solid;
 
 private:
     bool forgotten_ = false;

@@ -16,7 +16,7 @@ public:
 
     bool AutoRange = false;   // points inside the X range widen YAxis's data range
     TFunctionBuff Points;
-    std::int32_t Style = 0;   // 0 solid, 1 dashed, 2 dotted, 3 dash-dot, other: invisible
+    TLineStyle Style = TLineStyle::Solid;
 };
 
 }  // namespace srccalc

@@ -19,10 +19,10 @@ void TGraph2D::TMarkers::Draw()
         const std::int32_t y = YAxis->ValueToPixel(p.Y);
         // LineTo leaves out its end pixel: four sides close the square.
         Graph->MoveTo(x - h, y - h);
-        Graph->LineTo(x + h, y - h, 0);
-        Graph->LineTo(x + h, y + h, 0);
-        Graph->LineTo(x - h, y + h, 0);
-        Graph->LineTo(x - h, y - h, 0);
+        Graph->LineTo(x + h, y - h, TLineStyle::Solid);
+        Graph->LineTo(x + h, y + h, TLineStyle::Solid);
+        Graph->LineTo(x - h, y + h, TLineStyle::Solid);
+        Graph->LineTo(x - h, y - h, TLineStyle::Solid);
     }
 }
 

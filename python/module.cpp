@@ -102,17 +102,17 @@ public:
         }
         Load();
         for (const auto& [Key, Text] : SecondaryLoads) {
-            TCalculatorInputs Inputs = TCalculator::FromParameterSet(Set);
+            TCalculatorInputs Inputs = calculator::FromParameterSet(Set);
             const bool Current = Key == QStringLiteral("Iout");
             (Current ? Inputs.Iout : Inputs.Vout) = TTypedValue{Text, true, false};
-            const TCalculatorParams Params = TCalculator::Read(Inputs);
+            const TCalculatorParams Params = calculator::Read(Inputs);
             RaiseErrors(Params);
             const Extended Primary = Current ? Params.Iout : Params.VoutGiven;
             SetArguments << QStringLiteral("--set")
                          << Key + QLatin1Char('=') + FormatSI(ToDouble(Primary), FullDigits);
             Load();
         }
-        RaiseErrors(TCalculator::Read(TCalculator::FromParameterSet(Set)));
+        RaiseErrors(calculator::Read(calculator::FromParameterSet(Set)));
     }
 
     const TParameterSet& ParameterSet() const { return Set; }

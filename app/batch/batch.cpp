@@ -88,7 +88,7 @@ void FormShownInputs(const srccalc::Simulation& Sim, const TCalculatorParams& P,
     ToDouble(Multiply(u, P.Iout));
     if (CresFollowsTiming && !IsNaNValue(P.Cres))
         ToDouble(P.Cres);
-    ToDouble(Divide(1, TCalculator::SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff)));
+    ToDouble(Divide(1, calculator::SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff)));
 }
 
 void FormShownResults(const srccalc::Simulation& Sim, const TViewResult& View,
@@ -108,13 +108,13 @@ void RecomputeModel(srccalc::Simulation& Sim, TBatchState& State, const TViewReq
                     bool CresFollowsTiming)
 {
     State.Sim = &Sim;
-    TCalculator::ApplyToEngine(Sim, State.Params);
+    calculator::ApplyToEngine(Sim, State.Params);
     FormShownInputs(Sim, State.Params, CresFollowsTiming);
-    State.View = TCalculator::RunView(Sim, State.Params, Request);
+    State.View = calculator::RunView(Sim, State.Params, Request);
     FormShownResults(Sim, State.View, Request);
-    State.OperatingPoint = TCalculator::OperatingPoint(Sim, 
+    State.OperatingPoint = calculator::OperatingPoint(Sim, 
         Request.View != TCalculatorView::LossSweep && !State.View.SweepSkipped, State.Params.Vf);
-    State.Losses = TCalculator::LossBudget(Sim, State.Params, State.OperatingPoint);
+    State.Losses = calculator::LossBudget(Sim, State.Params, State.OperatingPoint);
 }
 
 TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
@@ -123,7 +123,7 @@ TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
     Request.View = CalculatorView(Options.View);
     Request.CurrentGiven = Set.CalcI;
     Request.ExactSteady = Set.ExactSteadyState;
-    Request.NoSteadyStateText = TCalculator::NoSteadyStateText(Set.Iout);
+    Request.NoSteadyStateText = calculator::NoSteadyStateText(Set.Iout);
     return Request;
 }
 
@@ -411,12 +411,12 @@ TBatchState TBatchRun::RunModel(srccalc::Simulation& Sim, const TBatchOptions& O
         Sim.LogEnabled = true;
         Sim.Log.clear();  // the log covers this run only
     }
-    TCalculatorInputs Inputs = TCalculator::FromParameterSet(Set);
+    TCalculatorInputs Inputs = calculator::FromParameterSet(Set);
     if (Options.Steps)
         Inputs.Steps = QString::number(*Options.Steps);
 
     TBatchState State;
-    State.Params = TCalculator::Read(Inputs);
+    State.Params = calculator::Read(Inputs);
     State.CurrentGiven = Set.CalcI;
     RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto);
     // The given output voltage as the secondary-side field would show it.

@@ -153,13 +153,13 @@ TBatchSetting ParseSetting(const QString& Text)
                    .arg(Value.size())
                    .arg(TParameterSet::MaxValueLength));
 
-    using K = TParameterKey::TKind;
-    if (Match.Kind == K::Flag && Value != QStringLiteral("0") && Value != QStringLiteral("1"))
+    using TKind = TParameterKey::TKind;
+    if (Match.Kind == TKind::Flag && Value != QStringLiteral("0") && Value != QStringLiteral("1"))
         Refuse(QStringLiteral("--set %1/%2 needs 0 or 1, not \"%3\"").arg(Match.Section, Match.Key, Value));
-    if (Match.Kind == K::Choice && !Match.Choices.contains(Value, Qt::CaseInsensitive))
+    if (Match.Kind == TKind::Choice && !Match.Choices.contains(Value, Qt::CaseInsensitive))
         Refuse(QStringLiteral("--set %1/%2 needs %3, not \"%4\"")
                    .arg(Match.Section, Match.Key, Match.Choices.join(QStringLiteral(" or ")), Value));
-    if (Match.Kind == K::Integer) {
+    if (Match.Kind == TKind::Integer) {
         bool Ok = false;
         Value.toInt(&Ok, 10);
         if (!Ok)

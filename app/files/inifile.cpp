@@ -100,16 +100,16 @@ void TIniFile::parse(const QByteArray& bytes)
 {
     const QByteArray body = textOf(bytes);
 
-    Sections.push_back(Section{});
+    Sections.push_back(TSection{});
     for (const QByteArray& rawLine : splitLines(body)) {
         const QString line = decodeLine(rawLine).trimmed();
         if (line.isEmpty())
             continue;  // layout blank lines are rewritten on save
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            Sections.push_back(Section{line.mid(1, line.size() - 2).trimmed(), rawLine, {}});
+            Sections.push_back(TSection{line.mid(1, line.size() - 2).trimmed(), rawLine, {}});
             continue;
         }
-        Line entry;
+        TLine entry;
         entry.raw = rawLine;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         const bool comment = line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'));
@@ -124,25 +124,25 @@ void TIniFile::parse(const QByteArray& bytes)
         Sections.erase(Sections.begin());
 }
 
-const TIniFile::Section* TIniFile::findSection(const QString& name) const
+const TIniFile::TSection* TIniFile::findSection(const QString& name) const
 {
-    for (const Section& s : Sections)
+    for (const TSection& s : Sections)
         if (!s.name.isEmpty() && sameName(s.name, name))
             return &s;
     return nullptr;
 }
 
-TIniFile::Section* TIniFile::findSection(const QString& name)
+TIniFile::TSection* TIniFile::findSection(const QString& name)
 {
-    return const_cast<Section*>(std::as_const(*this).findSection(name));
+    return const_cast<TSection*>(std::as_const(*this).findSection(name));
 }
 
-const TIniFile::Line* TIniFile::findKey(const QString& section, const QString& key) const
+const TIniFile::TLine* TIniFile::findKey(const QString& section, const QString& key) const
 {
-    const Section* s = findSection(section);
+    const TSection* s = findSection(section);
     if (!s)
         return nullptr;
-    for (const Line& l : s->lines)
+    for (const TLine& l : s->lines)
         if (l.isKey && sameName(l.key, key))
             return &l;
     return nullptr;
@@ -150,13 +150,13 @@ const TIniFile::Line* TIniFile::findKey(const QString& section, const QString& k
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    const Line* l = findKey(section, key);
+    const TLine* l = findKey(section, key);
     return l ? l->value : def;
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
 {
-    const Line* l = findKey(section, key);
+    const TLine* l = findKey(section, key);
     if (!l || l->value.isEmpty())
         return def;
     return l->value.startsWith(QLatin1Char('1'));
@@ -164,7 +164,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
 {
-    const Line* l = findKey(section, key);
+    const TLine* l = findKey(section, key);
     if (!l)
         return def;
     bool ok = false;
@@ -177,12 +177,12 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     // A line break would end the value and start lines of its own.
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
         fail(Path, QStringLiteral("[%1] %2: a value must not contain a line break").arg(section, key));
-    Section* s = findSection(section);
+    TSection* s = findSection(section);
     if (!s) {
-        Sections.push_back(Section{section, {}, {}});
+        Sections.push_back(TSection{section, {}, {}});
         s = &Sections.back();
     }
-    for (Line& l : s->lines) {
+    for (TLine& l : s->lines) {
         if (l.isKey && sameName(l.key, key)) {
             l.value = value;
             l.rewritten = true;
@@ -195,7 +195,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     for (auto it = s->lines.begin(); it != s->lines.end(); ++it)
         if (it->isKey)
             pos = it + 1;
-    Line entry;
+    TLine entry;
     entry.isKey = true;
     entry.key = key;
     entry.value = value;
@@ -218,7 +218,7 @@ QByteArray TIniFile::Serialize() const
     static const QByteArray eol("\r\n");
     QByteArray out;
     bool first = true;
-    for (const Section& s : Sections) {
+    for (const TSection& s : Sections) {
         if (!first)
             out += eol;
         first = false;
@@ -226,7 +226,7 @@ QByteArray TIniFile::Serialize() const
             out += s.header + eol;
         else if (!s.name.isEmpty())
             out += '[' + s.name.toUtf8() + ']' + eol;
-        for (const Line& l : s.lines) {
+        for (const TLine& l : s.lines) {
             if (l.rewritten)
                 out += l.key.toUtf8() + '=' + l.value.toUtf8();
             else

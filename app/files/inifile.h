@@ -53,27 +53,27 @@ private:
     // Every line keeps the bytes it was read with: a line this program does
     // not write (a colleague's notes in Latin-1, a comment, a key of someone
     // else's) goes back into the file byte for byte.
-    struct Line {
+    struct TLine {
         bool isKey = false;
         QString key;       // key lines
         QString value;     // key lines
         QByteArray raw;    // as read; empty for a key added by WriteString
         bool rewritten = false;  // written as key=value in UTF-8, not as read
     };
-    struct Section {
+    struct TSection {
         QString name;       // empty for lines before the first section header
         QByteArray header;  // the header line as read; empty for a new section
-        std::vector<Line> lines;
+        std::vector<TLine> lines;
     };
 
-    const Section* findSection(const QString& name) const;
-    Section* findSection(const QString& name);
-    const Line* findKey(const QString& section, const QString& key) const;
+    const TSection* findSection(const QString& name) const;
+    TSection* findSection(const QString& name);
+    const TLine* findKey(const QString& section, const QString& key) const;
     QByteArray textOf(const QByteArray& bytes) const;
     void parse(const QByteArray& bytes);
 
     QString Path;
-    std::vector<Section> Sections;
+    std::vector<TSection> Sections;
 };
 
 }  // namespace srccalc

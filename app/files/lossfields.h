@@ -20,13 +20,23 @@ struct TLossField {
     TLossRange Range;
 };
 
-// The fields in the file's order; TLossKey indexes them.
-enum TLossKey : std::size_t {
-    lkRdsQ1, lkRdsQ2, lkFallQ1, lkFallQ2, lkR1, lkEsr, lkRectifierR,
-    lkCoreK, lkCoreAlpha, lkCoreBeta, lkAe, lkVe, lkNp, lkCount
+// The fields in the file's order.
+enum class TLossKey : std::size_t {
+    RdsQ1, RdsQ2, FallQ1, FallQ2, R1, Esr, RectifierR,
+    CoreK, CoreAlpha, CoreBeta, Ae, Ve, Np
+};
+inline constexpr std::size_t kLossFieldCount = static_cast<std::size_t>(TLossKey::Np) + 1;
+
+// One T per loss field in the file's order: looked up by key, or walked by
+// position where every field is treated alike.
+template <class T>
+struct TPerLossField : std::array<T, kLossFieldCount> {
+    using std::array<T, kLossFieldCount>::operator[];
+    constexpr T& operator[](TLossKey Key) { return (*this)[static_cast<std::size_t>(Key)]; }
+    constexpr const T& operator[](TLossKey Key) const { return (*this)[static_cast<std::size_t>(Key)]; }
 };
 
-inline constexpr std::array<TLossField, lkCount> LossFields = {{
+inline constexpr TPerLossField<TLossField> LossFields = {{{
     {"RdsQ1", "on-resistance Rds(on) of Q1", "\u03A9", TLossRange::NotNegative},
     {"RdsQ2", "on-resistance Rds(on) of Q2; empty: as Q1", "\u03A9", TLossRange::NotNegative},
     {"TfQ1", "current fall time of Q1 at turn-off", "s", TLossRange::NotNegative},
@@ -42,10 +52,10 @@ inline constexpr std::array<TLossField, lkCount> LossFields = {{
     {"Ae", "effective core area", "m\u00B2", TLossRange::Positive},
     {"Ve", "effective core volume", "m\u00B3", TLossRange::Positive},
     {"Np", "primary turns", "", TLossRange::Positive},
-}};
+}}};
 
-// The texts of the loss fields as typed, in LossFields' order.
-using TLossTexts = std::array<QString, lkCount>;
+// The texts of the loss fields as typed.
+using TLossTexts = TPerLossField<QString>;
 
 inline QString LossRangeText(TLossRange Range)
 {

@@ -235,18 +235,18 @@ bool TCalculatorParams::HasError(const QString& Name) const
                        [&Name](const TInputError& Error) { return Error.Name == Name; });
 }
 
-Extended TCalculator::RectifierDrop(Extended Ratio, Extended Vf)
+Extended calculator::RectifierDrop(Extended Ratio, Extended Vf)
 {
     // The drop's relation, with the fields' overflow check.
     return Checked(srccalc::RectifierDrop(Ratio, Vf), Ratio, Vf);
 }
 
-Extended TCalculator::SwitchingPeriod(Extended Ton, Extended Toff)
+Extended calculator::SwitchingPeriod(Extended Ton, Extended Toff)
 {
     return Checked(srccalc::SwitchingPeriod(Ton, Toff), Ton, Toff);
 }
 
-TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
+TCalculatorParams calculator::Read(const TCalculatorInputs& Inputs)
 {
     TCalculatorParams P;
     TReader Reader(P.Errors);
@@ -310,12 +310,12 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
         &TLossInputs::R1,         &TLossInputs::Esr,       &TLossInputs::RectifierR, &TLossInputs::CoreK,
         &TLossInputs::CoreAlpha,  &TLossInputs::CoreBeta,  &TLossInputs::Ae,     &TLossInputs::Ve,
         &TLossInputs::Np};
-    static_assert(std::size(LossMembers) == lkCount);
-    for (std::size_t i = 0; i < lkCount; ++i)
+    static_assert(std::size(LossMembers) == kLossFieldCount);
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         P.Losses.*LossMembers[i] = Reader.Loss(LossFields[i], Inputs.Losses[i]);
-    if (Inputs.Losses[lkRdsQ2].trimmed().isEmpty())
+    if (Inputs.Losses[TLossKey::RdsQ2].trimmed().isEmpty())
         P.Losses.RdsQ2 = P.Losses.RdsQ1;
-    if (Inputs.Losses[lkFallQ2].trimmed().isEmpty())
+    if (Inputs.Losses[TLossKey::FallQ2].trimmed().isEmpty())
         P.Losses.FallQ2 = P.Losses.FallQ1;
 
     std::stable_sort(P.Errors.begin(), P.Errors.end(), [](const TInputError& a, const TInputError& b) {
@@ -324,7 +324,7 @@ TCalculatorParams TCalculator::Read(const TCalculatorInputs& Inputs)
     return P;
 }
 
-TCalculatorInputs TCalculator::FromParameterSet(const TParameterSet& Set)
+TCalculatorInputs calculator::FromParameterSet(const TParameterSet& Set)
 {
     TCalculatorInputs In;
     In.Vin.Text = Set.Vin;
@@ -351,23 +351,23 @@ TCalculatorInputs TCalculator::FromParameterSet(const TParameterSet& Set)
     return In;
 }
 
-Extended TCalculator::ReadRatio(const TTypedValue& Ratio)
+Extended calculator::ReadRatio(const TTypedValue& Ratio)
 {
     const Extended u = ParseValue(Ratio.Text);
     return IsNaNValue(u) || !InputRangeOf(QStringLiteral("u"))->Contains(u) ? UnreadRatio : u;
 }
 
-TStartValues TCalculator::RecomputeStart()
+TStartValues calculator::RecomputeStart()
 {
     return {RecomputeVcresStart, RecomputeIhStart, 0};
 }
 
-TStartValues TCalculator::StartupStart(Extended Vin)
+TStartValues calculator::StartupStart(Extended Vin)
 {
     return {Multiply(0.5L, Vin), 0, 0};
 }
 
-void TCalculator::ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParams& Params)
+void calculator::ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParams& Params)
 {
     Sim.Params.Vin = Params.Vin;
     Sim.Params.Cq1 = Params.Cq1;
@@ -388,31 +388,37 @@ void TCalculator::ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParam
     Sim.Start.Vcres = Start.Vcres;
 }
 
-void TCalculator::ApplyStartValues(srccalc::Simulation& Sim, const TStartValues& Start)
+void calculator::ApplyStartValues(srccalc::Simulation& Sim, const TStartValues& Start)
 {
     Sim.Start = Start;
 }
 
-void TCalculator::RunStartup(srccalc::Simulation& Sim, const TStartValues& Start)
+void calculator::RunStartup(srccalc::Simulation& Sim, const TStartValues& Start)
 {
     ApplyStartValues(Sim, Start);
     Sim.RunPeriod();
 }
 
-TSteadyOutcome TCalculator::RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
+TSteadyOutcome calculator::RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
                                            Extended VoutGiven, bool Exact, Extended ClampFloor)
 {
     ApplyStartValues(Sim, Start);
     return RunSteadyState(Sim, QTarget, VoutGiven, Exact, ClampFloor);
 }
 
-TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                             Extended VoutGiven, bool Exact, Extended ClampFloor)
+namespace {
+
+// One steady-state point of a view, its figures and first notice kept in Result.
+TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
+                                Extended VoutGiven, bool Exact, Extended ClampFloor = -1)
 {
     // Every steady-state point starts from the recompute's start values, so
     // the same inputs give the same point whatever ran before.
     const TSteadyOutcome Outcome = Result.Simulation.Time(
-        [&] { return RunSteadyPoint(Sim, RecomputeStart(), QTarget, VoutGiven, Exact, ClampFloor); });
+        [&] {
+            return calculator::RunSteadyPoint(Sim, calculator::RecomputeStart(), QTarget, VoutGiven, Exact,
+                                              ClampFloor);
+        });
     Result.SteadyFigures = Outcome.Figures;
     Result.SteadyShown = true;
     Result.SteadyUndamped = Outcome.Undamped;
@@ -427,7 +433,9 @@ TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResu
     return Outcome;
 }
 
-TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request)
+}  // namespace
+
+TViewResult calculator::RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request)
 {
     TViewResult Result;
     if (Params.Refused()) {
@@ -545,7 +553,7 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
     return Result;
 }
 
-TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf)
+TOperatingPoint calculator::OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf)
 {
     TOperatingPoint Point;
     if (!TimeView) {
@@ -560,7 +568,7 @@ TOperatingPoint TCalculator::OperatingPoint(const srccalc::Simulation& Sim, bool
     return ComputeOperatingPoint(Sim.Shown.Intervals, Inputs);
 }
 
-TLossBudget TCalculator::SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I)
+TLossBudget calculator::SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I)
 {
     // The no-load point ends at the search's limit with a period that still
     // delivers charge: its budget would be that of another load.
@@ -576,7 +584,7 @@ TLossBudget TCalculator::SweepLossBudget(const srccalc::Simulation& Sim, const T
     return LossBudget(Sim, Params, Point);
 }
 
-TLossBudget TCalculator::LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
+TLossBudget calculator::LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
                                     const TOperatingPoint& Point)
 {
     TLossCircuit Circuit;
@@ -589,7 +597,7 @@ TLossBudget TCalculator::LossBudget(const srccalc::Simulation& Sim, const TCalcu
     return ComputeLossBudget(Circuit, Params.Losses, Sim.Shown.Intervals, Point);
 }
 
-QString TCalculator::NoSteadyStateText(const QString& TypedCurrent)
+QString calculator::NoSteadyStateText(const QString& TypedCurrent)
 {
     QString Current = TypedCurrent.trimmed();
     QString Prefix;

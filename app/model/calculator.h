@@ -172,71 +172,67 @@ struct TViewResult {
     TStopwatch Simulation;      // wall time of the engine runs
 };
 
-class TCalculator {
-public:
+namespace calculator {
 
-    // Reads the inputs and checks each against its range.
-    static TCalculatorParams Read(const TCalculatorInputs& Inputs);
-    // The inputs a parameter file holds, primary-referred as it stores them:
-    // what the window reads after loading it with the primary-referred
-    // fields shown. The resonance setting is held to 0 .. 100 as the
-    // window's slider holds it.
-    static TCalculatorInputs FromParameterSet(const TParameterSet& Set);
-    // ü as Read reads it: 1 when unreadable, so that the conversions still work.
-    static Extended ReadRatio(const TTypedValue& Ratio);
+// Reads the inputs and checks each against its range.
+TCalculatorParams Read(const TCalculatorInputs& Inputs);
+// The inputs a parameter file holds, primary-referred as it stores them:
+// what the window reads after loading it with the primary-referred
+// fields shown. The resonance setting is held to 0 .. 100 as the
+// window's slider holds it.
+TCalculatorInputs FromParameterSet(const TParameterSet& Set);
+// ü as Read reads it: 1 when unreadable, so that the conversions still work.
+Extended ReadRatio(const TTypedValue& Ratio);
 
-    // The bridge's two forward drops referred to the primary, ü·2·Vf, V.
-    static Extended RectifierDrop(Extended Ratio, Extended Vf);
-    // T = 2·(Ton + Toff), s.
-    static Extended SwitchingPeriod(Extended Ton, Extended Toff);
+// The bridge's two forward drops referred to the primary, ü·2·Vf, V.
+Extended RectifierDrop(Extended Ratio, Extended Vf);
+// T = 2·(Ton + Toff), s.
+Extended SwitchingPeriod(Extended Ton, Extended Toff);
 
-    // Start values of every recompute and of every steady-state point, so
-    // that the same inputs give the same point whatever ran before.
-    static TStartValues RecomputeStart();
-    // Start-up: no current, Cres charged to half the bus voltage.
-    static TStartValues StartupStart(Extended Vin);
+// Start values of every recompute and of every steady-state point, so
+// that the same inputs give the same point whatever ran before.
+TStartValues RecomputeStart();
+// Start-up: no current, Cres charged to half the bus voltage.
+TStartValues StartupStart(Extended Vin);
 
-    // Hands the parameters to the simulation, with RecomputeStart(), and
-    // clears its range flag.
-    static void ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParams& Params);
-    static void ApplyStartValues(srccalc::Simulation& Sim, const TStartValues& Start);
+// Hands the parameters to the simulation, with RecomputeStart(), and
+// clears its range flag.
+void ApplyToEngine(srccalc::Simulation& Sim, const TCalculatorParams& Params);
+void ApplyStartValues(srccalc::Simulation& Sim, const TStartValues& Start);
 
-    // One period of the start-up view from Start.
-    static void RunStartup(srccalc::Simulation& Sim, const TStartValues& Start);
-    // One steady state from Start: for the output charge QTarget per period
-    // (VoutGiven < 0), or at the output voltage VoutGiven (QTarget < 0).
-    // ClampFloor >= 0: the lowest clamp that is an answer (the diodes'
-    // drop), where a refused load's largest current is sought.
-    static TSteadyOutcome RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
-                                         Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
+// One period of the start-up view from Start.
+void RunStartup(srccalc::Simulation& Sim, const TStartValues& Start);
+// One steady state from Start: for the output charge QTarget per period
+// (VoutGiven < 0), or at the output voltage VoutGiven (QTarget < 0).
+// ClampFloor >= 0: the lowest clamp that is an answer (the diodes'
+// drop), where a refused load's largest current is sought.
+TSteadyOutcome RunSteadyPoint(srccalc::Simulation& Sim, const TStartValues& Start, Extended QTarget,
+                              Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
 
-    // The runs of a view at the engine's parameters (ApplyToEngine), each
-    // from its explicit start values: the start-up view from StartupStart,
-    // every steady state from RecomputeStart. Params gives I'out, Vf and
-    // the sweep's steps.
-    static TViewResult RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request);
+// The runs of a view at the engine's parameters (ApplyToEngine), each
+// from its explicit start values: the start-up view from StartupStart,
+// every steady state from RecomputeStart. Params gives I'out, Vf and
+// the sweep's steps.
+TViewResult RunView(srccalc::Simulation& Sim, const TCalculatorParams& Params, const TViewRequest& Request);
 
-    // What the period of the last run does, with the reason when it has no
-    // figures: none for the load sweep (TimeView false), none for a parameter
-    // set the engine refused or a Vf that is no forward drop.
-    static TOperatingPoint OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf);
+// What the period of the last run does, with the reason when it has no
+// figures: none for the load sweep (TimeView false), none for a parameter
+// set the engine refused or a Vf that is no forward drop.
+TOperatingPoint OperatingPoint(const srccalc::Simulation& Sim, bool TimeView, Extended Vf);
 
-    // The loss budget of the last run's period with Point its operating
-    // point; invalid, with the reason, when no loss input is set.
-    static TLossBudget LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
-                                  const TOperatingPoint& Point);
+// The loss budget of the last run's period with Point its operating
+// point; invalid, with the reason, when no loss input is set.
+TLossBudget LossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params,
+                       const TOperatingPoint& Point);
 
-    // The budget of a sweep point at the load current I'out = I, A; invalid
-    // when the period shown does not deliver that current.
-    static TLossBudget SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I);
+// The budget of a sweep point at the load current I'out = I, A; invalid
+// when the period shown does not deliver that current.
+TLossBudget SweepLossBudget(const srccalc::Simulation& Sim, const TCalculatorParams& Params, Extended I);
 
-    // "no steady state delivers 100 A at this timing", with the current as
-    // typed (its prefix letter set apart).
-    static QString NoSteadyStateText(const QString& TypedCurrent);
+// "no steady state delivers 100 A at this timing", with the current as
+// typed (its prefix letter set apart).
+QString NoSteadyStateText(const QString& TypedCurrent);
 
-private:
-    static TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                           Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
-};
+}  // namespace calculator
 
 }  // namespace srccalc

@@ -8,10 +8,7 @@
 using srccalc::ConductingRectifierInterval;
 using srccalc::Interval;
 using srccalc::OpenRectifierInterval;
-using srccalc::smClosed;
-using srccalc::smDiode;
-using srccalc::smOff;
-using srccalc::TPeriodicSolve;
 using srccalc::TSteadyFigures;
 using srccalc::TSwitchMode;
 using srccalc::TSwitchState;
+namespace periodicsolve = srccalc::periodicsolve;

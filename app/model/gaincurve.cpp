@@ -16,7 +16,7 @@ namespace srccalc {
 
 namespace {
 
-using Complex = std::complex<Extended>;
+using TComplex = std::complex<Extended>;
 
 constexpr Extended Pi = std::numbers::pi_v<Extended>;
 
@@ -304,9 +304,9 @@ Extended FhaAtLoad(const srccalc::Simulation& Sim, Extended Frequency, TLoadAt&&
                    const TGainRequest& Request)
 {
     const Extended Omega = 2 * Pi * Frequency;
-    const Complex j(0, 1);
-    const Complex Zs = j * Omega * Sim.Params.Ls1 + Extended(1) / (j * Omega * Sim.Params.Cres);
-    const Complex Zh = j * Omega * Sim.Params.Lh;
+    const TComplex j(0, 1);
+    const TComplex Zs = j * Omega * Sim.Params.Ls1 + Extended(1) / (j * Omega * Sim.Params.Cres);
+    const TComplex Zh = j * Omega * Sim.Params.Lh;
     const Extended NoLoad = std::abs(Zh / (Zs + Zh)) * Sim.Params.Vin / 2;
 
     // The sign of g(Vc), from |H|²·Vin²/4 − Vc² (both sides positive).
@@ -315,9 +315,9 @@ Extended FhaAtLoad(const srccalc::Simulation& Sim, Extended Frequency, TLoadAt&&
         if (!(Load > 0))
             return NoLoad > Vc;
         const Extended Rac = 8 / (Pi * Pi) * Vc / Load;
-        const Complex Zo = j * Omega * Sim.Params.Ls2 + Sim.Params.R2 + Rac;
-        const Complex Zp = Zh * Zo / (Zh + Zo);
-        const Complex H = Zp / (Zs + Zp) * Rac / Zo;
+        const TComplex Zo = j * Omega * Sim.Params.Ls2 + Sim.Params.R2 + Rac;
+        const TComplex Zp = Zh * Zo / (Zh + Zo);
+        const TComplex H = Zp / (Zs + Zp) * Rac / Zo;
         return std::norm(H) * Sim.Params.Vin * Sim.Params.Vin / 4 > Vc * Vc;
     };
 
@@ -357,9 +357,9 @@ Extended FhaVoutSecondary(srccalc::Simulation& Sim, Extended Frequency, Extended
 {
     if (Load == 0) {
         const Extended Omega = 2 * Pi * Frequency;
-        const Complex j(0, 1);
-        const Complex Zs = j * Omega * Sim.Params.Ls1 + Extended(1) / (j * Omega * Sim.Params.Cres);
-        const Complex Zh = j * Omega * Sim.Params.Lh;
+        const TComplex j(0, 1);
+        const TComplex Zs = j * Omega * Sim.Params.Ls1 + Extended(1) / (j * Omega * Sim.Params.Cres);
+        const TComplex Zh = j * Omega * Sim.Params.Lh;
         return Request.OutputBehindRectifier(std::abs(Zh / (Zs + Zh)) * Sim.Params.Vin / 2);
     }
     return FhaAtLoad(Sim, Frequency, [Load](Extended) { return Load; }, Request);
@@ -704,14 +704,14 @@ TTonSolve SolveTonDirect(srccalc::Simulation& Sim, Extended Target, Extended Loa
     const Extended Clamp = Request.RectifierClamp(Target);
     Sim.Params.Vout = Clamp;
     const Extended TonMin = TonAt(Sim, Request.FMax), TonMax = TonAt(Sim, Request.FMin);
-    if (!TRegulatedOrbit::Solve(Sim, Load, Start, std::max(TonMin, Extended(0)), TonMax))
+    if (!regulatedorbit::Solve(Sim, Load, Start, std::max(TonMin, Extended(0)), TonMax))
         return Fail(QString::fromStdString(Sim.ErrorText));
 
     // The check: the exact solve at that Ton, from the orbit found, decides
     // whether it is periodic over the whole period and stable.
     const Extended Ton = Sim.Params.Ton;
     const Extended QTarget = srccalc::SwitchingPeriod(Ton, Sim.Params.Toff) * Load;
-    if (!TPeriodicSolve::SolveAtCharge(Sim, QTarget, Clamp, false))
+    if (!periodicsolve::SolveAtCharge(Sim, QTarget, Clamp, false))
         return Fail(QString::fromStdString(Sim.ErrorText));
     // The check re-runs the solve with V'out free: it must stay at the target.
     constexpr Extended TargetTolerance = 1e-10L;

@@ -235,7 +235,7 @@ TTonSolve SolveTonByScan(srccalc::Simulation& Sim, Extended Target, Extended Loa
                          const TQuantityText& Quantity = {});
 
 // Direct solve: Ton as an unknown of the periodic Newton solve with the
-// clamp at the target (TRegulatedOrbit), from Guess, or without one from the
+// clamp at the target (regulatedorbit::Solve), from Guess, or without one from the
 // exact orbit at the engine's present Ton; the orbit found is then checked
 // (periodic over the whole period, stable) by the exact solve at that Ton.
 // Not found when Newton fails or leaves the request's frequency range; the

@@ -67,7 +67,7 @@ Extended IntegralBetweenRoots(const std::function<Extended(Extended)>& f, Extend
         const Extended Lo = Ends[j], Width = Ends[j + 1] - Ends[j];
         // t = Lo + Width·s³·(10 - 15s + 6s²), dt = 30·Width·s²·(1 - s)² ds,
         // s in [0, 1]: |f|^α ~ s^(3α)·s² at a root, smooth enough for the rule.
-        TGaussLegendre::ForEachNode(0, 1, [&](Extended s, Extended w) {
+        gausslegendre::ForEachNode(0, 1, [&](Extended s, Extended w) {
             const Extended t = Lo + Width * s * s * s * (10 - 15 * s + 6 * s * s);
             const Extended dt = 30 * Width * s * s * (1 - s) * (1 - s);
             Sum += w * dt * std::pow(std::fabs(f(t)), Alpha);
@@ -171,8 +171,8 @@ TLossBudget ComputeLossBudget(const TLossCircuit& Circuit, const TLossInputs& In
         const Extended D = I.Duration();
         if (!(D > 0))
             continue;
-        const bool Gate[2] = {I.State.Q1 == smClosed, I.State.Q2 == smClosed};
-        TGaussLegendre::ForEachNode(0, D, [&](Extended t, Extended w) {
+        const bool Gate[2] = {I.State.Q1 == TSwitchMode::Closed, I.State.Q2 == TSwitchMode::Closed};
+        gausslegendre::ForEachNode(0, D, [&](Extended t, Extended w) {
             const Extended i1 = I.I1(t);
             const Extended i2 = I.I2(t);
             const Extended i1Square = w * i1 * i1;

@@ -39,8 +39,8 @@ bool TRecompute::Waiting() const
 
 const TCalculatorParams& TRecompute::Read(const TCalculatorInputs& Inputs)
 {
-    Last.Params = TCalculator::Read(Inputs);
-    TCalculator::ApplyToEngine(Engine, Last.Params);
+    Last.Params = calculator::Read(Inputs);
+    calculator::ApplyToEngine(Engine, Last.Params);
     return Last.Params;
 }
 
@@ -48,12 +48,12 @@ const TRecomputeResult& TRecompute::Run(const TViewRequest& Request)
 {
     Last.Request = Request;
     Last.TimingRead = !IsNaNValue(Engine.Params.Ton) && !IsNaNValue(Engine.Params.Toff);
-    Last.View = TCalculator::RunView(Engine, Last.Params, Request);
+    Last.View = calculator::RunView(Engine, Last.Params, Request);
     if (Last.View.SteadyShown)
         Last.SteadyFigures = Last.View.SteadyFigures;
     Last.OperatingPoint =
-        TCalculator::OperatingPoint(Engine, Request.View != TCalculatorView::LossSweep, Last.Params.Vf);
-    Last.Losses = TCalculator::LossBudget(Engine, Last.Params, Last.OperatingPoint);
+        calculator::OperatingPoint(Engine, Request.View != TCalculatorView::LossSweep, Last.Params.Vf);
+    Last.Losses = calculator::LossBudget(Engine, Last.Params, Last.OperatingPoint);
     emit Computed(Last);
     return Last;
 }

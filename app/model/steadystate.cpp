@@ -14,7 +14,6 @@ namespace srccalc {
 namespace {
 
 using srccalc::Simulation;
-using srccalc::TPeriodicSolve;
 
 TSteadyPoint PointOf(const srccalc::Period& Run, Extended Vout)
 {
@@ -26,7 +25,7 @@ TSteadyFigures FiguresOfLastRun(const Simulation& Sim, Extended QTarget, bool Ex
 {
     TSteadyFigures Figures;
     Figures.Exact = Exact;
-    Figures.Residual = TPeriodicSolve::ShownResidual(Sim);
+    Figures.Residual = periodicsolve::ShownResidual(Sim);
     Figures.ChargeError = QTarget > 0 ? (Sim.Shown.QOut - QTarget) / QTarget : NaNValue();
     Figures.Contraction = Sim.OrbitContraction;
     Figures.Periods = Sim.PeriodCount;
@@ -95,8 +94,8 @@ TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Exten
     Options.IntervalBudget = Sim.IntervalBudget >= 0 ? &Sim.IntervalBudget : nullptr;
     const bool AfterSearch = VoutStart >= 0;
     const srccalc::TPeriodicOrbit Solved =
-        QTarget >= 0 ? TPeriodicSolve::AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, !AfterSearch, Options)
-                     : TPeriodicSolve::AtVout(Sim.Params, Sim.Start, VoutGiven, !AfterSearch, Options);
+        QTarget >= 0 ? periodicsolve::AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, !AfterSearch, Options)
+                     : periodicsolve::AtVout(Sim.Params, Sim.Start, VoutGiven, !AfterSearch, Options);
     // Without a run, the figures are the shown period's.
     const srccalc::Period& Last = Solved.Periods > 0 ? Solved.Run : Sim.Shown;
     TOrbit Orbit;

@@ -696,7 +696,7 @@ TGraph2D::TBar* ResonanceBar(TGraph2D* Chart, Extended Frequency)
 {
     auto* Bar = new TGraph2D::TBar(Chart, 1);
     Bar->Position = Frequency;
-    Bar->Style = 2;
+    Bar->Style = TLineStyle::Dotted;
     Bar->OwnColor = true;
     Bar->Color = ResonanceColor;
     Bar->Caption = QStringLiteral("fr = ") + Si(Frequency, QStringLiteral("Hz"));
@@ -801,7 +801,7 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
         Exact->Name = QStringLiteral("exact, ") + Label;
         Fha->Name = QStringLiteral("FHA, ") + Label;
         HardSwitching->Name = Exact->Name;
-        Fha->Style = 1;
+        Fha->Style = TLineStyle::Dashed;
         for (TGraph2D::TRenderObj* Object : std::initializer_list<TGraph2D::TRenderObj*>{Exact, Fha, HardSwitching}) {
             Object->OwnColor = true;
             Object->Color = Color;
@@ -835,9 +835,9 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
     auto* Capacitive = new TGraph2D::TLine(Chart);
     auto* CapacitiveMarks = new TGraph2D::TMarkers(Chart);
     PeakLocus->Name = Peaks->Name = QStringLiteral("peak gain of each curve");
-    PeakLocus->Style = 2;
+    PeakLocus->Style = TLineStyle::Dotted;
     Capacitive->Name = CapacitiveMarks->Name = QStringLiteral("capacitive below (I turn-off = 0)");
-    Capacitive->Style = 3;
+    Capacitive->Style = TLineStyle::DashDot;
     Peaks->HalfSize = CapacitiveMarks->HalfSize = 4;
     for (std::size_t c = 0; c < Curves.Marks.size(); ++c) {
         const TCurveMarks& Mark = Curves.Marks[c];
@@ -870,7 +870,7 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
         auto* TargetLine = new TGraph2D::TLine(Chart);
         TargetLine->Name = QStringLiteral("target V'out = ") + Si(Display.Target, QStringLiteral("V"));
         TargetLine->Points = {{FirstF, Target}, {LastF, Target}};
-        TargetLine->Style = 1;
+        TargetLine->Style = TLineStyle::Dashed;
         TargetLine->OwnColor = true;
         TargetLine->Color = TargetColor;
         Drawn.push_back(TargetLine);
@@ -885,7 +885,7 @@ void TDesignView::ShowGain(const TGainCurves& Curves)
         auto* OperatingEntry = new TGraph2D::TLine(Chart);
         OperatingEntry->Name = QStringLiteral("\u25a0 operating point: ") + Si(Display.OperatingVout, QStringLiteral("V")) +
                                QStringLiteral(" at ") + Si(Display.OperatingFrequency, QStringLiteral("Hz"));
-        OperatingEntry->Style = 4;
+        OperatingEntry->Style = TLineStyle::Invisible;
         OperatingEntry->Points = {{XOf(Display.OperatingFrequency), OperatingY}, {XOf(Display.OperatingFrequency), OperatingY}};
         for (TGraph2D::TRenderObj* Object : std::initializer_list<TGraph2D::TRenderObj*>{Operating, OperatingEntry}) {
             Object->OwnColor = true;

@@ -8,13 +8,13 @@
 
 namespace srccalc {
 
-QString TExportPage::BaseDir(const QString& ParameterFile)
+QString exportpage::BaseDir(const QString& ParameterFile)
 {
     // Without a file, the folder the program was started in.
     return ParameterFile.isEmpty() ? QDir::currentPath() : QFileInfo(ParameterFile).absolutePath();
 }
 
-QString TExportPage::Run(const TExportRequest& Request, TGraph2D& Plot)
+QString exportpage::Run(const TExportRequest& Request, TGraph2D& Plot)
 {
     const TExportFile File(BaseDir(Request.ParameterFile), Request.Folder, Request.Name);
 

@@ -22,18 +22,19 @@ struct TExportRequest {
     bool DeleteEarlier = false;   // the earlier tables of this export go first
 };
 
-class TExportPage {
-public:
-    // The folder that a relative export folder is resolved against: the
-    // folder of ParameterFile, or the program's while no file was opened or
-    // saved (ParameterFile empty).
-    static QString BaseDir(const QString& ParameterFile);
+namespace exportpage {
 
-    // Writes the table of Plot for Request and returns the file's path.
-    // A name piece that is not a number, or an export name that could leave
-    // the folder, refuses the export before anything is deleted or written.
-    // Throws std::runtime_error with the message for the user.
-    static QString Run(const TExportRequest& Request, TGraph2D& Plot);
-};
+// The folder that a relative export folder is resolved against: the
+// folder of ParameterFile, or the program's while no file was opened or
+// saved (ParameterFile empty).
+QString BaseDir(const QString& ParameterFile);
+
+// Writes the table of Plot for Request and returns the file's path.
+// A name piece that is not a number, or an export name that could leave
+// the folder, refuses the export before anything is deleted or written.
+// Throws std::runtime_error with the message for the user.
+QString Run(const TExportRequest& Request, TGraph2D& Plot);
+
+}  // namespace exportpage
 
 }  // namespace srccalc

@@ -44,7 +44,7 @@ std::vector<TField> Fields()
 
 }  // namespace
 
-QString TFieldHelp::ToolTip(TInputField Id)
+QString fieldhelp::ToolTip(TInputField Id)
 {
     switch (Id) {
     case TInputField::ExportPath:
@@ -68,14 +68,14 @@ QString TFieldHelp::ToolTip(TInputField Id)
     return QString();
 }
 
-QString TFieldHelp::ResonanceToolTip()
+QString fieldhelp::ResonanceToolTip()
 {
     return QStringLiteral(
         "Resonance of Cres with Ls1 + Ls2, from 0.5 (under resonance) to 2 (over "
         "resonance) times the switching period");
 }
 
-QString TFieldHelp::ExportResolutionToolTip()
+QString fieldhelp::ExportResolutionToolTip()
 {
     return QStringLiteral("Steps of the exported table (one row more), 10 to 10000");
 }

@@ -8,13 +8,14 @@
 
 namespace srccalc {
 
-class TFieldHelp {
-public:
-    // The tooltip of the field Id; every text field has one.
-    static QString ToolTip(TInputField Id);
-    // The tooltips of the resonance slider and the export's resolution.
-    static QString ResonanceToolTip();
-    static QString ExportResolutionToolTip();
-};
+namespace fieldhelp {
+
+// The tooltip of the field Id; every text field has one.
+QString ToolTip(TInputField Id);
+// The tooltips of the resonance slider and the export's resolution.
+QString ResonanceToolTip();
+QString ExportResolutionToolTip();
+
+}  // namespace fieldhelp
 
 }  // namespace srccalc

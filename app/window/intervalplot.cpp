@@ -79,29 +79,25 @@ void TIntervalPlot::IntervalCreated(srccalc::Interval& Made)
 // as a new one.
 void TIntervalPlot::InitPlotPieces(TIntervalPieces& Pieces) const
 {
-    constexpr int kSolid = 0;
-    constexpr int kDashed = 1;
-    constexpr int kDotted = 2;
-    constexpr int kDashDot = 3;
     constexpr std::uint32_t kSecondaryGreen = 0x008000;  // 0x00BBGGRR
     TGraph2D::TAxis* const currentAxis = Graph->YAxes[0];
     TGraph2D::TAxis* const voltageAxis = Graph->YAxes.size() > 1 ? Graph->YAxes[1] : currentAxis;
-    struct Piece {
+    struct TPiece {
         TGraph2D::TFunction* Func;
         QString Name;
         TGraph2D::TAxis* YAxis;
-        int Style;
+        TLineStyle Style;
     };
-    const Piece pieces[] = {
-        {Pieces.FuncI1.get(), QStringLiteral("i_1"), currentAxis, kSolid},
-        {Pieces.FuncIh.get(), QStringLiteral("i_h"), currentAxis, kDashed},
-        {Pieces.FuncI2.get(), QStringLiteral("i_2*"), currentAxis, kDotted},
-        {Pieces.FuncVLh.get(), QStringLiteral("v_Lh"), voltageAxis, kDashed},
-        {Pieces.FuncVMid.get(), QStringLiteral("v_mid"), voltageAxis, kSolid},
-        {Pieces.FuncVCres.get(), QStringLiteral("v_Cres"), voltageAxis, kDotted},
-        {Pieces.FuncISec.get(), QStringLiteral("i_sec"), currentAxis, kDashDot},
+    const TPiece pieces[] = {
+        {Pieces.FuncI1.get(), QStringLiteral("i_1"), currentAxis, TLineStyle::Solid},
+        {Pieces.FuncIh.get(), QStringLiteral("i_h"), currentAxis, TLineStyle::Dashed},
+        {Pieces.FuncI2.get(), QStringLiteral("i_2*"), currentAxis, TLineStyle::Dotted},
+        {Pieces.FuncVLh.get(), QStringLiteral("v_Lh"), voltageAxis, TLineStyle::Dashed},
+        {Pieces.FuncVMid.get(), QStringLiteral("v_mid"), voltageAxis, TLineStyle::Solid},
+        {Pieces.FuncVCres.get(), QStringLiteral("v_Cres"), voltageAxis, TLineStyle::Dotted},
+        {Pieces.FuncISec.get(), QStringLiteral("i_sec"), currentAxis, TLineStyle::DashDot},
     };
-    for (const Piece& p : pieces) {
+    for (const TPiece& p : pieces) {
         p.Func->Name = p.Name;
         p.Func->XAxis = Graph->XAxes[0];
         p.Func->YAxis = p.YAxis;
@@ -119,7 +115,7 @@ void TIntervalPlot::InitPlotPieces(TIntervalPieces& Pieces) const
     // In the currents' colour, as it would inherit it but for i_sec's own.
     marker.OwnColor = true;
     marker.Color = currentAxis->Color;
-    marker.Style = kSolid;
+    marker.Style = TLineStyle::Solid;
     marker.Visible = true;
     marker.Position = 0;
 }

@@ -34,7 +34,7 @@ TLossChart::TLossChart(QWidget* Parent)
     Efficiency = new TGraph2D::TLine(Plot);
     Efficiency->Name = QStringLiteral("efficiency");
     Efficiency->YAxis = Percent;
-    Efficiency->Style = 1;
+    Efficiency->Style = TLineStyle::Dashed;
     Efficiency->AutoRange = true;
     Plot->XAxes[0]->Unit = QStringLiteral("A");
 }

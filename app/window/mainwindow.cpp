@@ -99,7 +99,7 @@ QSvgWidget* NewPicture(QWidget* Parent, const QString& Resource)
 // ---------------------------------------------------------------------------
 // Construction: the controls with their captions, defaults and events.
 
-MainWindow::MainWindow(QWidget* parent)
+TMainWindow::TMainWindow(QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("SRC / LLC calculator"));
@@ -113,9 +113,9 @@ MainWindow::MainWindow(QWidget* parent)
     ConnectEvents();
     NameControls();
     for (int Id = 0; Id <= static_cast<int>(TInputField::ExportName); ++Id)
-        Field(static_cast<TInputField>(Id))->setToolTip(TFieldHelp::ToolTip(static_cast<TInputField>(Id)));
-    ResonanceSlider->setToolTip(TFieldHelp::ResonanceToolTip());
-    SpinEditExportResolution->setToolTip(TFieldHelp::ExportResolutionToolTip());
+        Field(static_cast<TInputField>(Id))->setToolTip(fieldhelp::ToolTip(static_cast<TInputField>(Id)));
+    ResonanceSlider->setToolTip(fieldhelp::ResonanceToolTip());
+    SpinEditExportResolution->setToolTip(fieldhelp::ExportResolutionToolTip());
     CreatePlotAndStart(this);
     MarkSaved();
     WatchEdits();
@@ -124,7 +124,7 @@ MainWindow::MainWindow(QWidget* parent)
 // ---------------------------------------------------------------------------
 // What the window offers.
 
-QLineEdit* MainWindow::Field(TInputField Id) const
+QLineEdit* TMainWindow::Field(TInputField Id) const
 {
     switch (Id) {
     case TInputField::Vin: return EditVin;
@@ -152,7 +152,7 @@ QLineEdit* MainWindow::Field(TInputField Id) const
     throw std::logic_error("no such input field");
 }
 
-QCheckBox* MainWindow::Switch(TWindowSwitch Id) const
+QCheckBox* TMainWindow::Switch(TWindowSwitch Id) const
 {
     switch (Id) {
     case TWindowSwitch::Ls2FollowsLs1: return Ls2FollowsLs1;
@@ -167,7 +167,7 @@ QCheckBox* MainWindow::Switch(TWindowSwitch Id) const
     throw std::logic_error("no such switch");
 }
 
-QRadioButton* MainWindow::Option(TWindowOption Id) const
+QRadioButton* TMainWindow::Option(TWindowOption Id) const
 {
     switch (Id) {
     case TWindowOption::IoutGiven: return IoutGivenButton;
@@ -182,7 +182,7 @@ QRadioButton* MainWindow::Option(TWindowOption Id) const
     throw std::logic_error("no such option");
 }
 
-TSecondaryTwin& MainWindow::Twin(TInputField Secondary) const
+TSecondaryTwin& TMainWindow::Twin(TInputField Secondary) const
 {
     switch (Secondary) {
     case TInputField::Ls2Secondary: return *Ls2Twin;
@@ -194,12 +194,12 @@ TSecondaryTwin& MainWindow::Twin(TInputField Secondary) const
     throw std::logic_error("only Ls2, R2, Iout and Vout have secondary-side twins");
 }
 
-TGraph2D* MainWindow::LossChartWidget() const
+TGraph2D* TMainWindow::LossChartWidget() const
 {
     return LossSweepChart->Chart();
 }
 
-TGraph2D::TLine* MainWindow::SweepLine(TSweepLine Which) const
+TGraph2D::TLine* TMainWindow::SweepLine(TSweepLine Which) const
 {
     switch (Which) {
     case TSweepLine::Vout: return LineVout;
@@ -210,7 +210,7 @@ TGraph2D::TLine* MainWindow::SweepLine(TSweepLine Which) const
     throw std::logic_error("no such sweep line");
 }
 
-TExportRequest MainWindow::ExportRequest() const
+TExportRequest TMainWindow::ExportRequest() const
 {
     TExportRequest Request;
     Request.ParameterFile = ParameterFile;
@@ -224,28 +224,28 @@ TExportRequest MainWindow::ExportRequest() const
     return Request;
 }
 
-TRecompute& MainWindow::RecomputeNow()
+TRecompute& TMainWindow::RecomputeNow()
 {
     Recompute(nullptr);
     return *Recomputer;
 }
 
-bool MainWindow::TankFollowsTiming() const
+bool TMainWindow::TankFollowsTiming() const
 {
     return CresFollowsTiming->isChecked();
 }
 
-void MainWindow::WriteTon(const QString& Text)
+void TMainWindow::WriteTon(const QString& Text)
 {
     EditTon->setText(Text);
 }
 
-QString MainWindow::FrequencyText() const
+QString TMainWindow::FrequencyText() const
 {
     return LabelSwitchingFrequency->text();
 }
 
-void MainWindow::NameControls()
+void TMainWindow::NameControls()
 {
     const std::pair<QObject*, const char*> Controls[] = {
         {PlotPagesSplitter, "PlotPagesSplitter"}, {PanelPlot, "PanelPlot"}, {EditErr, "EditErr"},
@@ -279,11 +279,11 @@ void MainWindow::NameControls()
     };
     for (const auto& [Control, Name] : Controls)
         Control->setObjectName(QLatin1String(Name));
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         EditLosses[i]->setObjectName(QStringLiteral("EditLoss") + QLatin1String(LossFields[i].Key));
 }
 
-MainWindow::~MainWindow()
+TMainWindow::~TMainWindow()
 {
     // A design computation still running uses the engine: it ends first.
     if (Design)
@@ -294,7 +294,7 @@ MainWindow::~MainWindow()
     Sim().Observer = nullptr;
 }
 
-void MainWindow::BuildFrame()
+void TMainWindow::BuildFrame()
 {
     MenuFile = menuBar()->addMenu(QStringLiteral("file"));
     MenuOpen = MenuFile->addAction(QStringLiteral("open"));
@@ -364,7 +364,7 @@ void MainWindow::BuildFrame()
     ExportHoldTimer->setInterval(ExportHoldMs);
 }
 
-QLineEdit* MainWindow::NewValueField(int Left, int Top, const QString& Text)
+QLineEdit* TMainWindow::NewValueField(int Left, int Top, const QString& Text)
 {
     auto* Field = new QLineEdit(Text, ElementsPage);
     Field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -373,14 +373,14 @@ QLineEdit* MainWindow::NewValueField(int Left, int Top, const QString& Text)
     return Field;
 }
 
-QLabel* MainWindow::NewUnitLabel(QLineEdit* Field, const QString& Unit)
+QLabel* TMainWindow::NewUnitLabel(QLineEdit* Field, const QString& Unit)
 {
     QLabel* Label = NewLabel(ElementsPage, Unit);
     Anchors.Add(Label, TPlacement::RightOf, Field);
     return Label;
 }
 
-void MainWindow::BuildElementsPage()
+void TMainWindow::BuildElementsPage()
 {
     ElementsPage->resize(DesignWidth, DesignHeight);
     Circuit = NewPicture(ElementsPage, QStringLiteral(":/pictures/circuit.svg"));
@@ -529,7 +529,7 @@ void MainWindow::BuildElementsPage()
     Anchors.Apply();
 }
 
-void MainWindow::BuildClockingPage()
+void TMainWindow::BuildClockingPage()
 {
     auto* Row = new QHBoxLayout;
     Row->addWidget(NewLabel(ClockingPage, QStringLiteral("Ton =")));
@@ -561,7 +561,7 @@ void MainWindow::BuildClockingPage()
     Page->addStretch(1);
 }
 
-void MainWindow::BuildShowPage()
+void TMainWindow::BuildShowPage()
 {
     StartupViewButton = new QRadioButton(QStringLiteral("Transient startup"), ShowPage);
     SteadyViewButton = new QRadioButton(QStringLiteral("Steady state period"), ShowPage);
@@ -609,7 +609,7 @@ void MainWindow::BuildShowPage()
     Page->addWidget(LossSweepLegend);
 }
 
-void MainWindow::BuildExportPage()
+void TMainWindow::BuildExportPage()
 {
     LabelExportPath = NewLabel(ExportPage, QStringLiteral("Export file path (Relative to settings path):"));
     EditExportPath = new QLineEdit(ExportPage);
@@ -645,7 +645,7 @@ void MainWindow::BuildExportPage()
     Grid->setRowStretch(5, 1);
 }
 
-void MainWindow::BuildLogPage()
+void TMainWindow::BuildLogPage()
 {
     CheckBoxLog = new QCheckBox(QStringLiteral("Log Enabled"), LogPage);
     LogView = new QPlainTextEdit(LogPage);
@@ -657,25 +657,26 @@ void MainWindow::BuildLogPage()
     Page->addWidget(LogView, 1);
 }
 
-void MainWindow::BuildLossesPage()
+void TMainWindow::BuildLossesPage()
 {
     // Three groups side by side: the switches, the windings, Cres and the
     // rectifier, the core. Each row: key, field, unit; the tooltip says
     // what the key means and its range.
     const std::array<std::vector<TLossKey>, 3> Groups = {{
-        {lkRdsQ1, lkRdsQ2, lkFallQ1, lkFallQ2},
-        {lkR1, lkEsr, lkRectifierR},
-        {lkCoreK, lkCoreAlpha, lkCoreBeta, lkAe, lkVe, lkNp},
+        {TLossKey::RdsQ1, TLossKey::RdsQ2, TLossKey::FallQ1, TLossKey::FallQ2},
+        {TLossKey::R1, TLossKey::Esr, TLossKey::RectifierR},
+        {TLossKey::CoreK, TLossKey::CoreAlpha, TLossKey::CoreBeta, TLossKey::Ae, TLossKey::Ve,
+         TLossKey::Np},
     }};
     const std::array<QString, 3> Titles = {QStringLiteral("Switches"),
                                            QStringLiteral("Windings, Cres, rectifier"),
                                            QStringLiteral("Core (iGSE)")};
-    const std::array<QString, lkCount> Captions = {
+    const TPerLossField<QString> Captions = {{
         QStringLiteral("Rds(on) Q1"), QStringLiteral("Rds(on) Q2"), QStringLiteral("t_f Q1"),
         QStringLiteral("t_f Q2"),     QStringLiteral("R1"),         QStringLiteral("ESR Cres"),
         QStringLiteral("r diode"),    QStringLiteral("k"),          QStringLiteral("\u03B1"),
         QStringLiteral("\u03B2"),     QStringLiteral("Ae"),         QStringLiteral("Ve"),
-        QStringLiteral("Np")};
+        QStringLiteral("Np")}};
     auto* Grid = new QGridLayout(LossesPage);
     for (std::size_t g = 0; g < Groups.size(); ++g) {
         const int Column = static_cast<int>(3 * g);
@@ -712,29 +713,29 @@ void MainWindow::BuildLossesPage()
 }
 
 template <typename TSender, typename TSignal>
-void MainWindow::Bind(TSender* Sender, TSignal Signal, void (MainWindow::*Handler)(QObject*))
+void TMainWindow::Bind(TSender* Sender, TSignal Signal, void (TMainWindow::*Handler)(QObject*))
 {
     connect(Sender, Signal, this,
             [this, Sender, Handler] { TMessageReport::Guard([&] { (this->*Handler)(Sender); }); });
 }
 
-void MainWindow::ConnectEvents()
+void TMainWindow::ConnectEvents()
 {
     for (QLineEdit* Field : {EditVin, EditCq1, EditCq2, EditCres, EditLs1, EditLs2, EditLh, EditR2,
                              EditRatio, EditIout, EditVout, EditLs2Secondary, EditR2Secondary, EditIoutSecondary, EditVoutSecondary,
                              EditTon, EditToff, EditSteps, EditVf})
-        Bind(Field, &QLineEdit::textChanged, &MainWindow::ScheduleRecompute);
+        Bind(Field, &QLineEdit::textChanged, &TMainWindow::ScheduleRecompute);
     for (QLineEdit* Field : EditLosses)
-        Bind(Field, &QLineEdit::textChanged, &MainWindow::ScheduleRecompute);
-    Bind(ResonanceSlider, &QSlider::valueChanged, &MainWindow::ScheduleRecompute);
+        Bind(Field, &QLineEdit::textChanged, &TMainWindow::ScheduleRecompute);
+    Bind(ResonanceSlider, &QSlider::valueChanged, &TMainWindow::ScheduleRecompute);
 
     for (QCheckBox* Coupling : {Ls2FollowsLs1, CresFollowsTiming, Cq2FollowsCq1})
-        Bind(Coupling, &QCheckBox::toggled, &MainWindow::ApplyCouplings);
-    Bind(IoutGivenButton, &QRadioButton::toggled, &MainWindow::ApplyCouplings);
-    Bind(CheckBoxTransform, &QCheckBox::toggled, &MainWindow::SwitchShownSide);
-    Bind(CheckBoxAutoView, &QCheckBox::toggled, &MainWindow::Recompute);
-    Bind(CheckBoxPeriodSearch, &QCheckBox::toggled, &MainWindow::Recompute);
-    Bind(CheckBoxLog, &QCheckBox::toggled, &MainWindow::ApplyLogSwitch);
+        Bind(Coupling, &QCheckBox::toggled, &TMainWindow::ApplyCouplings);
+    Bind(IoutGivenButton, &QRadioButton::toggled, &TMainWindow::ApplyCouplings);
+    Bind(CheckBoxTransform, &QCheckBox::toggled, &TMainWindow::SwitchShownSide);
+    Bind(CheckBoxAutoView, &QCheckBox::toggled, &TMainWindow::Recompute);
+    Bind(CheckBoxPeriodSearch, &QCheckBox::toggled, &TMainWindow::Recompute);
+    Bind(CheckBoxLog, &QCheckBox::toggled, &TMainWindow::ApplyLogSwitch);
 
     // A view runs once, for the button that became selected, not again for
     // the one that lost the selection.
@@ -745,15 +746,15 @@ void MainWindow::ConnectEvents()
                 TMessageReport::Guard([&] { RunView(View); });
         });
 
-    Bind(Recomputer, &TRecompute::Due, &MainWindow::Recompute);
-    connect(Recomputer, &TRecompute::Computed, this, &MainWindow::ShowResult);
-    Bind(ExportHoldTimer, &QTimer::timeout, &MainWindow::EndExportHold);
-    Bind(ButtonExport, &QPushButton::clicked, &MainWindow::StartExport);
-    Bind(MenuOpen, &QAction::triggered, &MainWindow::OpenFile);
-    Bind(MenuSave, &QAction::triggered, &MainWindow::SaveFile);
-    Bind(MenuSaveAs, &QAction::triggered, &MainWindow::SaveFileAs);
-    Bind(MenuSavePicture, &QAction::triggered, &MainWindow::SavePicture);
-    Bind(MenuCopyPicture, &QAction::triggered, &MainWindow::CopyPicture);
+    Bind(Recomputer, &TRecompute::Due, &TMainWindow::Recompute);
+    connect(Recomputer, &TRecompute::Computed, this, &TMainWindow::ShowResult);
+    Bind(ExportHoldTimer, &QTimer::timeout, &TMainWindow::EndExportHold);
+    Bind(ButtonExport, &QPushButton::clicked, &TMainWindow::StartExport);
+    Bind(MenuOpen, &QAction::triggered, &TMainWindow::OpenFile);
+    Bind(MenuSave, &QAction::triggered, &TMainWindow::SaveFile);
+    Bind(MenuSaveAs, &QAction::triggered, &TMainWindow::SaveFileAs);
+    Bind(MenuSavePicture, &QAction::triggered, &TMainWindow::SavePicture);
+    Bind(MenuCopyPicture, &QAction::triggered, &TMainWindow::CopyPicture);
     connect(MenuQuit, &QAction::triggered, this, &QWidget::close);
 
     LogPage->installEventFilter(this);
@@ -762,7 +763,7 @@ void MainWindow::ConnectEvents()
 // ---------------------------------------------------------------------------
 // Start and end.
 
-void MainWindow::CreatePlotAndStart(QObject* Sender)
+void TMainWindow::CreatePlotAndStart(QObject* Sender)
 {
     // The plot fills the upper pane; the engine draws its waveforms on it.
     Plot = new TGraph2D(PanelPlot);
@@ -813,9 +814,9 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     connect(Plot, &TGraph2D::CopyRequested, this,
             [this] { TMessageReport::Guard([&] { CopyPicture(Plot); }); });
     LineVout->YAxis = VoltageAxis;
-    LineVout->Style = 1;
+    LineVout->Style = TLineStyle::Dashed;
     LineVSwitchOn->YAxis = VoltageAxis;
-    LineISwitchOff->Style = 1;
+    LineISwitchOff->Style = TLineStyle::Dashed;
     for (TGraph2D::TLine* Line : LossLines())
         Line->AutoRange = true;
 
@@ -838,14 +839,14 @@ void MainWindow::CreatePlotAndStart(QObject* Sender)
     Recompute(Sender);
 }
 
-void MainWindow::ReleaseIntervals(QObject* /*Sender*/)
+void TMainWindow::ReleaseIntervals(QObject* /*Sender*/)
 {
     if (Design)
         Design->Stop();
     Sim().ClearStates();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+void TMainWindow::closeEvent(QCloseEvent* event)
 {
     // The question runs no handler that may throw out of this event; a
     // failed save keeps the window open.
@@ -862,7 +863,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------------------
 // Unsaved work.
 
-bool MainWindow::HasUnsavedEdits() const
+bool TMainWindow::HasUnsavedEdits() const
 {
     TParameterSet Now = ParameterSet();
     TParameterSet Saved = SavedInputs;
@@ -877,13 +878,13 @@ bool MainWindow::HasUnsavedEdits() const
     return !(Now == Saved);
 }
 
-void MainWindow::MarkSaved()
+void TMainWindow::MarkSaved()
 {
     SavedInputs = ParameterSet();
     ShowFileState();
 }
 
-void MainWindow::ShowFileState()
+void TMainWindow::ShowFileState()
 {
     const QString Name = ParameterFile.isEmpty() ? QStringLiteral("untitled")
                                                  : QFileInfo(ParameterFile).fileName();
@@ -891,7 +892,7 @@ void MainWindow::ShowFileState()
     setWindowModified(HasUnsavedEdits());
 }
 
-void MainWindow::WatchEdits()
+void TMainWindow::WatchEdits()
 {
     // Every control, those of the design views and the export page included:
     // what the parameter file holds is decided by the comparison, not here.
@@ -908,7 +909,7 @@ void MainWindow::WatchEdits()
         connect(Combo, &QComboBox::currentIndexChanged, this, Update);
 }
 
-bool MainWindow::MayLoseEdits(const QString& Action)
+bool TMainWindow::MayLoseEdits(const QString& Action)
 {
     // An edit of a secondary-side field reaches the stored primary value
     // with the recompute, which may still be waiting for its timer.
@@ -942,7 +943,7 @@ bool MainWindow::MayLoseEdits(const QString& Action)
     }
 }
 
-bool MainWindow::SaveEdits()
+bool TMainWindow::SaveEdits()
 {
     if (ParameterFile.isEmpty())
         return SaveEditsAs();
@@ -950,16 +951,16 @@ bool MainWindow::SaveEdits()
     return true;
 }
 
-bool MainWindow::SaveEditsAs()
+bool TMainWindow::SaveEditsAs()
 {
-    const QString Name = TParamFile::AskSaveName(this, ParameterFile);
+    const QString Name = paramfile::AskSaveName(this, ParameterFile);
     if (Name.isEmpty())
         return false;
     SaveFileTo(QFileInfo(Name).absoluteFilePath());
     return true;
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+bool TMainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ElementsPage && event->type() == QEvent::Resize)
         FollowPicture(ElementsPage);
@@ -971,22 +972,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------
 // Recompute cycle.
 
-void MainWindow::ScheduleRecompute(QObject* /*Sender*/)
+void TMainWindow::ScheduleRecompute(QObject* /*Sender*/)
 {
     Recomputer->Schedule();
 }
 
-void MainWindow::ShowValue(QLineEdit* Field, Extended x)
+void TMainWindow::ShowValue(QLineEdit* Field, Extended x)
 {
     Field->setText(FormatSI(ToDouble(x), 4));
 }
 
-std::array<TGraph2D::TLine*, 4> MainWindow::LossLines() const
+std::array<TGraph2D::TLine*, 4> TMainWindow::LossLines() const
 {
     return {LineVout, LineVSwitchOn, LineISwitchOn, LineISwitchOff};
 }
 
-void MainWindow::ShowOperatingPoint(bool TimeView)
+void TMainWindow::ShowOperatingPoint(bool TimeView)
 {
     PanelOperatingPoint->setVisible(TimeView);
     const TRecomputeResult& Result = LastResult();
@@ -997,17 +998,17 @@ void MainWindow::ShowOperatingPoint(bool TimeView)
                                        Result.Params.Losses.Any());
 }
 
-Extended MainWindow::SwitchingPeriod() const
+Extended TMainWindow::SwitchingPeriod() const
 {
     return Multiply(2, Add(Sim().Params.Ton, Sim().Params.Toff));
 }
 
-Extended MainWindow::ScheduledPeriodEnd() const
+Extended TMainWindow::ScheduledPeriodEnd() const
 {
     return Add(Add(Add(Sim().Params.Ton, Sim().Params.Toff), Sim().Params.Ton), Sim().Params.Toff);
 }
 
-TCalculatorInputs MainWindow::ReadInputs(bool Transformed)
+TCalculatorInputs TMainWindow::ReadInputs(bool Transformed)
 {
     TCalculatorInputs Inputs;
     const auto Typed = [](const QLineEdit* Field) {
@@ -1028,10 +1029,10 @@ TCalculatorInputs MainWindow::ReadInputs(bool Transformed)
     Inputs.Ls2FollowsLs1 = Ls2FollowsLs1->isChecked();
     Inputs.CresFollowsTiming = CresFollowsTiming->isChecked();
     Inputs.Resonance = ResonanceSlider->value();
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         Inputs.Losses[i] = EditLosses[i]->text();
     // ü as the model reads it, for the secondary fields' own reading.
-    const Extended RatioTyped = TCalculator::ReadRatio(Inputs.Ratio);
+    const Extended RatioTyped = calculator::ReadRatio(Inputs.Ratio);
     if (Transformed) {
         Inputs.Ls2 = Typed(EditLs2);
         Inputs.R2 = Typed(EditR2);
@@ -1049,7 +1050,7 @@ TCalculatorInputs MainWindow::ReadInputs(bool Transformed)
     return Inputs;
 }
 
-void MainWindow::Recompute(QObject* Sender)
+void TMainWindow::Recompute(QObject* Sender)
 {
     Recomputer->Cancel();
 
@@ -1122,13 +1123,13 @@ void MainWindow::Recompute(QObject* Sender)
     Anchors.Apply();
 }
 
-void MainWindow::SetFieldEditable(QLineEdit* Field, bool Editable)
+void TMainWindow::SetFieldEditable(QLineEdit* Field, bool Editable)
 {
     Field->setReadOnly(!Editable);
     SetFieldColor(Field, Editable ? FieldColorNormal : FieldColorReadOnly);
 }
 
-void MainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
+void TMainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
 {
     // A field whose text failed turns light red; a light-red field that
     // reads again turns white, or silver when it holds a result. A result
@@ -1169,11 +1170,11 @@ void MainWindow::MarkReadFields(const TCalculatorParams& Read, bool Transformed)
     Mark(EditTon, "Ton");
     Mark(EditToff, "Toff");
     Mark(EditSteps, "Steps");
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         Mark(EditLosses[i], LossFields[i].Key);
 }
 
-void MainWindow::ApplyCouplings(QObject* Sender)
+void TMainWindow::ApplyCouplings(QObject* Sender)
 {
     SetFieldEditable(EditLs2, !Ls2FollowsLs1->isChecked());
     SetFieldEditable(EditLs2Secondary, !Ls2FollowsLs1->isChecked());
@@ -1195,7 +1196,7 @@ void MainWindow::ApplyCouplings(QObject* Sender)
     Recompute(Sender);
 }
 
-void MainWindow::SwitchShownSide(QObject* /*Sender*/)
+void TMainWindow::SwitchShownSide(QObject* /*Sender*/)
 {
     // Nothing is recomputed: the last Recompute kept the hidden set up to date.
     const bool Transformed = CheckBoxTransform->isChecked();
@@ -1217,7 +1218,7 @@ void MainWindow::SwitchShownSide(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Views.
 
-void MainWindow::RunView(QObject* Sender)
+void TMainWindow::RunView(QObject* Sender)
 {
     if (DesignViewSelected()) {
         RunDesignView();
@@ -1244,7 +1245,7 @@ void MainWindow::RunView(QObject* Sender)
     Recomputer->Run(Request);
 }
 
-void MainWindow::ShowResult(const TRecomputeResult& Shown)
+void TMainWindow::ShowResult(const TRecomputeResult& Shown)
 {
     QObject* const Sender = ShownSender;
     const TViewRequest& Request = Shown.Request;
@@ -1350,7 +1351,7 @@ void MainWindow::ShowResult(const TRecomputeResult& Shown)
     }
 }
 
-void MainWindow::ShowRefusedInputs(QObject* Sender, const TViewRequest& Request)
+void TMainWindow::ShowRefusedInputs(QObject* Sender, const TViewRequest& Request)
 {
     // Nothing ran: no waveform, no figure, and the red line names the inputs.
     if (Request.View == TCalculatorView::Steady && Request.CurrentGiven)
@@ -1364,7 +1365,7 @@ void MainWindow::ShowRefusedInputs(QObject* Sender, const TViewRequest& Request)
     EditErr->show();
 }
 
-void MainWindow::ZoomToView(QObject* Sender, Extended ViewEnd)
+void TMainWindow::ZoomToView(QObject* Sender, Extended ViewEnd)
 {
     Plot->XAxes[0]->Min = 0;
     Plot->XAxes[0]->Max = ViewEnd;
@@ -1374,7 +1375,7 @@ void MainWindow::ZoomToView(QObject* Sender, Extended ViewEnd)
     Plot->Redraw(Sender);
 }
 
-void MainWindow::ResetView(QObject* /*Sender*/)
+void TMainWindow::ResetView(QObject* /*Sender*/)
 {
     // The samples stay valid: only the axes change.
     if (!IsNaNValue(LastViewEnd))
@@ -1384,28 +1385,28 @@ void MainWindow::ResetView(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Pictures of the plot.
 
-QString MainWindow::PictureCaption() const
+QString TMainWindow::PictureCaption() const
 {
     if (DesignViewSelected())
         return Design->Caption();
     if (LossSweepViewButton->isChecked())
         return QStringLiteral("Load sweep 0 .. I'out in %1 steps").arg(LastParams().Steps);
-    return TOperatingPanel::CaptionLine(LastResult().OperatingPoint);
+    return OperatingPointCaption(LastResult().OperatingPoint);
 }
 
-QImage MainWindow::Picture() const
+QImage TMainWindow::Picture() const
 {
     const QString Caption = PictureCaption();
     TGraph2D& Shown = ShownChart();
-    return TPlotPicture::Render(Shown, TPlotPicture::SizeWithCaption(Shown, Caption), Caption);
+    return plotpicture::Render(Shown, plotpicture::SizeWithCaption(Shown, Caption), Caption);
 }
 
-void MainWindow::CopyPicture(QObject* /*Sender*/)
+void TMainWindow::CopyPicture(QObject* /*Sender*/)
 {
     QGuiApplication::clipboard()->setImage(Picture());
 }
 
-void MainWindow::SavePicture(QObject* /*Sender*/)
+void TMainWindow::SavePicture(QObject* /*Sender*/)
 {
     const QString Folder = ParameterFile.isEmpty() ? QDir::currentPath()
                                                    : QFileInfo(ParameterFile).absolutePath();
@@ -1416,10 +1417,10 @@ void MainWindow::SavePicture(QObject* /*Sender*/)
         return;
     const QString Caption = PictureCaption();
     TGraph2D& Shown = ShownChart();
-    TPlotPicture::Save(Shown, Name, TPlotPicture::SizeWithCaption(Shown, Caption), Caption);
+    plotpicture::Save(Shown, Name, plotpicture::SizeWithCaption(Shown, Caption), Caption);
 }
 
-void MainWindow::ShowIoutDelivered()
+void TMainWindow::ShowIoutDelivered()
 {
     // No period shown, or one that failed: nothing delivered to show.
     const Extended IoutDelivered = LastView().IoutDelivered;
@@ -1437,23 +1438,23 @@ void MainWindow::ShowIoutDelivered()
     Anchors.Apply();
 }
 
-QString MainWindow::NoSteadyStateText() const
+QString TMainWindow::NoSteadyStateText() const
 {
     // The current as the user typed it, on the side the fields show.
     const QLineEdit* Typed = CheckBoxTransform->isChecked() ? EditIout : EditIoutSecondary;
-    return TCalculator::NoSteadyStateText(Typed->text());
+    return calculator::NoSteadyStateText(Typed->text());
 }
 
 // ---------------------------------------------------------------------------
 // Parameter files and export.
 
-void MainWindow::OpenFile(QObject* Sender)
+void TMainWindow::OpenFile(QObject* Sender)
 {
     // Without a sender the name is already set (the command line at start).
     if (Sender) {
         if (!MayLoseEdits(QStringLiteral("opening another file")))
             return;
-        const QString Name = TParamFile::AskOpenName(this, ParameterFile);
+        const QString Name = paramfile::AskOpenName(this, ParameterFile);
         if (Name.isEmpty())
             return;
         ParameterFile = Name;
@@ -1472,17 +1473,17 @@ void MainWindow::OpenFile(QObject* Sender)
     MarkSaved();
 }
 
-void MainWindow::SaveFile(QObject* /*Sender*/)
+void TMainWindow::SaveFile(QObject* /*Sender*/)
 {
     SaveEdits();
 }
 
-void MainWindow::SaveFileAs(QObject* /*Sender*/)
+void TMainWindow::SaveFileAs(QObject* /*Sender*/)
 {
     SaveEditsAs();
 }
 
-void MainWindow::SaveFileTo(const QString& Path)
+void TMainWindow::SaveFileTo(const QString& Path)
 {
     // The new file is a copy of the one the parameters came from: its other
     // sections and comments go along. It is the parameter file from now on.
@@ -1491,17 +1492,17 @@ void MainWindow::SaveFileTo(const QString& Path)
     MarkSaved();
 }
 
-void MainWindow::StartExport(QObject* /*Sender*/)
+void TMainWindow::StartExport(QObject* /*Sender*/)
 {
     // The timer runs from here, so the button comes back a second after the
     // export whether it succeeded or not.
     ButtonExport->setEnabled(false);
     ButtonExport->setText(QStringLiteral("Exporting..."));
     ExportHoldTimer->start();
-    TExportPage::Run(ExportRequest(), *Plot);
+    exportpage::Run(ExportRequest(), *Plot);
 }
 
-void MainWindow::EndExportHold(QObject* /*Sender*/)
+void TMainWindow::EndExportHold(QObject* /*Sender*/)
 {
     ButtonExport->setEnabled(true);
     ButtonExport->setText(QStringLiteral("Export"));
@@ -1511,7 +1512,7 @@ void MainWindow::EndExportHold(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Log page.
 
-void MainWindow::ShowLog(QObject* /*Sender*/)
+void TMainWindow::ShowLog(QObject* /*Sender*/)
 {
     const std::vector<std::string>& Log = Sim().Log;
     QStringList Lines;
@@ -1525,7 +1526,7 @@ void MainWindow::ShowLog(QObject* /*Sender*/)
     LogView->setPlainText(Lines.join(QLatin1Char('\n')));
 }
 
-void MainWindow::ApplyLogSwitch(QObject* /*Sender*/)
+void TMainWindow::ApplyLogSwitch(QObject* /*Sender*/)
 {
     Sim().LogEnabled = CheckBoxLog->isChecked();
 }
@@ -1533,7 +1534,7 @@ void MainWindow::ApplyLogSwitch(QObject* /*Sender*/)
 // ---------------------------------------------------------------------------
 // Picture layout.
 
-void MainWindow::SetUpPictureLayout()
+void TMainWindow::SetUpPictureLayout()
 {
     BaseHeight = Circuit->height();
     BaseWidth = Circuit->width();
@@ -1560,7 +1561,7 @@ void MainWindow::SetUpPictureLayout()
     ElementsPage->installEventFilter(this);
 }
 
-void MainWindow::FollowPicture(QObject* /*Sender*/)
+void TMainWindow::FollowPicture(QObject* /*Sender*/)
 {
     const Extended H = ElementsPage->height();
     const Extended W = ElementsPage->width();

@@ -67,18 +67,18 @@ struct TExportRequest;
 
 // The form: the controls, read into the model's inputs, and the result of
 // the recompute object (TRecompute) shown on them.
-class MainWindow : public QMainWindow, private TTonForm {
+class TMainWindow : public QMainWindow, private TTonForm {
     Q_OBJECT
 
 public:
     // Builds every control with its default and runs CreatePlotAndStart, which ends
     // with the first recompute. Shows no dialog.
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit TMainWindow(QWidget* parent = nullptr);
     // Releases the engine's intervals while the plot widget still exists.
-    ~MainWindow() override;
+    ~TMainWindow() override;
 
-    MainWindow(const MainWindow&) = delete;
-    MainWindow& operator=(const MainWindow&) = delete;
+    TMainWindow(const TMainWindow&) = delete;
+    TMainWindow& operator=(const TMainWindow&) = delete;
 
     // --- What the window offers: its inputs, switches and views ---
     QLineEdit* Field(TInputField Id) const;
@@ -261,7 +261,7 @@ private:
     void NameControls();
 
     template <typename TSender, typename TSignal>
-    void Bind(TSender* Sender, TSignal Signal, void (MainWindow::*Handler)(QObject*));
+    void Bind(TSender* Sender, TSignal Signal, void (TMainWindow::*Handler)(QObject*));
 
     QLineEdit* NewValueField(int Left, int Top, const QString& Text);
     QLabel* NewUnitLabel(QLineEdit* Field, const QString& Unit);
@@ -325,7 +325,7 @@ private:
     QWidget* ExportPage = nullptr;   // "Export"
     QWidget* LogPage = nullptr;   // "Log"
     QWidget* LossesPage = nullptr;   // "Losses"
-    std::array<QLineEdit*, lkCount> EditLosses{};  // in LossFields' order
+    TPerLossField<QLineEdit*> EditLosses{};
     QMenu* MenuFile = nullptr;
     QAction* MenuOpen = nullptr;
     QAction* MenuSave = nullptr;
@@ -436,7 +436,7 @@ private:
 // tools that inspect what the user sees; throws std::logic_error when the
 // window has no such control of type T.
 template <class T>
-T* WindowControl(const MainWindow& Window, const char* Name)
+T* WindowControl(const TMainWindow& Window, const char* Name)
 {
     T* Control = Window.findChild<T*>(QLatin1String(Name));
     if (!Control)

@@ -21,7 +21,7 @@
 namespace srccalc {
 
 
-void MainWindow::BuildDesignViews(QVBoxLayout* Views)
+void TMainWindow::BuildDesignViews(QVBoxLayout* Views)
 {
     GainViewButton = new QRadioButton(QStringLiteral("Gain curves: V'out against f, exact and FHA"), ShowPage);
     ZvsMapViewButton = new QRadioButton(QStringLiteral("ZVS map: turn-on voltage over I'out and f"), ShowPage);
@@ -57,22 +57,22 @@ void MainWindow::BuildDesignViews(QVBoxLayout* Views)
 
 }
 
-QLineEdit* MainWindow::TargetField() const
+QLineEdit* TMainWindow::TargetField() const
 {
     return FindTon->EditTarget;
 }
 
-bool MainWindow::DesignViewSelected() const
+bool TMainWindow::DesignViewSelected() const
 {
     return GainViewButton->isChecked() || ZvsMapViewButton->isChecked() || RangeViewButton->isChecked();
 }
 
-TGraph2D& MainWindow::ShownChart() const
+TGraph2D& TMainWindow::ShownChart() const
 {
     return DesignViewSelected() ? *Design->Chart : *Plot;
 }
 
-void MainWindow::ShowDesignPane(bool Shown)
+void TMainWindow::ShowDesignPane(bool Shown)
 {
     Design->setVisible(Shown);
     Plot->setVisible(!Shown);
@@ -88,7 +88,7 @@ void MainWindow::ShowDesignPane(bool Shown)
     }
 }
 
-void MainWindow::RunDesignView()
+void TMainWindow::RunDesignView()
 {
     ShowDesignPane(true);
     // Curves of a parameter set that did not read, or that the engine

@@ -48,7 +48,7 @@ void ShowSecondary(TSecondaryTwin& Twin, QLineEdit* Field, const QString& Primar
 
 }  // namespace
 
-TParameterSet MainWindow::ParameterSet() const
+TParameterSet TMainWindow::ParameterSet() const
 {
     TParameterSet p;
     p.Vin = Field(TInputField::Vin)->text();
@@ -100,12 +100,12 @@ TParameterSet MainWindow::ParameterSet() const
     p.ExportName = Field(TInputField::ExportName)->text();
     p.Resolution = ExportResolution()->value();
     p.AutoDel = Switch(TWindowSwitch::AutoDelete)->isChecked();
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         p.Losses[i] = LossField(static_cast<TLossKey>(i))->text();
     return p;
 }
 
-void MainWindow::ShowParameterSet(const TParameterSet& p)
+void TMainWindow::ShowParameterSet(const TParameterSet& p)
 {
     Field(TInputField::Vin)->setText(p.Vin);
     Field(TInputField::Cq1)->setText(p.Cq1);
@@ -140,7 +140,7 @@ void MainWindow::ShowParameterSet(const TParameterSet& p)
     Field(TInputField::ExportName)->setText(p.ExportName);
     ExportResolution()->setValue(p.Resolution);
     Switch(TWindowSwitch::AutoDelete)->setChecked(p.AutoDel);
-    for (std::size_t i = 0; i < lkCount; ++i)
+    for (std::size_t i = 0; i < kLossFieldCount; ++i)
         LossField(static_cast<TLossKey>(i))->setText(p.Losses[i]);
 
     // A check box or radio button that changed above recomputed at once,

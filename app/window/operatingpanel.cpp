@@ -58,8 +58,8 @@ QString ZvsText(const TSwitchFigures& Switch)
 // whose inputs are not set.
 QString LossRows(const TLossBudget& Losses)
 {
-    const auto W = [](Extended v) { return TOperatingPanel::WithUnit(v, QStringLiteral("W")); };
-    const auto T = [](Extended v) { return TOperatingPanel::WithUnit(v, QStringLiteral("T")); };
+    const auto W = [](Extended v) { return PanelFigure(v, QStringLiteral("W")); };
+    const auto T = [](Extended v) { return PanelFigure(v, QStringLiteral("T")); };
     if (!Losses.Valid)
         return Heading(QStringLiteral("Losses (estimate)")) +
                QStringLiteral("<tr><td colspan=3>No figures: %1</td></tr>").arg(Escaped(Losses.Reason));
@@ -99,7 +99,7 @@ TOperatingPanel::TOperatingPanel(QWidget* Parent) : QFrame(Parent)
     Layout->addWidget(Table, 1);
 }
 
-QString TOperatingPanel::WithUnit(Extended Value, const QString& Unit)
+QString PanelFigure(Extended Value, const QString& Unit)
 {
     if (IsNaNValue(Value) || !std::isfinite(static_cast<double>(Value)))
         return NoValue;
@@ -123,11 +123,11 @@ void TOperatingPanel::ShowPoint(const TOperatingPoint& Point, const QString& Met
         Table->setText(Html);
         return;
     }
-    const auto A = [](Extended v) { return WithUnit(v, QStringLiteral("A")); };
-    const auto V = [](Extended v) { return WithUnit(v, QStringLiteral("V")); };
-    const auto S = [](Extended v) { return WithUnit(v, QStringLiteral("s")); };
+    const auto A = [](Extended v) { return PanelFigure(v, QStringLiteral("A")); };
+    const auto V = [](Extended v) { return PanelFigure(v, QStringLiteral("V")); };
+    const auto S = [](Extended v) { return PanelFigure(v, QStringLiteral("s")); };
 
-    Html += Row(QStringLiteral("f_s"), WithUnit(Point.Frequency, QStringLiteral("Hz")));
+    Html += Row(QStringLiteral("f_s"), PanelFigure(Point.Frequency, QStringLiteral("Hz")));
     Html += Row(QStringLiteral("V'out / Vout"),
                 V(Point.VoutPrimary) + QStringLiteral(" / ") + V(Point.VoutSecondary));
     Html += Row(QStringLiteral("I'out / Iout"),
@@ -167,15 +167,15 @@ QString TOperatingPanel::TableText() const
     return Table->text();
 }
 
-QString TOperatingPanel::CaptionLine(const TOperatingPoint& Point)
+QString OperatingPointCaption(const TOperatingPoint& Point)
 {
     if (!Point.Valid)
         return QStringLiteral("No operating point: ") + Point.Reason;
-    const auto A = [](Extended v) { return WithUnit(v, QStringLiteral("A")); };
-    const auto V = [](Extended v) { return WithUnit(v, QStringLiteral("V")); };
+    const auto A = [](Extended v) { return PanelFigure(v, QStringLiteral("A")); };
+    const auto V = [](Extended v) { return PanelFigure(v, QStringLiteral("V")); };
     return QStringLiteral("f_s %1   V'out %2   I'out %3   Q1: ZVS %4, v_on %5   Q2: ZVS %6, v_on %7"
                           "   i_1 rms %8, peak %9")
-        .arg(WithUnit(Point.Frequency, QStringLiteral("Hz")), V(Point.VoutPrimary),
+        .arg(PanelFigure(Point.Frequency, QStringLiteral("Hz")), V(Point.VoutPrimary),
              A(Point.IoutPrimary), ZvsText(Point.Q1), V(Point.Q1.VoltageAtTurnOn),
              ZvsText(Point.Q2), V(Point.Q2.VoltageAtTurnOn), A(Point.I1Rms), A(Point.I1Peak));
 }

@@ -26,14 +26,15 @@ public:
     // The table's text as shown (rich text), for tests and pictures.
     QString TableText() const;
 
-    // One line for a picture's caption: frequency, output, ZVS of both
-    // switches, rms and peak of i_1; the reason when there are no figures.
-    static QString CaptionLine(const TOperatingPoint& Point);
-    // value in engineering notation with its unit, "–" without a value.
-    static QString WithUnit(Extended Value, const QString& Unit);
-
 private:
     QLabel* Table = nullptr;
 };
+
+// One line for a picture's caption: frequency, output, ZVS of both
+// switches, rms and peak of i_1; the reason when there are no figures.
+QString OperatingPointCaption(const TOperatingPoint& Point);
+// A figure of the panel: Value in engineering notation with its unit, "–"
+// without a value.
+QString PanelFigure(Extended Value, const QString& Unit);
 
 }  // namespace srccalc

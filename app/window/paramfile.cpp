@@ -12,7 +12,7 @@ const QString ParameterFilter = QStringLiteral("Parameter (*.ini)");
 
 }  // namespace
 
-QString TParamFile::AskOpenName(QWidget* Parent, const QString& Current)
+QString paramfile::AskOpenName(QWidget* Parent, const QString& Current)
 {
     // Any name, existing or not: opening a name that does not exist yet
     // applies the defaults and makes it the file that "save..." writes.
@@ -24,7 +24,7 @@ QString TParamFile::AskOpenName(QWidget* Parent, const QString& Current)
     return Dialog.selectedFiles().value(0);
 }
 
-QString TParamFile::AskSaveName(QWidget* Parent, const QString& Current)
+QString paramfile::AskSaveName(QWidget* Parent, const QString& Current)
 {
     // The dialog adds no extension and asks nothing; the question below is ours.
     const QString Name = QFileDialog::getSaveFileName(Parent, QString(), Current, ParameterFilter,

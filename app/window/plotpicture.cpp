@@ -99,12 +99,12 @@ QSize PlotSizeFor(const TGraph2D& Plot, QSize Size, const QString& Caption, cons
 
 }  // namespace
 
-QSize TPlotPicture::SizeWithCaption(const TGraph2D& Plot, const QString& Caption)
+QSize plotpicture::SizeWithCaption(const TGraph2D& Plot, const QString& Caption)
 {
     return Plot.size() + QSize(0, CaptionHeight(Plot, Caption, Plot.width()));
 }
 
-QImage TPlotPicture::Render(TGraph2D& Plot, QSize Size, const QString& Caption)
+QImage plotpicture::Render(TGraph2D& Plot, QSize Size, const QString& Caption)
 {
     const QImage Drawn = PlotOnly(Plot, PlotSizeFor(Plot, Size, Caption, QStringLiteral("picture")));
     QImage Picture(Size, QImage::Format_RGB32);
@@ -114,7 +114,7 @@ QImage TPlotPicture::Render(TGraph2D& Plot, QSize Size, const QString& Caption)
     return Picture;
 }
 
-QByteArray TPlotPicture::Encode(TGraph2D& Plot, const QString& Path, QSize Size,
+QByteArray plotpicture::Encode(TGraph2D& Plot, const QString& Path, QSize Size,
                                 const QString& Caption)
 {
     QBuffer Bytes;
@@ -144,7 +144,7 @@ QByteArray TPlotPicture::Encode(TGraph2D& Plot, const QString& Path, QSize Size,
     return Bytes.data();
 }
 
-void TPlotPicture::Save(TGraph2D& Plot, const QString& Path, QSize Size, const QString& Caption)
+void plotpicture::Save(TGraph2D& Plot, const QString& Path, QSize Size, const QString& Caption)
 {
     WriteFileAtomically(Path, Encode(Plot, Path, Size, Caption));
 }

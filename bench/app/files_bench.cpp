@@ -21,7 +21,7 @@ namespace {
 void BM_SaveParameterFile(benchmark::State& State)
 {
     QTemporaryDir Dir;
-    MainWindow Form;
+    TMainWindow Form;
     const QString Path = Dir.filePath(QStringLiteral("p.ini"));
     for (auto _ : State)
         Form.ParameterSet().Save(Path);
@@ -32,7 +32,7 @@ void BM_OpenParameterFileAndRecompute(benchmark::State& State)
     QTemporaryDir Dir;
     const QString Path = Dir.filePath(QStringLiteral("p.ini"));
     TParameterSet{}.Save(Path);
-    MainWindow Form;
+    TMainWindow Form;
     for (auto _ : State) {
         Form.ShowParameterSet(TParameterSet::Load(Path));
         Form.Recompute(nullptr);
@@ -42,11 +42,11 @@ void BM_OpenParameterFileAndRecompute(benchmark::State& State)
 void BM_ExportDefaultResolution(benchmark::State& State)
 {
     QTemporaryDir Dir;
-    MainWindow Form;
+    TMainWindow Form;
     Form.SetFilePath(Dir.filePath(QStringLiteral("p.ini")));
     Form.Switch(TWindowSwitch::AutoDelete)->setChecked(true);
     for (auto _ : State)
-        benchmark::DoNotOptimize(TExportPage::Run(Form.ExportRequest(), *Form.PlotWidget()));
+        benchmark::DoNotOptimize(exportpage::Run(Form.ExportRequest(), *Form.PlotWidget()));
 }
 
 void BM_BatchRunSteadyWithoutStart(benchmark::State& State)
@@ -55,7 +55,7 @@ void BM_BatchRunSteadyWithoutStart(benchmark::State& State)
     TBatchOptions Options;
     Options.File = Dir.filePath(QStringLiteral("p.ini"));
     TParameterSet{}.Save(Options.File);
-    MainWindow Form;
+    TMainWindow Form;
     for (auto _ : State) {
         TBatchWindowRun::Run(Form, Options);
         benchmark::DoNotOptimize(TBatchWindowRun::Result(Form, Options));

@@ -12,7 +12,7 @@ using namespace srccalc;
 
 // Grows or shrinks the window by what the plot lacks until the layouts hand
 // the plot exactly PlotSize; false if they will not.
-inline bool FitPlot(MainWindow& Form, QSize PlotSize)
+inline bool FitPlot(TMainWindow& Form, QSize PlotSize)
 {
     Form.show();
     for (int attempt = 0; attempt < 3 && Form.PlotWidget()->size() != PlotSize; ++attempt) {

@@ -20,7 +20,7 @@ using namespace srccalc;
 
 namespace {
 
-TGainRequest DefaultFamily(const MainWindow& Form, int Points)
+TGainRequest DefaultFamily(const TMainWindow& Form, int Points)
 {
     TGainRequest Request;
     Request.FMin = SeriesResonance(Form.Sim()) / 2;
@@ -35,7 +35,7 @@ TGainRequest DefaultFamily(const MainWindow& Form, int Points)
 // Target: under 1 s for the family on all cores (two here).
 void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
 {
-    MainWindow Form;
+    TMainWindow Form;
     Form.Recompute(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 200);
     const TPointRun Workers{static_cast<int>(State.range(0)), nullptr};
@@ -55,7 +55,7 @@ void BM_GainFamily5Loads200Frequencies(benchmark::State& State)
 
 void BM_ZvsMap10Loads100Frequencies(benchmark::State& State)
 {
-    MainWindow Form;
+    TMainWindow Form;
     Form.Recompute(nullptr);
     TGainRequest Request = DefaultFamily(Form, 100);
     Request.Loads = DefaultZvsLoads(Form.LastParams().Iout);
@@ -72,7 +72,7 @@ void BM_ZvsMap10Loads100Frequencies(benchmark::State& State)
 // repaint would wait for), and the wall time until the curves are drawn.
 void BM_WindowWhileGainFamilyRuns(benchmark::State& State)
 {
-    MainWindow Form;
+    TMainWindow Form;
     Form.Recompute(nullptr);
     TDesignView View;
     View.resize(1200, 700);
@@ -108,7 +108,7 @@ void BM_WindowWhileGainFamilyRuns(benchmark::State& State)
 // The default file's load, V'out = 18.5 V, bracketed over 20 frequencies.
 void BM_SolveTon(benchmark::State& State)
 {
-    MainWindow Form;
+    TMainWindow Form;
     Form.Recompute(nullptr);
     const TGainRequest Request = DefaultFamily(Form, 20);
     for (auto _ : State) {
@@ -223,7 +223,7 @@ void BM_OperatingRange10x10(benchmark::State& State)
 // The window's event loop while the design view computes the same range.
 void BM_WindowWhileRangeRuns(benchmark::State& State)
 {
-    MainWindow Form;
+    TMainWindow Form;
     Form.Recompute(nullptr);
     TDesignView View;
     View.resize(1200, 700);

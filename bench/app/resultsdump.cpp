@@ -66,8 +66,8 @@ void Value(const char* name, Extended v)
 
 std::string Key(TSwitchState k)
 {
-    return srccalc::Simulation::StateName(k) + "[" + std::to_string(k.Q1) + std::to_string(k.Q2) +
-           std::to_string(k.Rectifier) + "]";
+    return srccalc::Simulation::StateName(k) + "[" + std::to_string(static_cast<int>(k.Q1)) +
+           std::to_string(static_cast<int>(k.Q2)) + std::to_string(k.Rectifier) + "]";
 }
 
 class THash {
@@ -176,16 +176,16 @@ void DumpPlot(TGraph2D& Plot)
     for (const TGraph2D::TRenderObj* o : Plot.RenderObjects) {
         std::string item = axisIndex(o->XAxis) + axisIndex(o->YAxis) + (o->Visible ? "" : "(hidden)");
         if (const auto* f = dynamic_cast<const TGraph2D::TFunction*>(o)) {
-            item = "F:" + f->Name.toStdString() + ":" + std::to_string(f->Style) + ":" + item;
+            item = "F:" + f->Name.toStdString() + ":" + std::to_string(static_cast<int>(f->Style)) + ":" + item;
             for (const TFloatPoint& p : f->Buffer) {
                 samples.Add(p.X);
                 samples.Add(p.Y);
             }
         } else if (const auto* b = dynamic_cast<const TGraph2D::TBar*>(o)) {
-            item = "B" + std::to_string(b->Kind) + ":" + std::to_string(b->Style) + ":" + item;
+            item = "B" + std::to_string(b->Kind) + ":" + std::to_string(static_cast<int>(b->Style)) + ":" + item;
             samples.Add(b->Position);
         } else if (const auto* l = dynamic_cast<const TGraph2D::TLine*>(o)) {
-            item = "L:" + std::to_string(l->Style) + ":" + item;
+            item = "L:" + std::to_string(static_cast<int>(l->Style)) + ":" + item;
             for (const TFloatPoint& p : l->Points) {
                 samples.Add(p.X);
                 samples.Add(p.Y);
@@ -212,7 +212,7 @@ void DumpPlot(TGraph2D& Plot)
     Line("  table " + std::to_string(table.data().size()) + " bytes " + tableHash.Hex());
 }
 
-void DumpWindow(const char* title, MainWindow& Form)
+void DumpWindow(const char* title, TMainWindow& Form)
 {
     Line(std::string("== window: ") + title);
     Line(" Vout field \"" + Form.Field(TInputField::Vout)->text().toStdString() + "\" error \"" +
@@ -223,7 +223,7 @@ void DumpWindow(const char* title, MainWindow& Form)
 
 void WindowScenarios()
 {
-    MainWindow Form;
+    TMainWindow Form;
     if (!FitPlot(Form, kPlotSize)) {
         Line("the window does not give the plot 1200 x 700 pixels");
         return;

@@ -19,12 +19,13 @@ const QSize kPlotSize(1200, 700);
 
 // Every loss term on: the switches, the windings, Cres, the rectifier and a
 // ferrite core.
-void SetEveryLossTerm(MainWindow& Form)
+void SetEveryLossTerm(TMainWindow& Form)
 {
     const std::pair<TLossKey, const char*> Inputs[] = {
-        {lkRdsQ1, "300m"}, {lkFallQ1, "20n"}, {lkR1, "100m"}, {lkEsr, "20m"}, {lkRectifierR, "5m"},
-        {lkCoreK, "3"},    {lkCoreAlpha, "1.45"}, {lkCoreBeta, "2.6"}, {lkAe, "173u"}, {lkVe, "17.3u"},
-        {lkNp, "32"}};
+        {TLossKey::RdsQ1, "300m"},     {TLossKey::FallQ1, "20n"},     {TLossKey::R1, "100m"},
+        {TLossKey::Esr, "20m"},        {TLossKey::RectifierR, "5m"},  {TLossKey::CoreK, "3"},
+        {TLossKey::CoreAlpha, "1.45"}, {TLossKey::CoreBeta, "2.6"},   {TLossKey::Ae, "173u"},
+        {TLossKey::Ve, "17.3u"},       {TLossKey::Np, "32"}};
     for (const auto& [Key, Text] : Inputs)
         Form.LossField(Key)->setText(QString::fromLatin1(Text));
 }
@@ -35,7 +36,7 @@ void SetEveryLossTerm(MainWindow& Form)
 void RunRecompute(benchmark::State& State, TWindowOption View, const char* Steps,
                   double TargetMs, bool Losses = false)
 {
-    MainWindow Form;
+    TMainWindow Form;
     if (!FitPlot(Form, kPlotSize)) {
         State.SkipWithError("the window does not give the plot 1200 x 700 pixels");
         return;
@@ -77,12 +78,12 @@ void BM_RecomputeSteadyStateWithLosses(benchmark::State& State)
 // The budget alone at the default steady point, every term on.
 void BM_LossBudgetAtTheDefaultPoint(benchmark::State& State)
 {
-    MainWindow Form;
+    TMainWindow Form;
     SetEveryLossTerm(Form);
     Form.Option(TWindowOption::SteadyView)->setChecked(true);
     Form.Recompute(nullptr);
     for (auto _ : State)
-        benchmark::DoNotOptimize(TCalculator::LossBudget(Form.Sim(), Form.LastParams(), Form.LastResult().OperatingPoint));
+        benchmark::DoNotOptimize(calculator::LossBudget(Form.Sim(), Form.LastParams(), Form.LastResult().OperatingPoint));
     State.counters["target_ms"] = 0.5;
 }
 

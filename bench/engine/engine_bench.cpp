@@ -13,7 +13,7 @@ namespace {
 
 using srccalc::Extended;
 using srccalc::Simulation;
-using srccalc::TPeriodicSolve;
+namespace periodicsolve = srccalc::periodicsolve;
 
 constexpr Extended kIout = 1.0L;  // A, primary-referred
 constexpr int kSweepSteps = 20;
@@ -125,7 +125,7 @@ void BM_ExactSolveGivenVout(benchmark::State& state)
     sim.PeriodCount = 0;
     for (auto _ : state) {
         ResetStartValues(sim);
-        const bool ok = TPeriodicSolve::SolveAtVout(sim, kVoutGiven);
+        const bool ok = periodicsolve::SolveAtVout(sim, kVoutGiven);
         benchmark::DoNotOptimize(ok);
     }
     state.counters["periods"] = static_cast<double>(sim.PeriodCount) / static_cast<double>(state.iterations());
@@ -141,7 +141,7 @@ void BM_ExactSolveGivenIout(benchmark::State& state)
     sim.PeriodCount = 0;
     for (auto _ : state) {
         ResetStartValues(sim);
-        const bool ok = TPeriodicSolve::SolveAtCharge(sim, ChargeTarget(sim, kIout));
+        const bool ok = periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, kIout));
         benchmark::DoNotOptimize(ok);
     }
     state.counters["periods"] = static_cast<double>(sim.PeriodCount) / static_cast<double>(state.iterations());
@@ -164,7 +164,7 @@ void BM_LossSweep20Exact(benchmark::State& state)
             if (i == 0)
                 benchmark::DoNotOptimize(sim.FindSteadyState(ChargeTarget(sim, I), -1.0L));
             else
-                benchmark::DoNotOptimize(TPeriodicSolve::SolveAtCharge(sim, ChargeTarget(sim, I)));
+                benchmark::DoNotOptimize(periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, I)));
         }
     }
     sim.ClearStates();

@@ -58,7 +58,9 @@ public:
 
         const char* names[kWaveforms] = {"i_1", "i_h", "i_2*", "v_Lh", "v_mid", "v_Cres", "i_sec"};
         const bool isVoltage[kWaveforms] = {false, false, false, true, true, true, false};
-        const int styles[kWaveforms] = {0, 1, 2, 1, 0, 2, 0};
+        const TLineStyle styles[kWaveforms] = {TLineStyle::Solid,  TLineStyle::Dashed, TLineStyle::Dotted,
+                                               TLineStyle::Dashed, TLineStyle::Solid,  TLineStyle::Dotted,
+                                               TLineStyle::Solid};
         for (int k = 0; k < kIntervals; ++k) {
             const Extended lo = kPeriod * k / kIntervals;
             const Extended hi = kPeriod * (k + 1) / kIntervals;

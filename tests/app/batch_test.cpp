@@ -328,7 +328,7 @@ protected:
     void RunWindow(const QString& Path, TWindowOption View)
     {
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         Form->SetFilePath(Path);
         Form->OpenFile(nullptr);
         QRadioButton* Button = Form->Option(View);
@@ -1147,9 +1147,9 @@ TEST_F(BatchRunTest, LossesOnlyWhenAskedAndAsTheWindowHasThem)
     EXPECT_FALSE(Plain.Json.contains(QStringLiteral("losses")));
 
     TParameterSet Set;
-    Set.Losses[lkRdsQ1] = QStringLiteral("300m");
-    Set.Losses[lkR1] = QStringLiteral("100m");
-    Set.Losses[lkFallQ1] = QStringLiteral("20n");
+    Set.Losses[TLossKey::RdsQ1] = QStringLiteral("300m");
+    Set.Losses[TLossKey::R1] = QStringLiteral("100m");
+    Set.Losses[TLossKey::FallQ1] = QStringLiteral("20n");
     Set.Save(File(QStringLiteral("losses.ini")));
     const TRun Steady = Batch({"--batch", "losses.ini", "--view", "steady"});
     ASSERT_EQ(Steady.ExitCode, 0) << Steady.Err.toStdString();
@@ -1200,8 +1200,8 @@ TEST_F(BatchRunTest, RangeViewJsonAndTableWithTheLossesWhenAsked)
     EXPECT_FALSE(PlainRange.contains(QStringLiteral("loss_total")));
 
     TParameterSet Set;
-    Set.Losses[lkRdsQ1] = QStringLiteral("300m");
-    Set.Losses[lkR1] = QStringLiteral("100m");
+    Set.Losses[TLossKey::RdsQ1] = QStringLiteral("300m");
+    Set.Losses[TLossKey::R1] = QStringLiteral("100m");
     Set.Save(File(QStringLiteral("losses.ini")));
     const TRun Run = Batch(QStringList{"--batch", "losses.ini"} + Grid + QStringList{"--table", "range.csv"});
     ASSERT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();

@@ -47,7 +47,7 @@ TCalculatorInputs DefaultInputs()
 
 TEST(CalculatorReading, TheDefaultsReadWithoutErrors)
 {
-    const TCalculatorParams P = TCalculator::Read(DefaultInputs());
+    const TCalculatorParams P = calculator::Read(DefaultInputs());
     EXPECT_TRUE(P.Errors.empty()) << P.ErrorNames().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(P.Vin, 380);
     EXPECT_EQ(P.Steps, 20);
@@ -88,7 +88,7 @@ TEST(CalculatorReading, AnUnreadableInputIsNamedWithItsReason)
         SCOPED_TRACE(c.Name);
         TCalculatorInputs In = DefaultInputs();
         c.Spoil(In);
-        const TCalculatorParams P = TCalculator::Read(In);
+        const TCalculatorParams P = calculator::Read(In);
         ASSERT_EQ(P.Errors.size(), 1u);
         EXPECT_EQ(P.Errors[0].Name, QLatin1String(c.Field));
         EXPECT_EQ(P.Errors[0].Secondary, c.Secondary);
@@ -104,7 +104,7 @@ TEST(CalculatorReading, ErrorsFollowTheParameterFileOrder)
     In.Ton.Text = QStringLiteral("?");
     In.Ls2.Text = QStringLiteral("?");
     In.Vin.Text = QStringLiteral("?");
-    EXPECT_EQ(TCalculator::Read(In).ErrorNames(),
+    EXPECT_EQ(calculator::Read(In).ErrorNames(),
               QStringList({"Vin", "Ls2", "Ton", "Steps"}));
 }
 
@@ -118,7 +118,7 @@ TEST(CalculatorReading, FollowersAndEmptyResultsAreNoErrors)
     In.CresFollowsTiming = true;
     In.Cres.Text = QStringLiteral("not read");
     In.Vout = {QString(), false, true};  // no steady state gave a voltage
-    const TCalculatorParams P = TCalculator::Read(In);
+    const TCalculatorParams P = calculator::Read(In);
     EXPECT_TRUE(P.Errors.empty()) << P.ErrorNames().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(P.Cq2, P.Cq1);
     EXPECT_EQ(P.Ls2, P.Ls1);
@@ -126,7 +126,7 @@ TEST(CalculatorReading, FollowersAndEmptyResultsAreNoErrors)
 
     // An empty field the user types in is an error.
     In.Vout.Result = false;
-    EXPECT_EQ(TCalculator::Read(In).ErrorNames(), QStringList({"Vout"}));
+    EXPECT_EQ(calculator::Read(In).ErrorNames(), QStringList({"Vout"}));
 }
 
 // The derived parameters against the circuit's own relations, computed here
@@ -177,7 +177,7 @@ TEST(CalculatorReading, DerivedParametersFollowTheCircuit)
         SCOPED_TRACE(c.Name);
         TCalculatorInputs In = DefaultInputs();
         c.Set(In);
-        const double Got = static_cast<double>(c.Got(TCalculator::Read(In)));
+        const double Got = static_cast<double>(c.Got(calculator::Read(In)));
         EXPECT_NEAR(Got, c.Expected, Tolerance * std::abs(c.Expected));
     }
 }
@@ -188,7 +188,7 @@ TEST(CalculatorReading, ANegativeOrUnreadableDropLeavesNoClamp)
         SCOPED_TRACE(Drop);
         TCalculatorInputs In = DefaultInputs();
         In.Vf.Text = Local(Drop);
-        const TCalculatorParams P = TCalculator::Read(In);
+        const TCalculatorParams P = calculator::Read(In);
         EXPECT_TRUE(IsNaNValue(P.Vf));
         EXPECT_TRUE(IsNaNValue(P.VoutClamp));
     }
@@ -204,12 +204,12 @@ TEST_F(CalculatorRunTest, SameInputsAndStartValuesGiveTheSamePoint)
 {
     TCalculatorInputs In = DefaultInputs();
     In.Ton.Text = Local("1.4u");
-    const TCalculatorParams P = TCalculator::Read(In);
+    const TCalculatorParams P = calculator::Read(In);
     ASSERT_TRUE(P.Errors.empty());
-    const Extended Period = TCalculator::SwitchingPeriod(P.Ton, P.Toff);
+    const Extended Period = calculator::SwitchingPeriod(P.Ton, P.Toff);
     const auto Run = [&](Extended Current) {
-        TCalculator::ApplyToEngine(Form->Sim(), P);
-        return TCalculator::RunSteadyPoint(Form->Sim(), TCalculator::RecomputeStart(), Period * Current, -1, false);
+        calculator::ApplyToEngine(Form->Sim(), P);
+        return calculator::RunSteadyPoint(Form->Sim(), calculator::RecomputeStart(), Period * Current, -1, false);
     };
 
     const TSteadyOutcome Fresh = Run(P.Iout);
@@ -297,7 +297,7 @@ TEST(CalculatorRanges, AValueOutsideItsRangeIsNamedWithTheRange)
         SCOPED_TRACE(c.Name);
         TCalculatorInputs In = DefaultInputs();
         c.Set(In);
-        const TCalculatorParams P = TCalculator::Read(In);
+        const TCalculatorParams P = calculator::Read(In);
         EXPECT_EQ(P.RangeNotice(), QString::fromUtf8(c.Text));
         EXPECT_EQ(P.ErrorText(), QString::fromUtf8(c.Text));
         EXPECT_EQ(P.Errors.size(), *c.Text ? 1u : 0u);
@@ -314,12 +314,12 @@ TEST_F(CalculatorRunTest, ARefusedSetRunsNothing)
         TCalculatorInputs In = DefaultInputs();
         In.Ratio.Text = QStringLiteral("0");
         In.Cres.Text = QStringLiteral("abc");
-        const TCalculatorParams P = TCalculator::Read(In);
-        TCalculator::ApplyToEngine(Form->Sim(), P);
+        const TCalculatorParams P = calculator::Read(In);
+        calculator::ApplyToEngine(Form->Sim(), P);
         EXPECT_TRUE(Form->Sim().ParamsInvalid);
         TViewRequest Request;
         Request.View = View;
-        const TViewResult Result = TCalculator::RunView(Form->Sim(), P, Request);
+        const TViewResult Result = calculator::RunView(Form->Sim(), P, Request);
         EXPECT_TRUE(Result.InputsRefused);
         EXPECT_TRUE(Form->Sim().Shown.Intervals.empty());
         EXPECT_TRUE(Result.Sweep.empty());

@@ -110,8 +110,8 @@ TEST_F(DesignViewTest, GainViewShowsBothCurvesOfEveryLoadWithEveryPoint)
         const TGraph2D::TLine& Fha = *Lines[2 * l + 1];
         EXPECT_TRUE(Exact.Name.startsWith(QStringLiteral("exact, I'out = "))) << Exact.Name.toStdString();
         EXPECT_TRUE(Fha.Name.startsWith(QStringLiteral("FHA, I'out = "))) << Fha.Name.toStdString();
-        EXPECT_EQ(Exact.Style, 0);
-        EXPECT_EQ(Fha.Style, 1);
+        EXPECT_EQ(Exact.Style, TLineStyle::Solid);
+        EXPECT_EQ(Fha.Style, TLineStyle::Dashed);
         EXPECT_EQ(Exact.Color, Fha.Color) << "one colour per load";
         ASSERT_EQ(Exact.Points.size(), 9u);
         ASSERT_EQ(Fha.Points.size(), 9u);
@@ -306,7 +306,7 @@ TEST_F(WindowDesignTest, GainViewReplacesThePlotAndShowsACurvePerLoad)
     ASSERT_TRUE(Design().ShownGain().has_value()) << Design().LabelStatus->text().toStdString();
     int Exact = 0;
     for (TGraph2D::TRenderObj* Object : Design().Chart->RenderObjects)
-        if (auto* Line = dynamic_cast<TGraph2D::TLine*>(Object); Line && Line->Style == 0) {
+        if (auto* Line = dynamic_cast<TGraph2D::TLine*>(Object); Line && Line->Style == TLineStyle::Solid) {
             ++Exact;
             EXPECT_EQ(Line->Points.size(), 12u) << Line->Name.toStdString();
         }
@@ -369,7 +369,7 @@ TEST_F(WindowDesignTest, ClosingTheWindowDuringTheComputationEndsIt)
     Answer.stop();
     Form.reset();
     // The engine is usable again at once.
-    Form = std::make_unique<MainWindow>();
+    Form = std::make_unique<TMainWindow>();
     EXPECT_TRUE(Form->LastResult().OperatingPoint.Valid) << Form->LastResult().OperatingPoint.Reason.toStdString();
 }
 
@@ -391,7 +391,7 @@ TEST_F(WindowDesignTest, SettingsAreSavedAndReadBackAndOldFilesGiveTheDefaults)
     EXPECT_EQ(Saved.GainFamily, TGainFamily::Resistance);
 
     Form.reset();
-    Form = std::make_unique<MainWindow>();
+    Form = std::make_unique<TMainWindow>();
     ASSERT_NE(Design().Settings(), Typed);
     Form->SetFilePath(File(QStringLiteral("design.ini")));
     Form->OpenFile(nullptr);
@@ -477,7 +477,7 @@ TEST_F(WindowDesignTest, RangeViewMapsTheRegulatedCellsWithCornersAndReadout)
 
     // A loss input: the cells carry their budget, the table its two columns
     // with their worst corners, the map and the readout the efficiency.
-    Enter(Form->LossField(lkR1), QStringLiteral("0.1"));
+    Enter(Form->LossField(TLossKey::R1), QStringLiteral("0.1"));
     Design().WaitForIdle();
     ASSERT_TRUE(Design().ShownRange().has_value()) << Design().LabelStatus->text().toStdString();
     const TOperatingRange Lossy = *Design().ShownRange();
@@ -516,7 +516,7 @@ TEST_F(WindowDesignTest, RangeSettingsLiveInTheirOwnSection)
     EXPECT_EQ(Saved.RangeVinPoints, 7);
     EXPECT_EQ(Saved.RangeQuantity, QStringLiteral("vcres_peak"));
     Form.reset();
-    Form = std::make_unique<MainWindow>();
+    Form = std::make_unique<TMainWindow>();
     Form->SetFilePath(File(QStringLiteral("range.ini")));
     Form->OpenFile(nullptr);
     EXPECT_EQ(Design().RangeSettings(), Typed);

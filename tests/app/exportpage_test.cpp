@@ -150,7 +150,7 @@ TEST_F(ExportPageTest, WithoutAParameterFileTheFolderIsTheStartingOne)
 {
     Form->SetFilePath(QString());
     const QString Started = QDir::currentPath();
-    EXPECT_EQ(TExportPage::BaseDir(Form->FilePath()), Started);
+    EXPECT_EQ(exportpage::BaseDir(Form->FilePath()), Started);
     Form->Field(TInputField::ExportPath)->setText(QDir(Started).relativeFilePath(File(QStringLiteral("out"))));
     Form->StartExport(nullptr);
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("out/") + ExampleName)));
@@ -227,7 +227,7 @@ TEST_F(ExportPageTest, RefusedExports)
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         Form->Field(TInputField::ExportPath)->setText(QStringLiteral("out"));
         Form->Switch(TWindowSwitch::AutoDelete)->setChecked(true);
         ASSERT_TRUE(QDir(Out).mkpath(QStringLiteral("analysis_sub")));

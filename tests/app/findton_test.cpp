@@ -20,7 +20,7 @@ namespace {
 // The inputs of a parameter file, recomputed in the steady view.
 class TPlainTonForm : public TTonForm {
 public:
-    TCalculatorInputs Inputs = TCalculator::FromParameterSet(TParameterSet{});
+    TCalculatorInputs Inputs = calculator::FromParameterSet(TParameterSet{});
     TRecompute Model;
     int Recomputes = 0;
 
@@ -29,7 +29,7 @@ public:
         ++Recomputes;
         Model.Read(Inputs);
         TViewRequest Request;
-        Request.NoSteadyStateText = TCalculator::NoSteadyStateText(Inputs.Iout.Text);
+        Request.NoSteadyStateText = calculator::NoSteadyStateText(Inputs.Iout.Text);
         Model.Run(Request);
         return Model;
     }

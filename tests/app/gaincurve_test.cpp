@@ -34,7 +34,7 @@ QString FullText(Extended Value)
     return QString::number(static_cast<double>(Value), 'g', 17);
 }
 
-TGainRequest RequestOf(const MainWindow& Form, std::vector<Extended> Loads)
+TGainRequest RequestOf(const TMainWindow& Form, std::vector<Extended> Loads)
 {
     TGainRequest Request;
     Request.FMin = 100e3;

@@ -30,9 +30,9 @@ protected:
 TEST_F(IntervalReuseTest, ReleasedIntervalLeavesThePlotAndComesBackAsNew)
 {
     SetDefaultPoint(sim, 180);
-    const TSwitchState q1 = Key(smClosed, smOff, true);
-    const TSwitchState open = Key(smOff, smOff, false);
-    const TSwitchState q2 = Key(smOff, smClosed, false);
+    const TSwitchState q1 = Key(TSwitchMode::Closed, TSwitchMode::Off, true);
+    const TSwitchState open = Key(TSwitchMode::Off, TSwitchMode::Off, false);
+    const TSwitchState q2 = Key(TSwitchMode::Off, TSwitchMode::Closed, false);
     ASSERT_TRUE(sim.EnsureState(0, q1));
     ASSERT_TRUE(sim.EnsureState(1, open));
     Interval* const first = sim.Shown.Intervals[0].get();
@@ -45,7 +45,7 @@ TEST_F(IntervalReuseTest, ReleasedIntervalLeavesThePlotAndComesBackAsNew)
     graph->XAxes[0]->Max = first->TEnd;
     graph->Redraw(nullptr);
     ASSERT_EQ(PiecesOf(*first).FuncI1->Buffer.size(), 400u);
-    PiecesOf(*first).FuncIh->Style = 2;
+    PiecesOf(*first).FuncIh->Style = TLineStyle::Dotted;
     PiecesOf(*first).FuncVLh->YAxis = graph->YAxes[0];
     PiecesOf(*first).FuncI2->Visible = false;
     PiecesOf(*first).FuncISec->Name = QStringLiteral("renamed");
@@ -63,18 +63,18 @@ TEST_F(IntervalReuseTest, ReleasedIntervalLeavesThePlotAndComesBackAsNew)
     ASSERT_EQ(sim.Shown.Intervals[1].get(), first);
     EXPECT_EQ(graph->RenderObjects, Join(Pieces(*sim.Shown.Intervals[0]), Pieces(*first)));
     EXPECT_EQ(first->State, q1);
-    EXPECT_EQ(first->NextState, Key(smClosed, smClosed, false));
+    EXPECT_EQ(first->NextState, Key(TSwitchMode::Closed, TSwitchMode::Closed, false));
     for (Extended v : {first->TStart, first->TEnd, first->Vcres0, first->Vq2_0, first->Ih0,
                        first->I2_0})
         EXPECT_EQ(v, 0);
     EXPECT_FALSE(first->RectPositive);
-    EXPECT_EQ(PiecesOf(*first).FuncIh->Style, 1);
+    EXPECT_EQ(PiecesOf(*first).FuncIh->Style, TLineStyle::Dashed);
     EXPECT_EQ(PiecesOf(*first).FuncVLh->YAxis, voltageAxis);
     EXPECT_TRUE(PiecesOf(*first).FuncI2->Visible);
     EXPECT_EQ(PiecesOf(*first).FuncISec->Name, "i_sec");
     EXPECT_EQ(graph->XAxes[0]->Caption, "t");
     EXPECT_EQ(PiecesOf(*first).EndMarker->Position, 0);
-    EXPECT_EQ(PiecesOf(*first).EndMarker->Style, 0);
+    EXPECT_EQ(PiecesOf(*first).EndMarker->Style, TLineStyle::Solid);
 
     // Its old samples are not shown: the widget's own repaint over the same
     // columns asks anew, and the window [0, 0] has a value at column 0 only.
@@ -109,14 +109,14 @@ TEST_F(IntervalReuseTest, RunsThatShiftTheirIntervalsShowEachIntervalOnce)
 
 TEST_F(IntervalReuseTest, SparesOfAnotherPlotAreNotReusedAndClearStatesEndsThem)
 {
-    ASSERT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, false)));
-    ASSERT_TRUE(sim.EnsureState(0, Key(smOff, smOff, false)));  // the first one waits
+    ASSERT_TRUE(sim.EnsureState(0, Key(TSwitchMode::Closed, TSwitchMode::Off, false)));
+    ASSERT_TRUE(sim.EnsureState(0, Key(TSwitchMode::Off, TSwitchMode::Off, false)));  // the first one waits
 
     TGraph2D other;
     other.resize(100, 100);
     TIntervalPlot otherPlot(&other);
     sim.Observer = &otherPlot;
-    ASSERT_TRUE(sim.EnsureState(1, Key(smClosed, smOff, false)));
+    ASSERT_TRUE(sim.EnsureState(1, Key(TSwitchMode::Closed, TSwitchMode::Off, false)));
     EXPECT_EQ(PiecesOf(*sim.Shown.Intervals[1]).EndMarker->Graph, &other);
     EXPECT_EQ(other.RenderObjects.size(), 8u);
     EXPECT_EQ(graph->RenderObjects.size(), 8u);  // only position 0's interval
@@ -126,7 +126,7 @@ TEST_F(IntervalReuseTest, SparesOfAnotherPlotAreNotReusedAndClearStatesEndsThem)
     EXPECT_TRUE(other.RenderObjects.empty());
     EXPECT_TRUE(graph->RenderObjects.empty());
     sim.Observer = plot.get();
-    ASSERT_TRUE(sim.EnsureState(0, Key(smOff, smOff, false)));
+    ASSERT_TRUE(sim.EnsureState(0, Key(TSwitchMode::Off, TSwitchMode::Off, false)));
     EXPECT_EQ(PiecesOf(*sim.Shown.Intervals[0]).EndMarker->Graph, graph.get());
 }
 

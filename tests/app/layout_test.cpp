@@ -345,29 +345,29 @@ TEST_F(PageLayoutTest, NoControlOverlapsOrCutsItsTextAtTheDefaultSize)
 {
     struct State {
         const char* Name;
-        std::function<void(MainWindow&)> Enter;
+        std::function<void(TMainWindow&)> Enter;
     };
     const State States[] = {
-        {"defaults", [](MainWindow&) {}},
+        {"defaults", [](TMainWindow&) {}},
         {"output voltage given",
-         [](MainWindow& Form) { Form.Option(TWindowOption::VoutGiven)->setChecked(true); }},
-        {"secondary side", [](MainWindow& Form) { Form.Switch(TWindowSwitch::ShowTransformed)->setChecked(false); }},
+         [](TMainWindow& Form) { Form.Option(TWindowOption::VoutGiven)->setChecked(true); }},
+        {"secondary side", [](TMainWindow& Form) { Form.Switch(TWindowSwitch::ShowTransformed)->setChecked(false); }},
         {"Cres follows the timing",
-         [](MainWindow& Form) { Form.Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true); }},
-        {"a value out of range", [](MainWindow& Form) { Form.Field(TInputField::Lh)->setText(QStringLiteral("-1")); }},
+         [](TMainWindow& Form) { Form.Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true); }},
+        {"a value out of range", [](TMainWindow& Form) { Form.Field(TInputField::Lh)->setText(QStringLiteral("-1")); }},
         {"Ton found",
-         [](MainWindow& Form) {
+         [](TMainWindow& Form) {
              Form.Switch(TWindowSwitch::PeriodSearch)->setChecked(false);
              WindowControl<QLineEdit>(Form, "FindTonTarget")->setText(Local(QStringLiteral("18.5")));
              WindowControl<QPushButton>(Form, "FindTonButton")->click();
              // Twelve digits and a prefix letter in the field.
              EXPECT_EQ(Form.Field(TInputField::Ton)->text().size(), 14) << Form.Field(TInputField::Ton)->text().toStdString();
          }},
-        {"load sweep", [](MainWindow& Form) { Form.Option(TWindowOption::LossSweepView)->setChecked(true); }},
-        {"gain curves", [](MainWindow& Form) { Form.Option(TWindowOption::GainView)->setChecked(true); }},
+        {"load sweep", [](TMainWindow& Form) { Form.Option(TWindowOption::LossSweepView)->setChecked(true); }},
+        {"gain curves", [](TMainWindow& Form) { Form.Option(TWindowOption::GainView)->setChecked(true); }},
     };
     for (const State& s : States) {
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         ShowAtDefaultSize();
         s.Enter(*Form);
         Form->Recompute(nullptr);

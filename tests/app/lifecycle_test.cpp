@@ -97,7 +97,7 @@ TEST_F(LogPageTest, LoggingStartsOffAndTheMemoIsASnapshot)
 using ErrorReportTest = WindowTest;
 
 // Texts that a fault must never leave behind in the window.
-void ExpectNoInfinityShown(const MainWindow& Form)
+void ExpectNoInfinityShown(const TMainWindow& Form)
 {
     for (const QLineEdit* Field : Form.findChildren<QLineEdit*>()) {
         const QString Text = Field->text();
@@ -117,27 +117,27 @@ TEST_F(ErrorReportTest, InputsThatWouldDivideByZeroAreNamedInTheRedLine)
 {
     struct Case {
         const char* Name;
-        std::function<void(MainWindow&)> Spoil;
+        std::function<void(TMainWindow&)> Spoil;
         const char* RedLine;
     };
     const Case Cases[] = {
         {"zero ratio",
-         [](MainWindow& Form) { Form.Field(TInputField::Ratio)->setText(QStringLiteral("0")); },
+         [](TMainWindow& Form) { Form.Field(TInputField::Ratio)->setText(QStringLiteral("0")); },
          "u: must be greater than 0"},
         {"zero ratio with the secondary side shown",
-         [](MainWindow& Form) {
+         [](TMainWindow& Form) {
              Form.Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
              Form.Field(TInputField::Ratio)->setText(QStringLiteral("0"));
          },
          "u: must be greater than 0"},
         {"zero period",
-         [](MainWindow& Form) {
+         [](TMainWindow& Form) {
              Form.Field(TInputField::Ton)->setText(Local(QStringLiteral("0.5u")));
              Form.Field(TInputField::Toff)->setText(Local(QStringLiteral("-0.5u")));
          },
          "Toff: must be greater than 0"},
         {"no resonance inductance with the automatic Cres",
-         [](MainWindow& Form) {
+         [](TMainWindow& Form) {
              Form.Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true);
              Form.Field(TInputField::Ls1)->setText(QStringLiteral("5u"));
              Form.Field(TInputField::Ls2)->setText(QStringLiteral("-5u"));
@@ -147,7 +147,7 @@ TEST_F(ErrorReportTest, InputsThatWouldDivideByZeroAreNamedInTheRedLine)
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
         Form.reset();
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         c.Spoil(*Form);
         Form->Recompute(nullptr);
         EXPECT_TRUE(Reports.empty()) << Reports.front().Text.toStdString();
@@ -183,7 +183,7 @@ TEST(WindowStart, KeepsTheWorkingFolder)
     const QString Started = QDir::currentPath();
     {
         TMessageReport::SetHandler([](TMessageReport::TKind, const QString&) {});
-        MainWindow Form;
+        TMainWindow Form;
         Form.Recompute(nullptr);
         EXPECT_EQ(QDir::currentPath(), Started);
         TMessageReport::SetHandler(nullptr);

@@ -257,16 +257,16 @@ protected:
         Params.Ton = c.Ton;
         Params.Toff = c.Toff;
         Params.Losses = AllTermsOn();
-        TCalculator::ApplyToEngine(Sim, Params);
+        calculator::ApplyToEngine(Sim, Params);
         // The exact periodic orbit: the balance holds to its residual.
-        const Extended T = TCalculator::SwitchingPeriod(c.Ton, c.Toff);
+        const Extended T = calculator::SwitchingPeriod(c.Ton, c.Toff);
         const TSteadyOutcome Outcome =
-            TCalculator::RunSteadyPoint(Sim, TCalculator::RecomputeStart(), T * c.IoutPrimary, -1, true);
+            calculator::RunSteadyPoint(Sim, calculator::RecomputeStart(), T * c.IoutPrimary, -1, true);
         ASSERT_TRUE(std::isfinite(Outcome.Vout)) << Sim.ErrorText;
         ASSERT_TRUE(Sim.ErrorText.empty()) << Sim.ErrorText;
-        Point = TCalculator::OperatingPoint(Sim, true, c.Vf);
+        Point = calculator::OperatingPoint(Sim, true, c.Vf);
         ASSERT_TRUE(Point.Valid) << Point.Reason.toStdString();
-        Budget = TCalculator::LossBudget(Sim, Params, Point);
+        Budget = calculator::LossBudget(Sim, Params, Point);
         ASSERT_TRUE(Budget.Valid) << Budget.Reason.toStdString();
     }
 
@@ -416,26 +416,26 @@ INSTANTIATE_TEST_SUITE_P(FourPoints, LossBudgetTest, ::testing::ValuesIn(Cases),
 
 TCalculatorInputs DefaultInputs()
 {
-    return TCalculator::FromParameterSet(TParameterSet());
+    return calculator::FromParameterSet(TParameterSet());
 }
 
 TEST(LossInputs, EmptyOnesLeaveTheirTermsOutAndQ2FollowsQ1)
 {
     TCalculatorInputs In = DefaultInputs();
-    TCalculatorParams P = TCalculator::Read(In);
+    TCalculatorParams P = calculator::Read(In);
     EXPECT_FALSE(P.Losses.Any());
     EXPECT_TRUE(P.Errors.empty());
 
-    In.Losses[lkRdsQ1] = QStringLiteral("300m");
-    In.Losses[lkFallQ1] = QStringLiteral("20n");
-    In.Losses[lkCoreK] = QStringLiteral("3");
-    P = TCalculator::Read(In);
+    In.Losses[TLossKey::RdsQ1] = QStringLiteral("300m");
+    In.Losses[TLossKey::FallQ1] = QStringLiteral("20n");
+    In.Losses[TLossKey::CoreK] = QStringLiteral("3");
+    P = calculator::Read(In);
     EXPECT_TRUE(P.Losses.Any());
     EXPECT_EQ(P.Losses.RdsQ2, P.Losses.RdsQ1);
     EXPECT_EQ(P.Losses.FallQ2, P.Losses.FallQ1);
     EXPECT_FALSE(P.Losses.CoreOn());  // α, β, Ae, Ve and Np are missing
-    In.Losses[lkRdsQ2] = QStringLiteral("0.5");
-    EXPECT_EQ(TCalculator::Read(In).Losses.RdsQ2, 0.5L);
+    In.Losses[TLossKey::RdsQ2] = QStringLiteral("0.5");
+    EXPECT_EQ(calculator::Read(In).Losses.RdsQ2, 0.5L);
 }
 
 TEST(LossInputs, ErrorsNameTheField)
@@ -446,15 +446,15 @@ TEST(LossInputs, ErrorsNameTheField)
         const char* Reason;
     };
     const TBad Bad[] = {
-        {lkR1, "-0.1", "must be 0 or greater"},
-        {lkNp, "0", "must be greater than 0"},
-        {lkCoreAlpha, "abc", "\"abc\" is not a number"},
-        {lkAe, "-1m", "must be greater than 0"},
+        {TLossKey::R1, "-0.1", "must be 0 or greater"},
+        {TLossKey::Np, "0", "must be greater than 0"},
+        {TLossKey::CoreAlpha, "abc", "\"abc\" is not a number"},
+        {TLossKey::Ae, "-1m", "must be greater than 0"},
     };
     for (const TBad& b : Bad) {
         TCalculatorInputs In = DefaultInputs();
         In.Losses[b.Key] = QLatin1String(b.Text);
-        const TCalculatorParams P = TCalculator::Read(In);
+        const TCalculatorParams P = calculator::Read(In);
         ASSERT_EQ(P.Errors.size(), 1u) << b.Text;
         EXPECT_EQ(P.Errors[0].Name, QLatin1String(LossFields[b.Key].Key));
         EXPECT_EQ(P.Errors[0].Reason, QString::fromUtf8(b.Reason));
@@ -473,15 +473,15 @@ TEST(LossInputs, AFileWithoutThemStaysWithoutThem)
     EXPECT_FALSE(File.readAll().contains("[Losses]"));
     File.close();
 
-    Set.Losses[lkR1] = QStringLiteral("100m");
-    Set.Losses[lkNp] = QStringLiteral("32");
+    Set.Losses[TLossKey::R1] = QStringLiteral("100m");
+    Set.Losses[TLossKey::Np] = QStringLiteral("32");
     Set.Save(Path);
     const TParameterSet Back = TParameterSet::Load(Path);
     EXPECT_EQ(Back, Set);
     // Emptied again, the key stays empty in the file and reads as off.
-    Set.Losses[lkR1].clear();
+    Set.Losses[TLossKey::R1].clear();
     Set.Save(Path);
-    EXPECT_TRUE(TParameterSet::Load(Path).Losses[lkR1].isEmpty());
+    EXPECT_TRUE(TParameterSet::Load(Path).Losses[TLossKey::R1].isEmpty());
 }
 
 TEST(LossBudget, WithoutLossInputsNothingIsComputed)

@@ -133,7 +133,7 @@ TSingleRun SingleRun(const TDesign& d, Extended Vin, Extended Load, Extended Ton
     TCalculatorParams Params;
     Params.Vf = 0;
     Params.Losses = Losses;
-    Run.Losses = TCalculator::LossBudget(Sim, Params, Run.Point);
+    Run.Losses = calculator::LossBudget(Sim, Params, Run.Point);
     return Run;
 }
 

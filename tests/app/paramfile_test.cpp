@@ -408,7 +408,7 @@ TEST_F(ParamFileTest, StoredValuesTakeEffectInEitherDisplayMode)
         // A window whose switches all differ from the file's, showing the
         // secondary side with values of its own.
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         Form->Switch(TWindowSwitch::Ls2FollowsLs1)->setChecked(true);
         Form->Switch(TWindowSwitch::CresFollowsTiming)->setChecked(true);
         Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(false);
@@ -472,7 +472,7 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
     for (const Case& c : Cases) {
         SCOPED_TRACE(c.Name);
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         Form->Switch(TWindowSwitch::ShowTransformed)->setChecked(c.Transformed);
         Enter(Form->Field(TInputField::Vin), QStringLiteral("400"));
         Enter(Form->Field(c.Field), QString::fromLatin1(c.Typed));
@@ -489,7 +489,7 @@ TEST_F(ParamFileTest, SaveAndOpenRoundTripInBothDisplayModes)
         EXPECT_EQ(Text(TParameterSet::Load(Form->FilePath())), Text(Saved));
 
         Form.reset();  // one window at a time: a closing window clears the engine
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         Open(File(QStringLiteral("round.ini")));
         EXPECT_EQ(Form->Switch(TWindowSwitch::ShowTransformed)->isChecked(), c.Transformed);
         EXPECT_EQ(Form->Sim().Params.Vin, 400);

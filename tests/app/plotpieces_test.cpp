@@ -34,19 +34,22 @@ protected:
 
 TEST_F(PlotPiecesTest, NamesAxesAndStylesOfTheSevenPieces)
 {
-    ASSERT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, false)));
+    ASSERT_TRUE(sim.EnsureState(0, Key(TSwitchMode::Closed, TSwitchMode::Off, false)));
     const Interval& s = *sim.Shown.Intervals[0];
     struct Expected {
         const TGraph2D::TFunction* piece;
         const char* name;
         bool onVoltageAxis;
-        int style;
+        TLineStyle style;
     };
     const Expected table[] = {
-        {PiecesOf(s).FuncI1.get(), "i_1", false, 0},   {PiecesOf(s).FuncIh.get(), "i_h", false, 1},
-        {PiecesOf(s).FuncI2.get(), "i_2*", false, 2},  {PiecesOf(s).FuncVLh.get(), "v_Lh", true, 1},
-        {PiecesOf(s).FuncVMid.get(), "v_mid", true, 0}, {PiecesOf(s).FuncVCres.get(), "v_Cres", true, 2},
-        {PiecesOf(s).FuncISec.get(), "i_sec", false, 3},
+        {PiecesOf(s).FuncI1.get(), "i_1", false, TLineStyle::Solid},
+        {PiecesOf(s).FuncIh.get(), "i_h", false, TLineStyle::Dashed},
+        {PiecesOf(s).FuncI2.get(), "i_2*", false, TLineStyle::Dotted},
+        {PiecesOf(s).FuncVLh.get(), "v_Lh", true, TLineStyle::Dashed},
+        {PiecesOf(s).FuncVMid.get(), "v_mid", true, TLineStyle::Solid},
+        {PiecesOf(s).FuncVCres.get(), "v_Cres", true, TLineStyle::Dotted},
+        {PiecesOf(s).FuncISec.get(), "i_sec", false, TLineStyle::DashDot},
     };
     for (std::size_t i = 0; i < std::size(table); ++i) {
         const Expected& e = table[i];
@@ -84,7 +87,7 @@ TEST_F(PlotPiecesTest, PieceAnswersOnlyInsideItsIntervalBothEndsIncluded)
 
 TEST_F(PlotPiecesTest, NewIntervalAnswersOnlyAtZero)
 {
-    ASSERT_TRUE(sim.EnsureState(0, Key(smOff, smOff, false)));
+    ASSERT_TRUE(sim.EnsureState(0, Key(TSwitchMode::Off, TSwitchMode::Off, false)));
     const IFunction& vmid = *PiecesOf(*sim.Shown.Intervals[0]).FuncVMid->Func;
     EXPECT_FALSE(IsNaNValue(vmid.Value(0)));
     EXPECT_TRUE(IsNaNValue(vmid.Value(1e-30L)));

@@ -133,10 +133,10 @@ TEST_F(ReadingTest, ThePanelShowsTheTimeViewsFigures)
         }
         ASSERT_TRUE(Form->LastResult().OperatingPoint.Valid) << Form->LastResult().OperatingPoint.Reason.toStdString();
         const QString Text = WindowControl<TOperatingPanel>(*Form, "PanelOperatingPoint")->TableText();
-        EXPECT_TRUE(Text.contains(TOperatingPanel::WithUnit(Form->LastResult().OperatingPoint.Frequency,
+        EXPECT_TRUE(Text.contains(PanelFigure(Form->LastResult().OperatingPoint.Frequency,
                                                             QStringLiteral("Hz"))));
         EXPECT_TRUE(Text.contains(
-            TOperatingPanel::WithUnit(Form->LastResult().OperatingPoint.I1Rms, QStringLiteral("A"))));
+            PanelFigure(Form->LastResult().OperatingPoint.I1Rms, QStringLiteral("A"))));
         EXPECT_TRUE(Text.contains(QStringLiteral("ZVS")));
     }
     // The delivered current is the period's charge: in the steady state it
@@ -350,7 +350,7 @@ TEST_F(PlotReadingTest, SavedPicturesHaveTheSizeTheLegendAndTheCaption)
     ASSERT_TRUE(Caption.contains(QStringLiteral("ZVS")));
 
     const QString Png = Dir.filePath(QStringLiteral("plot.png"));
-    TPlotPicture::Save(*Plot, Png, Size, Caption);
+    plotpicture::Save(*Plot, Png, Size, Caption);
     const QImage Saved(Png);
     ASSERT_FALSE(Saved.isNull());
     EXPECT_EQ(Saved.size(), Size);
@@ -358,7 +358,7 @@ TEST_F(PlotReadingTest, SavedPicturesHaveTheSizeTheLegendAndTheCaption)
     EXPECT_TRUE(HasCaption(Saved, 20));
 
     const QString Svg = Dir.filePath(QStringLiteral("plot.svg"));
-    TPlotPicture::Save(*Plot, Svg, Size, Caption);
+    plotpicture::Save(*Plot, Svg, Size, Caption);
     QSvgRenderer Drawing(Svg);
     ASSERT_TRUE(Drawing.isValid());
     // The drawing's own coordinates span the asked size; its stated size is
@@ -375,14 +375,14 @@ TEST_F(PlotReadingTest, SavedPicturesHaveTheSizeTheLegendAndTheCaption)
 
     // Without the legend the same picture has no frame: the check sees it.
     Plot->ShowLegend = false;
-    EXPECT_FALSE(HasLegendFrame(TPlotPicture::Render(*Plot, Size, Caption)));
+    EXPECT_FALSE(HasLegendFrame(plotpicture::Render(*Plot, Size, Caption)));
     Plot->ShowLegend = true;
 
     // The widget keeps its size.
     EXPECT_NE(Plot->size(), Size);
     EXPECT_EQ(Plot->Bitmap.size(), Plot->size());
 
-    EXPECT_THROW(TPlotPicture::Save(*Plot, Dir.filePath(QStringLiteral("no/such/folder.png")),
+    EXPECT_THROW(plotpicture::Save(*Plot, Dir.filePath(QStringLiteral("no/such/folder.png")),
                                     Size, Caption),
                  std::runtime_error);
 }
@@ -404,7 +404,7 @@ TEST_F(PlotReadingTest, ShortcutsOfTheFileMenu)
     Plot->KeyEdit->setFocus();
     QTest::keyClick(Plot->KeyEdit, Qt::Key_C, Qt::ControlModifier);
     const QImage Copied = QGuiApplication::clipboard()->image();
-    EXPECT_EQ(Copied.size(), TPlotPicture::SizeWithCaption(*Plot, Form->PictureCaption()));
+    EXPECT_EQ(Copied.size(), plotpicture::SizeWithCaption(*Plot, Form->PictureCaption()));
 
     // Ctrl+O and Ctrl+Shift+S open dialogs; their actions are only counted.
     for (QAction* Action : {WindowControl<QAction>(*Form, "MenuOpen"), WindowControl<QAction>(*Form, "MenuSaveAs")})

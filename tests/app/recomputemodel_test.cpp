@@ -23,7 +23,7 @@ TViewRequest RequestOf(TCalculatorView View)
 {
     TViewRequest Request;
     Request.View = View;
-    Request.NoSteadyStateText = TCalculator::NoSteadyStateText(QStringLiteral("1"));
+    Request.NoSteadyStateText = calculator::NoSteadyStateText(QStringLiteral("1"));
     return Request;
 }
 
@@ -58,7 +58,7 @@ TEST(RecomputeModelTest, EachRunEmitsItsResultOnceAndKeepsTheLastSteadyFigures)
 {
     TRecompute Model;
     QSignalSpy Computed(&Model, &TRecompute::Computed);
-    const TCalculatorParams& Read = Model.Read(TCalculator::FromParameterSet(TParameterSet{}));
+    const TCalculatorParams& Read = Model.Read(calculator::FromParameterSet(TParameterSet{}));
     ASSERT_TRUE(Read.Errors.empty());
 
     const TRecomputeResult& Steady = Model.Run(RequestOf(TCalculatorView::Steady));
@@ -92,7 +92,7 @@ TEST(RecomputeModelTest, RefusedInputsRunNothing)
 {
     TRecompute Model;
     Model.Run(RequestOf(TCalculatorView::Steady));  // a period to lose
-    TCalculatorInputs Inputs = TCalculator::FromParameterSet(TParameterSet{});
+    TCalculatorInputs Inputs = calculator::FromParameterSet(TParameterSet{});
     Inputs.Lh.Text = QStringLiteral("abc");
     const TCalculatorParams& Read = Model.Read(Inputs);
     ASSERT_TRUE(Read.HasError(QStringLiteral("Lh")));

@@ -27,7 +27,7 @@ struct TShown {
     Extended Vout, VOnMax, IOnMax, IOffMax, QOut;
 };
 
-TShown ShownPoint(const MainWindow& Form)
+TShown ShownPoint(const TMainWindow& Form)
 {
     return {Form.LastView().VoutEstimate, Form.Sim().Shown.VOnMax, Form.Sim().Shown.IOnMax, Form.Sim().Shown.IOffMax, Form.Sim().Shown.QOut};
 }

@@ -202,7 +202,7 @@ TEST_F(UnsavedWorkTest, ClosingQuittingAndOpeningAskBeforeLosingEdits)
     };
     for (const Case& c : Cases) {
         SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(c.Way) << ", button " << c.Button);
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         Questions.clear();
         FileDialogs = 0;
         StartSaved();
@@ -310,7 +310,7 @@ TEST_F(UnsavedWorkTest, AnOpenedFileShowsNoEditsAfterItsRecompute)
         ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
         File.write(Text);
         File.close();
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
         Form->SetFilePath(Path());
         Form->OpenFile(nullptr);
         Form->Recompute(nullptr);

@@ -65,7 +65,7 @@ void ExpectFittedToData(const TGraph2D& Plot)
     }
 }
 
-void ExpectLossCurvesVisible(const MainWindow& Form, bool Visible)
+void ExpectLossCurvesVisible(const TMainWindow& Form, bool Visible)
 {
     for (const TGraph2D::TLine* Line :
          {Form.SweepLine(TSweepLine::Vout), Form.SweepLine(TSweepLine::VSwitchOn), Form.SweepLine(TSweepLine::ISwitchOn), Form.SweepLine(TSweepLine::ISwitchOff)})
@@ -89,13 +89,13 @@ TEST_F(ViewsTest, PlotIsSetUpForCurrentsAndVoltages)
         const char* Name;
         const TGraph2D::TLine* Line;
         const TGraph2D::TAxis* Axis;
-        int Style;
+        TLineStyle Style;
     };
     const Curve Curves[] = {
-        {"Vout", Form->SweepLine(TSweepLine::Vout), Plot.YAxes[1], 1},
-        {"VSwitchOn", Form->SweepLine(TSweepLine::VSwitchOn), Plot.YAxes[1], 0},
-        {"ISwitchOn", Form->SweepLine(TSweepLine::ISwitchOn), Plot.YAxes[0], 0},
-        {"ISwitchOff", Form->SweepLine(TSweepLine::ISwitchOff), Plot.YAxes[0], 1},
+        {"Vout", Form->SweepLine(TSweepLine::Vout), Plot.YAxes[1], TLineStyle::Dashed},
+        {"VSwitchOn", Form->SweepLine(TSweepLine::VSwitchOn), Plot.YAxes[1], TLineStyle::Solid},
+        {"ISwitchOn", Form->SweepLine(TSweepLine::ISwitchOn), Plot.YAxes[0], TLineStyle::Solid},
+        {"ISwitchOff", Form->SweepLine(TSweepLine::ISwitchOff), Plot.YAxes[0], TLineStyle::Dashed},
     };
     for (std::size_t i = 0; i < std::size(Curves); ++i) {
         SCOPED_TRACE(Curves[i].Name);

@@ -32,7 +32,7 @@ protected:
             [this](TMessageReport::TKind Kind, const QString& Text) {
                 Reports.push_back({Kind, Text});
             });
-        Form = std::make_unique<MainWindow>();
+        Form = std::make_unique<TMainWindow>();
     }
 
     void TearDown() override
@@ -55,7 +55,7 @@ protected:
         Form->Recompute(nullptr);
     }
 
-    std::unique_ptr<MainWindow> Form;
+    std::unique_ptr<TMainWindow> Form;
     std::vector<TReport> Reports;
 
 private:

@@ -28,7 +28,7 @@ QString FullText(Extended Value)
 
 // Frequencies from below to above the series resonance (159 kHz at the
 // default tank): the switches lose ZVS below it at light load.
-TGainRequest MapRequest(const MainWindow& Form, std::vector<Extended> Loads, int Points)
+TGainRequest MapRequest(const TMainWindow& Form, std::vector<Extended> Loads, int Points)
 {
     TGainRequest Request;
     Request.FMin = 60e3;

@@ -26,14 +26,14 @@ TEST_F(EngineTest, NextSwitchActionSchedule)
         Extended TNext;
     };
     const Case cases[] = {
-        {"before the period", -1, saQ1Close, 0},
-        {"at 0, not strictly before it", 0, saQ1Open, t1},
-        {"inside Q1's on-time", 1e-6L, saQ1Open, t1},
-        {"at Ton", t1, saQ2Close, t2},
-        {"inside the first dead time", t1 + 1e-9L, saQ2Close, t2},
-        {"at Ton + Toff", t2, saQ2Open, t3},
-        {"inside the second dead time", t3 + 1e-9L, saQ1Close, t4},
-        {"at the period end", t4, saQ1Open, t4 + sim.Params.Ton},
+        {"before the period", -1, TSwitchAction::Q1Close, 0},
+        {"at 0, not strictly before it", 0, TSwitchAction::Q1Open, t1},
+        {"inside Q1's on-time", 1e-6L, TSwitchAction::Q1Open, t1},
+        {"at Ton", t1, TSwitchAction::Q2Close, t2},
+        {"inside the first dead time", t1 + 1e-9L, TSwitchAction::Q2Close, t2},
+        {"at Ton + Toff", t2, TSwitchAction::Q2Open, t3},
+        {"inside the second dead time", t3 + 1e-9L, TSwitchAction::Q1Close, t4},
+        {"at the period end", t4, TSwitchAction::Q1Open, t4 + sim.Params.Ton},
     };
     for (const Case& c : cases) {
         Extended next = -5;
@@ -67,13 +67,13 @@ TEST_F(EngineTest, StateNames)
         const char* name;
     };
     const Case cases[] = {
-        {Key(smOff, smOff, false), "0"},        {Key(smOff, smOff, true), "0_D"},
-        {Key(smClosed, smOff, false), "Qc1"},   {Key(smClosed, smOff, true), "Qc1_D"},
-        {Key(smDiode, smOff, false), "Qd1"},    {Key(smDiode, smOff, true), "Qd1_D"},
-        {Key(smOff, smClosed, false), "Qc2"},   {Key(smOff, smClosed, true), "Qc2_D"},
-        {Key(smOff, smDiode, false), "Qd2"},    {Key(smOff, smDiode, true), "Qd2_D"},
-        {Key(smClosed, smClosed, false), "i"},  {Key(smClosed, smDiode, true), "i"},
-        {Key(smDiode, smDiode, true), "i"},
+        {Key(Off, Off, false), "0"},        {Key(Off, Off, true), "0_D"},
+        {Key(Closed, Off, false), "Qc1"},   {Key(Closed, Off, true), "Qc1_D"},
+        {Key(Diode, Off, false), "Qd1"},    {Key(Diode, Off, true), "Qd1_D"},
+        {Key(Off, Closed, false), "Qc2"},   {Key(Off, Closed, true), "Qc2_D"},
+        {Key(Off, Diode, false), "Qd2"},    {Key(Off, Diode, true), "Qd2_D"},
+        {Key(Closed, Closed, false), "i"},  {Key(Closed, Diode, true), "i"},
+        {Key(Diode, Diode, true), "i"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sim.StateName(c.key), c.name);
@@ -81,31 +81,31 @@ TEST_F(EngineTest, StateNames)
 
 TEST_F(EngineTest, EnsureStateReusesReplacesAndRefuses)
 {
-    ASSERT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, true)));
+    ASSERT_TRUE(sim.EnsureState(0, Key(Closed, Off, true)));
     ASSERT_EQ(sim.Shown.Intervals.size(), 1u);
     Interval* const first = sim.Shown.Intervals[0].get();
     EXPECT_NE(dynamic_cast<ConductingRectifierInterval*>(first), nullptr);
-    EXPECT_EQ(first->State, Key(smClosed, smOff, true));
-    EXPECT_EQ(first->NextState, Key(smClosed, smClosed, false));
+    EXPECT_EQ(first->State, Key(Closed, Off, true));
+    EXPECT_EQ(first->NextState, Key(Closed, Closed, false));
     EXPECT_EQ(first->TEnd, 0);
 
     // Same key: the very same object stays.
-    EXPECT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, true)));
+    EXPECT_TRUE(sim.EnsureState(0, Key(Closed, Off, true)));
     EXPECT_EQ(sim.Shown.Intervals[0].get(), first);
 
     // Other key: replaced by an object of the class the rectifier flag picks.
-    EXPECT_TRUE(sim.EnsureState(0, Key(smClosed, smOff, false)));
+    EXPECT_TRUE(sim.EnsureState(0, Key(Closed, Off, false)));
     EXPECT_NE(dynamic_cast<OpenRectifierInterval*>(sim.Shown.Intervals[0].get()), nullptr);
 
     // The next position grows the list.
-    EXPECT_TRUE(sim.EnsureState(1, Key(smOff, smOff, true)));
+    EXPECT_TRUE(sim.EnsureState(1, Key(Off, Off, true)));
     EXPECT_EQ(sim.Shown.Intervals.size(), 2u);
 
     // Both switches on: refused, the old object is gone, the entry stays empty.
-    EXPECT_FALSE(sim.EnsureState(1, Key(smClosed, smClosed, false)));
+    EXPECT_FALSE(sim.EnsureState(1, Key(Closed, Closed, false)));
     EXPECT_EQ(sim.Shown.Intervals.size(), 2u);
     EXPECT_EQ(sim.Shown.Intervals[1], nullptr);
-    EXPECT_FALSE(sim.EnsureState(2, Key(smDiode, smClosed, true)));
+    EXPECT_FALSE(sim.EnsureState(2, Key(Diode, Closed, true)));
     EXPECT_EQ(sim.Shown.Intervals.size(), 3u);
     EXPECT_EQ(sim.Shown.Intervals[2], nullptr);
 
@@ -123,7 +123,7 @@ TEST_F(EngineTest, SwitchingStresses)
     sim.Start.I2 = 0.2L;
 
     // The first interval of a run is a turn-on of Q1 at v_mid = Vin.
-    OpenRectifierInterval first(Key(smClosed, smOff, false));
+    OpenRectifierInterval first(Key(Closed, Off, false));
     first.Calculate(nullptr, RunOf(sim));
     EXPECT_TRUE(first.TurnsOn);
     EXPECT_FALSE(first.TurnsOff);
@@ -131,10 +131,10 @@ TEST_F(EngineTest, SwitchingStresses)
     EXPECT_EQ(first.SwitchCurrent, std::fabs(-0.7L + 0.2L));
 
     // Q1 closed -> both off: a turn-off at the current taken over.
-    const auto fromQ1 = std::make_unique<TStub>(Key(smClosed, smOff, false), 0, Key(smOff, smOff, false));
+    const auto fromQ1 = std::make_unique<TStub>(Key(Closed, Off, false), 0, Key(Off, Off, false));
     fromQ1->TEnd = 3e-6L;
     fromQ1->ih = 0.9L;
-    OpenRectifierInterval off(Key(smOff, smOff, false));
+    OpenRectifierInterval off(Key(Off, Off, false));
     off.Calculate(fromQ1.get(), RunOf(sim));
     EXPECT_FALSE(off.TurnsOn);
     EXPECT_TRUE(off.TurnsOff);
@@ -143,7 +143,7 @@ TEST_F(EngineTest, SwitchingStresses)
     // Both off with v_mid = 100 V -> Q2 closed: a turn-on at 100 V, measured
     // before Q2 clamps the midpoint.
     const auto floating = EndValues(3.05e-6L, 0.6L, 0, 150, 100, 1);
-    OpenRectifierInterval q2(Key(smOff, smClosed, false));
+    OpenRectifierInterval q2(Key(Off, Closed, false));
     q2.Calculate(floating.get(), RunOf(sim));
     EXPECT_TRUE(q2.TurnsOn);
     EXPECT_EQ(q2.TurnOnVoltage, 100);
@@ -265,7 +265,7 @@ void Script(Simulation& sim, const std::vector<std::pair<Extended, TSwitchState>
 TEST_F(EngineTest, RunWithoutFollowerEndsWithText)
 {
     SetDefaultPoint(sim, 1000);
-    Script(sim, {{4e-6L, Key(smDiode, smOff, false)}}, Key(smClosed, smOff, false));
+    Script(sim, {{4e-6L, Key(Diode, Off, false)}}, Key(Closed, Off, false));
     auto& stub = static_cast<TStub&>(*sim.Shown.Intervals[0]);
     stub.ih = -0.5L;
     stub.vcres = 500;
@@ -291,8 +291,8 @@ TEST_F(EngineTest, RunWithoutFollowerEndsWithText)
 
 TEST_F(EngineTest, ZeroDurationLoopCounting)
 {
-    const TSwitchState q1 = Key(smClosed, smOff, false);
-    const TSwitchState d1 = Key(smDiode, smOff, false);
+    const TSwitchState q1 = Key(Closed, Off, false);
+    const TSwitchState d1 = Key(Diode, Off, false);
     struct Case {
         const char* name;
         Extended firstLength;
@@ -348,7 +348,7 @@ TEST_F(EngineTest, TooManyStatesEndsTheRunWithItsError)
         SetDefaultPoint(sim, 1000);
         sim.Params.Cq1 = sim.Params.Cq2 = c.Cq;
         sim.Params.Toff = c.Toff;
-        const TSwitchState q1 = Key(smClosed, smOff, false);
+        const TSwitchState q1 = Key(Closed, Off, false);
         Script(sim, std::vector<std::pair<Extended, TSwitchState>>(c.kept + 20, {1e-9L, q1}), q1);
         EXPECT_FALSE(sim.RunPeriod());
         EXPECT_TRUE(sim.Shown.CutAtLimit);
@@ -380,7 +380,7 @@ TEST_F(EngineTest, IntervalBudgetBoundsOnlyLongPeriods)
         SCOPED_TRACE(c.name);
         sim.ClearStates();
         SetDefaultPoint(sim, 1000);  // room for 277 intervals
-        const TSwitchState q1 = Key(smClosed, smOff, false);
+        const TSwitchState q1 = Key(Closed, Off, false);
         Script(sim, std::vector<std::pair<Extended, TSwitchState>>(c.scripted, {1e-9L, q1}), q1);
         sim.IntervalBudget = c.budget;
         const bool ran = sim.RunPeriod();
@@ -505,12 +505,12 @@ TEST(SwitchState, InitAndEquality)
 {
     TSwitchState s;
     s.Init(true);
-    EXPECT_EQ(s.Q1, smClosed);
-    EXPECT_EQ(s.Q2, smClosed);
+    EXPECT_EQ(s.Q1, Closed);
+    EXPECT_EQ(s.Q2, Closed);
     EXPECT_FALSE(s.Rectifier);
     TSwitchState o;
     o.Init(false);
-    EXPECT_EQ(o.Q1, smOff);
+    EXPECT_EQ(o.Q1, Off);
     EXPECT_NE(s, o);
     o.Init(true);
     EXPECT_EQ(s, o);

@@ -19,6 +19,8 @@
 namespace enginetest {
 
 using namespace srccalc;
+// Interval keys read as the circuit's states: Key(Closed, Off, false).
+using enum srccalc::TSwitchMode;
 
 inline TSwitchState Key(TSwitchMode q1, TSwitchMode q2, bool rectifier)
 {
@@ -123,7 +125,7 @@ public:
 inline std::unique_ptr<TStub> EndValues(Extended End, Extended ih, Extended i2, Extended vcres,
                                         Extended vmid, Extended vlh)
 {
-    auto prev = std::make_unique<TStub>(Key(smOff, smOff, false), 0, Key(smOff, smOff, false));
+    auto prev = std::make_unique<TStub>(Key(Off, Off, false), 0, Key(Off, Off, false));
     prev->TStart = 0;
     prev->TEnd = End;
     prev->ih = ih;

@@ -280,11 +280,11 @@ std::string BrokenLaw(Simulation& sim)
             } else if (std::fabs(s.VLh(t)) > sim.Params.Vout + vTol) {
                 return where(s, t) + "blocking rectifier sees v_Lh " + FloatToString(s.VLh(t));
             }
-            if (s.State.Q1 == smOff && s.State.Q2 == smOff) {
+            if (s.State.Q1 == Off && s.State.Q2 == Off) {
                 if (s.VMid(t) < -midTol || s.VMid(t) > sim.Params.Vin + midTol)
                     return where(s, t) + "floating midpoint at " + FloatToString(s.VMid(t));
             }
-            if ((s.State.Q1 == smDiode && s.I1(t) > iTol) || (s.State.Q2 == smDiode && s.I1(t) < -iTol))
+            if ((s.State.Q1 == Diode && s.I1(t) > iTol) || (s.State.Q2 == Diode && s.I1(t) < -iTol))
                 return where(s, t) + "body diode current reversed, " + FloatToString(s.I1(t));
         }
         if (j + 1 == sim.Shown.Intervals.size())
@@ -294,8 +294,8 @@ std::string BrokenLaw(Simulation& sim)
         if (std::fabs(s.VCres(d) - n.VCres(0)) > vTol || std::fabs(s.Ih(d) - n.Ih(0)) > iTol ||
             std::fabs(s.I2(d) - n.I2(0)) > iTol)
             return where(n, 0) + "state jumps at the interval start";
-        const bool diodeTakesOver = (n.State.Q1 == smDiode || n.State.Q2 == smDiode) &&
-                                    s.State.Q1 == smOff && s.State.Q2 == smOff;
+        const bool diodeTakesOver = (n.State.Q1 == Diode || n.State.Q2 == Diode) &&
+                                    s.State.Q1 == Off && s.State.Q2 == Off;
         if (diodeTakesOver && std::fabs(s.VMid(d) - n.VMid(0)) > midTol)
             return where(n, 0) + "v_mid jumps where a diode takes over";
     }
@@ -422,12 +422,12 @@ TEST_F(EngineTest, OrbitsOfDampedIdealAndLongPeriodsAgreeWithTheReference)
         sim.Start.Vcres = 190;
         const double T = 2 * (c.point.Ton + c.point.Toff);
         if (c.point.Iout >= 0) {
-            ASSERT_TRUE(TPeriodicSolve::SolveAtCharge(sim, c.point.Iout * T)) << sim.ErrorText;
+            ASSERT_TRUE(periodicsolve::SolveAtCharge(sim, c.point.Iout * T)) << sim.ErrorText;
             if (c.expected >= 0) {
                 EXPECT_NEAR(static_cast<double>(sim.Params.Vout), c.expected, c.tolerance);
             }
         } else {
-            ASSERT_TRUE(TPeriodicSolve::SolveAtVout(sim, c.point.Vout)) << sim.ErrorText;
+            ASSERT_TRUE(periodicsolve::SolveAtVout(sim, c.point.Vout)) << sim.ErrorText;
             EXPECT_NEAR(static_cast<double>(sim.Shown.QOut) / T, c.expected, c.tolerance);
         }
         const Deviation dev = CompareOnePeriod(sim);

@@ -151,19 +151,19 @@ TEST_F(EngineTest, ConductingIntervalReadLikeThePlotGivesTheComputedValues)
     SetDefaultPoint(sim, 180);
     sim.Start.I2 = 0.3L;
     sim.Start.Ih = -0.2L;
-    ExpectPlotReadsAreComputedValues<ConductingRectifierInterval>(sim, Key(smClosed, smOff, true));
+    ExpectPlotReadsAreComputedValues<ConductingRectifierInterval>(sim, Key(Closed, Off, true));
     SetDefaultPoint(sim, 180);
-    ExpectPlotReadsAreComputedValues<ConductingRectifierInterval>(sim, Key(smOff, smOff, true));
+    ExpectPlotReadsAreComputedValues<ConductingRectifierInterval>(sim, Key(Off, Off, true));
 }
 
 TEST_F(EngineTest, OpenIntervalReadLikeThePlotGivesTheComputedValues)
 {
     SetDefaultPoint(sim, 1000);
     sim.Start.Ih = -0.4L;
-    ExpectPlotReadsAreComputedValues<OpenRectifierInterval>(sim, Key(smClosed, smOff, false));
+    ExpectPlotReadsAreComputedValues<OpenRectifierInterval>(sim, Key(Closed, Off, false));
     SetDefaultPoint(sim, 1000);
     sim.Start.Ih = 0.4L;
-    ExpectPlotReadsAreComputedValues<OpenRectifierInterval>(sim, Key(smOff, smOff, false));
+    ExpectPlotReadsAreComputedValues<OpenRectifierInterval>(sim, Key(Off, Off, false));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ Extended Slope(const Waveform& f, Extended t, Extended h)
 
 bool Floating(const Interval& s)
 {
-    return s.State.Q1 == smOff && s.State.Q2 == smOff;
+    return s.State.Q1 == Off && s.State.Q2 == Off;
 }
 
 // Open rectifier: i_2* = 0 and (Ls1 + Lh) di/dt = v_mid - v_Cres, where
@@ -68,7 +68,7 @@ void CheckOpenCircuit(Simulation& sim, const OpenRectifierInterval& o)
         if (Floating(o)) {
             EXPECT_TRUE(Balanced("Cq1 || Cq2", t, {Cq * Slope(vmid, t, h), o.Ih(t)}));
         } else {
-            EXPECT_EQ(o.VMid(t), o.State.Q1 != smOff ? sim.Params.Vin : 0);
+            EXPECT_EQ(o.VMid(t), o.State.Q1 != Off ? sim.Params.Vin : 0);
         }
     }
 }
@@ -101,7 +101,7 @@ void CheckConductingCircuit(Simulation& sim, const ConductingRectifierInterval& 
         if (Floating(d)) {
             EXPECT_TRUE(Balanced("Cq1 || Cq2", t, {Cq * Slope(vmid, t, h), d.I1(t)}));
         } else {
-            EXPECT_EQ(d.VMid(t), d.State.Q1 != smOff ? sim.Params.Vin : 0);
+            EXPECT_EQ(d.VMid(t), d.State.Q1 != Off ? sim.Params.Vin : 0);
         }
     }
 }
@@ -116,7 +116,7 @@ void CheckStartsWhereItTookOver(const Interval& s, Extended ih, Extended i2, Ext
 }
 
 const TSwitchMode kSwitchStates[][2] = {
-    {smClosed, smOff}, {smOff, smClosed}, {smDiode, smOff}, {smOff, smDiode}, {smOff, smOff},
+    {Closed, Off}, {Off, Closed}, {Diode, Off}, {Off, Diode}, {Off, Off},
 };
 
 TEST_F(EngineTest, OpenIntervalSatisfiesCircuitEquations)
@@ -164,17 +164,17 @@ TEST_F(EngineTest, ConductingPolarityFollowsConductingPredecessor)
 {
     SetDefaultPoint(sim, 180);
     const auto open = EndValues(1e-6L, 0.3L, -0.8L, 150, 200, -1);
-    ConductingRectifierInterval first(Key(smOff, smClosed, true));
+    ConductingRectifierInterval first(Key(Off, Closed, true));
     first.Calculate(open.get(), RunOf(sim));
     ASSERT_FALSE(first.RectPositive);
-    ConductingRectifierInterval second(Key(smOff, smOff, true));
+    ConductingRectifierInterval second(Key(Off, Off, true));
     second.Calculate(&first, RunOf(sim));
     EXPECT_FALSE(second.RectPositive);
     CheckConductingCircuit(sim, second);
 
     // An open predecessor whose v_Lh ends at exactly 0 counts as positive.
     const auto flat = EndValues(1e-6L, 0.3L, 0, 150, 200, 0);
-    ConductingRectifierInterval third(Key(smOff, smOff, true));
+    ConductingRectifierInterval third(Key(Off, Off, true));
     third.Calculate(flat.get(), RunOf(sim));
     EXPECT_TRUE(third.RectPositive);
 }
@@ -233,11 +233,11 @@ TEST_F(EngineTest, RunIntervalsAreContinuous)
             EXPECT_NEAR(static_cast<double>(cur.VMid(0)), static_cast<double>(prev.VMid(d)), 1e-9);
         }
         // A body diode starts exactly when the midpoint reaches its rail.
-        const bool diodeStarts = (cur.State.Q1 == smDiode || cur.State.Q2 == smDiode) &&
+        const bool diodeStarts = (cur.State.Q1 == Diode || cur.State.Q2 == Diode) &&
                                  Floating(prev);
         if (diodeStarts) {
             EXPECT_NEAR(static_cast<double>(prev.VMid(d)),
-                        static_cast<double>(cur.State.Q1 == smDiode ? sim.Params.Vin : 0), 1e-6);
+                        static_cast<double>(cur.State.Q1 == Diode ? sim.Params.Vin : 0), 1e-6);
         }
         sawConducting |= cur.State.Rectifier;
         sawOpen |= !cur.State.Rectifier;

@@ -57,7 +57,7 @@ TRecord RunPoint(const TPoint& p)
     const Extended estimate = sim.FindSteadyState(QTarget, -1);
     r.Values.push_back(estimate);
     Record(sim, r);
-    r.Solved = TPeriodicSolve::SolveAtCharge(sim, QTarget, estimate, false);
+    r.Solved = periodicsolve::SolveAtCharge(sim, QTarget, estimate, false);
     Record(sim, r);
     return r;
 }

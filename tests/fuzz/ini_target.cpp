@@ -60,9 +60,9 @@ QString FuzzIni(const std::uint8_t* Data, std::size_t Size)
 
     // One window for all inputs: building one costs far more than a load.
     // It lives until the process ends.
-    static MainWindow* const Form = [] {
+    static TMainWindow* const Form = [] {
         TMessageReport::SetHandler([](TMessageReport::TKind, const QString&) {});
-        return new MainWindow;
+        return new TMainWindow;
     }();
     static QTemporaryDir Folder;
     const QString Input = Folder.filePath(QStringLiteral("input.ini"));

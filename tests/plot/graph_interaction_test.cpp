@@ -273,7 +273,7 @@ TEST_F(InteractionTest, ToolkitRepaintsReuseSamplesAndFreshImages)
     std::vector<Extended> asked;
     auto* f = AddFunction(graph, std::make_unique<RecordingFunction>(
                                      [](Extended v) { return 10 * v; }, asked));
-    f->Style = 1;
+    f->Style = TLineStyle::Dashed;
     graph.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&graph));
     QApplication::processEvents();   // showing may move the focus and redraw

@@ -71,13 +71,13 @@ TEST(Graph2DModel, DrawablesRegisterOnThePrimaryAxes)
     }
     EXPECT_FALSE(line->AutoRange);
     EXPECT_TRUE(line->Points.empty());
-    EXPECT_EQ(line->Style, 0);
+    EXPECT_EQ(line->Style, TLineStyle::Solid);
     EXPECT_TRUE(fn->Name.isEmpty());
     EXPECT_TRUE(fn->Buffer.empty());
-    EXPECT_EQ(fn->Style, 0);
+    EXPECT_EQ(fn->Style, TLineStyle::Solid);
     EXPECT_EQ(bar->Kind, 1);
     EXPECT_EQ(bar->Position, 0);
-    EXPECT_EQ(bar->Style, 0);
+    EXPECT_EQ(bar->Style, TLineStyle::Solid);
 }
 
 TEST(Graph2DModel, OwnershipAndDestructionOrder)

@@ -114,7 +114,7 @@ TEST_F(PixelLineTest, HandWorkedSegments)
         graph.Bitmap.fill(Background());
         const std::int32_t phase = graph.DashPhase;
         graph.MoveTo(c.x0, c.y0);
-        graph.LineTo(c.x1, c.y1, 0);
+        graph.LineTo(c.x1, c.y1, TLineStyle::Solid);
         EXPECT_EQ(Drawn(), c.expected);
         EXPECT_EQ(graph.DashPhase - phase, static_cast<int>(c.expected.size()));
         EXPECT_EQ(graph.PenX, c.x1);
@@ -127,7 +127,7 @@ TEST_F(PixelLineTest, Clipping)
     // From left of the image: only columns 0 .. 49, one pixel each, spread
     // over rows 30 .. 40; the counter advances once per column.
     graph.MoveTo(-100, 10);
-    graph.LineTo(50, 40, 0);
+    graph.LineTo(50, 40, TLineStyle::Solid);
     const std::vector<Pixel> drawn = Drawn();
     ASSERT_EQ(drawn.size(), 50u);
     for (int i = 0; i < 50; ++i)
@@ -141,7 +141,7 @@ TEST_F(PixelLineTest, Clipping)
     // Both ends left of the image: nothing, but the pen moves.
     graph.Bitmap.fill(Background());
     graph.MoveTo(-10, 5);
-    graph.LineTo(-3, 50, 0);
+    graph.LineTo(-3, 50, TLineStyle::Solid);
     EXPECT_TRUE(Drawn().empty());
     EXPECT_EQ(graph.DashPhase, 50);
     EXPECT_EQ(graph.PenX, -3);
@@ -149,17 +149,17 @@ TEST_F(PixelLineTest, Clipping)
     // Far beyond the right and bottom edges: the counter covers only the
     // columns (rows) inside, pixels off the image are skipped.
     graph.MoveTo(90, 10);
-    graph.LineTo(2000000000, 10, 0);
+    graph.LineTo(2000000000, 10, TLineStyle::Solid);
     EXPECT_EQ(graph.DashPhase, 60);
     graph.MoveTo(5, -1000);
-    graph.LineTo(5, 1000, 0);
+    graph.LineTo(5, 1000, TLineStyle::Solid);
     EXPECT_EQ(graph.DashPhase, 160);
     EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kGreen), QRect(5, 0, 1, 100)).size(), 100u);
     EXPECT_EQ(PixelsOfColor(graph.Bitmap, BgrToRgb(kGreen), QRect(90, 10, 10, 1)).size(), 10u);
 
     // Extreme pen positions from clamped mapping do not overflow.
     graph.MoveTo(-2147483647, -2147483647);
-    graph.LineTo(2147483647, 2147483647, 0);
+    graph.LineTo(2147483647, 2147483647, TLineStyle::Solid);
     EXPECT_EQ(graph.PenX, 2147483647);
 }
 
@@ -176,43 +176,43 @@ TEST_F(PixelLineTest, DashStylesAndTheRunningCounter)
 {
     const QRgb ink = BgrToRgb(kGreen);
     graph.MoveTo(0, 10);
-    graph.LineTo(30, 10, 1);
+    graph.LineTo(30, 10, TLineStyle::Dashed);
     EXPECT_EQ(RowColumns(graph.Bitmap, 10, ink, 100),
               (std::vector<int>{0, 1, 2, 6, 7, 8, 12, 13, 14, 18, 19, 20, 24, 25, 26}));
 
     graph.MoveTo(0, 20);
-    graph.LineTo(30, 20, 2);   // counter now starts at 30, even
+    graph.LineTo(30, 20, TLineStyle::Dotted);   // counter now starts at 30, even
     EXPECT_EQ(RowColumns(graph.Bitmap, 20, ink, 100),
               (std::vector<int>{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28}));
 
     graph.MoveTo(0, 30);
-    graph.LineTo(30, 30, 4);   // draws nothing, counts all the same
+    graph.LineTo(30, 30, TLineStyle::Invisible);   // draws nothing, counts all the same
     EXPECT_TRUE(RowColumns(graph.Bitmap, 30, ink, 100).empty());
     EXPECT_EQ(graph.DashPhase, 90);
 
     // Dash-dot: 5 on, 2 off, 1 on, 2 off, from counter 90 (a multiple of 10).
     graph.MoveTo(0, 35);
-    graph.LineTo(20, 35, 3);
+    graph.LineTo(20, 35, TLineStyle::DashDot);
     EXPECT_EQ(RowColumns(graph.Bitmap, 35, ink, 100),
               (std::vector<int>{0, 1, 2, 3, 4, 7, 10, 11, 12, 13, 14, 17}));
 
     // The phase runs on: from counter 91 the dashes start one pixel in.
     graph.DashPhase = 1;
     graph.MoveTo(0, 40);
-    graph.LineTo(12, 40, 1);
+    graph.LineTo(12, 40, TLineStyle::Dashed);
     EXPECT_EQ(RowColumns(graph.Bitmap, 40, ink, 100), (std::vector<int>{0, 1, 5, 6, 7, 11}));
 
     // Two segments continue one pattern as if they were one.
     graph.DashPhase = 0;
     graph.MoveTo(0, 50);
-    graph.LineTo(4, 50, 1);
-    graph.LineTo(12, 50, 1);
+    graph.LineTo(4, 50, TLineStyle::Dashed);
+    graph.LineTo(12, 50, TLineStyle::Dashed);
     EXPECT_EQ(RowColumns(graph.Bitmap, 50, ink, 100), (std::vector<int>{0, 1, 2, 6, 7, 8}));
 
     // Past 65535 the counter starts over at the end of a line.
     graph.DashPhase = 65530;
     graph.MoveTo(0, 60);
-    graph.LineTo(10, 60, 0);
+    graph.LineTo(10, 60, TLineStyle::Solid);
     EXPECT_EQ(graph.DashPhase, 0);
 }
 
@@ -321,7 +321,7 @@ TEST_F(PlotAreaTest, BarsInheritThePenColour)
     bar->Position = NaNValue();
     auto* level = new TGraph2D::TBar(&graph, 0);
     level->Position = 200;
-    level->Style = 1;
+    level->Style = TLineStyle::Dashed;
     graph.Redraw(nullptr);
     EXPECT_TRUE(
         PixelsOfColor(graph.Bitmap, BgrToRgb(kMagenta), QRect(QPoint(100, 10), QPoint(100, 190)))

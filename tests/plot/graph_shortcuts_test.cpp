@@ -69,7 +69,7 @@ protected:
         hump = own.get();
         boundedCurve = AddFunction(bounded, std::move(own), "hump");
         plainCurve = AddFunction(plain, std::make_unique<Unbounded>(*hump), "hump");
-        boundedCurve->Style = plainCurve->Style = 1;
+        boundedCurve->Style = plainCurve->Style = TLineStyle::Dashed;
     }
 
     // Same pixels, same samples bit for bit, same data range.

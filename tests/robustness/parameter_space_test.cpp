@@ -87,7 +87,7 @@ protected:
     // that these make editable.
     void Type(const ::TParameterSet& Set)
     {
-        MainWindow& F = *Form;
+        TMainWindow& F = *Form;
         {
             const QSignalBlocker b1(F.Switch(TWindowSwitch::Ls2FollowsLs1)), b2(F.Switch(TWindowSwitch::CresFollowsTiming)), b3(F.Switch(TWindowSwitch::Cq2FollowsCq1)),
                 b4(F.Option(TWindowOption::IoutGiven)), b5(F.Option(TWindowOption::VoutGiven)), b6(F.Switch(TWindowSwitch::ShowTransformed)),

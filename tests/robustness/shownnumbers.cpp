@@ -44,7 +44,7 @@ void CheckValue(QStringList& NotFinite, const QString& Name, Extended v)
         NotFinite << Name + QStringLiteral(": ") + QString::number(static_cast<double>(v));
 }
 
-bool AnyRedField(const MainWindow& Form)
+bool AnyRedField(const TMainWindow& Form)
 {
     for (const QLineEdit* Field : Form.findChildren<QLineEdit*>()) {
         if (!Field->isHidden() && FieldColor(Field) == FieldColorError)
@@ -55,7 +55,7 @@ bool AnyRedField(const MainWindow& Form)
 
 }  // namespace
 
-TShownNumbers InspectWindow(const MainWindow& Form, bool ErrorReported)
+TShownNumbers InspectWindow(const TMainWindow& Form, bool ErrorReported)
 {
     TShownNumbers Shown;
     QStringList& Bad = Shown.NotFinite;

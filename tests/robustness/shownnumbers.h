@@ -7,7 +7,7 @@
 #include <QStringList>
 
 namespace srccalc {
-class MainWindow;
+class TMainWindow;
 }  // namespace srccalc
 
 using namespace srccalc;
@@ -26,4 +26,4 @@ struct TShownNumbers {
 
 // Inspects Form after a recompute. ErrorReported tells whether the error
 // report showed something during it.
-TShownNumbers InspectWindow(const MainWindow& Form, bool ErrorReported);
+TShownNumbers InspectWindow(const TMainWindow& Form, bool ErrorReported);

@@ -130,14 +130,14 @@ TReferencePeriod ReferencePeriod(const Simulation& Sim)
 TVerdict Judge(const TCalculatorParams& P, bool CurrentGiven, bool Exact)
 {
     Simulation Sim;
-    TCalculator::ApplyToEngine(Sim, P);
+    calculator::ApplyToEngine(Sim, P);
     TViewRequest Request;
     Request.View = TCalculatorView::Steady;
     Request.CurrentGiven = CurrentGiven;
     Request.ExactSteady = Exact;
     Request.NoSteadyStateText = QStringLiteral("no steady state delivers the current at this timing");
     TVerdict Verdict;
-    Verdict.View = TCalculator::RunView(Sim, P, Request);
+    Verdict.View = calculator::RunView(Sim, P, Request);
     const TViewResult& View = Verdict.View;
     const bool Answered = Sim.ErrorText.empty() && !View.NoSteadyState && !Sim.Shown.Intervals.empty();
     if (!Answered) {
@@ -519,10 +519,10 @@ TEST(SteadyAnswers, NoLoadShowsTheUndampedOrbit)
     TCalculatorParams P = Params(380, 100e-12, 31.8e-9, 80e-6, 400e-6, 1e-6, 1.28, 16, 5.0262e-6, 200e-9, 0);
     for (bool Exact : {false, true}) {
         Simulation Sim;
-        TCalculator::ApplyToEngine(Sim, P);
+        calculator::ApplyToEngine(Sim, P);
         TViewRequest Request;
         Request.ExactSteady = Exact;
-        const TViewResult View = TCalculator::RunView(Sim, P, Request);
+        const TViewResult View = calculator::RunView(Sim, P, Request);
         ASSERT_TRUE(Sim.ErrorText.empty()) << Sim.ErrorText;
         EXPECT_TRUE(View.SteadyUndamped);
         EXPECT_EQ(Sim.Shown.QOut, 0);
@@ -541,9 +541,9 @@ TEST(SteadyAnswers, NoLoadShowsTheUndampedOrbit)
         Sweep.Iout = 1.25;
         Sweep.Steps = 3;
         Simulation SweepSim;
-        TCalculator::ApplyToEngine(SweepSim, Sweep);
+        calculator::ApplyToEngine(SweepSim, Sweep);
         Request.View = TCalculatorView::LossSweep;
-        const TViewResult SweepView = TCalculator::RunView(SweepSim, Sweep, Request);
+        const TViewResult SweepView = calculator::RunView(SweepSim, Sweep, Request);
         ASSERT_EQ(SweepView.Sweep.size(), 3u);
         EXPECT_NEAR(static_cast<double>(SweepView.Sweep[0].Vout), static_cast<double>(View.VoutEstimate),
                     1e-9 * R.VLhPeak);
@@ -572,10 +572,10 @@ TEST(SteadyAnswers, NegativeLoadVoltageIsNoAnswer)
     const TCalculatorParams P = Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 0.5, 10, 3e-6, 50e-9, 30, 0, 5);
     for (bool Exact : {false, true}) {
         Simulation Sim;
-        TCalculator::ApplyToEngine(Sim, P);
+        calculator::ApplyToEngine(Sim, P);
         TViewRequest Request;
         Request.ExactSteady = Exact;
-        const TViewResult View = TCalculator::RunView(Sim, P, Request);
+        const TViewResult View = calculator::RunView(Sim, P, Request);
         EXPECT_TRUE(View.NoSteadyState);
         EXPECT_FALSE(Sim.ErrorText.empty());
         EXPECT_FALSE(View.VoutBehind < 0) << static_cast<double>(View.VoutBehind);
@@ -588,11 +588,11 @@ TEST(SteadyAnswers, OutOfReachLoadNamesTheLargestCurrent)
 {
     const TCalculatorParams P = Params(380, 40e-12, 100e-9, 100e-6, 1e-3, 10e-6, 0.5, 10, 3e-6, 50e-9, 2000);
     Simulation Sim;
-    TCalculator::ApplyToEngine(Sim, P);
+    calculator::ApplyToEngine(Sim, P);
     TViewRequest Request;
     Request.ExactSteady = true;
     Request.NoSteadyStateText = QStringLiteral("no steady state delivers 2000 A at this timing");
-    const TViewResult View = TCalculator::RunView(Sim, P, Request);
+    const TViewResult View = calculator::RunView(Sim, P, Request);
     EXPECT_TRUE(View.NoSteadyState);
     EXPECT_NE(Sim.ErrorText.find("no steady state delivers 2000 A at this timing: the most it delivers is"),
               std::string::npos)

@@ -23,7 +23,7 @@ void SetConductingExample(Simulation& sim)
 TEST_F(EngineTest, ConductingWorkedExampleQ1Closed)
 {
     SetConductingExample(sim);
-    ConductingRectifierInterval d(Key(smClosed, smOff, true));
+    ConductingRectifierInterval d(Key(Closed, Off, true));
     d.Calculate(nullptr, RunOf(sim));
     ASSERT_TRUE(d.Failure.empty());
 
@@ -48,7 +48,7 @@ TEST_F(EngineTest, ConductingWorkedExampleQ1Closed)
 TEST_F(EngineTest, ConductingWorkedExampleFloatingMidpoint)
 {
     SetConductingExample(sim);
-    ConductingRectifierInterval d(Key(smOff, smOff, true));
+    ConductingRectifierInterval d(Key(Off, Off, true));
     d.Calculate(nullptr, RunOf(sim));
     EXPECT_TRUE(MatchesQuoted(d.Alpha, "-2.837e3"));
     EXPECT_TRUE(MatchesQuoted(d.Sigma, "-9.894e4"));
@@ -60,10 +60,10 @@ TEST_F(EngineTest, ConductingWorkedExampleFloatingMidpoint)
 TEST_F(EngineTest, ConductingWorkedExampleEnd)
 {
     SetConductingExample(sim);
-    ConductingRectifierInterval d(Key(smClosed, smOff, true));
+    ConductingRectifierInterval d(Key(Closed, Off, true));
     d.Calculate(nullptr, RunOf(sim, &sim.Log));
     EXPECT_EQ(d.TEnd, 3e-6L);
-    EXPECT_EQ(d.NextState, Key(smOff, smOff, true));
+    EXPECT_EQ(d.NextState, Key(Off, Off, true));
     const Extended tI2 = d.FindCrossing({d.KExp[0], d.KSin[0], d.KCos[0]}, false, -d.KDc[0]);
     EXPECT_TRUE(MatchesQuoted(tI2, "3.098e-6"));
     EXPECT_GT(tI2, 3.1415926535L / (2 * d.Omega));  // beyond the first quarter window
@@ -79,8 +79,8 @@ TEST_F(EngineTest, ConductingSolutionMeetsItsStartConditions)
     SetConductingExample(sim);
     const Extended kRel = 1e-12L;  // relative to the largest term of each condition
     for (const bool positive : {true, false}) {
-        for (const TSwitchState key : {Key(smClosed, smOff, true), Key(smOff, smClosed, true),
-                                       Key(smOff, smOff, true)}) {
+        for (const TSwitchState key : {Key(Closed, Off, true), Key(Off, Closed, true),
+                                       Key(Off, Off, true)}) {
             SCOPED_TRACE(sim.StateName(key) + (positive ? " +" : " -"));
             const Extended i2 = positive ? 0.7L : -0.7L;
             const auto prev = EndValues(1e-6L, -0.3L, i2, 95, 240, positive ? 1 : -1);
@@ -98,7 +98,7 @@ TEST_F(EngineTest, ConductingSolutionMeetsItsStartConditions)
             const auto slope = [&d](int i) {
                 return d.Alpha * d.KExp[i] + d.Omega * d.KSin[i] + d.Sigma * d.KCos[i];
             };
-            const Extended Vsrc = key.Q1 != smOff ? sim.Params.Vin : key.Q2 != smOff ? 0 : 240;
+            const Extended Vsrc = key.Q1 != Off ? sim.Params.Vin : key.Q2 != Off ? 0 : 240;
             const Extended lhs = sim.Params.Ls1 * (slope(0) + slope(1)) + sim.Params.Ls2 * slope(0);
             const Extended rhs = Vsrc - 95 - sim.Params.R2 * i2 - Vr;
             EXPECT_LE(std::fabs(lhs - rhs), kRel * std::fabs(sim.Params.Ls1 * slope(1)) + 1e-9L);
@@ -126,11 +126,11 @@ TEST_F(EngineTest, ConductingReversedSecondaryCurrentEndsAtOnce)
         TSwitchState next;
     };
     const Case cases[] = {
-        {Key(smClosed, smOff, true), Key(smClosed, smOff, false)},
-        {Key(smOff, smClosed, true), Key(smOff, smClosed, false)},
-        {Key(smDiode, smOff, true), Key(smDiode, smOff, false)},
-        {Key(smOff, smDiode, true), Key(smOff, smDiode, false)},
-        {Key(smOff, smOff, true), Key(smOff, smOff, false)},
+        {Key(Closed, Off, true), Key(Closed, Off, false)},
+        {Key(Off, Closed, true), Key(Off, Closed, false)},
+        {Key(Diode, Off, true), Key(Diode, Off, false)},
+        {Key(Off, Diode, true), Key(Off, Diode, false)},
+        {Key(Off, Off, true), Key(Off, Off, false)},
     };
     for (const bool positive : {true, false}) {
         for (const Case& c : cases) {
@@ -154,16 +154,16 @@ TEST_F(EngineTest, ConductingDiodeStateRectifierEventBeforeDiodeEvent)
     // I1 = I2 = 0 at the start, both already past zero in their direction.
     const Extended tol = sim.Params.Vin / 10000;
     const auto prev = EndValues(4e-6L, 0, -2 * tol, 150, 200, 1);
-    ConductingRectifierInterval d(Key(smOff, smDiode, true));
+    ConductingRectifierInterval d(Key(Off, Diode, true));
     d.Calculate(prev.get(), RunOf(sim));
     EXPECT_EQ(d.Duration(), 0);
-    EXPECT_EQ(d.NextState, Key(smOff, smDiode, false));
+    EXPECT_EQ(d.NextState, Key(Off, Diode, false));
 }
 
 TEST_F(EngineTest, ConductingChargeSums)
 {
     SetConductingExample(sim);
-    ConductingRectifierInterval d(Key(smClosed, smOff, true));
+    ConductingRectifierInterval d(Key(Closed, Off, true));
     d.Calculate(nullptr, RunOf(sim));
     // Trapezoidal integrals of |i_2*| (no sign change inside) and of i_h.
     const int n = 200000;
@@ -181,7 +181,7 @@ TEST_F(EngineTest, ConductingChargeSums)
 
     // A negative secondary current carries the magnitude of its charge.
     const auto prev = EndValues(1e-6L, 0.2L, -3, 150, 200, -1);
-    ConductingRectifierInterval neg(Key(smClosed, smOff, true));
+    ConductingRectifierInterval neg(Key(Closed, Off, true));
     neg.Calculate(prev.get(), RunOf(sim));
     EXPECT_LT(neg.SecondaryCharge(neg.Duration()), 0);
     EXPECT_EQ(neg.OutputCharge, std::fabs(neg.SecondaryCharge(neg.Duration())));
@@ -205,7 +205,7 @@ TEST_F(EngineTest, ConductingChargeSums)
 double DeviationFromStepByStep(const Simulation& sim, const Interval& d, Extended t)
 {
     const CircuitParameters& p = sim.Params;
-    const bool floating = d.State.Q1 == smOff && d.State.Q2 == smOff;
+    const bool floating = d.State.Q1 == Off && d.State.Q2 == Off;
     const reference::Circuit c{static_cast<double>(p.Vin), static_cast<double>(p.Vout),
                                static_cast<double>(p.Cq1 + p.Cq2), static_cast<double>(p.Cres),
                                static_cast<double>(p.Ls1), static_cast<double>(p.Lh),
@@ -213,8 +213,8 @@ double DeviationFromStepByStep(const Simulation& sim, const Interval& d, Extende
                                static_cast<double>(p.Ton), static_cast<double>(p.Toff)};
     reference::Simulation circuit(c);
     reference::Mode m;
-    m.gate = d.State.Q1 == smClosed ? 1 : d.State.Q2 == smClosed ? 2 : 0;
-    m.mid = floating ? reference::Mid::Floating : d.State.Q1 != smOff ? reference::Mid::High : reference::Mid::Low;
+    m.gate = d.State.Q1 == Closed ? 1 : d.State.Q2 == Closed ? 2 : 0;
+    m.mid = floating ? reference::Mid::Floating : d.State.Q1 != Off ? reference::Mid::High : reference::Mid::Low;
     m.rectifier = d.RectPositive ? 1 : -1;
     reference::State s;
     s.vCres = static_cast<double>(d.Vcres0);
@@ -241,7 +241,7 @@ TEST_F(EngineTest, ConductingOverdampedTankIsSolved)
 {
     SetConductingExample(sim);
     sim.Params.R2 = 20;
-    ConductingRectifierInterval d(Key(smClosed, smOff, true));
+    ConductingRectifierInterval d(Key(Closed, Off, true));
     d.Calculate(nullptr, RunOf(sim));
     EXPECT_EQ(d.Failure, "");
     EXPECT_EQ(d.Form, ConductingRectifierInterval::TForm::Real);
@@ -261,7 +261,7 @@ TEST_F(EngineTest, ConductingOverdampedTankIsSolved)
         const auto* c = dynamic_cast<const ConductingRectifierInterval*>(s.get());
         if (!c || c->Duration() == 0)
             continue;
-        floatingReal |= c->State.Q1 == smOff && c->State.Q2 == smOff &&
+        floatingReal |= c->State.Q1 == Off && c->State.Q2 == Off &&
                         c->Form == ConductingRectifierInterval::TForm::Real;
         EXPECT_LT(DeviationFromStepByStep(sim, *c, c->Duration()), 1e-9)
             << Simulation::StateName(c->State);
@@ -275,13 +275,13 @@ TEST_F(EngineTest, ConductingVanishingResistanceIsTheIdealTransformer)
 {
     SetConductingExample(sim);
     sim.Params.R2 = 0;
-    ConductingRectifierInterval ideal(Key(smClosed, smOff, true));
+    ConductingRectifierInterval ideal(Key(Closed, Off, true));
     ideal.Calculate(nullptr, RunOf(sim));
     ASSERT_EQ(ideal.Failure, "");
     EXPECT_EQ(ideal.Form, ConductingRectifierInterval::TForm::IntegratedOscillating);
     EXPECT_EQ(ideal.Alpha, 0);
     sim.Params.R2 = 1e-4000L;
-    ConductingRectifierInterval tiny(Key(smClosed, smOff, true));
+    ConductingRectifierInterval tiny(Key(Closed, Off, true));
     tiny.Calculate(nullptr, RunOf(sim));
     ASSERT_EQ(tiny.Failure, "");
     const Extended t = ideal.Duration() * 0.7L;
@@ -313,7 +313,7 @@ TEST_F(EngineTest, ConductingNegativeResistanceFailsWithText)
 {
     SetConductingExample(sim);
     sim.Params.R2 = -1;  // the driver's parameter test never lets this through
-    ConductingRectifierInterval d(Key(smOff, smClosed, true));
+    ConductingRectifierInterval d(Key(Off, Closed, true));
     d.Calculate(nullptr, RunOf(sim));
     EXPECT_EQ(d.Failure,
               "No closed-form solution in state Qc2_D (secondary resistance negative)");

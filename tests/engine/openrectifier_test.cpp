@@ -22,11 +22,11 @@ TEST_F(EngineTest, OpenRectifierWorkedExampleWithoutLoad)
         const char* tEnd;  // quoted end time, s
     };
     const Expected chain[] = {
-        {Key(smClosed, smOff, false), "3e-6"},
-        {Key(smOff, smOff, false), "3.04e-6"},  // midpoint reaches 0
-        {Key(smOff, smDiode, false), "3.05e-6"},
-        {Key(smOff, smClosed, false), "6.05e-6"},
-        {Key(smOff, smOff, false), "6.1e-6"},
+        {Key(Closed, Off, false), "3e-6"},
+        {Key(Off, Off, false), "3.04e-6"},  // midpoint reaches 0
+        {Key(Off, Diode, false), "3.05e-6"},
+        {Key(Off, Closed, false), "6.05e-6"},
+        {Key(Off, Off, false), "6.1e-6"},
     };
     ASSERT_EQ(sim.Shown.Intervals.size(), std::size(chain));
     for (std::size_t i = 0; i < std::size(chain); ++i) {
@@ -40,24 +40,24 @@ TEST_F(EngineTest, OpenRectifierWorkedExampleWithoutLoad)
     EXPECT_TRUE(MatchesQuoted(first.ISin, "2.263"));
     EXPECT_TRUE(MatchesQuoted(first.Omega, "1.191e5"));
     EXPECT_TRUE(MatchesQuoted(first.Ih(first.Duration()), "0.791"));
-    EXPECT_EQ(sim.Shown.Intervals[1]->NextState, Key(smOff, smDiode, false));
+    EXPECT_EQ(sim.Shown.Intervals[1]->NextState, Key(Off, Diode, false));
 
     // Last dead time: starts with i = -0.105 A and the midpoint stays below Vin.
     const Interval& last = *sim.Shown.Intervals[4];
     EXPECT_TRUE(MatchesQuoted(last.Ih(0), "-0.105"));
     EXPECT_LT(last.VMid(last.Duration()), sim.Params.Vin);
     EXPECT_EQ(last.TEnd, sim.Params.Ton + sim.Params.Toff + sim.Params.Ton + sim.Params.Toff);
-    EXPECT_EQ(last.NextState, Key(smClosed, smOff, false));
+    EXPECT_EQ(last.NextState, Key(Closed, Off, false));
 }
 
 TEST_F(EngineTest, OpenRectifierFirstIntervalLogsThreeLines)
 {
     SetDefaultPoint(sim, 1000);
-    OpenRectifierInterval first(Key(smClosed, smOff, false));
+    OpenRectifierInterval first(Key(Closed, Off, false));
     first.Calculate(nullptr, RunOf(sim, &sim.Log));
 
     EXPECT_EQ(first.TEnd, sim.Params.Ton);
-    EXPECT_EQ(first.NextState, Key(smOff, smOff, false));
+    EXPECT_EQ(first.NextState, Key(Off, Off, false));
     const std::vector<std::string> expected = {
         "  state=Qc1 from t=0   Vcres,0=190   Vq2,0=380   Ih,0=0   I2,0=0",
         "   next switch action: Q1_open    t=3E-6",
@@ -70,8 +70,8 @@ TEST_F(EngineTest, OpenRectifierValuesAtStart)
 {
     SetDefaultPoint(sim, 1000);
     const auto prev = EndValues(1e-6L, 0.4L, 0, 120, 250, 1);
-    for (const TSwitchState key : {Key(smClosed, smOff, false), Key(smOff, smClosed, false),
-                                   Key(smOff, smOff, false)}) {
+    for (const TSwitchState key : {Key(Closed, Off, false), Key(Off, Closed, false),
+                                   Key(Off, Off, false)}) {
         SCOPED_TRACE(sim.StateName(key));
         OpenRectifierInterval o(key);
         o.Calculate(prev.get(), RunOf(sim));
@@ -89,9 +89,9 @@ TEST_F(EngineTest, OpenRectifierMidpointDischargesToQ2Diode)
 {
     SetDefaultPoint(sim, 1000);
     const auto prev = EndValues(sim.Params.Ton, 0.8L, 0, 200, sim.Params.Vin, 1);
-    OpenRectifierInterval o(Key(smOff, smOff, false));
+    OpenRectifierInterval o(Key(Off, Off, false));
     o.Calculate(prev.get(), RunOf(sim));
-    EXPECT_EQ(o.NextState, Key(smOff, smDiode, false));
+    EXPECT_EQ(o.NextState, Key(Off, Diode, false));
     EXPECT_LT(o.TEnd, sim.Params.Ton + sim.Params.Toff);
     EXPECT_GT(o.Duration(), 0);
     EXPECT_NEAR(static_cast<double>(o.VMid(o.Duration())), 0.0, 1e-9);
@@ -102,24 +102,24 @@ TEST_F(EngineTest, OpenRectifierMidpointDischargesToQ2Diode)
 TEST_F(EngineTest, OpenRectifierZeroOutputVoltageStartsRectifierAtOnce)
 {
     SetDefaultPoint(sim, 0);
-    OpenRectifierInterval o(Key(smClosed, smOff, false));
+    OpenRectifierInterval o(Key(Closed, Off, false));
     o.Calculate(nullptr, RunOf(sim));
     ASSERT_GT(std::fabs(o.VLh(0) / sim.Params.Lh), sim.Params.Vin / 10000);
     EXPECT_EQ(o.Duration(), 0);
-    EXPECT_EQ(o.NextState, Key(smClosed, smOff, true));
+    EXPECT_EQ(o.NextState, Key(Closed, Off, true));
 }
 
-// Q1's diode conducting while Q2's on-time runs out: saQ2Open has no row for
+// Q1's diode conducting while Q2's on-time runs out: TSwitchAction::Q2Open has no row for
 // that state and no event comes first, so there is no follower.
 TEST_F(EngineTest, OpenRectifierDiodeStateWithUnlistedActionHasNoFollower)
 {
     SetDefaultPoint(sim, 1000);
     // Negative current growing more negative (Vcres above Vin): no zero crossing.
     const auto prev = EndValues(4e-6L, -0.5L, 0, 500, sim.Params.Vin, 1);
-    OpenRectifierInterval o(Key(smDiode, smOff, false));
+    OpenRectifierInterval o(Key(Diode, Off, false));
     o.Calculate(prev.get(), RunOf(sim));
     EXPECT_EQ(o.TEnd, sim.Params.Ton + sim.Params.Toff + sim.Params.Ton);
-    EXPECT_EQ(o.NextState, Key(smClosed, smClosed, false));
+    EXPECT_EQ(o.NextState, Key(Closed, Closed, false));
     EXPECT_EQ(sim.StateName(o.NextState), "i");
 }
 
@@ -128,7 +128,7 @@ TEST_F(EngineTest, OpenRectifierDiodeStateWithUnlistedActionHasNoFollower)
 TEST_F(EngineTest, OpenRectifierFindCrossing)
 {
     SetDefaultPoint(sim, 1000);
-    OpenRectifierInterval o(Key(smClosed, smOff, false));
+    OpenRectifierInterval o(Key(Closed, Off, false));
     o.Calculate(nullptr, RunOf(sim));
     const Extended w = o.Omega;
     const OpenRectifierInterval::TSinCos sine{1, 0};  // sin(wt)
@@ -156,7 +156,7 @@ TEST_F(EngineTest, OpenRectifierFindCrossing)
 TEST_F(EngineTest, OpenRectifierCarriesItsChargeOfIh)
 {
     SetDefaultPoint(sim, 1000);
-    OpenRectifierInterval o(Key(smClosed, smOff, false));
+    OpenRectifierInterval o(Key(Closed, Off, false));
     o.Calculate(nullptr, RunOf(sim));
     // Trapezoidal integral of i_h over the interval as the reference.
     const int n = 20000;
