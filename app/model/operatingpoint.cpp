@@ -1,12 +1,11 @@
 #include "operatingpoint.h"
 
 #include "enginenames.h"
-#include "goldensection.h"
+#include "gausslegendre.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <limits>
 
 namespace srccalc {
@@ -15,26 +14,21 @@ namespace {
 
 using TWaveform = Extended (srccalc::Interval::*)(Extended) const;
 
-// Each interval's waveforms are analytic inside it (sinusoids, exponentials
-// and damped oscillations), so integrals use composite Gauss-Legendre
-// quadrature per interval, adaptive in the number of panels: 4 panels of 8
-// nodes integrate most intervals to rounding, and an interval whose
-// integrals change by more than kIntegralTolerance of themselves when the
-// panels are doubled (a floating midpoint that rings many times in a long
-// dead time) is doubled again until two successive counts agree. Peaks use
-// dense sampling per interval, refined by a golden-section search around
-// the largest sample. All waveforms of an interval are evaluated at the
-// same instants, where the interval's mode values are computed once.
-constexpr int kPanelsPerInterval = 4;
-constexpr Extended kIntegralTolerance = 1e-13L;
-constexpr std::array<long double, 4> kGaussNodes = {
-    0.18343464249564980494L, 0.52553240991632898582L, 0.79666647741362673959L,
-    0.96028985649753623168L};
-constexpr std::array<long double, 4> kGaussWeights = {
-    0.36268378337836198296L, 0.31370664587788728734L, 0.22238103445337447054L,
-    0.10122853629037625915L};
-constexpr int kPeakSamplesPerInterval = 64;
-constexpr int kGoldenSteps = 40;
+// Method: Gauss-Legendre quadrature of fixed order on panels sized by the
+// interval's modes. Every waveform of an interval is a constant, perhaps a
+// ramp, and a combination of its modes exp(s_k·t) (Interval::ModeRates), so
+// the integrands, the waveforms and their squares, are combinations of
+// exp((s_j + s_k)·t). Panels with |s_k|·h <= kPanelTurn for every mode keep
+// |s_j + s_k|·h/2 <= 4, where the 16-point rule errs by less than 2.3e-26
+// of each term's integral (TGaussLegendre16), far below the rounding of
+// Extended (1.1e-19): no second panel count is needed to confirm the first.
+// A mode that decays, Re s_k = -λ_k < 0, lets a panel that starts at a be
+// exp(λ_k·a/kFadeOrder) times longer: the rule's error grows as the 32nd
+// power of the length and the terms of that mode fade at least as
+// exp(-λ_k·a), so the bound holds relative to each term's size at the
+// interval's start, and a fast decay costs some 8 panels, not |s_k|·D/4.
+constexpr Extended kPanelTurn = 4;
+constexpr Extended kFadeOrder = 32;
 
 // Integrals over the period, in A²·s and A·s.
 struct TIntegrals {
@@ -44,136 +38,204 @@ struct TIntegrals {
     Extended PairSquare[2] = {0, 0};
 };
 
-// Adds one interval's integrals with the given number of panels to Sums,
-// i_sec = |i_2*|·ü split by diode pair. While the rectifier conducts, the
-// pair is the one that clamps the interval: an interval that ends where i_2*
-// reaches zero holds nodes where i_2* is a rounding error of either sign,
-// and splitting those by sign would move their charge from pair to pair as
-// the panels double, so that the doubling never settles.
-void IntegrateWith(const srccalc::Interval& Interval, Extended u, int Panels, TIntegrals& Sums)
+// The panels of one interval of length Duration > 0: Panels of them,
+// PanelEnd(a) the end of the one that starts at a; evenly kMaxIntegrationPanels
+// where the modes would ask for more (a midpoint ringing tens of thousands
+// of times).
+class TPanels {
+public:
+    explicit TPanels(const srccalc::Interval& Interval) : duration_(Interval.Duration()), rates_(Interval.ModeRates())
+    {
+        // The count is at most 1 + the integral over the interval of the
+        // largest 1/h the modes ask for, bounded by the sum of each mode's.
+        Extended Bound = 1;
+        for (const srccalc::TModeRate& Mode : rates_) {
+            const Extended Turn = std::hypot(Mode.Real, Mode.Imag);
+            const Extended Fade = std::max<Extended>(0, -Mode.Real);
+            const Extended Span = Fade > 0 ? -std::expm1(-Fade * duration_ / kFadeOrder) * kFadeOrder / Fade : duration_;
+            Bound += Turn * Span / kPanelTurn;
+        }
+        even_ = !(Bound <= kMaxIntegrationPanels);
+    }
+
+    Extended End(Extended a) const
+    {
+        if (even_)
+            return std::min(duration_, a + duration_ / kMaxIntegrationPanels);
+        Extended Length = duration_ - a;
+        for (const srccalc::TModeRate& Mode : rates_) {
+            const Extended Turn = std::hypot(Mode.Real, Mode.Imag);
+            if (Turn > 0) {
+                const Extended Fade = std::max<Extended>(0, -Mode.Real);
+                Length = std::min(Length, kPanelTurn * std::exp(Fade * a / kFadeOrder) / Turn);
+            }
+        }
+        return Length < duration_ - a ? a + Length : duration_;
+    }
+
+    int Count() const
+    {
+        int Panels = 0;
+        for (Extended a = 0; a < duration_; a = End(a))
+            ++Panels;
+        return Panels;
+    }
+
+private:
+    Extended duration_;
+    srccalc::TModeRates rates_;
+    bool even_ = false;
+};
+
+// The waveforms whose peaks are asked for, in their order in TPeaks.
+constexpr std::size_t kPeakWaveforms = 5;
+using TPeaks = std::array<Extended, kPeakWaveforms>;  // |i_1|, i_sec, |v_Cres|, |v_Lh|, |i_h|
+
+// The waveforms at one instant of an interval and their rates of change, in
+// the order of TPeaks with i_2* for i_sec: i_1, i_2*, v_Cres, v_Lh, i_h.
+struct TSample {
+    Extended t = 0;
+    std::array<Extended, kPeakWaveforms> Value{}, Rate{};
+};
+
+// The rates follow from the values at the same instant by the circuit's
+// laws: Cres carries i_1, a floating midpoint discharges Cq1 + Cq2 by it,
+// Lh's voltage is Lh·i_h', the secondary loop gives v_Lh = Ls2·i_2*' +
+// R2·i_2* + Vr while the rectifier conducts, and the transformer's node
+// (v_drive - v_Lh)/Ls1 = v_Lh/Lh + (v_Lh - R2·i_2* - Vr)/Ls2 (with the
+// rectifier open, v_Lh = Lh·v_drive/(Ls1 + Lh)), v_drive = v_mid - v_Cres,
+// differentiated once for v_Lh'.
+TSample SampleAt(const srccalc::Interval& Interval, Extended t)
+{
+    const srccalc::CircuitParameters& p = Interval.Params;
+    TSample S;
+    S.t = t;
+    const Extended ih = Interval.Ih(t);
+    const Extended i2 = Interval.I2(t);
+    const Extended i1 = ih + i2;
+    const Extended vLh = Interval.VLh(t);
+    S.Value = {i1, i2, Interval.VCres(t), vLh, ih};
+    const bool Floating = Interval.State.Q1 == smOff && Interval.State.Q2 == smOff;
+    const Extended DriveRate = (Floating ? -i1 / (p.Cq2 + p.Cq1) : 0) - i1 / p.Cres;
+    const Extended ihRate = vLh / p.Lh;
+    Extended i2Rate = 0, vLhRate = 0;
+    if (Interval.State.Rectifier) {
+        const Extended Vr = Interval.RectPositive ? p.Vout : -p.Vout;
+        i2Rate = (vLh - p.R2 * i2 - Vr) / p.Ls2;
+        vLhRate = (DriveRate / p.Ls1 + p.R2 * i2Rate / p.Ls2) / (1 / p.Ls1 + 1 / p.Lh + 1 / p.Ls2);
+    } else {
+        vLhRate = p.Lh * DriveRate / (p.Ls1 + p.Lh);
+    }
+    S.Rate = {ihRate + i2Rate, i2Rate, i1 / p.Cres, vLhRate, ihRate};
+    return S;
+}
+
+// |f| of waveform w, i_sec = |i_2*|·ü as Interval::ISec has it.
+Extended Magnitude(const srccalc::Interval& Interval, std::size_t w, const TSample& S)
+{
+    return w == 1 ? std::fabs(S.Value[w]) * Interval.Params.Ratio : std::fabs(S.Value[w]);
+}
+
+// Method: the peak of |f| inside an interval lies at an end or where f' = 0.
+// The sign changes of f' are bracketed between neighbouring samples, the
+// quadrature's nodes and the interval's ends, which lie at most 0.095·h
+// apart on a panel of length h, within 0.38 rad of the fastest mode; a
+// bracket that holds a top of |f| and whose ends reach kTopShare of the
+// largest sample so far (a top further down would have to more than double
+// within that spacing) is narrowed by regula falsi with the Anderson-Björck
+// scaling, superlinear, to kTopWidth of its width, where f is flat to its
+// rounding. The peak is the largest |f| at any instant evaluated, so it is
+// never above the waveform.
+constexpr Extended kTopShare = 0.5L;
+constexpr Extended kTopWidth = 1e-10L;
+constexpr int kTopSteps = 60;
+
+void RaiseTop(const srccalc::Interval& Interval, std::size_t w, const TSample& A, const TSample& B, Extended& Best)
+{
+    Extended x0 = A.t, g0 = A.Rate[w];
+    Extended x1 = B.t, g1 = B.Rate[w];
+    const Extended Width = kTopWidth * (x1 - x0);
+    for (int Step = 0; Step < kTopSteps && std::fabs(x1 - x0) > Width; ++Step) {
+        const Extended x = x1 - g1 * (x1 - x0) / (g1 - g0);
+        if (!(x > std::min(x0, x1) && x < std::max(x0, x1)))
+            break;
+        const TSample S = SampleAt(Interval, x);
+        Best = std::max(Best, Magnitude(Interval, w, S));
+        const Extended g = S.Rate[w];
+        if (g == 0)
+            break;
+        if ((g > 0) != (g1 > 0)) {
+            x0 = x1;
+            g0 = g1;
+        } else {
+            const Extended Scale = 1 - g / g1;
+            g0 *= Scale > 0 ? Scale : 0.5L;
+        }
+        x1 = x;
+        g1 = g;
+    }
+}
+
+// Raises Peaks by the tops between two neighbouring samples.
+void RaiseTops(const srccalc::Interval& Interval, const TSample& A, const TSample& B, TPeaks& Peaks)
+{
+    for (std::size_t w = 0; w < kPeakWaveforms; ++w) {
+        const Extended MagnitudeA = Magnitude(Interval, w, A), MagnitudeB = Magnitude(Interval, w, B);
+        Peaks[w] = std::max({Peaks[w], MagnitudeA, MagnitudeB});
+        if (!(A.Rate[w] * B.Rate[w] < 0) || !(std::max(MagnitudeA, MagnitudeB) >= kTopShare * Peaks[w]))
+            continue;
+        // A top of |f|: f rising to a maximum above zero, or falling to a
+        // minimum below.
+        const Extended Side = MagnitudeA >= MagnitudeB ? A.Value[w] : B.Value[w];
+        if ((A.Rate[w] > 0) == (Side > 0))
+            RaiseTop(Interval, w, A, B, Peaks[w]);
+    }
+}
+
+// Adds one interval's integrals to Sums, i_sec = |i_2*|·ü split by diode
+// pair, and raises Peaks by its largest values, ends included. While the
+// rectifier conducts, the pair is the one that clamps the interval: an
+// interval that ends where i_2* reaches zero holds nodes where i_2* is a
+// rounding error of either sign. An interval of zero length (the rectifier
+// changing polarity at one instant) holds no value for any time: its v_Lh,
+// for one, is the closed form's value at a state the circuit passes through
+// without staying, and is left out.
+void IntegrateAndRaisePeaks(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums, TPeaks& Peaks)
 {
     const Extended Duration = Interval.Duration();
+    if (!(Duration > 0))
+        return;
     const srccalc::Interval::TInstantsAskedOnce Once(Interval);
-    const Extended Panel = Duration / Panels;
-    const Extended Half = Panel / 2;
     const bool Conducting = Interval.State.Rectifier;
     const int ClampingPair = Interval.RectPositive ? 0 : 1;
+    TSample Before = SampleAt(Interval, 0);
+    const auto Next = [&](const TSample& S) {
+        RaiseTops(Interval, Before, S, Peaks);
+        Before = S;
+    };
     const auto AddNode = [&](Extended t, Extended Weight) {
-        const Extended i2 = Interval.I2(t);
-        const Extended i1 = Interval.I1(t);
+        const TSample S = SampleAt(Interval, t);
+        const Extended i1 = S.Value[0], i2 = S.Value[1];
         const Extended isec = std::fabs(i2) * u;
         const int Pair = Conducting ? ClampingPair : i2 >= 0 ? 0 : 1;
         Sums.I1Square += Weight * i1 * i1;
         Sums.I2Magnitude += Weight * std::fabs(i2);
         Sums.PairCharge[Pair] += Weight * isec;
         Sums.PairSquare[Pair] += Weight * isec * isec;
+        Next(S);
     };
-    for (int p = 0; p < Panels; ++p) {
-        const Extended Mid = (p + 0.5L) * Panel;
-        for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
-            AddNode(Mid - kGaussNodes[k] * Half, kGaussWeights[k] * Half);
-            AddNode(Mid + kGaussNodes[k] * Half, kGaussWeights[k] * Half);
-        }
+    constexpr std::size_t Half = TGaussLegendre16::Nodes.size();
+    const TPanels Panels(Interval);
+    for (Extended a = 0; a < Duration;) {
+        const Extended b = Panels.End(a);
+        const Extended Mid = (a + b) / 2, HalfWidth = (b - a) / 2;
+        for (std::size_t k = Half; k-- > 0;)
+            AddNode(Mid - TGaussLegendre16::Nodes[k] * HalfWidth, TGaussLegendre16::Weights[k] * HalfWidth);
+        for (std::size_t k = 0; k < Half; ++k)
+            AddNode(Mid + TGaussLegendre16::Nodes[k] * HalfWidth, TGaussLegendre16::Weights[k] * HalfWidth);
+        a = b;
     }
-}
-
-// Whether two panel counts agree: to kIntegralTolerance of the integrals,
-// or to the rounding of the waveforms they are formed from. i_2* = i_1 − i_h
-// is a difference of currents of the size of i_1: where it is a small
-// remainder (an interval that ends as the rectifier's current reaches zero),
-// its integrals carry rounding of the order ε·|i_1|·Duration that no panel
-// count removes, and a bound relative to themselves alone would double the
-// panels to their limit.
-bool SameIntegrals(const TIntegrals& a, const TIntegrals& b, Extended Duration, Extended u)
-{
-    constexpr Extended RoundingUlps = 64;
-    const Extended I1Rms = std::sqrt(std::max(a.I1Square, b.I1Square) / Duration);
-    const Extended ChargeFloor = RoundingUlps * std::numeric_limits<Extended>::epsilon() * Duration * I1Rms;
-    const Extended SquareFloor = ChargeFloor * I1Rms * u * u;
-    const auto Close = [](Extended x, Extended y, Extended Floor) {
-        return std::fabs(x - y) <= std::max(kIntegralTolerance * std::max(std::fabs(x), std::fabs(y)), Floor);
-    };
-    return Close(a.I1Square, b.I1Square, 0) && Close(a.I2Magnitude, b.I2Magnitude, ChargeFloor) &&
-           Close(a.PairCharge[0], b.PairCharge[0], u * ChargeFloor) &&
-           Close(a.PairCharge[1], b.PairCharge[1], u * ChargeFloor) &&
-           Close(a.PairSquare[0], b.PairSquare[0], SquareFloor) &&
-           Close(a.PairSquare[1], b.PairSquare[1], SquareFloor);
-}
-
-// The first panel count that doubling confirms.
-int PanelsFor(const srccalc::Interval& Interval, Extended u)
-{
-    int Panels = kPanelsPerInterval;
-    TIntegrals Coarse;
-    IntegrateWith(Interval, u, Panels, Coarse);
-    while (Panels < kMaxIntegrationPanels) {
-        TIntegrals Fine;
-        IntegrateWith(Interval, u, 2 * Panels, Fine);
-        if (SameIntegrals(Coarse, Fine, Interval.Duration(), u))
-            break;
-        Coarse = Fine;
-        Panels *= 2;
-    }
-    return Panels;
-}
-
-// Adds one interval's integrals with the panel count doubling confirms.
-void Integrate(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums)
-{
-    if (!(Interval.Duration() > 0))
-        return;
-    // Into the period's sums node by node, as the sums have always been
-    // formed.
-    IntegrateWith(Interval, u, PanelsFor(Interval, u), Sums);
-}
-
-// Largest |f| between the neighbours a and b of the largest sample, where
-// |f| has a single hump at this sampling density; Best is that sample.
-template <typename TFunc>
-Extended RefinePeak(TFunc f, Extended a, Extended b, Extended Best)
-{
-    const auto Magnitude = [&](Extended t) { return std::fabs(f(t)); };
-    return std::max(Best, GoldenSectionMaximum(Magnitude, a, b, kGoldenSteps, 0));
-}
-
-// The waveforms whose peaks are asked for, in their order in TPeaks.
-constexpr std::size_t kPeakWaveforms = 5;
-using TPeaks = std::array<Extended, kPeakWaveforms>;  // |i_1|, i_sec, |v_Cres|, |v_Lh|, |i_h|
-
-// Raises Peaks by one interval's largest values, ends included. An interval
-// of zero length (the rectifier changing polarity at one instant) holds no
-// value for any time: its v_Lh, for one, is the closed form's value at a
-// state the circuit passes through without staying, and is left out.
-void RaisePeaks(const srccalc::Interval& Interval, TPeaks& Peaks)
-{
-    const Extended Duration = Interval.Duration();
-    if (!(Duration > 0))
-        return;
-    const std::array<std::function<Extended(Extended)>, kPeakWaveforms> Waves = {
-        [&](Extended t) { return Interval.I1(t); },
-        [&](Extended t) { return Interval.ISec(t); },
-        [&](Extended t) { return Interval.VCres(t); },
-        [&](Extended t) { return Interval.VLh(t); },
-        [&](Extended t) { return Interval.Ih(t); },
-    };
-    const Extended Step = Duration / kPeakSamplesPerInterval;
-    TPeaks Best{};
-    std::array<int, kPeakWaveforms> BestIndex{};
-    for (int k = 0; k <= kPeakSamplesPerInterval; ++k) {
-        const Extended t = k == kPeakSamplesPerInterval ? Duration : k * Step;
-        for (std::size_t w = 0; w < kPeakWaveforms; ++w) {
-            const Extended Value = std::fabs(Waves[w](t));
-            if (k == 0 || Value > Best[w]) {
-                Best[w] = Value;
-                BestIndex[w] = k;
-            }
-        }
-    }
-    for (std::size_t w = 0; w < kPeakWaveforms; ++w) {
-        const Extended a = std::max<Extended>(0, (BestIndex[w] - 1) * Step);
-        const Extended b = std::min(Duration, (BestIndex[w] + 1) * Step);
-        Peaks[w] = std::max(Peaks[w], RefinePeak(Waves[w], a, b, Best[w]));
-    }
+    Next(SampleAt(Interval, Duration));
 }
 
 bool Q1Closed(const srccalc::Interval& I) { return I.State.Q1 == smClosed; }
@@ -211,6 +273,7 @@ Extended DiodeCurrentLeft(const std::vector<std::unique_ptr<srccalc::Interval>>&
     const Extended GateCloses = Intervals[Closed]->TStart;
     for (std::size_t j = Closed; j < Intervals.size() && Intervals[j]->State.*Switch == smClosed; ++j) {
         const srccalc::Interval& I = *Intervals[j];
+        const srccalc::Interval::TInstantsAskedOnce Once(I);
         const Extended Duration = I.Duration();
         const auto Drain = [&](Extended t) { return DrainSign * I.I1(t); };
         if (!(Duration > 0))
@@ -305,9 +368,9 @@ TOperatingInputs EngineOperatingInputs(const srccalc::Simulation& Sim, Extended 
     return Inputs;
 }
 
-int IntegrationPanels(const srccalc::Interval& Interval, Extended u)
+int IntegrationPanels(const srccalc::Interval& Interval)
 {
-    return Interval.Duration() > 0 ? PanelsFor(Interval, u) : 0;
+    return Interval.Duration() > 0 ? TPanels(Interval).Count() : 0;
 }
 
 TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals,
@@ -345,10 +408,8 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<srccalc:
     Point.VoutSecondary = Point.VoutPrimary / u;
     TIntegrals Sums;
     TPeaks Peaks{};
-    for (const auto& Interval : Intervals) {
-        Integrate(*Interval, u, Sums);
-        RaisePeaks(*Interval, Peaks);
-    }
+    for (const auto& Interval : Intervals)
+        IntegrateAndRaisePeaks(*Interval, u, Sums, Peaks);
     // Output charge of the period q_out = integral of |i_2*|; I'out = q_out/T.
     Point.IoutPrimary = Sums.I2Magnitude / T;
     Point.IoutSecondary = Point.IoutPrimary * u;

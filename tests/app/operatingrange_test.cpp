@@ -364,7 +364,7 @@ TEST(OperatingRange, ARectifierIntervalEndingAtZeroCurrentSettlesItsIntegrals)
                 continue;
             ++Intervals;
             ShortestPs = std::min(ShortestPs, static_cast<int>(Interval->Duration() * 1e12L));
-            EXPECT_LT(IntegrationPanels(*Interval, Request.Ratio), 256)
+            EXPECT_LT(IntegrationPanels(*Interval), 256)
                 << "Vin " << static_cast<double>(Sim.Params.Vin) << " V, interval of "
                 << static_cast<double>(Interval->Duration()) << " s";
         }
