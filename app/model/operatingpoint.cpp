@@ -44,16 +44,18 @@ struct TIntegrals {
 // of times).
 class TPanels {
 public:
-    explicit TPanels(const srccalc::Interval& Interval) : duration_(Interval.Duration()), rates_(Interval.ModeRates())
+    explicit TPanels(const srccalc::Interval& Interval) : duration_(Interval.Duration())
     {
         // The count is at most 1 + the integral over the interval of the
         // largest 1/h the modes ask for, bounded by the sum of each mode's.
         Extended Bound = 1;
-        for (const srccalc::TModeRate& Mode : rates_) {
-            const Extended Turn = std::hypot(Mode.Real, Mode.Imag);
-            const Extended Fade = std::max<Extended>(0, -Mode.Real);
-            const Extended Span = Fade > 0 ? -std::expm1(-Fade * duration_ / kFadeOrder) * kFadeOrder / Fade : duration_;
-            Bound += Turn * Span / kPanelTurn;
+        const srccalc::TModeRates Rates = Interval.ModeRates();
+        for (std::size_t k = 0; k < Rates.size(); ++k) {
+            turn_[k] = std::hypot(Rates[k].Real, Rates[k].Imag);
+            fade_[k] = std::max<Extended>(0, -Rates[k].Real);
+            const Extended Span =
+                fade_[k] > 0 ? -std::expm1(-fade_[k] * duration_ / kFadeOrder) * kFadeOrder / fade_[k] : duration_;
+            Bound += turn_[k] * Span / kPanelTurn;
         }
         even_ = !(Bound <= kMaxIntegrationPanels);
     }
@@ -63,12 +65,9 @@ public:
         if (even_)
             return std::min(duration_, a + duration_ / kMaxIntegrationPanels);
         Extended Length = duration_ - a;
-        for (const srccalc::TModeRate& Mode : rates_) {
-            const Extended Turn = std::hypot(Mode.Real, Mode.Imag);
-            if (Turn > 0) {
-                const Extended Fade = std::max<Extended>(0, -Mode.Real);
-                Length = std::min(Length, kPanelTurn * std::exp(Fade * a / kFadeOrder) / Turn);
-            }
+        for (std::size_t k = 0; k < turn_.size(); ++k) {
+            if (turn_[k] > 0)
+                Length = std::min(Length, kPanelTurn * (fade_[k] > 0 ? std::exp(fade_[k] * a / kFadeOrder) : 1) / turn_[k]);
         }
         return Length < duration_ - a ? a + Length : duration_;
     }
@@ -83,7 +82,7 @@ public:
 
 private:
     Extended duration_;
-    srccalc::TModeRates rates_;
+    std::array<Extended, std::tuple_size_v<srccalc::TModeRates>> turn_{}, fade_{};  // |s_k|, max(0, -Re s_k)
     bool even_ = false;
 };
 
@@ -130,112 +129,180 @@ TSample SampleAt(const srccalc::Interval& Interval, Extended t)
     return S;
 }
 
-// |f| of waveform w, i_sec = |i_2*|·ü as Interval::ISec has it.
+// How much of waveform w a value is in its peak's unit: i_sec = |i_2*|·ü
+// as Interval::ISec has it.
+Extended PeakScale(const srccalc::Interval& Interval, std::size_t w)
+{
+    return w == 1 ? Interval.Params.Ratio : 1;
+}
+
 Extended Magnitude(const srccalc::Interval& Interval, std::size_t w, const TSample& S)
 {
     return w == 1 ? std::fabs(S.Value[w]) * Interval.Params.Ratio : std::fabs(S.Value[w]);
 }
 
-// Method: the peak of |f| inside an interval lies at an end or where f' = 0.
-// The sign changes of f' are bracketed between neighbouring samples, the
-// quadrature's nodes and the interval's ends, which lie at most 0.095·h
-// apart on a panel of length h, within 0.38 rad of the fastest mode; a
-// bracket that holds a top of |f| and whose ends reach kTopShare of the
-// largest sample so far (a top further down would have to more than double
-// within that spacing) is narrowed by regula falsi with the Anderson-Björck
-// scaling, superlinear, to kTopWidth of its width, where f is flat to its
-// rounding. The peak is the largest |f| at any instant evaluated, so it is
-// never above the waveform.
-constexpr Extended kTopShare = 0.5L;
-constexpr Extended kTopWidth = 1e-10L;
-constexpr int kTopSteps = 60;
-
-void RaiseTop(const srccalc::Interval& Interval, std::size_t w, const TSample& A, const TSample& B, Extended& Best)
+// Method: regula falsi with the Anderson-Björck scaling, bisecting where a
+// step would leave the bracket. One of f(Low) and f(High) is negative and
+// the other not; the bracket narrows until it is no wider than Width (0:
+// until no instant lies between its ends). Returns the end on High's side.
+template <typename TFunc>
+Extended BracketedRoot(TFunc f, Extended Low, Extended fLow, Extended High, Extended fHigh, Extended Width)
 {
-    Extended x0 = A.t, g0 = A.Rate[w];
-    Extended x1 = B.t, g1 = B.Rate[w];
-    const Extended Width = kTopWidth * (x1 - x0);
-    for (int Step = 0; Step < kTopSteps && std::fabs(x1 - x0) > Width; ++Step) {
-        const Extended x = x1 - g1 * (x1 - x0) / (g1 - g0);
-        if (!(x > std::min(x0, x1) && x < std::max(x0, x1)))
-            break;
-        const TSample S = SampleAt(Interval, x);
-        Best = std::max(Best, Magnitude(Interval, w, S));
-        const Extended g = S.Rate[w];
-        if (g == 0)
-            break;
-        if ((g > 0) != (g1 > 0)) {
-            x0 = x1;
-            g0 = g1;
-        } else {
-            const Extended Scale = 1 - g / g1;
-            g0 *= Scale > 0 ? Scale : 0.5L;
+    constexpr int kMaxSteps = 200;
+    for (int Step = 0; Step < kMaxSteps && std::fabs(High - Low) > Width; ++Step) {
+        Extended x = High - fHigh * (High - Low) / (fHigh - fLow);
+        if (!(x > std::min(Low, High) && x < std::max(Low, High))) {
+            x = Low + (High - Low) / 2;
+            if (x == Low || x == High)
+                break;
         }
-        x1 = x;
-        g1 = g;
+        const Extended fx = f(x);
+        if ((fx < 0) == (fHigh < 0)) {
+            // x replaces High; Low stays, its value scaled so that the next
+            // step does not fall on the same side again.
+            const Extended Scale = fHigh != 0 ? 1 - fx / fHigh : 0;
+            fLow *= Scale > 0 ? Scale : 0.5L;
+            High = x;
+            fHigh = fx;
+        } else {
+            Low = High;
+            fLow = fHigh;
+            High = x;
+            fHigh = fx;
+        }
     }
+    return High;
 }
 
-// Raises Peaks by the tops between two neighbouring samples.
-void RaiseTops(const srccalc::Interval& Interval, const TSample& A, const TSample& B, TPeaks& Peaks)
+// Method: the peak of |f| inside an interval lies at an end or where f' = 0.
+// The samples are the quadrature's nodes and the interval's ends, which lie
+// at most 0.095·h apart on a panel of length h (within 0.38 rad of the
+// fastest mode); between two of them f' is monotone, so a sign change of f'
+// towards a top of |f| brackets it, and the top rises above the larger end
+// by at most the spacing times the larger |f'| (twice what a straight f'
+// gives). Once every sample of the period is in, only the brackets whose
+// bound reaches the largest value so far are narrowed, by the root search
+// on f' to kTopWidth of their width, where f is flat to its rounding. The
+// peak is the largest |f| at any instant evaluated, so it is never above the
+// waveform.
+constexpr Extended kTopWidth = 1e-10L;
+// A turn's instant, unlike a top's value, moves with the bracket's width:
+// to 1e-15 of a spacing within 0.38 rad, some 1e-22 s in a period of
+// microseconds.
+constexpr Extended kTurnWidth = 1e-15L;
+
+// Two neighbouring samples of an interval between which waveform w may have
+// a top of |f| as high as Bound.
+struct TTopCell {
+    const srccalc::Interval* Interval = nullptr;
+    std::size_t Waveform = 0;
+    TSample A, B;
+    Extended Bound = 0;
+};
+
+// Raises Peaks by the two samples and notes the tops between them.
+void NoteTops(const srccalc::Interval& Interval, const TSample& A, const TSample& B, TPeaks& Peaks,
+              std::vector<TTopCell>& Tops)
 {
     for (std::size_t w = 0; w < kPeakWaveforms; ++w) {
         const Extended MagnitudeA = Magnitude(Interval, w, A), MagnitudeB = Magnitude(Interval, w, B);
         Peaks[w] = std::max({Peaks[w], MagnitudeA, MagnitudeB});
-        if (!(A.Rate[w] * B.Rate[w] < 0) || !(std::max(MagnitudeA, MagnitudeB) >= kTopShare * Peaks[w]))
+        if (!(A.Rate[w] * B.Rate[w] < 0))
             continue;
         // A top of |f|: f rising to a maximum above zero, or falling to a
         // minimum below.
         const Extended Side = MagnitudeA >= MagnitudeB ? A.Value[w] : B.Value[w];
-        if ((A.Rate[w] > 0) == (Side > 0))
-            RaiseTop(Interval, w, A, B, Peaks[w]);
+        if ((A.Rate[w] > 0) != (Side > 0))
+            continue;
+        const Extended Rise =
+            (B.t - A.t) * std::max(std::fabs(A.Rate[w]), std::fabs(B.Rate[w])) * PeakScale(Interval, w);
+        Tops.push_back({&Interval, w, A, B, std::max(MagnitudeA, MagnitudeB) + Rise});
     }
 }
 
-// Adds one interval's integrals to Sums, i_sec = |i_2*|·ü split by diode
-// pair, and raises Peaks by its largest values, ends included. While the
-// rectifier conducts, the pair is the one that clamps the interval: an
-// interval that ends where i_2* reaches zero holds nodes where i_2* is a
-// rounding error of either sign. An interval of zero length (the rectifier
-// changing polarity at one instant) holds no value for any time: its v_Lh,
-// for one, is the closed form's value at a state the circuit passes through
-// without staying, and is left out.
-void IntegrateAndRaisePeaks(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums, TPeaks& Peaks)
+// Raises Peaks by the tops that may reach them.
+void RaiseTops(std::vector<TTopCell>& Tops, TPeaks& Peaks)
+{
+    std::sort(Tops.begin(), Tops.end(), [](const TTopCell& a, const TTopCell& b) { return a.Bound > b.Bound; });
+    for (const TTopCell& Top : Tops) {
+        Extended& Best = Peaks[Top.Waveform];
+        if (Top.Bound < Best)
+            continue;
+        const srccalc::Interval& Interval = *Top.Interval;
+        const srccalc::Interval::TInstantsAskedOnce Once(Interval);
+        const auto Rate = [&](Extended t) {
+            const TSample S = SampleAt(Interval, t);
+            Best = std::max(Best, Magnitude(Interval, Top.Waveform, S));
+            return S.Rate[Top.Waveform];
+        };
+        BracketedRoot(Rate, Top.A.t, Top.A.Rate[Top.Waveform], Top.B.t, Top.B.Rate[Top.Waveform],
+                      kTopWidth * (Top.B.t - Top.A.t));
+    }
+}
+
+// Calls Sample(S, Weight) for the samples of an interval of positive length
+// in ascending order, while it returns true: its start, the quadrature's
+// nodes with their weights (0 at the ends) and its end.
+template <typename TVisit>
+void ForEachSample(const srccalc::Interval& Interval, TVisit Sample)
 {
     const Extended Duration = Interval.Duration();
-    if (!(Duration > 0))
+    if (!Sample(SampleAt(Interval, 0), Extended(0)))
         return;
-    const srccalc::Interval::TInstantsAskedOnce Once(Interval);
-    const bool Conducting = Interval.State.Rectifier;
-    const int ClampingPair = Interval.RectPositive ? 0 : 1;
-    TSample Before = SampleAt(Interval, 0);
-    const auto Next = [&](const TSample& S) {
-        RaiseTops(Interval, Before, S, Peaks);
-        Before = S;
-    };
-    const auto AddNode = [&](Extended t, Extended Weight) {
-        const TSample S = SampleAt(Interval, t);
-        const Extended i1 = S.Value[0], i2 = S.Value[1];
-        const Extended isec = std::fabs(i2) * u;
-        const int Pair = Conducting ? ClampingPair : i2 >= 0 ? 0 : 1;
-        Sums.I1Square += Weight * i1 * i1;
-        Sums.I2Magnitude += Weight * std::fabs(i2);
-        Sums.PairCharge[Pair] += Weight * isec;
-        Sums.PairSquare[Pair] += Weight * isec * isec;
-        Next(S);
-    };
     constexpr std::size_t Half = TGaussLegendre16::Nodes.size();
     const TPanels Panels(Interval);
     for (Extended a = 0; a < Duration;) {
         const Extended b = Panels.End(a);
         const Extended Mid = (a + b) / 2, HalfWidth = (b - a) / 2;
-        for (std::size_t k = Half; k-- > 0;)
-            AddNode(Mid - TGaussLegendre16::Nodes[k] * HalfWidth, TGaussLegendre16::Weights[k] * HalfWidth);
-        for (std::size_t k = 0; k < Half; ++k)
-            AddNode(Mid + TGaussLegendre16::Nodes[k] * HalfWidth, TGaussLegendre16::Weights[k] * HalfWidth);
+        for (std::size_t k = Half; k-- > 0;) {
+            if (!Sample(SampleAt(Interval, Mid - TGaussLegendre16::Nodes[k] * HalfWidth),
+                        TGaussLegendre16::Weights[k] * HalfWidth))
+                return;
+        }
+        for (std::size_t k = 0; k < Half; ++k) {
+            if (!Sample(SampleAt(Interval, Mid + TGaussLegendre16::Nodes[k] * HalfWidth),
+                        TGaussLegendre16::Weights[k] * HalfWidth))
+                return;
+        }
         a = b;
     }
-    Next(SampleAt(Interval, Duration));
+    Sample(SampleAt(Interval, Duration), Extended(0));
+}
+
+// Adds one interval's integrals to Sums, i_sec = |i_2*|·ü split by diode
+// pair, raises Peaks by its samples, ends included, and notes the tops
+// between them. While the rectifier conducts, the pair is the one that
+// clamps the interval: an interval that ends where i_2* reaches zero holds
+// nodes where i_2* is a rounding error of either sign. An interval of zero
+// length (the rectifier changing polarity at one instant) holds no value for
+// any time: its v_Lh, for one, is the closed form's value at a state the
+// circuit passes through without staying, and is left out.
+void SampleInterval(const srccalc::Interval& Interval, Extended u, TIntegrals& Sums, TPeaks& Peaks,
+                    std::vector<TTopCell>& Tops)
+{
+    if (!(Interval.Duration() > 0))
+        return;
+    const srccalc::Interval::TInstantsAskedOnce Once(Interval);
+    const bool Conducting = Interval.State.Rectifier;
+    const int ClampingPair = Interval.RectPositive ? 0 : 1;
+    TSample Before;
+    bool First = true;
+    ForEachSample(Interval, [&](const TSample& S, Extended Weight) {
+        if (Weight > 0) {
+            const Extended i1 = S.Value[0], i2 = S.Value[1];
+            const Extended isec = std::fabs(i2) * u;
+            const int Pair = Conducting ? ClampingPair : i2 >= 0 ? 0 : 1;
+            Sums.I1Square += Weight * i1 * i1;
+            Sums.I2Magnitude += Weight * std::fabs(i2);
+            Sums.PairCharge[Pair] += Weight * isec;
+            Sums.PairSquare[Pair] += Weight * isec * isec;
+        }
+        if (!First)
+            NoteTops(Interval, Before, S, Peaks, Tops);
+        Before = S;
+        First = false;
+        return true;
+    });
 }
 
 bool Q1Closed(const srccalc::Interval& I) { return I.State.Q1 == smClosed; }
@@ -264,37 +331,52 @@ void Transition(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals
 // negative while the switch stays closed: there its body diode would have
 // stopped, and the midpoint would have left the rail, had the gate closed
 // no earlier. Infinity when the current does not turn in the on-time.
-// Sampled per interval and bisected to the rounding of the instant.
+// Sampled as the peaks are, a top between two negative samples narrowed as
+// theirs and asked whether it reaches zero, and the first turn found by the
+// root search to kTurnWidth of the samples' spacing.
 Extended DiodeCurrentLeft(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals, std::size_t Closed,
                           TSwitchMode TSwitchState::*Switch, Extended DrainSign)
 {
-    constexpr int kSamples = 64;
-    constexpr int kBisections = 80;
     const Extended GateCloses = Intervals[Closed]->TStart;
     for (std::size_t j = Closed; j < Intervals.size() && Intervals[j]->State.*Switch == smClosed; ++j) {
         const srccalc::Interval& I = *Intervals[j];
-        const srccalc::Interval::TInstantsAskedOnce Once(I);
-        const Extended Duration = I.Duration();
-        const auto Drain = [&](Extended t) { return DrainSign * I.I1(t); };
-        if (!(Duration > 0))
+        if (!(I.Duration() > 0))
             continue;
+        const srccalc::Interval::TInstantsAskedOnce Once(I);
+        const auto Drain = [&](Extended t) { return DrainSign * I.I1(t); };
         if (!(Drain(0) < 0))
             return I.TStart - GateCloses;
-        Extended Before = 0;
-        for (int k = 1; k <= kSamples; ++k) {
-            const Extended t = k == kSamples ? Duration : Duration * k / kSamples;
-            if (Drain(t) >= 0) {
-                Extended Low = Before, High = t;
-                for (int b = 0; b < kBisections && High - Low > 0; ++b) {
-                    const Extended Mid = (Low + High) / 2;
-                    if (Mid == Low || Mid == High)
-                        break;
-                    (Drain(Mid) < 0 ? Low : High) = Mid;
+        // The bracket of the first turn: Low negative, High not.
+        Extended Low = 0, High = NaNValue();
+        TSample Before;
+        bool First = true;
+        ForEachSample(I, [&](const TSample& S, Extended) {
+            if (!First) {
+                if (!(DrainSign * S.Value[0] < 0)) {
+                    High = S.t;
+                    return false;
                 }
-                return I.TStart + High - GateCloses;
+                if (DrainSign * Before.Rate[0] > 0 && DrainSign * S.Rate[0] < 0) {
+                    const auto Rate = [&](Extended t) {
+                        const TSample T = SampleAt(I, t);
+                        if (!(DrainSign * T.Value[0] < 0) && !(T.t >= High))
+                            High = T.t;
+                        return DrainSign * T.Rate[0];
+                    };
+                    BracketedRoot(Rate, Before.t, DrainSign * Before.Rate[0], S.t, DrainSign * S.Rate[0],
+                                  kTopWidth * (S.t - Before.t));
+                    if (std::isfinite(High))
+                        return false;
+                }
             }
-            Before = t;
-        }
+            Low = S.t;
+            Before = S;
+            First = false;
+            return true;
+        });
+        if (std::isfinite(High))
+            return I.TStart + BracketedRoot(Drain, Low, Drain(Low), High, Drain(High), kTurnWidth * (High - Low)) -
+                   GateCloses;
     }
     return std::numeric_limits<Extended>::infinity();
 }
@@ -408,8 +490,10 @@ TOperatingPoint ComputeOperatingPoint(const std::vector<std::unique_ptr<srccalc:
     Point.VoutSecondary = Point.VoutPrimary / u;
     TIntegrals Sums;
     TPeaks Peaks{};
+    std::vector<TTopCell> Tops;
     for (const auto& Interval : Intervals)
-        IntegrateAndRaisePeaks(*Interval, u, Sums, Peaks);
+        SampleInterval(*Interval, u, Sums, Peaks, Tops);
+    RaiseTops(Tops, Peaks);
     // Output charge of the period q_out = integral of |i_2*|; I'out = q_out/T.
     Point.IoutPrimary = Sums.I2Magnitude / T;
     Point.IoutSecondary = Point.IoutPrimary * u;
