@@ -38,10 +38,10 @@ struct TIntegrals {
     Extended PairSquare[2] = {0, 0};
 };
 
-// The panels of one interval of length Duration > 0: Panels of them,
-// PanelEnd(a) the end of the one that starts at a; evenly kMaxIntegrationPanels
-// where the modes would ask for more (a midpoint ringing tens of thousands
-// of times).
+// The panels of one interval of positive length: End(a) is the end of the
+// one that starts at a, Count() their number; kMaxIntegrationPanels even
+// ones where the modes would ask for more (a midpoint ringing some ten
+// thousand times), beyond which the bound above no longer holds.
 class TPanels {
 public:
     explicit TPanels(const srccalc::Interval& Interval) : duration_(Interval.Duration())
@@ -66,8 +66,10 @@ public:
             return std::min(duration_, a + duration_ / kMaxIntegrationPanels);
         Extended Length = duration_ - a;
         for (std::size_t k = 0; k < turn_.size(); ++k) {
-            if (turn_[k] > 0)
-                Length = std::min(Length, kPanelTurn * (fade_[k] > 0 ? std::exp(fade_[k] * a / kFadeOrder) : 1) / turn_[k]);
+            if (turn_[k] > 0) {
+                const Extended Grown = fade_[k] > 0 ? std::exp(fade_[k] * a / kFadeOrder) : 1;
+                Length = std::min(Length, kPanelTurn * Grown / turn_[k]);
+            }
         }
         return Length < duration_ - a ? a + Length : duration_;
     }
@@ -129,8 +131,8 @@ TSample SampleAt(const srccalc::Interval& Interval, Extended t)
     return S;
 }
 
-// How much of waveform w a value is in its peak's unit: i_sec = |i_2*|·ü
-// as Interval::ISec has it.
+// What a value of waveform w is multiplied by in its peak's unit: i_sec =
+// |i_2*|·ü as Interval::ISec has it.
 Extended PeakScale(const srccalc::Interval& Interval, std::size_t w)
 {
     return w == 1 ? Interval.Params.Ratio : 1;
@@ -138,7 +140,7 @@ Extended PeakScale(const srccalc::Interval& Interval, std::size_t w)
 
 Extended Magnitude(const srccalc::Interval& Interval, std::size_t w, const TSample& S)
 {
-    return w == 1 ? std::fabs(S.Value[w]) * Interval.Params.Ratio : std::fabs(S.Value[w]);
+    return std::fabs(S.Value[w]) * PeakScale(Interval, w);
 }
 
 // Method: regula falsi with the Anderson-Björck scaling, bisecting where a
