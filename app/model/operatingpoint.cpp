@@ -218,11 +218,13 @@ void NoteTops(const srccalc::Interval& Interval, const TSample& A, const TSample
             continue;
         const Extended Rise =
             (B.t - A.t) * std::max(std::fabs(A.Rate[w]), std::fabs(B.Rate[w])) * PeakScale(Interval, w);
-        Tops.push_back({&Interval, w, A, B, std::max(MagnitudeA, MagnitudeB) + Rise});
+        const Extended Bound = std::max(MagnitudeA, MagnitudeB) + Rise;
+        if (Bound >= Peaks[w])
+            Tops.push_back({&Interval, w, A, B, Bound});
     }
 }
 
-// Raises Peaks by the tops that may reach them.
+// Raises Peaks by the tops that may reach them, and forgets the tops.
 void RaiseTops(std::vector<TTopCell>& Tops, TPeaks& Peaks)
 {
     std::sort(Tops.begin(), Tops.end(), [](const TTopCell& a, const TTopCell& b) { return a.Bound > b.Bound; });
@@ -240,7 +242,12 @@ void RaiseTops(std::vector<TTopCell>& Tops, TPeaks& Peaks)
         BracketedRoot(Rate, Top.A.t, Top.A.Rate[Top.Waveform], Top.B.t, Top.B.Rate[Top.Waveform],
                       kTopWidth * (Top.B.t - Top.A.t));
     }
+    Tops.clear();
 }
+
+// The tops kept at most before they are narrowed: an interval that rings
+// many thousand times would note one per waveform and swing.
+constexpr std::size_t kPendingTops = 1024;
 
 // Calls Sample(S, Weight) for the samples of an interval of positive length
 // in ascending order, while it returns true: its start, the quadrature's
@@ -301,6 +308,8 @@ void SampleInterval(const srccalc::Interval& Interval, Extended u, TIntegrals& S
         }
         if (!First)
             NoteTops(Interval, Before, S, Peaks, Tops);
+        if (Tops.size() >= kPendingTops)
+            RaiseTops(Tops, Peaks);
         Before = S;
         First = false;
         return true;
