@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     TApplication Application(argc, argv);
     Application.setApplicationName(QStringLiteral("srccalc"));
 
-    MainWindow Window;
+    TMainWindow Window;
     Window.show();
     return Application.exec();
 }

@@ -234,6 +234,15 @@ bool ConductingRectifierInterval::SolveClosedForm()
     return false;
 }
 
+TModeRates ConductingRectifierInterval::ModeRates() const
+{
+    if (Form == TForm::Real) {
+        const std::array<Extended, 3>& r = RealModes.Roots();
+        return {TModeRate{r[0], 0}, TModeRate{r[1], 0}, TModeRate{r[2], 0}};
+    }
+    return {TModeRate{Alpha, 0}, TModeRate{Sigma, Omega}};
+}
+
 void ConductingRectifierInterval::ClearSolution()
 {
     rootsValid_ = false;

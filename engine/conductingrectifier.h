@@ -72,6 +72,7 @@ public:
     Extended VCres(Extended t) const override;
     Extended SecondaryCharge(Extended t) const override;
     bool SolveClosedForm() override;
+    TModeRates ModeRates() const override;
 
     Extended EvalExpSinCos(const TExpSinCos& K, Extended t) const;
     TExpSinCos Derivative(const TExpSinCos& K) const;

@@ -7,6 +7,7 @@
 #include "extended.h"
 #include "switchstate.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -34,6 +35,16 @@ struct TIntervalRun {
     const StartValues& Start;       // the run's start, taken by its first interval
     std::vector<std::string>* Log;  // null: no log
 };
+
+// One mode exp(s·t) of an interval's solution, s = Real + i·Imag (1/s); a
+// complex pair is given once, with Imag > 0.
+struct TModeRate {
+    Extended Real = 0;
+    Extended Imag = 0;
+};
+// The modes every waveform of an interval is made of, besides a constant
+// and, where a rate is zero, a ramp; unused entries are zero.
+using TModeRates = std::array<TModeRate, 3>;
 
 // An interval holds a copy of the parameters it was calculated with, and its
 // own shares of the run sums; the run adds them up.
@@ -99,6 +110,11 @@ public:
     // evaluated from unit start states. False (Failure set) when the
     // parameters give no solution.
     virtual bool SolveClosedForm() = 0;
+
+    // The rates of the modes of the solution as it stands: how fast its
+    // waveforms may turn or fade, for a caller that samples or integrates
+    // them.
+    virtual TModeRates ModeRates() const = 0;
 
     Extended I1(Extended t) const { return Ih(t) + I2(t); }
     Extended ISec(Extended t) const;

@@ -31,6 +31,7 @@ public:
     Extended VCres(Extended t) const override;
     Extended SecondaryCharge(Extended) const override { return 0; }
     bool SolveClosedForm() override;
+    TModeRates ModeRates() const override { return {TModeRate{0, Omega}}; }
 
     Extended EvalSinCos(const TSinCos& Pair, Extended t) const;
     TSinCos Derivative(const TSinCos& Pair) const;

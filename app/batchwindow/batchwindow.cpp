@@ -25,7 +25,7 @@ namespace srccalc {
 
 namespace {
 
-QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
+QRadioButton* ViewButton(const TMainWindow& Form, TBatchView View)
 {
     switch (View) {
     case TBatchView::Startup: return Form.Option(TWindowOption::StartupView);
@@ -42,7 +42,7 @@ QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
 // caption line, at the asked size.
 // With a loss input set, the load sweep's picture is its efficiency and
 // stacked losses.
-QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
+QByteArray PngOf(TMainWindow& Form, const TBatchOptions& Options)
 {
     if (Options.View == TBatchView::Losses && Form.LastParams().Losses.Any()) {
         TGraph2D& Chart = *Form.LossChartWidget();
@@ -50,16 +50,16 @@ QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
         Chart.Redraw(nullptr);
         for (TGraph2D::TAxis* Axis : Chart.YAxes)
             Axis->Autoscale();
-        return TPlotPicture::Encode(Chart, Options.PngPath, Options.PngSize,
+        return plotpicture::Encode(Chart, Options.PngPath, Options.PngSize,
                                     Form.PictureCaption() + QStringLiteral(": efficiency and stacked losses"));
     }
-    return TPlotPicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
+    return plotpicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
                                 Form.PictureCaption());
 }
 
 // What the window's recompute object gave, with the given output voltage
 // read from the field the user types it in.
-TBatchState WindowState(const MainWindow& Form)
+TBatchState WindowState(const TMainWindow& Form)
 {
     TBatchState State = TBatchReport::StateOf(Form.Model());
     State.VoutSecondaryGiven = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
@@ -81,7 +81,7 @@ QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
         View.ShowMap(*Design.Zvs);
     else
         View.ShowRange(*Design.Range);
-    return TPlotPicture::Encode(*View.Chart, Options.PngPath, Options.PngSize, View.Caption());
+    return plotpicture::Encode(*View.Chart, Options.PngPath, Options.PngSize, View.Caption());
 }
 
 
@@ -102,7 +102,7 @@ int TBatchWindowRun::Main(int argc, char** argv)
     int ApplicationArgc = 1;  // the application must not open a file of its own
     TApplication Application(ApplicationArgc, argv);
     Application.setApplicationName(QStringLiteral("srccalc"));
-    MainWindow Form;
+    TMainWindow Form;
     TBatchDesign Design;
     try {
         Run(Form, Options);
@@ -116,7 +116,7 @@ int TBatchWindowRun::Main(int argc, char** argv)
     return TBatchRun::Finish(Json, Form.LastParams().ErrorText(), Design, Written);
 }
 
-void TBatchWindowRun::Run(MainWindow& Form, const TBatchOptions& Options)
+void TBatchWindowRun::Run(TMainWindow& Form, const TBatchOptions& Options)
 {
     Form.SetFilePath(Options.File);
     if (Options.Settings.empty()) {
@@ -149,7 +149,7 @@ void TBatchWindowRun::Run(MainWindow& Form, const TBatchOptions& Options)
     Form.Recompute(nullptr);
 }
 
-TBatchDesign TBatchWindowRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
+TBatchDesign TBatchWindowRun::RunDesign(TMainWindow& Form, const TBatchOptions& Options)
 {
     return TBatchRun::RunDesignAt(Form.Sim(), Form.LastParams(),
                                   Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(), Options,
@@ -157,13 +157,13 @@ TBatchDesign TBatchWindowRun::RunDesign(MainWindow& Form, const TBatchOptions& O
                                   [&Form] { return Form.LastResult().OperatingPoint; });
 }
 
-QByteArray TBatchWindowRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+QByteArray TBatchWindowRun::Result(const TMainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     return TBatchRun::Result(WindowState(Form), Options, Design, Form.LastView().Simulation.Milliseconds(),
                              Form.DrawingTime().Milliseconds());
 }
 
-bool TBatchWindowRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+bool TBatchWindowRun::WriteOutputs(TMainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
 {
     TOutputAttempts Attempt;
 

@@ -11,7 +11,7 @@
 
 namespace srccalc {
 
-class MainWindow;
+class TMainWindow;
 
 class TBatchWindowRun {
 public:
@@ -23,22 +23,22 @@ public:
     // values in place of the file's, selects the view, applies --steps,
     // --size and --log, and runs one recompute. Throws what the load or the
     // recompute throws. The gain view recomputes the steady state.
-    static void Run(MainWindow& Form, const TBatchOptions& Options);
+    static void Run(TMainWindow& Form, const TBatchOptions& Options);
 
     // After Run: the design views (--view gain, zvs, range) and the Ton
     // solve (--solve-ton) at the window's parameters, then the recompute
     // once more so that the engine holds what the window shows again.
-    static TBatchDesign RunDesign(MainWindow& Form, const TBatchOptions& Options);
+    static TBatchDesign RunDesign(TMainWindow& Form, const TBatchOptions& Options);
 
     // The JSON result of the last Run, ending in a line feed.
-    static QByteArray Result(const MainWindow& Form, const TBatchOptions& Options,
+    static QByteArray Result(const TMainWindow& Form, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
 
     // The files that Options asks for, after Run: export table, design
     // table, configured export, log, picture, parameter file. Each failure
     // is reported on stderr and the others are still written. Returns false
     // when one failed.
-    static bool WriteOutputs(MainWindow& Form, const TBatchOptions& Options,
+    static bool WriteOutputs(TMainWindow& Form, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
 };
 

@@ -1,7 +1,8 @@
-// Composite Gauss-Legendre quadrature for the waveforms of one interval:
-// sinusoids, exponentials and damped oscillations, at most a fraction of a
-// period of their own frequencies. 4 panels of 8 nodes integrate them to
-// rounding.
+// Gauss-Legendre quadrature for the waveforms of one interval: sinusoids,
+// exponentials and damped oscillations. The loss budget takes 4 panels of 8
+// nodes, which integrate them to rounding while the interval holds at most a
+// fraction of a period of their own frequencies; the operating point takes
+// the 16-point rule on panels sized by the interval's modes.
 #pragma once
 
 #include "numbertype.h"
@@ -39,5 +40,21 @@ void ForEachNode(Extended a, Extended b, TNode Node)
 }
 
 }  // namespace gausslegendre
+
+// The 16-point rule on [-1, 1]: its positive nodes, ascending, and their
+// weights (the rule is symmetric). On a panel of half-width w it integrates
+// exp(s·t) with an error below 2.3e-26 of the integral of |exp(s·t)| while
+// |s|·w <= 4, at any angle of s (the remainder falls as (|s|·w)^32: 2.6e-23
+// at 5, 8e-21 at 6).
+struct TGaussLegendre16 {
+    static constexpr std::array<long double, 8> Nodes = {
+        0.09501250983763744018532L, 0.2816035507792589132305L, 0.4580167776572273863424L,
+        0.6178762444026437484467L,  0.7554044083550030338951L, 0.8656312023878317438805L,
+        0.944575023073232576078L,   0.9894009349916499325962L};
+    static constexpr std::array<long double, 8> Weights = {
+        0.1894506104550684962854L, 0.1826034150449235888668L, 0.1691565193950025381893L,
+        0.1495959888165767320815L, 0.1246289712555338720525L, 0.09515851168249278480993L,
+        0.06225352393864789286284L, 0.02715245941175409485178L};
+};
 
 }  // namespace srccalc

@@ -88,13 +88,11 @@ struct TOperatingInputs {
 // turns ratio, its error text), with the given diode drop.
 TOperatingInputs EngineOperatingInputs(const srccalc::Simulation& Sim, Extended Vf);
 
-// The panels of composite Gauss-Legendre quadrature the period's integrals
-// take over one interval (u the turns ratio): the first count whose doubling
-// changes them no more than their tolerance or the rounding of the currents
-// they are formed from; at most kMaxIntegrationPanels, 0 for an interval
-// without length.
+// The panels of 16-point Gauss-Legendre quadrature the period's integrals
+// take over one interval, sized by its modes; at most kMaxIntegrationPanels,
+// 0 for an interval without length.
 constexpr int kMaxIntegrationPanels = 1 << 14;
-int IntegrationPanels(const srccalc::Interval& Interval, Extended u);
+int IntegrationPanels(const srccalc::Interval& Interval);
 
 // Reads the intervals of the last run (the engine's States: one period from
 // t = 0, each interval's closed forms).

@@ -1093,7 +1093,7 @@ TEST_F(BatchRunTest, TheModelAloneGivesTheWindowsResult)
                 TBatchRun::Result(TBatchRun::RunModel(Sim, Options, Loaded), Options));
             EXPECT_EQ(QApplication::allWidgets().size(), WidgetsBefore) << "the model built widgets";
 
-            Form = std::make_unique<MainWindow>();
+            Form = std::make_unique<TMainWindow>();
             TBatchWindowRun::Run(*Form, Options);
             const QByteArray Window = WithoutTiming(TBatchWindowRun::Result(*Form, Options));
             EXPECT_EQ(Alone, Window);

@@ -9,6 +9,7 @@
 #include "enginenames.h"
 #include "intervalplot.h"
 #include "numbertext.h"
+#include "reference_start.h"
 #include "steadystate.h"
 
 #include <QBuffer>
@@ -413,6 +414,164 @@ TEST(OperatingPointZvs, NoMarginWhereTheSwitchTurnsOnHard)
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, OperatingPointTest, ::testing::ValuesIn(Cases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The figures against the step-by-step reference circuit (RK4 from the
+// circuit's equations, tests/engine/reference_circuit.h), run one period from
+// the engine's periodic start and sampled on a uniform grid: rms by
+// Simpson's rule, whose error (ω·h)^4/180 stays below 1e-8 for the fastest
+// ringing here (ω·h = 0.02), the output charge by the reference's own
+// integral, peaks as the largest sample with the step to its neighbours as
+// the slack.
+struct TReferencePoint {
+    const char* Name;
+    CircuitParameters Params;
+    Extended IoutPrimary;
+    // The engine's intervals hold a mode that fades (or turns) by at least
+    // this many time constants (radians) within one interval.
+    Extended FastestFade, FastestTurn;
+};
+
+CircuitParameters Llc48V()
+{
+    CircuitParameters p;
+    p.Vin = 400;
+    p.Cq1 = p.Cq2 = 220e-12L;
+    p.Cres = 120e-9L;
+    p.Ls1 = 20.5e-6L;
+    p.Lh = 126e-6L;
+    p.Ls2 = 0.5e-6L;
+    p.R2 = 0.2L;
+    p.Ratio = 4.1667L;
+    p.Ton = 4.6e-6L;
+    p.Toff = 150e-9L;
+    return p;
+}
+
+CircuitParameters SmallTank(Extended Vin, Extended Cq, Extended Ls2, Extended R2, Extended Ton, Extended Toff)
+{
+    CircuitParameters p;
+    p.Vin = Vin;
+    p.Cq1 = p.Cq2 = Cq;
+    p.Cres = 100e-9L;
+    p.Ls1 = 5e-6L;
+    p.Ls2 = Ls2;
+    p.Lh = 700e-6L;
+    p.R2 = R2;
+    p.Ratio = 10;
+    p.Ton = Ton;
+    p.Toff = Toff;
+    return p;
+}
+
+// The 48 V LLC below resonance at half load; a secondary damped far beyond
+// its leakage's reactance (R2 40 Ω on 0.2 µH: three real modes, one fading
+// within nanoseconds); output capacitances of 0.5 pF with a dead time of
+// 8 µs, where the floating midpoint rings some hundred times while the
+// rectifier conducts (the peak of i_sec there was 0.27 % low when 64
+// samples per interval looked for it).
+const TReferencePoint ReferencePoints[] = {
+    {"llc_48v", Llc48V(), 2.5L, 0, 0},
+    {"damped_secondary", SmallTank(380, 40e-12L, 0.2e-6L, 40, 3e-6L, 50e-9L), 1, 10, 0},
+    {"ringing_dead_time", SmallTank(400, 0.5e-12L, 5e-6L, 2, 3.6e-6L, 8e-6L), 0.2L, 0, 500},
+};
+
+class OperatingPointReference : public ::testing::TestWithParam<TReferencePoint> {};
+
+TEST_P(OperatingPointReference, FiguresMatchTheReferenceCircuit)
+{
+    const TReferencePoint& Case = GetParam();
+    srccalc::Simulation Sim;
+    Sim.EngineInit();
+    Sim.Params = Case.Params;
+    Sim.Start.Vcres = Case.Params.Vin / 2;
+    Sim.ParamsInvalid = false;
+    const TSteadyOutcome Outcome =
+        RunSteadyState(Sim, Sim.Params.SwitchingPeriod() * Case.IoutPrimary, -1, true);
+    ASSERT_TRUE(std::isfinite(Outcome.Vout)) << Sim.ErrorText;
+    const TOperatingPoint Point = ComputeOperatingPoint(Sim.Shown.Intervals, EngineOperatingInputs(Sim, 0));
+    ASSERT_TRUE(Point.Valid) << Point.Reason.toStdString();
+
+    // The fixture holds what it is meant to.
+    Extended Fade = 0, Turn = 0;
+    for (const auto& I : Sim.Shown.Intervals) {
+        for (const srccalc::TModeRate& Mode : I->ModeRates()) {
+            Fade = std::max(Fade, -Mode.Real * I->Duration());
+            Turn = std::max(Turn, Mode.Imag * I->Duration());
+        }
+    }
+    EXPECT_GE(Fade, Case.FastestFade);
+    EXPECT_GE(Turn, Case.FastestTurn);
+
+    constexpr int N = 400000;  // even, for Simpson's rule
+    const reference::Circuit c = reference::CircuitOf(Sim.Params);
+    const double T = 2 * (c.Ton + c.Toff);
+    const double h = T / N;
+    std::vector<double> At;
+    for (int k = 1; k < N; ++k)
+        At.push_back(h * k);
+    const reference::Start From = reference::StartOf(Sim);
+    reference::Simulation Circuit(c);
+    std::vector<reference::Sample> Samples =
+        Circuit.RunPeriod(From.At, From.Rectifier, At, From.CurrentScale, From.VoltageScale);
+    ASSERT_EQ(Samples.size(), At.size());
+    const reference::State& End = Circuit.End();
+    const reference::State& Start = From.At;
+    // The same period: the reference closes the engine's orbit.
+    EXPECT_NEAR(End.vCres, Start.vCres, 1e-6 * From.VoltageScale);
+    EXPECT_NEAR(End.ih, Start.ih, 1e-6 * From.CurrentScale);
+    EXPECT_NEAR(End.i2, Start.i2, 1e-6 * From.CurrentScale);
+    // Both ends of the period: the start state, and the end state at T.
+    Samples.insert(Samples.begin(), reference::Sample{0, Start.i1, Start.ih, Start.i2, 0, c.Vin, Start.vCres});
+    Samples.push_back({T, End.i1, End.ih, End.i2, 0, End.vMid, End.vCres});
+
+    const double u = static_cast<double>(Sim.Params.Ratio);
+    const auto Integral = [&](auto f) {
+        double Sum = f(Samples.front()) + f(Samples.back());
+        for (int k = 1; k < N; ++k)
+            Sum += (k % 2 ? 4 : 2) * f(Samples[static_cast<std::size_t>(k)]);
+        return Sum * h / 3;
+    };
+    const auto Peak = [&](auto f) {
+        TTable::TPeak Best;
+        for (std::size_t k = 1; k + 1 < Samples.size(); ++k) {
+            const double m = std::fabs(f(Samples[k]));
+            if (m > Best.Value)
+                Best = {m, std::max(std::fabs(m - std::fabs(f(Samples[k - 1]))),
+                                    std::fabs(m - std::fabs(f(Samples[k + 1]))))};
+        }
+        return Best;
+    };
+    const auto ExpectPeak = [&](Extended Actual, auto f, const char* What) {
+        const TTable::TPeak Ref = Peak(f);
+        EXPECT_NEAR(static_cast<double>(Actual), Ref.Value, 1e-6 * Ref.Value + Ref.Slack) << "peak " << What;
+        return Ref.Value;
+    };
+    const double I1Peak = ExpectPeak(Point.I1Peak, [](const auto& S) { return S.i1; }, "i_1");
+    const double ISecPeak = ExpectPeak(Point.ISecPeak, [u](const auto& S) { return S.i2 * u; }, "i_sec");
+    ExpectPeak(Point.VCresPeak, [](const auto& S) { return S.vCres; }, "v_Cres");
+    ExpectPeak(Point.IhPeak, [](const auto& S) { return S.ih; }, "i_h");
+    // The reference's v_N is the transformer's node voltage, v_Lh.
+    ExpectPeak(Point.VLhPeak, [](const auto& S) { return S.vLh; }, "v_Lh");
+
+    const double Tolerance = 1e-6;
+    const double I1Rms = std::sqrt(Integral([](const auto& S) { return S.i1 * S.i1; }) / T);
+    EXPECT_NEAR(static_cast<double>(Point.I1Rms), I1Rms, Tolerance * I1Peak);
+    const double ISecRms = std::sqrt(Integral([u](const auto& S) { return S.i2 * S.i2 * u * u; }) / T);
+    EXPECT_NEAR(static_cast<double>(Point.ISecRms), ISecRms, Tolerance * ISecPeak);
+    EXPECT_NEAR(static_cast<double>(Point.IoutPrimary), End.qOut / T, Tolerance * ISecPeak / u);
+    for (const int Sign : {1, -1}) {
+        const auto Carried = [u, Sign](const auto& S) { return std::max(0.0, Sign * S.i2) * u; };
+        const std::size_t Pair = Sign > 0 ? 0 : 1;
+        EXPECT_NEAR(static_cast<double>(Point.DiodeMean[Pair]), Integral(Carried) / T, Tolerance * ISecPeak)
+            << "mean of pair " << Pair;
+        const double Rms = std::sqrt(Integral([&](const auto& S) { return Carried(S) * Carried(S); }) / T);
+        EXPECT_NEAR(static_cast<double>(Point.DiodeRms[Pair]), Rms, Tolerance * ISecPeak) << "rms of pair " << Pair;
+    }
+    Sim.ClearStates();
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, OperatingPointReference, ::testing::ValuesIn(ReferencePoints),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The bridge's forward drops come off the clamp: ü·2·Vf on the primary.

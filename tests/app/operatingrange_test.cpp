@@ -337,9 +337,10 @@ TEST(OperatingRange, TheDirectSolveLandsWhereTheScanDoes)
 
 // The 48 V design at 30 % load regulates at several Vin to a period whose
 // rectifier interval ends as i_2* reaches zero: nanoseconds or picoseconds
-// long, with i_2* a remainder of currents of amperes. Its integrals settle
-// at a panel count well below the limit (they once doubled to it, as a
-// rounding error moved their charge from one diode pair to the other).
+// long, with i_2* a remainder of currents of amperes. Its integrals take a
+// panel count well below the limit (while the panels were doubled until two
+// counts agreed, they once doubled to it, as a rounding error moved their
+// charge from one diode pair to the other).
 TEST(OperatingRange, ARectifierIntervalEndingAtZeroCurrentSettlesItsIntegrals)
 {
     const TDesign d = Design48V();
@@ -364,7 +365,7 @@ TEST(OperatingRange, ARectifierIntervalEndingAtZeroCurrentSettlesItsIntegrals)
                 continue;
             ++Intervals;
             ShortestPs = std::min(ShortestPs, static_cast<int>(Interval->Duration() * 1e12L));
-            EXPECT_LT(IntegrationPanels(*Interval, Request.Ratio), 256)
+            EXPECT_LT(IntegrationPanels(*Interval), 256)
                 << "Vin " << static_cast<double>(Sim.Params.Vin) << " V, interval of "
                 << static_cast<double>(Interval->Duration()) << " s";
         }

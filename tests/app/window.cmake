@@ -31,12 +31,13 @@ srccalc_add_test(gaincurve_test GUI
     ${CMAKE_CURRENT_LIST_DIR}/gainmarks_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/findton_test.cpp
   LIBS srccalc::window srccalc::batch srccalc::engine_testsupport Qt6::Test)
-# The operating-point figures against an exported waveform table.
+# The operating-point figures against an exported waveform table and the
+# step-by-step reference circuit.
 srccalc_add_test(operatingpoint_test
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/operatingpoint_test.cpp
-  LIBS srccalc::window)
+  LIBS srccalc::window srccalc::engine_testsupport)
 srccalc_add_test(arithmetic_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/arithmetic_test.cpp
   LIBS srccalc::model)

@@ -115,6 +115,8 @@ public:
     Extended SecondaryCharge(Extended t) const override { return i2 * t; }
     // A scripted interval has no closed form to be differentiated.
     bool SolveClosedForm() override { return false; }
+    // Its waveforms are constants.
+    TModeRates ModeRates() const override { return {}; }
 
     Extended length;
     TSwitchState next;
