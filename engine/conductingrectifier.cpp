@@ -286,9 +286,34 @@ const char* ConductingRectifierInterval::SolveRoots(Extended Ceq)
     return nullptr;
 }
 
+namespace {
+// The same value, zeros of either sign told apart; never a NaN.
+bool SameValue(Extended a, Extended b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+}  // namespace
+
 bool ConductingRectifierInterval::Solve()
 {
-    cache_ = {};
+    // The modes at the instant last evaluated belong to the form and its
+    // roots alone: a solution from another start state with the same ones
+    // (the derivatives' unit start states, one after the other) keeps them.
+    const TForm form = Form;
+    const Extended alpha = Alpha, sigma = Sigma, omega = Omega;
+    const std::array<Extended, 3> realRoots = RealModes.Roots();
+    const bool solved = SolveCoefficients();
+    const bool sameModes = solved && Form == form && SameValue(Alpha, alpha) && SameValue(Sigma, sigma) &&
+                           SameValue(Omega, omega) &&
+                           (Form != TForm::Real || std::equal(realRoots.begin(), realRoots.end(),
+                                                              RealModes.Roots().begin(), SameValue));
+    if (!sameModes)
+        cache_ = {};
+    return solved;
+}
+
+bool ConductingRectifierInterval::SolveCoefficients()
+{
     const auto fail = [this](const char* why) {
         Failure =
             "No closed-form solution in state " + StateName(State) + " (" + why + ")";

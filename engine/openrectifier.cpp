@@ -109,8 +109,12 @@ bool OpenRectifierInterval::SolveClosedForm()
     const Extended L = Params.Ls1 + Params.Lh;
     ICos = Ih0;
     ISin = std::sqrt(Ceq / L) * (Vsrc - Vcres0);
-    Omega = 1 / std::sqrt(L * Ceq);
-    cache_ = {};
+    // The sine and cosine at the instant last evaluated belong to Omega
+    // alone: a solution from another start state keeps them.
+    const Extended omega = 1 / std::sqrt(L * Ceq);
+    if (!(omega == Omega && std::signbit(omega) == std::signbit(Omega)))
+        cache_ = {};
+    Omega = omega;
     return true;
 }
 

@@ -98,6 +98,7 @@ public:
     CircuitParameters Params;  // V'out: the last run's
     const TRunOptions Options;
     Period Last;               // the last run
+    TSensitivityProbes Probes; // the derivatives' interval objects, kept over the solve
     long Runs = 0;
     std::string ErrorText;
 };
@@ -300,7 +301,7 @@ bool TShooting::TakeJacobian()
     }
     TRunSensitivity s;
     std::string reason;
-    if (!RunSensitivity(Map.Last, s, reason))
+    if (!RunSensitivity(Map.Last, s, reason, Map.Probes))
         return TakeDifferenceJacobian();
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col)

@@ -169,7 +169,22 @@ bool AllZero(const TRow& r)
 
 }  // namespace
 
+Interval& TSensitivityProbes::Of(TSwitchState Key)
+{
+    for (auto& probe : probes_)
+        if (probe->State == Key)
+            return *probe;
+    probes_.push_back(MakeInterval(Key));
+    return *probes_.back();
+}
+
 bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason)
+{
+    TSensitivityProbes probes;
+    return RunSensitivity(Run, Out, Reason, probes);
+}
+
+bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason, TSensitivityProbes& Probes)
 {
     const CircuitParameters& p = Run.Params;
     if (Run.Intervals.empty()) {
@@ -187,16 +202,6 @@ bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason
     TRow T{};
     TRow Q{};
 
-    // One probe object per kind of interval, outside the run.
-    std::vector<std::unique_ptr<Interval>> probes;
-    const auto probeOf = [&](TSwitchState Key) -> Interval& {
-        for (auto& probe : probes)
-            if (probe->State == Key)
-                return *probe;
-        probes.push_back(MakeInterval(Key));
-        return *probes.back();
-    };
-
     for (const auto& held : Run.Intervals) {
         const Interval& I = *held;
         const Extended d = I.Duration();
@@ -208,7 +213,7 @@ bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason
         for (int j = 0; j < kStateSize; ++j)
             needed[j] = !AllZero(D[j]);
         TResponse response;
-        if (!Respond(I, probeOf(I.State), needed, response, Reason))
+        if (!Respond(I, Probes.Of(I.State), needed, response, Reason))
             return false;
 
         // Chain rule at the fixed duration: M = dx(d), C = dc.
