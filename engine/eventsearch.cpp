@@ -87,7 +87,7 @@ TEventSearch::TTerms TEventSearch::Derivative(const TTerms& w) const
     d.E = w.E * alpha_;
     d.S = w.S * sigma_ - w.C * omega_;
     d.C = w.S * omega_ + w.C * sigma_;
-    d.R = std::hypot(d.S, d.C);
+    d.R = Amplitude(d.S, d.C);
     return d;
 }
 
@@ -133,7 +133,7 @@ TEventSearch::TRange TEventSearch::Bound(const TTerms& w, const TSample& a, cons
 Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
 {
     TWave h;
-    h.d[0] = {wave.Offset, wave.E, wave.S, wave.C, std::hypot(wave.S, wave.C)};
+    h.d[0] = {wave.Offset, wave.E, wave.S, wave.C, Amplitude(wave.S, wave.C)};
     h.d[1] = Derivative(h.d[0]);
     h.d[2] = Derivative(h.d[1]);
 
@@ -154,7 +154,7 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
         // On the level at the start: the first derivative that is more than
         // rounding and more than kOnLevel of the scale at the interval's
         // fastest rate says which way h goes.
-        const Extended rate = std::max(std::fabs(alpha_), std::hypot(sigma_, omega_));
+        const Extended rate = std::max(std::fabs(alpha_), Amplitude(sigma_, omega_));
         Extended significant = onLevel;
         TTerms dk = h.d[0];
         bool negligibleSlope = true;

@@ -6,9 +6,20 @@
 #include "realmodes.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace srccalc {
+
+// sqrt(S^2 + C^2), the amplitude of S*sin + C*cos. The library's hypot
+// scales its arguments against overflow and underflow and costs as much as
+// an exponential; the squares of the extended format leave its range only
+// beyond 1e2466 or below 1e-2466, where it is used instead.
+inline Extended Amplitude(Extended S, Extended C)
+{
+    const Extended r = std::sqrt(S * S + C * C);
+    return r > 1e-2400L && r < 1e2400L ? r : std::hypot(S, C);
+}
 
 // h(t) = Offset + E*exp(Alpha*t) + exp(Sigma*t)*(S*sin(Omega*t) + C*cos(Omega*t))
 // with the Alpha, Sigma, Omega of a TEventSearch; in a search on the
