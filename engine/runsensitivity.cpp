@@ -181,13 +181,14 @@ Interval& TSensitivityProbes::Of(TSwitchState Key)
 bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason)
 {
     TSensitivityProbes probes;
-    return RunSensitivity(Run, Out, Reason, probes);
+    return RunSensitivity(Run, Out, Reason, probes, Run.Intervals.size());
 }
 
-bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason, TSensitivityProbes& Probes)
+bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason, TSensitivityProbes& Probes,
+                    std::size_t Intervals)
 {
     const CircuitParameters& p = Run.Params;
-    if (Run.Intervals.empty()) {
+    if (Run.Intervals.empty() || Intervals == 0 || Intervals > Run.Intervals.size()) {
         Reason = "no run to take the derivatives of";
         return false;
     }
@@ -202,8 +203,8 @@ bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason
     TRow T{};
     TRow Q{};
 
-    for (const auto& held : Run.Intervals) {
-        const Interval& I = *held;
+    for (std::size_t k = 0; k < Intervals; ++k) {
+        const Interval& I = *Run.Intervals[k];
         const Extended d = I.Duration();
         // A switch or body diode holds the midpoint at its rail.
         if (!Floating(I.State))

@@ -45,6 +45,9 @@ private:
 // ends on an event its state only grazes, an end the intervals do not
 // explain, or a closed form that fails from unit start states.
 bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason);
-bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason, TSensitivityProbes& Probes);
+// The same over the first Intervals intervals of Run only (the first half
+// of a whole period, which a half-period run would hold).
+bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason, TSensitivityProbes& Probes,
+                    std::size_t Intervals);
 
 }  // namespace srccalc
