@@ -407,12 +407,16 @@ TSteadyOutcome TCalculator::RunSteadyPoint(srccalc::Simulation& Sim, const TStar
 }
 
 TSteadyOutcome TCalculator::RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                             Extended VoutGiven, bool Exact, Extended ClampFloor)
+                                             Extended VoutGiven, bool Exact, Extended ClampFloor,
+                                             const TNearOrbit* Near)
 {
-    // Every steady-state point starts from the recompute's start values, so
-    // the same inputs give the same point whatever ran before.
-    const TSteadyOutcome Outcome = Result.Simulation.Time(
-        [&] { return RunSteadyPoint(Sim, RecomputeStart(), QTarget, VoutGiven, Exact, ClampFloor); });
+    // Every steady-state point starts from the recompute's start values, or
+    // a sweep's from the orbit of its previous load, so the same inputs give
+    // the same point whatever ran before.
+    const TSteadyOutcome Outcome = Result.Simulation.Time([&] {
+        return Near ? RunSteadyStateNear(Sim, QTarget, Near->Start, Near->Vout, RecomputeStart())
+                    : RunSteadyPoint(Sim, RecomputeStart(), QTarget, VoutGiven, Exact, ClampFloor);
+    });
     Result.SteadyFigures = Outcome.Figures;
     Result.SteadyShown = true;
     Result.SteadyUndamped = Outcome.Undamped;
@@ -506,11 +510,20 @@ TViewResult TCalculator::RunView(srccalc::Simulation& Sim, const TCalculatorPara
         }
         Result.Sweep.resize(static_cast<std::size_t>(Steps));
         // Load currents 0 .. I'out in Steps - 1 equal steps; a single step
-        // is the no-load point.
+        // is the no-load point. With the exact solve, a load's orbit starts
+        // Newton at the next load: its orbit lies close by, and no warm-up
+        // has to find V'out first.
+        std::optional<TNearOrbit> Near;
         for (std::int32_t i = 0; i < Steps; ++i) {
             const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Params.Iout);
             const Extended QTarget = Multiply(SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff), I);
-            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
+            const TSteadyOutcome Outcome = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady, -1,
+                                                            Near && QTarget > 0 ? &*Near : nullptr);
+            const Extended V = Outcome.Vout;
+            Near.reset();
+            if (Request.ExactSteady && Outcome.Figures.Exact && !Outcome.Undamped && QTarget > 0 &&
+                std::isfinite(V) && Sim.ErrorText.empty())
+                Near = TNearOrbit{Sim.Shown.Start, V};
             // A refused point is a gap in every curve, and so is one whose
             // load voltage would be negative.
             const bool Given = std::isfinite(V) && V >= Drop;

@@ -235,8 +235,17 @@ public:
     static QString NoSteadyStateText(const QString& TypedCurrent);
 
 private:
+    // A load sweep's exact orbit at one load (its start state and V'out),
+    // from which the next load's solve starts.
+    struct TNearOrbit {
+        srccalc::StartValues Start;
+        Extended Vout = 0;
+    };
+    // Near: the orbit of the sweep's previous load (a charge given, the
+    // exact solve); null: from RecomputeStart.
     static TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                           Extended VoutGiven, bool Exact, Extended ClampFloor = -1);
+                                           Extended VoutGiven, bool Exact, Extended ClampFloor = -1,
+                                           const TNearOrbit* Near = nullptr);
 };
 
 }  // namespace srccalc
