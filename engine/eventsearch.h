@@ -110,8 +110,8 @@ private:
     Extended Window(const TWave& h, const TSample& a, const TSample& b, Extended ha, Extended dha,
                     int depth);
     // The root of h in (a, b], h(a) < 0 <= h(b), h with one crossing there:
-    // Newton steps kept inside a shrinking bracket, bisection where Newton
-    // would leave it or stalls.
+    // Halley's steps (h, h' and h'' of one sample) kept inside a shrinking
+    // bracket, bisection where a step would leave it or stalls.
     Extended Polish(const TWave& h, Extended a, Extended b, Extended ha, Extended hb) const;
 
     // True when h at x (hx >= 0) only grazes the level and turns back below it.
