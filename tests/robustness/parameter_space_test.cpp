@@ -18,7 +18,6 @@
 #include "fieldcolor.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -28,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <set>
 #include <vector>
@@ -41,14 +41,22 @@ constexpr std::uint64_t kDefaultSeed = 20240607;
 // Load sweeps stay short so that a set costs at most a few steady-state
 // searches.
 constexpr int kMaxSweepSteps = 3;
-// A set that takes longer than this counts as a hang (generous, for the
-// sanitizer build on a loaded machine).
+// A set that computes longer than this counts as a hang (generous, for the
+// sanitizer build). Counted in the process's CPU time, not wall time: other
+// work on the machine slows the clock on the wall but not this.
 constexpr double kMaxSecondsPerSet = 20.0;
 // Beyond this a set hangs: the watchdog ends the test program with the set.
 constexpr double kHangSeconds = 120.0;
 // Every this many sets the view is also switched by its button, which runs
 // the view on the parameters of the last recompute.
 constexpr int kViewButtonEvery = 5;
+
+double ProcessCpuSeconds()
+{
+    timespec Now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+    return static_cast<double>(Now.tv_sec) + static_cast<double>(Now.tv_nsec) / 1e9;
+}
 
 std::uint64_t EnvironmentNumber(const char* Name, std::uint64_t Default)
 {
@@ -148,8 +156,7 @@ protected:
         Type(Set);
         TOutcome Outcome;
         Watchdog.Arm(kHangSeconds, (Name + QStringLiteral(": ") + Set.Describe()).toStdString());
-        QElapsedTimer Clock;
-        Clock.start();
+        const double CpuAtStart = ProcessCpuSeconds();
         Outcome.Reported = Handle([&] { Form->ApplyCouplings(Form->Switch(TWindowSwitch::Ls2FollowsLs1)); });
         Outcome.Shown = InspectWindow(*Form, Outcome.Reported);
         ++Outcome.Views[Set.View];
@@ -162,7 +169,7 @@ protected:
             Outcome.Shown.Reasons += AfterSwitch.Reasons;
             ++Outcome.Views[OtherView];
         }
-        Outcome.Seconds = Clock.nsecsElapsed() / 1e9;
+        Outcome.Seconds = ProcessCpuSeconds() - CpuAtStart;
         Watchdog.Disarm();
         return Outcome;
     }
@@ -304,7 +311,7 @@ TEST_F(ParameterSpaceTest, EveryShownNumberIsFiniteOrExplained)
         Total += s;
     std::printf("robustness: %zu sets (seed %llu): views start-up %d, steady state %d, sweep %d; "
                 "%d error reports; %d with a non-finite number explained, %d unexplained; "
-                "seconds per set median %.4f, p99 %.4f, max %.4f, total %.1f\n",
+                "CPU seconds per set median %.4f, p99 %.4f, max %.4f, total %.1f\n",
                 Seconds.size(), static_cast<unsigned long long>(Seed), ViewCounts[0],
                 ViewCounts[1], ViewCounts[2], ErrorReports, Explained, Unexplained,
                 Quantile(0.5), Quantile(0.99), Quantile(1.0), Total);
