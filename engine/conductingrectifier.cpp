@@ -177,7 +177,7 @@ Extended ConductingRectifierInterval::FindCrossing(const TExpSinCos& K, bool Ris
     // K - Level reaching 0 rising, or Level - K falling.
     const Extended sign = Rising ? 1 : -1;
     const TEventWave h{-sign * Level, sign * K.E, sign * K.S, sign * K.C,
-                       std::fabs(Level) + std::fabs(K.E) + std::hypot(K.S, K.C)};
+                       std::fabs(Level) + std::fabs(K.E) + Amplitude(K.S, K.C)};
     TEventSearch search(Alpha, Sigma, Omega);
     const Extended period = 2 * kPi / Omega;
     return search.FirstReach(h, Horizon == kNoCrossing ? period : Horizon);
@@ -296,9 +296,34 @@ const char* ConductingRectifierInterval::SolveRoots(Extended Ceq)
     return nullptr;
 }
 
+namespace {
+// The same value, zeros of either sign told apart; never a NaN.
+bool SameValue(Extended a, Extended b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+}  // namespace
+
 bool ConductingRectifierInterval::Solve()
 {
-    cache_ = {};
+    // The modes at the instant last evaluated belong to the form and its
+    // roots alone: a solution from another start state with the same ones
+    // (the derivatives' unit start states, one after the other) keeps them.
+    const TForm form = Form;
+    const Extended alpha = Alpha, sigma = Sigma, omega = Omega;
+    const std::array<Extended, 3> realRoots = RealModes.Roots();
+    const bool solved = SolveCoefficients();
+    const bool sameModes = solved && Form == form && SameValue(Alpha, alpha) && SameValue(Sigma, sigma) &&
+                           SameValue(Omega, omega) &&
+                           (Form != TForm::Real || std::equal(realRoots.begin(), realRoots.end(),
+                                                              RealModes.Roots().begin(), SameValue));
+    if (!sameModes)
+        cache_ = {};
+    return solved;
+}
+
+bool ConductingRectifierInterval::SolveCoefficients()
+{
     const auto fail = [this](const char* why) {
         Failure =
             "No closed-form solution in state " + StateName(State) + " (" + why + ")";
@@ -549,21 +574,21 @@ void ConductingRectifierInterval::FindEnd()
             // the constant and the exponential mode may be far larger and
             // nearly cancel (a small R2).
             const Extended sign = rectifierSign;
-            const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i2.S, i2.C);
+            const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + Amplitude(i2.S, i2.C);
             return first({sign * KDc[0], sign * i2.E, sign * i2.S, sign * i2.C, scale, onset});
         };
         // A body diode's current i_1 reaching zero: Q1's diode carries negative
         // current (event when i_1 rises to 0), Q2's positive.
         const auto diodeOff = [&](Extended sign) {
             const TExpSinCos i1 = PrimaryModes();
-            const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i1.S, i1.C);
+            const Extended scale = std::fabs(I2_0) + std::fabs(Ih0) + Amplitude(i1.S, i1.C);
             return first({0, sign * i1.E, sign * i1.S, sign * i1.C, scale});
         };
         // v_mid = Vq2_0 - (J(t) - J0)/Cq with J the antiderivative of i_1,
         // decided in volts against the rails.
         const Extended vMid0 = Vq2_0 + (ChargeI1.E + ChargeI1.C) / Cq;
         const TExpSinCos vMid{-ChargeI1.E / Cq, -ChargeI1.S / Cq, -ChargeI1.C / Cq};
-        const auto midScale = [&]() { return MidpointScale(std::fabs(vMid.E) + std::hypot(vMid.S, vMid.C)); };
+        const auto midScale = [&]() { return MidpointScale(std::fabs(vMid.E) + Amplitude(vMid.S, vMid.C)); };
         const auto midLow = [&]() { return first({-vMid0, -vMid.E, -vMid.S, -vMid.C, midScale()}); };
         const auto midHigh = [&]() {
             return first({vMid0 - Params.Vin, vMid.E, vMid.S, vMid.C, midScale()});
@@ -591,12 +616,12 @@ void ConductingRectifierInterval::FindEnd()
         const TStateWave low = scaled(Wave[0], 1 / Cq, -Vq2_0);             // -v_mid
         const TStateWave high = scaled(Wave[0], -1 / Cq, Vq2_0 - Params.Vin);  // v_mid - Vin
         const Extended midScale = MidpointScale(
-            Form == TForm::Real ? currentScale_ * Duration() / Cq : std::hypot(low.K[1], low.K[2]));
+            Form == TForm::Real ? currentScale_ * Duration() / Cq : Amplitude(low.K[1], low.K[2]));
         std::array<TStateWave, 4> waves{scaled(Wave[2], rectifierSign, 0), i1, low, high};
         std::array<Extended, 4> scales{currentScale_, currentScale_, midScale, midScale};
         if (Form == TForm::IntegratedOscillating) {
-            scales[0] = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(Wave[2].K[1], Wave[2].K[2]);
-            scales[1] = std::fabs(I2_0) + std::fabs(Ih0) + std::hypot(i1.K[1], i1.K[2]);
+            scales[0] = std::fabs(I2_0) + std::fabs(Ih0) + Amplitude(Wave[2].K[1], Wave[2].K[2]);
+            scales[1] = std::fabs(I2_0) + std::fabs(Ih0) + Amplitude(i1.K[1], i1.K[2]);
         }
         TEventSearch search(Alpha, Sigma, Omega > 0 ? Omega : 1, TEventSearch::kMaxWindows, true);
         const TRealEventSearch realSearch(RealModes);

@@ -96,6 +96,8 @@ private:
     // Closed-form solution of the interval; false (with Failure set)
     // when the parameters give none.
     bool Solve();
+    // The same, the modes remembered at one instant left as they were.
+    bool SolveCoefficients();
     // Characteristic cubic and its roots; the reason when it has no
     // oscillating solution, nullptr otherwise.
     const char* SolveRoots(Extended Ceq);

@@ -87,7 +87,7 @@ TEventSearch::TTerms TEventSearch::Derivative(const TTerms& w) const
     d.E = w.E * alpha_;
     d.S = w.S * sigma_ - w.C * omega_;
     d.C = w.S * omega_ + w.C * sigma_;
-    d.R = std::hypot(d.S, d.C);
+    d.R = Amplitude(d.S, d.C);
     return d;
 }
 
@@ -133,7 +133,7 @@ TEventSearch::TRange TEventSearch::Bound(const TTerms& w, const TSample& a, cons
 Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
 {
     TWave h;
-    h.d[0] = {wave.Offset, wave.E, wave.S, wave.C, std::hypot(wave.S, wave.C)};
+    h.d[0] = {wave.Offset, wave.E, wave.S, wave.C, Amplitude(wave.S, wave.C)};
     h.d[1] = Derivative(h.d[0]);
     h.d[2] = Derivative(h.d[1]);
 
@@ -154,7 +154,7 @@ Extended TEventSearch::FirstReach(const TEventWave& wave, Extended Horizon)
         // On the level at the start: the first derivative that is more than
         // rounding and more than kOnLevel of the scale at the interval's
         // fastest rate says which way h goes.
-        const Extended rate = std::max(std::fabs(alpha_), std::hypot(sigma_, omega_));
+        const Extended rate = std::max(std::fabs(alpha_), Amplitude(sigma_, omega_));
         Extended significant = onLevel;
         TTerms dk = h.d[0];
         bool negligibleSlope = true;
@@ -368,7 +368,7 @@ Extended TEventSearch::Polish(const TWave& h, Extended a, Extended b, Extended h
 {
     Extended lo = a;
     Extended hi = b;
-    // Start at the secant point, which the Newton steps then refine; not at
+    // Start at the secant point, which the Halley steps then refine; not at
     // the very ends, where h(a) may be a rounding error of 0 (an interval
     // starting on the level) whose sign says nothing.
     Extended x = ha < hb ? a - ha * (b - a) / (hb - ha) : a + (b - a) / 2;
@@ -387,10 +387,14 @@ Extended TEventSearch::Polish(const TWave& h, Extended a, Extended b, Extended h
             lo = x;
         else
             hi = x;
-        // Newton while it stays in the bracket and at least halves the step
-        // before last; bisection otherwise.
-        Extended next = x - f / df;
-        if (df != 0 && lo < next && next < hi && std::fabs(2 * f) <= std::fabs(stepBefore * df)) {
+        // Halley's step, which the second derivative from the same sample
+        // makes cubically convergent for the price of Newton's (the sample's
+        // exponentials and sine dominate), while it stays in the bracket and
+        // at least halves the step before last; bisection otherwise.
+        const Extended d2f = Value(h.d[2], s);
+        const Extended denominator = 2 * df * df - f * d2f;
+        Extended next = denominator != 0 && std::isfinite(denominator) ? x - 2 * f * df / denominator : x - f / df;
+        if (df != 0 && lo < next && next < hi && std::fabs(next - x) <= std::fabs(stepBefore) / 2) {
             stepBefore = step;
             step = next - x;
         } else {

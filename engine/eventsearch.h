@@ -6,9 +6,20 @@
 #include "realmodes.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace srccalc {
+
+// sqrt(S^2 + C^2), the amplitude of S*sin + C*cos. The library's hypot
+// scales its arguments against overflow and underflow and costs as much as
+// an exponential; the squares of the extended format leave its range only
+// beyond 1e2466 or below 1e-2466, where it is used instead.
+inline Extended Amplitude(Extended S, Extended C)
+{
+    const Extended r = std::sqrt(S * S + C * C);
+    return r > 1e-2400L && r < 1e2400L ? r : std::hypot(S, C);
+}
 
 // h(t) = Offset + E*exp(Alpha*t) + exp(Sigma*t)*(S*sin(Omega*t) + C*cos(Omega*t))
 // with the Alpha, Sigma, Omega of a TEventSearch; in a search on the
@@ -99,8 +110,8 @@ private:
     Extended Window(const TWave& h, const TSample& a, const TSample& b, Extended ha, Extended dha,
                     int depth);
     // The root of h in (a, b], h(a) < 0 <= h(b), h with one crossing there:
-    // Newton steps kept inside a shrinking bracket, bisection where Newton
-    // would leave it or stalls.
+    // Halley's steps (h, h' and h'' of one sample) kept inside a shrinking
+    // bracket, bisection where a step would leave it or stalls.
     Extended Polish(const TWave& h, Extended a, Extended b, Extended ha, Extended hb) const;
 
     // True when h at x (hx >= 0) only grazes the level and turns back below it.

@@ -81,7 +81,7 @@ Extended OpenRectifierInterval::FindCrossing(const TSinCos& Pair, bool Rising, E
     // Pair - Level reaching 0 rising, or Level - Pair falling.
     const Extended sign = Rising ? 1 : -1;
     const TEventWave h{-sign * Level, 0, sign * Pair.S, sign * Pair.C,
-                       std::fabs(Level) + std::hypot(Pair.S, Pair.C)};
+                       std::fabs(Level) + Amplitude(Pair.S, Pair.C)};
     TEventSearch search(0, 0, Omega);
     const Extended period = 2 * kPi / Omega;
     return search.FirstReach(h, Horizon == kNoCrossing ? period : Horizon);
@@ -110,8 +110,12 @@ bool OpenRectifierInterval::SolveClosedForm()
     const Extended L = Params.Ls1 + Params.Lh;
     ICos = Ih0;
     ISin = std::sqrt(Ceq / L) * (Vsrc - Vcres0);
-    Omega = 1 / std::sqrt(L * Ceq);
-    cache_ = {};
+    // The sine and cosine at the instant last evaluated belong to Omega
+    // alone: a solution from another start state keeps them.
+    const Extended omega = 1 / std::sqrt(L * Ceq);
+    if (!(omega == Omega && std::signbit(omega) == std::signbit(Omega)))
+        cache_ = {};
+    Omega = omega;
     return true;
 }
 
@@ -132,7 +136,7 @@ void OpenRectifierInterval::Calculate(const Interval* Prev, const TIntervalRun& 
     // decided on v_Lh in volts.
     const auto rectifierOnset = [&]() {
         const TSinCos vLh{Params.Lh * Omega * -ICos, Params.Lh * Omega * ISin};
-        const Extended scale = Params.Vout + std::hypot(vLh.S, vLh.C);
+        const Extended scale = Params.Vout + Amplitude(vLh.S, vLh.C);
         const Extended tRise = first({-Params.Vout, 0, vLh.S, vLh.C, scale});
         const Extended tFall = first({-Params.Vout, 0, -vLh.S, -vLh.C, scale});
         return tFall < tRise ? tFall : tRise;
@@ -140,7 +144,7 @@ void OpenRectifierInterval::Calculate(const Interval* Prev, const TIntervalRun& 
     // A body diode's current i reaching zero: Q1's diode carries negative
     // current (event when i rises to 0), Q2's positive.
     const auto diodeOff = [&](Extended sign) {
-        return first({0, 0, sign * ISin, sign * ICos, std::hypot(ISin, ICos)});
+        return first({0, 0, sign * ISin, sign * ICos, Amplitude(ISin, ICos)});
     };
     // v_mid = Vq2_0 - (q(t) - q.C)/Cq with q the charge's antiderivative,
     // decided in volts against the rails.
@@ -149,7 +153,7 @@ void OpenRectifierInterval::Calculate(const Interval* Prev, const TIntervalRun& 
         const Extended Cq = Params.Cq1 + Params.Cq2;
         const Extended vMid0 = Vq2_0 + q.C / Cq;
         const TSinCos vMid{-q.S / Cq, -q.C / Cq};
-        const Extended scale = MidpointScale(std::hypot(vMid.S, vMid.C));
+        const Extended scale = MidpointScale(Amplitude(vMid.S, vMid.C));
         if (atVin)
             return first({vMid0 - Params.Vin, 0, vMid.S, vMid.C, scale});
         return first({-vMid0, 0, -vMid.S, -vMid.C, scale});

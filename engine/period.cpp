@@ -254,6 +254,83 @@ std::unique_ptr<Interval> MakeInterval(TSwitchState Key)
     return std::make_unique<OpenRectifierInterval>(Key);
 }
 
+namespace {
+
+// The instant a run has reached once it computed the interval I.
+Extended ReachedTime(const Interval& I)
+{
+    return I.TStart + I.Duration();
+}
+
+// The end of a run: Ton + Toff for the half period.
+Extended RunEnd(const CircuitParameters& p, bool HalfPeriod)
+{
+    return HalfPeriod ? p.Toff + p.Ton : p.Toff + p.Ton + p.Ton + p.Toff;
+}
+
+// The loop's state after the intervals before position j: the instant they
+// reached, the one it is compared with to find intervals of no duration, and
+// how many of those came in a row.
+struct TRunState {
+    std::size_t j = 1;
+    Extended t = 0;
+    Extended prevEnd = 0;
+    int zeroCount = 0;
+};
+
+// The intervals from position j >= 1 on, each from its predecessor's end,
+// until the run reaches its end.
+void RunOn(Period& Into, TIntervalStore& store, const TIntervalRun& run, const TRunOptions& Options, TRunState s)
+{
+    const CircuitParameters& Params = Into.Params;
+    std::size_t j = s.j;
+    Extended t = s.t;
+    Extended prevEnd = s.prevEnd;
+    int zeroCount = s.zeroCount;
+    const Extended periodEnd = RunEnd(Params, Options.HalfPeriod);
+    const auto maxPosition = static_cast<std::size_t>(MaxStatePosition(Params));
+    while (t < periodEnd) {
+        const Interval& prev = *Into.Intervals[j - 1];
+        if (!store.Ensure(j, prev.NextState)) {
+            Into.ErrorText = "A state (" + StateName(prev.State) + ", @Vcres_0 = " + FloatToString(prev.Vcres0) +
+                             ") has no follower (nextState = none)";
+            break;
+        }
+        if (j >= kMinStatePositions && !SpendInterval(Options)) {
+            Into.ErrorText = "Interval budget spent!";
+            break;
+        }
+        Interval& current = *Into.Intervals[j];
+        current.Calculate(&prev, run);
+        AddShares(Into, current);
+        if (!CheckFinished(Into, current))
+            break;
+        t = ReachedTime(current);
+
+        if (t == prevEnd)
+            ++zeroCount;
+        else
+            zeroCount = 0;
+        if (zeroCount > kMaxZeroDurationRepeats) {
+            Into.ErrorText = "Zero Duration Loop detected!";
+            break;
+        }
+
+        prevEnd = t;
+        ++j;
+        if (j > maxPosition) {
+            Into.ErrorText = "Too many states!";
+            Into.CutAtLimit = true;
+            break;
+        }
+    }
+
+    // The storage holds exactly the intervals of this run.
+    store.ReleaseFrom(j);
+}
+
+}  // namespace
+
 bool RunPeriod(const CircuitParameters& Params, const StartValues& Start, Period& Into, const TRunOptions& Options)
 {
     if (Options.Log)
@@ -285,52 +362,50 @@ bool RunPeriod(const CircuitParameters& Params, const StartValues& Start, Period
         return false;
     }
 
-    Extended t = Into.Intervals[0]->Duration();
-    Extended prevEnd = 0;
-    int zeroCount = 0;
-    std::size_t j = 1;
-    const Extended Ton = Params.Ton, Toff = Params.Toff;
-    const Extended periodEnd = Options.HalfPeriod ? Toff + Ton : Toff + Ton + Ton + Toff;
-    const auto maxPosition = static_cast<std::size_t>(MaxStatePosition(Params));
-    while (t < periodEnd) {
-        const Interval& prev = *Into.Intervals[j - 1];
-        if (!store.Ensure(j, prev.NextState)) {
-            Into.ErrorText = "A state (" + StateName(prev.State) + ", @Vcres_0 = " + FloatToString(prev.Vcres0) +
-                             ") has no follower (nextState = none)";
-            break;
-        }
-        if (j >= kMinStatePositions && !SpendInterval(Options)) {
-            Into.ErrorText = "Interval budget spent!";
-            break;
-        }
-        Interval& current = *Into.Intervals[j];
-        current.Calculate(&prev, run);
-        AddShares(Into, current);
-        if (!CheckFinished(Into, current))
-            break;
-        t = current.TStart + current.Duration();
+    RunOn(Into, store, run, Options, {1, ReachedTime(*Into.Intervals[0]), 0, 0});
+    return Into.Ok();
+}
 
-        if (t == prevEnd)
-            ++zeroCount;
-        else
-            zeroCount = 0;
-        if (zeroCount > kMaxZeroDurationRepeats) {
-            Into.ErrorText = "Zero Duration Loop detected!";
-            break;
-        }
+bool CompletePeriod(Period& Into, const TRunOptions& Options)
+{
+    const std::size_t n = Into.Intervals.size();
+    if (!Into.Ok() || n == 0 || !(ReachedTime(*Into.Intervals[n - 1]) >= RunEnd(Into.Params, true)))
+        return false;
+    // The loop's state at the run's end, as the loop left it.
+    TRunState state{n, ReachedTime(*Into.Intervals[0]), 0, 0};
+    for (std::size_t j = 1; j < n; ++j) {
+        state.prevEnd = j == 1 ? 0 : state.t;
+        state.t = ReachedTime(*Into.Intervals[j]);
+        state.zeroCount = state.t == state.prevEnd ? state.zeroCount + 1 : 0;
+    }
+    state.prevEnd = n == 1 ? 0 : state.t;
+    TIntervalStore store(Into, Options.Observer);
+    TRunOptions whole = Options;
+    whole.HalfPeriod = false;
+    const TIntervalRun run{Into.Params, Into.Start, Options.Log};
+    RunOn(Into, store, run, whole, state);
+    return Into.Ok();
+}
 
-        prevEnd = t;
-        ++j;
-        if (j > maxPosition) {
-            Into.ErrorText = "Too many states!";
-            Into.CutAtLimit = true;
-            break;
+bool FirstHalf(const Period& Whole, THalfOfPeriod& Out)
+{
+    if (!Whole.Ok())
+        return false;
+    const Extended halfEnd = RunEnd(Whole.Params, true);
+    Extended qOut = 0;
+    for (std::size_t j = 0; j < Whole.Intervals.size(); ++j) {
+        const Interval& I = *Whole.Intervals[j];
+        if (I.State.Rectifier)
+            qOut += I.OutputCharge;
+        if (ReachedTime(I) >= halfEnd) {
+            const Extended d = I.Duration();
+            Out.Intervals = j + 1;
+            Out.End = {I.VCres(d), I.Ih(d), I.I2(d)};
+            Out.QOut = qOut;
+            return true;
         }
     }
-
-    // The storage holds exactly the intervals of this run.
-    store.ReleaseFrom(j);
-    return Into.Ok();
+    return false;
 }
 
 Period RunPeriod(const CircuitParameters& Params, const StartValues& Start, const TRunOptions& Options)

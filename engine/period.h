@@ -80,6 +80,26 @@ bool RunPeriod(const CircuitParameters& Params, const StartValues& Start, Period
                const TRunOptions& Options = {});
 Period RunPeriod(const CircuitParameters& Params, const StartValues& Start, const TRunOptions& Options = {});
 
+// Carries a run of the first half period (Into, which reached its end) on to
+// the end of the whole period: the same intervals and run sums, bit for bit,
+// as a whole-period run from its start, without computing the first half
+// again. False with Into.ErrorText set where the whole run breaks (or, with
+// Into unchanged, where Into is no first half that reached its end).
+// Options.HalfPeriod is not read.
+bool CompletePeriod(Period& Into, const TRunOptions& Options = {});
+
+// The run of the first half period from a whole period's parameters and
+// start state, read off the whole period, whose first intervals are that
+// run's bit for bit: how many they are, the state at their end and their
+// output charge.
+struct THalfOfPeriod {
+    std::size_t Intervals = 0;
+    StartValues End;
+    Extended QOut = 0;
+};
+// False where Whole broke before its half.
+bool FirstHalf(const Period& Whole, THalfOfPeriod& Out);
+
 // Makes position Index of Into hold an interval of the kind Key, as a run
 // does: the one there stays if it is of that kind, else it waits as a spare
 // and a spare of that kind seen by Observer (or a new object) takes its

@@ -56,27 +56,62 @@ public:
     // One period (or its first half) from the state z[0..2] at the output
     // voltage z[3]: the end state in end[0..2] and the output charge. False
     // when the run broke or did not reach its end; ErrorText then says why.
+    // The first half of the whole period run last from the same point is
+    // read off that period, whose first intervals it is, instead of run
+    // again (Last then holds the whole period, HalfIntervals the half's).
     bool Run(const TVector& z, TVector& end, Extended& charge, bool half = false)
     {
-        // A start value that is no number, or a negative output voltage, is
-        // no period of the circuit.
-        if (!std::all_of(z.begin(), z.end(), [](Extended v) { return std::isfinite(v); }) || z[3] < 0) {
-            ErrorText = "Newton's method left the range of numbers";
+        if (!Usable(z))
             return false;
-        }
+        if (half && ReadHalf(z, end, charge))
+            return true;
         Params.Vout = z[3];
         TRunOptions options = Options;
         options.HalfPeriod = half;
         ++Runs;
-        if (!RunPeriod(Params, StartValues{z[0], z[1], z[2]}, Last, options)) {
+        LastFrom = z;
+        LastHalf = half;
+        HalfRead = false;
+        LastReached = RunPeriod(Params, StartValues{z[0], z[1], z[2]}, Last, options);
+        if (!LastReached) {
             ErrorText = Last.ErrorText;
             return false;
         }
-        const StartValues e = Last.EndState();
-        end = {e.Vcres, e.Ih, e.I2, 0};
-        charge = Last.QOut;
+        Ends(end, charge);
         return true;
     }
+
+    // The whole period from z, as Run; where the last run was the first half
+    // from z, it is carried on to the end instead of run from the start, and
+    // where it was the whole period from z, that is the answer. (Not with a
+    // log, which shows every run from its start.)
+    bool RunWhole(const TVector& z, TVector& end, Extended& charge)
+    {
+        if (!Usable(z))
+            return false;
+        if (!Options.Log && LastReached && SameStart(z)) {
+            if (!LastHalf) {
+                HalfRead = false;
+                Ends(end, charge);
+                return true;
+            }
+            if (!HalfRead) {
+                ++Runs;
+                LastHalf = false;
+                LastReached = CompletePeriod(Last, Options);
+                if (!LastReached) {
+                    ErrorText = Last.ErrorText;
+                    return false;
+                }
+                Ends(end, charge);
+                return true;
+            }
+        }
+        return Run(z, end, charge);
+    }
+
+    // The intervals of the last run or half read: what its derivatives chain.
+    std::size_t IntervalsOfLast() const { return HalfRead ? HalfIntervals : Last.Intervals.size(); }
 
     // The procedure's carry-over from one period to the next: the end state
     // with the magnetising current lowered by its mean over the period, which
@@ -98,8 +133,55 @@ public:
     CircuitParameters Params;  // V'out: the last run's
     const TRunOptions Options;
     Period Last;               // the last run
+    TSensitivityProbes Probes; // the derivatives' interval objects, kept over the solve
     long Runs = 0;
     std::string ErrorText;
+
+private:
+    // A start value that is no number, or a negative output voltage, is
+    // no period of the circuit.
+    bool Usable(const TVector& z)
+    {
+        if (!std::all_of(z.begin(), z.end(), [](Extended v) { return std::isfinite(v); }) || z[3] < 0) {
+            ErrorText = "Newton's method left the range of numbers";
+            return false;
+        }
+        return true;
+    }
+
+    // The last run started from z, bit for bit (zeros of either sign told apart).
+    bool SameStart(const TVector& z) const
+    {
+        for (int i = 0; i < kMaxUnknowns; ++i)
+            if (!(z[i] == LastFrom[i] && std::signbit(z[i]) == std::signbit(LastFrom[i])))
+                return false;
+        return true;
+    }
+
+    bool ReadHalf(const TVector& z, TVector& end, Extended& charge)
+    {
+        THalfOfPeriod half;
+        if (Options.Log || !LastReached || LastHalf || !SameStart(z) || !FirstHalf(Last, half))
+            return false;
+        HalfRead = true;
+        HalfIntervals = half.Intervals;
+        end = {half.End.Vcres, half.End.Ih, half.End.I2, 0};
+        charge = half.QOut;
+        return true;
+    }
+
+    void Ends(TVector& end, Extended& charge) const
+    {
+        const StartValues e = Last.EndState();
+        end = {e.Vcres, e.Ih, e.I2, 0};
+        charge = Last.QOut;
+    }
+
+    TVector LastFrom{};          // where the last run started
+    bool LastHalf = false;       // it ran the first half only
+    bool LastReached = false;    // it reached its end
+    bool HalfRead = false;       // the last answer was the first half read off it
+    std::size_t HalfIntervals = 0;
 };
 
 // Gaussian elimination with partial pivoting on the first n rows and
@@ -300,7 +382,7 @@ bool TShooting::TakeJacobian()
     }
     TRunSensitivity s;
     std::string reason;
-    if (!RunSensitivity(Map.Last, s, reason))
+    if (!RunSensitivity(Map.Last, s, reason, Map.Probes, Map.IntervalsOfLast()))
         return TakeDifferenceJacobian();
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col)
@@ -689,7 +771,7 @@ bool SolveAfter(TPeriodMap& Map, const StartValues& Start, Extended QTarget, Ext
     // Put the orbit into the engine: a whole period from it (the last run
     // may have been a forward difference or a half period).
     z = shooting.Point();
-    if (!Map.Run(z, end, charge)) {
+    if (!Map.RunWhole(z, end, charge)) {
         Map.ErrorText = Refusal(Map.ErrorText);
         return false;
     }
@@ -697,7 +779,7 @@ bool SolveAfter(TPeriodMap& Map, const StartValues& Start, Extended QTarget, Ext
     if (!(size <= kTolerance) && symmetric && shooting.Converged()) {
         // Periodic over half the period but not over the whole: finish there.
         if (!shooting.Run(false) || !shooting.Contraction(contraction) ||
-            !Map.Run(z = shooting.Point(), end, charge)) {
+            !Map.RunWhole(z = shooting.Point(), end, charge)) {
             Map.ErrorText = Refusal(Map.ErrorText);
             return false;
         }
@@ -714,7 +796,7 @@ bool SolveAfter(TPeriodMap& Map, const StartValues& Start, Extended QTarget, Ext
     if (!contractionTaken) {
         // Newton stalled short of its target: the contraction at the orbit
         // accepted, and the orbit's period run again after its differences.
-        if (!shooting.Contraction(contraction) || !Map.Run(z, end, charge)) {
+        if (!shooting.Contraction(contraction) || !Map.RunWhole(z, end, charge)) {
             Map.ErrorText = Refusal(Map.ErrorText);
             return false;
         }

@@ -169,10 +169,26 @@ bool AllZero(const TRow& r)
 
 }  // namespace
 
+Interval& TSensitivityProbes::Of(TSwitchState Key)
+{
+    for (auto& probe : probes_)
+        if (probe->State == Key)
+            return *probe;
+    probes_.push_back(MakeInterval(Key));
+    return *probes_.back();
+}
+
 bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason)
 {
+    TSensitivityProbes probes;
+    return RunSensitivity(Run, Out, Reason, probes, Run.Intervals.size());
+}
+
+bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason, TSensitivityProbes& Probes,
+                    std::size_t Intervals)
+{
     const CircuitParameters& p = Run.Params;
-    if (Run.Intervals.empty()) {
+    if (Run.Intervals.empty() || Intervals == 0 || Intervals > Run.Intervals.size()) {
         Reason = "no run to take the derivatives of";
         return false;
     }
@@ -187,18 +203,8 @@ bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason
     TRow T{};
     TRow Q{};
 
-    // One probe object per kind of interval, outside the run.
-    std::vector<std::unique_ptr<Interval>> probes;
-    const auto probeOf = [&](TSwitchState Key) -> Interval& {
-        for (auto& probe : probes)
-            if (probe->State == Key)
-                return *probe;
-        probes.push_back(MakeInterval(Key));
-        return *probes.back();
-    };
-
-    for (const auto& held : Run.Intervals) {
-        const Interval& I = *held;
+    for (std::size_t k = 0; k < Intervals; ++k) {
+        const Interval& I = *Run.Intervals[k];
         const Extended d = I.Duration();
         // A switch or body diode holds the midpoint at its rail.
         if (!Floating(I.State))
@@ -208,7 +214,7 @@ bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason
         for (int j = 0; j < kStateSize; ++j)
             needed[j] = !AllZero(D[j]);
         TResponse response;
-        if (!Respond(I, probeOf(I.State), needed, response, Reason))
+        if (!Respond(I, Probes.Of(I.State), needed, response, Reason))
             return false;
 
         // Chain rule at the fixed duration: M = dx(d), C = dc.

@@ -6,7 +6,9 @@
 #include "period.h"
 
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace srccalc {
 
@@ -24,11 +26,28 @@ struct TRunSensitivity {
     Extended ChargeByTon = 0;            // d q_out / d Ton, A
 };
 
+// The interval objects the derivatives are evaluated on from unit start
+// states, one per kind. A solve that takes the derivatives at every Newton
+// step keeps them from one step to the next: an object whose parameters did
+// not change keeps its characteristic roots, and the modes at the
+// interval's end serve every unit start state.
+class TSensitivityProbes {
+public:
+    Interval& Of(TSwitchState Key);
+
+private:
+    std::vector<std::unique_ptr<Interval>> probes_;
+};
+
 // The derivatives of the run Run (a whole or half period that reached its
 // end), at the parameters it ran with. False with
 // the reason in Reason where the run has no derivative: an interval that
 // ends on an event its state only grazes, an end the intervals do not
 // explain, or a closed form that fails from unit start states.
 bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason);
+// The same over the first Intervals intervals of Run only (the first half
+// of a whole period, which a half-period run would hold).
+bool RunSensitivity(const Period& Run, TRunSensitivity& Out, std::string& Reason, TSensitivityProbes& Probes,
+                    std::size_t Intervals);
 
 }  // namespace srccalc

@@ -408,17 +408,28 @@ TSteadyOutcome calculator::RunSteadyPoint(srccalc::Simulation& Sim, const TStart
 
 namespace {
 
-// One steady-state point of a view, its figures and first notice kept in Result.
+// A load sweep's exact orbit at one load (its start state and V'out), from
+// which the next load's solve starts.
+struct TNearOrbit {
+    srccalc::StartValues Start;
+    Extended Vout = 0;
+};
+
+// One steady-state point of a view, its figures and first notice kept in
+// Result. Near: the orbit of the sweep's previous load (a charge given, the
+// exact solve); null: from RecomputeStart.
 TSteadyOutcome RunSteadyFigures(srccalc::Simulation& Sim, TViewResult& Result, Extended QTarget,
-                                Extended VoutGiven, bool Exact, Extended ClampFloor = -1)
+                                Extended VoutGiven, bool Exact, Extended ClampFloor = -1,
+                                const TNearOrbit* Near = nullptr)
 {
-    // Every steady-state point starts from the recompute's start values, so
-    // the same inputs give the same point whatever ran before.
-    const TSteadyOutcome Outcome = Result.Simulation.Time(
-        [&] {
-            return calculator::RunSteadyPoint(Sim, calculator::RecomputeStart(), QTarget, VoutGiven, Exact,
-                                              ClampFloor);
-        });
+    // Every steady-state point starts from the recompute's start values, or
+    // a sweep's from the orbit of its previous load, so the same inputs give
+    // the same point whatever ran before.
+    const TSteadyOutcome Outcome = Result.Simulation.Time([&] {
+        return Near ? RunSteadyStateNear(Sim, QTarget, Near->Start, Near->Vout, calculator::RecomputeStart())
+                    : calculator::RunSteadyPoint(Sim, calculator::RecomputeStart(), QTarget, VoutGiven, Exact,
+                                                 ClampFloor);
+    });
     Result.SteadyFigures = Outcome.Figures;
     Result.SteadyShown = true;
     Result.SteadyUndamped = Outcome.Undamped;
@@ -514,11 +525,20 @@ TViewResult calculator::RunView(srccalc::Simulation& Sim, const TCalculatorParam
         }
         Result.Sweep.resize(static_cast<std::size_t>(Steps));
         // Load currents 0 .. I'out in Steps - 1 equal steps; a single step
-        // is the no-load point.
+        // is the no-load point. With the exact solve, a load's orbit starts
+        // Newton at the next load: its orbit lies close by, and no warm-up
+        // has to find V'out first.
+        std::optional<TNearOrbit> Near;
         for (std::int32_t i = 0; i < Steps; ++i) {
             const Extended I = Steps == 1 ? 0 : Multiply(Divide(i, Steps - 1), Params.Iout);
             const Extended QTarget = Multiply(SwitchingPeriod(Sim.Params.Ton, Sim.Params.Toff), I);
-            const Extended V = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady).Vout;
+            const TSteadyOutcome Outcome = RunSteadyFigures(Sim, Result, QTarget, -1, Request.ExactSteady, -1,
+                                                            Near && QTarget > 0 ? &*Near : nullptr);
+            const Extended V = Outcome.Vout;
+            Near.reset();
+            if (Request.ExactSteady && Outcome.Figures.Exact && !Outcome.Undamped && QTarget > 0 &&
+                std::isfinite(V) && Sim.ErrorText.empty())
+                Near = TNearOrbit{Sim.Shown.Start, V};
             // A refused point is a gap in every curve, and so is one whose
             // load voltage would be negative.
             const bool Given = std::isfinite(V) && V >= Drop;

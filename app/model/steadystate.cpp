@@ -413,4 +413,32 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
     return Outcome;
 }
 
+TSteadyOutcome RunSteadyStateNear(Simulation& Sim, Extended QTarget, const StartValues& Orbit, Extended OrbitVout,
+                                  const StartValues& ColdStart)
+{
+    long NearPeriods = 0;
+    {
+        const TIntervalBound Bound(Sim);
+        Sim.PeriodCount = 0;
+        Sim.OrbitContraction = NaNValue();
+        Sim.Start = Orbit;
+        const TOrbit Near = SolveOffPlot(Sim, QTarget, -1, OrbitVout);
+        if (Near.Found) {
+            Sim.ErrorText.clear();
+            ShowOrbit(Sim, Near);
+            TSteadyOutcome Outcome;
+            Outcome.Vout = Near.Vout;
+            Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
+            Outcome.Figures.Periods = Near.Periods + 1;
+            return Outcome;
+        }
+        NearPeriods = Near.Periods;
+    }
+    Sim.Start = ColdStart;
+    Sim.ErrorText.clear();
+    TSteadyOutcome Outcome = RunSteadyState(Sim, QTarget, -1, true);
+    Outcome.Figures.Periods += NearPeriods;
+    return Outcome;
+}
+
 }  // namespace srccalc

@@ -67,4 +67,13 @@ QString NoLoadNotice();
 TSteadyOutcome RunSteadyState(srccalc::Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact,
                               Extended ClampFloor = -1);
 
+// The exact steady state at the output charge QTarget > 0 from a known orbit
+// nearby (a load sweep's previous point: its start state Orbit and its
+// V'out), by Newton at once, without the warm-up a start from the start
+// values takes. Where that finds no orbit, RunSteadyState(Sim, QTarget, -1,
+// true) from ColdStart, as a point without a neighbour; the periods of both
+// are counted.
+TSteadyOutcome RunSteadyStateNear(srccalc::Simulation& Sim, Extended QTarget, const srccalc::StartValues& Orbit,
+                                  Extended OrbitVout, const srccalc::StartValues& ColdStart);
+
 }  // namespace srccalc

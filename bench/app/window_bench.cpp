@@ -92,10 +92,36 @@ void BM_RecomputeLossSweep20Steps(benchmark::State& State)
     RunRecompute(State, TWindowOption::LossSweepView, "20", 100);
 }
 
+// The 20-step load sweep's simulation alone, as the view runs it (the
+// no-load orbit, then the exact orbit of each load, started from the orbit
+// of the load before), without fields or plot. Target: 5 ms.
+void BM_LossSweep20Simulation(benchmark::State& State)
+{
+    TMainWindow Form;
+    Form.Field(TInputField::Steps)->setText(QStringLiteral("20"));
+    Form.Option(TWindowOption::LossSweepView)->setChecked(true);
+    Form.Recompute(nullptr);
+    const TCalculatorParams Params = Form.LastParams();
+    TViewRequest Request;
+    Request.View = TCalculatorView::LossSweep;
+    srccalc::Simulation Sim;
+    Sim.EngineInit();
+    calculator::ApplyToEngine(Sim, Params);
+    std::size_t Points = 0;
+    for (auto _ : State) {
+        const TViewResult Result = calculator::RunView(Sim, Params, Request);
+        Points = Result.Sweep.size();
+        benchmark::DoNotOptimize(Result.Sweep.data());
+    }
+    State.counters["points"] = static_cast<double>(Points);
+    State.counters["target_ms"] = 5;
+}
+
 BENCHMARK(BM_RecomputeTransientStartup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecomputeSteadyState)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RecomputeSteadyStateWithLosses)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LossBudgetAtTheDefaultPoint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecomputeLossSweep20Steps)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LossSweep20Simulation)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -2,8 +2,8 @@
 // Cres 100 nF, Ls1 = Ls2 = 5 uH, Lh 700 uH, R2 2 ohm, I'out 1 A, Ton 3 us,
 // Toff 50 ns). Targets on the 2-core development machine: one steady-state
 // search under 5 ms, the 20-step load sweep under 100 ms; the exact periodic
-// solve under 0.5 ms for a given V'out, under 1 ms for a given I'out, and
-// the 20-step load sweep with it under 20 ms.
+// solve under 0.15 ms for a given V'out, under 0.25 ms for a given I'out, and
+// the 20-step load sweep with it under 5 ms.
 #include "engine.h"
 #include "periodicsolve.h"
 
@@ -170,6 +170,41 @@ void BM_LossSweep20Exact(benchmark::State& state)
     sim.ClearStates();
 }
 BENCHMARK(BM_LossSweep20Exact)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same sweep as the losses view runs it now: the no-load point is the
+// undamped orbit of the blocking rectifier (solved at a clamp of 4 Vin, the
+// view's first try), and each loaded point starts Newton from the orbit of
+// the load before (its start state and V'out) without a warm-up, the first
+// from the start values.
+void BM_LossSweep20ExactFromTheLoadBefore(benchmark::State& state)
+{
+    Simulation sim;
+    sim.EngineInit();
+    SetDefaultPoint(sim);
+    long periods = 0;
+    for (auto _ : state) {
+        sim.ClearStates();
+        sim.PeriodCount = 0;
+        bool near = false;
+        for (int i = 0; i < kSweepSteps; ++i) {
+            const Extended I = static_cast<Extended>(i) / (kSweepSteps - 1) * kIout;
+            if (i == 0) {
+                ResetStartValues(sim);
+                benchmark::DoNotOptimize(periodicsolve::SolveAtVout(sim, 4 * sim.Params.Vin));
+                continue;
+            }
+            if (!near)
+                ResetStartValues(sim);
+            near = near ? periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, I), sim.Params.Vout, false)
+                        : periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, I));
+            benchmark::DoNotOptimize(near);
+        }
+        periods = sim.PeriodCount;
+    }
+    state.counters["periods"] = static_cast<double>(periods);
+    sim.ClearStates();
+}
+BENCHMARK(BM_LossSweep20ExactFromTheLoadBefore)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -599,4 +599,63 @@ TEST(SteadyAnswers, OutOfReachLoadNamesTheLargestCurrent)
         << Sim.ErrorText;
 }
 
+// A load sweep starts each load's Newton from the orbit of the load before,
+// without the warm-up a start from the start values takes: a new way to an
+// answer. At each load of four tanks (the default, above resonance, a
+// strongly damped secondary, a lightly damped one whose period map contracts
+// slowly) it must give the orbit the solve from the start values gives,
+// within 1e-12 of the voltages' and currents' scales, and that orbit must be
+// a period the reference closes, carrying the charge asked for.
+TEST(SteadyAnswers, SweepOrbitFromTheLoadBeforeIsTheOrbitFromTheStartValues)
+{
+    const TCase Tanks[] = {
+        {"default tank", DefaultTank(2, 1)},
+        {"above resonance, Ton 1.2 us", Params(380, 40e-12, 100e-9, 5e-6, 700e-6, 5e-6, 2, 10, 1.2e-6, 50e-9, 1)},
+        {"damped secondary R2 30", DefaultTank(30, 0.5)},
+        {"lightly damped, R2 0.1", DefaultTank(0.1, 1)},
+    };
+    constexpr int kLoads = 5;
+    constexpr double kSameOrbit = 1e-12;
+    for (const TCase& Tank : Tanks) {
+        Simulation Sim;
+        calculator::ApplyToEngine(Sim, Tank.P);
+        const StartValues ColdStart = calculator::RecomputeStart();
+        const Extended T = Sim.Params.SwitchingPeriod();
+        StartValues Before{};
+        Extended VoutBefore = -1;
+        for (int k = 1; k <= kLoads; ++k) {
+            SCOPED_TRACE(Tank.Name + ", load " + std::to_string(k) + " of " + std::to_string(kLoads));
+            const Extended QTarget = T * Tank.P.Iout * k / kLoads;
+            Sim.Start = ColdStart;
+            const TSteadyOutcome Cold = RunSteadyState(Sim, QTarget, -1, true);
+            ASSERT_TRUE(std::isfinite(Cold.Vout) && Sim.ErrorText.empty()) << Sim.ErrorText;
+            const StartValues ColdOrbit = Sim.Shown.Start;
+            const Extended CurrentScale = std::max({Sim.Shown.IOnMax, Sim.Shown.IOffMax, std::fabs(ColdOrbit.Ih),
+                                                    std::fabs(ColdOrbit.I2)});
+            if (VoutBefore >= 0) {
+                const TSteadyOutcome Near = RunSteadyStateNear(Sim, QTarget, Before, VoutBefore, ColdStart);
+                ASSERT_TRUE(std::isfinite(Near.Vout) && Sim.ErrorText.empty()) << Sim.ErrorText;
+                // Found from the load before, not by the fallback from the
+                // start values, which would run the cold solve's periods too.
+                EXPECT_TRUE(Near.Figures.Exact);
+                EXPECT_LT(Near.Figures.Periods, Cold.Figures.Periods);
+                const StartValues& NearOrbit = Sim.Shown.Start;
+                const Extended Vin = Sim.Params.Vin;
+                EXPECT_NEAR(static_cast<double>(Near.Vout), static_cast<double>(Cold.Vout), kSameOrbit * Vin);
+                EXPECT_NEAR(static_cast<double>(NearOrbit.Vcres), static_cast<double>(ColdOrbit.Vcres),
+                            kSameOrbit * Vin);
+                EXPECT_NEAR(static_cast<double>(NearOrbit.Ih), static_cast<double>(ColdOrbit.Ih),
+                            kSameOrbit * CurrentScale);
+                EXPECT_NEAR(static_cast<double>(NearOrbit.I2), static_cast<double>(ColdOrbit.I2),
+                            kSameOrbit * CurrentScale);
+                const TReferencePeriod R = ReferencePeriod(Sim);
+                EXPECT_LE(R.Closure, kAnswerTolerance);
+                EXPECT_NEAR(R.Charge, static_cast<double>(QTarget), kAnswerTolerance * static_cast<double>(QTarget));
+            }
+            Before = ColdOrbit;
+            VoutBefore = Cold.Vout;
+        }
+    }
+}
+
 }  // namespace
