@@ -116,7 +116,7 @@ TSample SampleAt(const srccalc::Interval& Interval, Extended t)
     const Extended i1 = ih + i2;
     const Extended vLh = Interval.VLh(t);
     S.Value = {i1, i2, Interval.VCres(t), vLh, ih};
-    const bool Floating = Interval.State.Q1 == smOff && Interval.State.Q2 == smOff;
+    const bool Floating = Interval.State.Q1 == TSwitchMode::Off && Interval.State.Q2 == TSwitchMode::Off;
     const Extended DriveRate = (Floating ? -i1 / (p.Cq2 + p.Cq1) : 0) - i1 / p.Cres;
     const Extended ihRate = vLh / p.Lh;
     Extended i2Rate = 0, vLhRate = 0;
@@ -316,8 +316,8 @@ void SampleInterval(const srccalc::Interval& Interval, Extended u, TIntegrals& S
     });
 }
 
-bool Q1Closed(const srccalc::Interval& I) { return I.State.Q1 == smClosed; }
-bool Q2Closed(const srccalc::Interval& I) { return I.State.Q2 == smClosed; }
+bool Q1Closed(const srccalc::Interval& I) { return I.State.Q1 == TSwitchMode::Closed; }
+bool Q2Closed(const srccalc::Interval& I) { return I.State.Q2 == TSwitchMode::Closed; }
 
 // The dead time after OffSwitch opens: how long the midpoint took to reach
 // the rail of the other switch (that switch's diode or channel conducts
@@ -329,9 +329,9 @@ void Transition(const std::vector<std::unique_ptr<srccalc::Interval>>& Intervals
     for (std::size_t j = Opened; j < Intervals.size(); ++j) {
         const srccalc::Interval& I = *Intervals[j];
         const TSwitchMode Mode = I.State.*Arriving;
-        if (Mode == smOff)
+        if (Mode == TSwitchMode::Off)
             continue;
-        if (Mode == smDiode)
+        if (Mode == TSwitchMode::Diode)
             Figures.TransitionTime = I.TStart - Intervals[Opened]->TStart;
         return;
     }
@@ -349,7 +349,7 @@ Extended DiodeCurrentLeft(const std::vector<std::unique_ptr<srccalc::Interval>>&
                           TSwitchMode TSwitchState::*Switch, Extended DrainSign)
 {
     const Extended GateCloses = Intervals[Closed]->TStart;
-    for (std::size_t j = Closed; j < Intervals.size() && Intervals[j]->State.*Switch == smClosed; ++j) {
+    for (std::size_t j = Closed; j < Intervals.size() && Intervals[j]->State.*Switch == TSwitchMode::Closed; ++j) {
         const srccalc::Interval& I = *Intervals[j];
         if (!(I.Duration() > 0))
             continue;
@@ -425,7 +425,7 @@ void SwitchEdges(const std::vector<std::unique_ptr<srccalc::Interval>>& Interval
         if (!Q2Closed(Prev) && Q2Closed(I)) {
             Q2.VoltageAtTurnOn = End(Prev, &srccalc::Interval::VMid);
             Q2.CurrentAtTurnOn = -End(Prev, &srccalc::Interval::I1);
-            Q2.ZeroVoltageTurnOn = Prev.State.Q2 == smDiode;
+            Q2.ZeroVoltageTurnOn = Prev.State.Q2 == TSwitchMode::Diode;
             Q2UntilLeaving = DiodeCurrentLeft(Intervals, j, &TSwitchState::Q2, -1);
         }
         if (Q2Closed(Prev) && !Q2Closed(I)) {
@@ -435,7 +435,7 @@ void SwitchEdges(const std::vector<std::unique_ptr<srccalc::Interval>>& Interval
     }
     Q1.VoltageAtTurnOn = Vin - End(Last, &srccalc::Interval::VMid);
     Q1.CurrentAtTurnOn = End(Last, &srccalc::Interval::I1);
-    Q1.ZeroVoltageTurnOn = Last.State.Q1 == smDiode;
+    Q1.ZeroVoltageTurnOn = Last.State.Q1 == TSwitchMode::Diode;
     // What follows Q1's turn-on is the period's start only where the run
     // starts where it ends (a steady state): the start-up's first period
     // starts from rest, and tells nothing about the diode after the edge.
