@@ -7,7 +7,7 @@
 #   bench/app/freeze-results.sh BUILD_DIR OUT_DIR
 #
 # Compare two folders with: diff -r OUT_A OUT_B (or, where a change may move
-# results in their last digits, bench/app/compare-results.py OUT_A OUT_B)
+# results in their last digits, bench/app/compare-frozen.py OUT_A OUT_B)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "$1")
