@@ -50,11 +50,12 @@ void Simulation::EngineInit()
     ErrorText.clear();
     Log.clear();
     LogEnabled = false;
-    // The defaults of a new set, but the turns ratio; no run takes them
-    // before a caller has set and accepted its own.
+    // No set until a caller gives its own (the turns ratio stays): every
+    // value the no-value marker, so a run before then is refused with the
+    // field it lacks instead of running some stand-in set.
     const Extended ratio = Params.Ratio;
-    Params = CircuitParameters{};
-    Params.Ratio = ratio;
+    const Extended none = NaNValue();
+    Params = CircuitParameters{none, none, none, none, none, none, none, none, none, none, none, ratio};
     Start = StartValues{};
     ParamsInvalid = true;
 }
@@ -153,7 +154,8 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
         if (count > maxRounds)
             break;
     }
-    return estimate;
+    // A search that broke off has no estimate: the text says why.
+    return ErrorText.empty() ? estimate : NaNValue();
 }
 
 void Simulation::ClearStates()

@@ -73,6 +73,8 @@ public:
     bool RunPeriod();
     // Shows a period computed elsewhere (its intervals become Shown's).
     void Show(Period&& Computed);
+    // The period-by-period search: the output voltage it ended at, or NaN
+    // with ErrorText saying why it broke off.
     Extended FindSteadyState(Extended QTarget, Extended VoutFixed);
     // Position Index of the period on show holds an interval of the kind
     // Key (PlaceInterval with this object's observer).

@@ -282,7 +282,7 @@ TEST_F(EngineTest, RunWithoutFollowerEndsWithText)
     // The search stops at the failed run and keeps the start values.
     const int before = CountPeriods(sim);
     sim.LogEnabled = true;
-    sim.FindSteadyState(1e-6L, -1);
+    EXPECT_TRUE(IsNaNValue(sim.FindSteadyState(1e-6L, -1)));
     EXPECT_EQ(CountPeriods(sim) - before, 1);
     EXPECT_EQ(sim.Start.Ih, ihBefore);
     EXPECT_EQ(sim.Start.Vcres, vcBefore);
@@ -449,7 +449,7 @@ TEST_F(EngineTest, SearchWithoutOutputChargeGivesUp)
     const Extended v = sim.FindSteadyState(1e-6L, -1);
     EXPECT_EQ(sim.ErrorText, "Cannot find stationary state!");
     EXPECT_EQ(CountPeriods(sim), 161);
-    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(IsNaNValue(v)) << FloatToString(v);  // no estimate beside the error
 }
 
 // A charge target that no period reaches drives the estimate down by
@@ -499,6 +499,29 @@ TEST_F(EngineTest, LogIsRecordedOnlyWhenEnabled)
     EXPECT_FALSE(sim.LogEnabled);
     EXPECT_TRUE(sim.ParamsInvalid);
     EXPECT_EQ(sim.ErrorText, "");
+}
+
+// A new simulation holds no parameter set until the caller gives one: its
+// runs, searches and solves are refused naming what is missing, where they
+// ran a stand-in set of 1 F and 1 H before and gave its figures.
+TEST_F(EngineTest, NothingRunsBeforeAParameterSetIsGiven)
+{
+    sim.Params.Ratio = 7;
+    sim.EngineInit();
+    EXPECT_EQ(sim.Params.Ratio, 7);
+    EXPECT_FALSE(sim.RunPeriod());
+    EXPECT_EQ(sim.ErrorText.rfind("Vin: ", 0), 0u) << sim.ErrorText;
+    EXPECT_TRUE(sim.Shown.Refused);
+    EXPECT_TRUE(sim.Shown.Intervals.empty());
+
+    sim.EngineInit();
+    EXPECT_TRUE(IsNaNValue(sim.FindSteadyState(1e-6L, -1)));
+    EXPECT_EQ(sim.ErrorText.rfind("Vin: ", 0), 0u) << sim.ErrorText;
+
+    sim.EngineInit();
+    EXPECT_FALSE(TPeriodicSolve::SolveAtVout(sim, 180));
+    EXPECT_NE(sim.ErrorText.find("Vin: "), std::string::npos) << sim.ErrorText;
+    EXPECT_TRUE(sim.ParamsInvalid);
 }
 
 TEST(SwitchState, InitAndEquality)
