@@ -535,9 +535,8 @@ TPeriodicOrbit Solve(const CircuitParameters& Params, const StartValues& Start, 
 
 // The solve's result into the simulation, as the runs it made there would
 // have left it.
-bool PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
+TPeriodicSolve::TShown PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
 {
-    Sim.PeriodCount += Orbit.Periods;
     if (Orbit.Periods > 0) {
         Sim.Start = Orbit.Run.Start;
         Sim.Params.Vout = Orbit.Run.Params.Vout;
@@ -548,8 +547,7 @@ bool PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
     // as it was.
     Sim.Show(std::move(Orbit.Run));
     Sim.ErrorText = Orbit.ErrorText;
-    Sim.OrbitContraction = Orbit.Contraction;
-    return Orbit.Found;
+    return {Orbit.Found, Orbit.Contraction, Orbit.Periods};
 }
 
 }  // namespace
@@ -566,13 +564,13 @@ TPeriodicOrbit TPeriodicSolve::AtCharge(const CircuitParameters& Params, const S
     return Solve(Params, Start, QTarget, -1, VoutStart, WarmUp, Options, std::move(Storage));
 }
 
-bool TPeriodicSolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
+TPeriodicSolve::TShown TPeriodicSolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
 {
     return PutIntoSimulation(
         Sim, AtVout(Sim.Params, Sim.Start, VoutGiven, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));
 }
 
-bool TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
+TPeriodicSolve::TShown TPeriodicSolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
 {
     return PutIntoSimulation(
         Sim, AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));

@@ -66,19 +66,18 @@ void Simulation::AddLog(const std::string& Line)
         Log.push_back(Line);
 }
 
-TRunOptions Simulation::RunOptions()
+TRunOptions Simulation::RunOptions(long* IntervalBudget)
 {
     TRunOptions options;
-    options.IntervalBudget = IntervalBudget >= 0 ? &IntervalBudget : nullptr;
+    options.IntervalBudget = IntervalBudget;
     options.Log = LogEnabled ? &Log : nullptr;
     options.Observer = Observer;
     return options;
 }
 
-bool Simulation::RunPeriod()
+bool Simulation::RunPeriod(long* IntervalBudget)
 {
-    ++PeriodCount;
-    const bool ran = srccalc::RunPeriod(Params, Start, Shown, RunOptions());
+    const bool ran = srccalc::RunPeriod(Params, Start, Shown, RunOptions(IntervalBudget));
     ErrorText = Shown.ErrorText;
     if (Shown.Refused)
         ParamsInvalid = true;
@@ -91,8 +90,9 @@ void Simulation::Show(Period&& Computed)
     ErrorText = Shown.ErrorText;
 }
 
-Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
+Simulation::TSearch Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed, long* IntervalBudget)
 {
+    TSearch search;
     AddLog("goto steady state");
 
     Extended estimate = Params.Vin * 0.5L;
@@ -111,14 +111,16 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
         if (fixedMode) {
             Params.Vout = VoutFixed;
             ++count;
-            if (!RunPeriod() && !Shown.CutAtLimit)
+            ++search.Periods;
+            if (!RunPeriod(IntervalBudget) && !Shown.CutAtLimit)
                 break;
         } else {
             // Move the output voltage towards the wanted output charge by
             // geometrically shrinking steps: up when the period delivered
             // too much, down otherwise.
             Params.Vout = estimate;
-            if (!RunPeriod() && !Shown.CutAtLimit)
+            ++search.Periods;
+            if (!RunPeriod(IntervalBudget) && !Shown.CutAtLimit)
                 break;
             const Extended q = Shown.QOut;
             if (q == 0) {
@@ -155,7 +157,9 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
             break;
     }
     // A search that broke off has no estimate: the text says why.
-    return ErrorText.empty() ? estimate : NaNValue();
+    if (ErrorText.empty())
+        search.Vout = estimate;
+    return search;
 }
 
 void Simulation::ClearStates()
