@@ -1,20 +1,13 @@
-// The calculator: the application object with its error report, and the one
-// window. The first argument may name a parameter file to open at start;
-// "--batch FILE.ini ..." runs the same window without a display instead.
-#include "mainwindow.h"
-#include "application.h"
+// The calculator's command. "--batch FILE.ini ..." runs the batch mode: its
+// numbers here, on Qt Core and the model alone; anything else, the window
+// included, is the window program's, which replaces this process.
 #include "batch.h"
+#include "windowprogram.h"
 
 int main(int argc, char** argv)
 {
     using namespace srccalc;
     if (TBatchRun::Requested(argc, argv))
         return TBatchRun::Main(argc, argv);
-
-    TApplication Application(argc, argv);
-    Application.setApplicationName(QStringLiteral("srccalc"));
-
-    MainWindow Window;
-    Window.show();
-    return Application.exec();
+    return RunWindowProgram(argv);
 }

@@ -13,11 +13,9 @@
 
 #include "batch.h"
 #include "batchoptions.h"
-#include "Graph2D.h"
 #include "arithmetic.h"
 #include "calculator.h"
 #include "engnotation.h"
-#include "messagereport.h"
 #include "numbertext.h"
 #include "paramset.h"
 #include "simulation.h"
@@ -28,7 +26,6 @@
 #include <QString>
 
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -283,11 +280,8 @@ PYBIND11_MODULE(_srccalc, Module)
     using namespace srccalc;
     Module.doc() = "The srccalc calculator model: closed-form SRC / LLC converter periods and steady states.";
 
-    // The engine's messages go to stderr as in the batch mode: a script has
-    // no dialog to show them in.
-    TMessageReport::SetHandler([](TMessageReport::TKind, const QString& Text) {
-        std::fprintf(stderr, "srccalc: %s\n", Text.toLocal8Bit().constData());
-    });
+    // The engine's messages go to stderr as in the batch mode (RunModel sends
+    // them there): a script has no dialog to show them in.
     // The separator is learnt once here, on the importing thread; every run
     // after reads it only.
     DecimalSeparator();

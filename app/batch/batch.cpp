@@ -1,10 +1,7 @@
 #include "batch.h"
 
-#include "mainwindow.h"
-#include "application.h"
 #include "arithmetic.h"
 #include "calculator.h"
-#include "designview.h"
 #include "batchreport.h"
 #include "atomicwrite.h"
 #include "enginenames.h"
@@ -12,22 +9,14 @@
 #include "engnotation.h"
 #include "numbertext.h"
 #include "jsonwriter.h"
-#include "paramfile.h"
-#include "messagereport.h"
-#include "plotpicture.h"
+#include "exceptiontext.h"
+#include "windowprogram.h"
 
-#include <QBuffer>
-#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QSignalBlocker>
-#include <QSpinBox>
-#include <QTimer>
-
-#include <QElapsedTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -39,12 +28,6 @@
 namespace srccalc {
 
 namespace {
-
-void PrintError(const QString& Text)
-{
-    std::fputs((QStringLiteral("srccalc: ") + Text + QLatin1Char('\n')).toLocal8Bit().constData(),
-               stderr);
-}
 
 // Why FILE.ini cannot be loaded, or empty when it can. "open" reads a
 // missing file as all defaults; a script that names one has made a mistake.
@@ -61,46 +44,6 @@ QString UnreadableReason(const QString& Path)
     return QString();
 }
 
-QRadioButton* ViewButton(const MainWindow& Form, TBatchView View)
-{
-    switch (View) {
-    case TBatchView::Startup: return Form.Option(TWindowOption::StartupView);
-    case TBatchView::Steady: return Form.Option(TWindowOption::SteadyView);
-    case TBatchView::Losses: return Form.Option(TWindowOption::LossSweepView);
-    case TBatchView::Gain: return Form.Option(TWindowOption::SteadyView);
-    case TBatchView::Zvs: return Form.Option(TWindowOption::SteadyView);
-    case TBatchView::Range: return Form.Option(TWindowOption::SteadyView);
-    }
-    return Form.Option(TWindowOption::SteadyView);
-}
-
-QByteArray LogText(const srccalc::Simulation& Sim)
-{
-    QByteArray Text;
-    for (const std::string& Line : Sim.Log)
-        Text += QByteArray::fromStdString(Line) + '\n';
-    return Text;
-}
-
-// The picture the window saves, with the legend and the operating point's
-// caption line, at the asked size.
-// With a loss input set, the load sweep's picture is its efficiency and
-// stacked losses.
-QByteArray PngOf(MainWindow& Form, const TBatchOptions& Options)
-{
-    if (Options.View == TBatchView::Losses && Form.LastParams().Losses.Any()) {
-        TGraph2D& Chart = *Form.LossChartWidget();
-        Chart.resize(Options.PngSize);
-        Chart.Redraw(nullptr);
-        for (TGraph2D::TAxis* Axis : Chart.YAxes)
-            Axis->Autoscale();
-        return TPlotPicture::Encode(Chart, Options.PngPath, Options.PngSize,
-                                    Form.PictureCaption() + QStringLiteral(": efficiency and stacked losses"));
-    }
-    return TPlotPicture::Encode(*Form.PlotWidget(), Options.PngPath, Options.PngSize,
-                                Form.PictureCaption());
-}
-
 // A number of a CSV table: C-locale with 17 significant digits, since a
 // CSV reader expects "." whatever the user's separator; empty when not finite.
 QByteArray CsvNumber(Extended Value)
@@ -115,51 +58,6 @@ QByteArray CsvQuoted(const QString& Reason)
         return {};
     return '"' + Reason.toUtf8().replace('"', "\"\"") + '"';
 }
-
-// What the window's recompute object gave, with the given output voltage
-// read from the field the user types it in.
-TBatchState WindowState(const MainWindow& Form)
-{
-    TBatchState State = TBatchReport::StateOf(Form.Model());
-    State.VoutSecondaryGiven = Form.Switch(TWindowSwitch::ShowTransformed)->isChecked()
-                                   ? ParseValue(Form.Field(TInputField::Vout)->text()) / Form.Sim().Params.Ratio
-                                   : ParseValue(Form.Field(TInputField::VoutSecondary)->text());
-    return State;
-}
-
-// The gain curves or the ZVS map as the window's design view draws them.
-QByteArray DesignPngOf(const TBatchDesign& Design, const TBatchOptions& Options)
-{
-    TDesignView View;
-    View.resize(Options.PngSize);
-    View.Chart->resize(Options.PngSize);
-    View.Display = Design.Display;
-    if (Design.Gain)
-        View.ShowGain(*Design.Gain);
-    else if (Design.Zvs)
-        View.ShowMap(*Design.Zvs);
-    else
-        View.ShowRange(*Design.Range);
-    return TPlotPicture::Encode(*View.Chart, Options.PngPath, Options.PngSize, View.Caption());
-}
-
-
-// Writes one output after another: a failure is reported on stderr and the
-// others are still written.
-struct TOutputAttempts {
-    bool AllWritten = true;
-
-    template <class TOutput>
-    void operator()(TOutput&& Output)
-    {
-        try {
-            std::forward<TOutput>(Output)();
-        } catch (...) {
-            TMessageReport::ShowException(std::current_exception());
-            AllWritten = false;
-        }
-    }
-};
 
 // The view a batch view runs; the gain view recomputes the steady state.
 TCalculatorView CalculatorView(TBatchView View)
@@ -229,11 +127,117 @@ TViewRequest RequestOf(const TBatchOptions& Options, const TParameterSet& Set)
     return Request;
 }
 
-// The gain curves and the Ton solve at the parameters read; Recompute puts
-// the engine back to what the run shows.
-TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params, bool CresFollowsTiming,
-                      const TBatchOptions& Options, const std::function<void()>& Recompute,
-                      const std::function<TOperatingPoint()>& Operating)
+}  // namespace
+
+bool TBatchRun::Requested(int argc, char** argv)
+{
+    QStringList Arguments;
+    for (int i = 1; i < argc; ++i)
+        Arguments << QString::fromLocal8Bit(argv[i]);
+    return TBatchOptions::Requested(Arguments);
+}
+
+void TBatchRun::PrintError(const QString& Text)
+{
+    std::fputs((QStringLiteral("srccalc: ") + Text + QLatin1Char('\n')).toLocal8Bit().constData(),
+               stderr);
+}
+
+void TOutputAttempts::Failed(const std::exception_ptr& Error)
+{
+    TBatchRun::PrintError(ExceptionText(Error));
+    AllWritten = false;
+}
+
+std::optional<int> TBatchRun::Start(int argc, char** argv, TBatchOptions& Options, TParameterSet& Set)
+{
+    QStringList Arguments;
+    for (int i = 1; i < argc; ++i)
+        Arguments << QString::fromLocal8Bit(argv[i]);
+    // Before any application object: no display, no platform plugin.
+    if (TBatchOptions::HelpRequested(Arguments)) {
+        std::fputs((TBatchOptions::Usage() + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+        return ExitResults;
+    }
+    try {
+        Options = TBatchOptions::Parse(Arguments, QDir::current());
+    } catch (const TUsageError& Error) {
+        PrintError(QString::fromUtf8(Error.what()));
+        std::fputs((TBatchOptions::Usage() + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        return ExitUsage;
+    }
+    if (const QString Reason = UnreadableReason(Options.File); !Reason.isEmpty()) {
+        PrintError(Options.File + QStringLiteral(": ") + Reason);
+        return ExitUsage;
+    }
+    try {
+        Set = LoadSet(Options);
+    } catch (...) {
+        PrintError(ExceptionText(std::current_exception()));
+        return ExitFailed;
+    }
+    return std::nullopt;
+}
+
+int TBatchRun::Main(int argc, char** argv)
+{
+    TBatchOptions Options;
+    TParameterSet Set;
+    if (const std::optional<int> Ended = Start(argc, argv, Options, Set))
+        return *Ended;
+    if (NeedsWindow(Options, Set))
+        return RunWindowProgram(argv);
+
+    // Only numbers asked for: the calculator model alone, no widget and no
+    // GUI application, so no platform plugin, fonts or styles are loaded.
+    int ApplicationArgc = 1;  // the application must not open a file of its own
+    QCoreApplication Application(ApplicationArgc, argv);
+    Application.setApplicationName(QStringLiteral("srccalc"));
+    srccalc::Simulation Sim;
+    TBatchState State;
+    TBatchDesign Design;
+    try {
+        State = RunModel(Sim, Options, Set);
+        Design = RunDesign(Sim, State, Set, Options);
+    } catch (...) {
+        PrintError(ExceptionText(std::current_exception()));
+        return ExitFailed;
+    }
+    const QByteArray Json = Result(State, Options, Design);
+    const bool Written = WriteOutputs(Sim, Options, Design);
+    return Finish(Json, State.Params.ErrorText(), Design, Written);
+}
+
+int TBatchRun::Finish(const QByteArray& Json, const QString& InputErrorText, const TBatchDesign& Design,
+                      bool Written)
+{
+    std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), stdout);
+    std::fflush(stdout);
+    // The JSON names the inputs in "input_errors"; nothing was computed.
+    if (!InputErrorText.isEmpty()) {
+        PrintError(InputErrorText);
+        Written = false;
+    }
+    // A target out of reach is the answer a script must not take for a Ton.
+    if (Design.Solve && !Design.Solve->Found) {
+        PrintError(QStringLiteral("--solve-ton: ") + Design.Solve->Error);
+        Written = false;
+    }
+    return Written ? ExitResults : ExitFailed;
+}
+
+TBatchDesign TBatchRun::RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
+                                  const TBatchOptions& Options)
+{
+    return RunDesignAt(Sim, State.Params, Set.CresAuto, Options,
+                    [&] { RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto); },
+                    [&State] { return State.OperatingPoint; });
+}
+
+TBatchDesign TBatchRun::RunDesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
+                                    bool CresFollowsTiming, const TBatchOptions& Options,
+                                    const std::function<void()>& Recompute,
+                                    const std::function<TOperatingPoint()>& Operating)
 {
     TBatchDesign Design;
     const bool Curves = Options.View == TBatchView::Gain || Options.View == TBatchView::Zvs ||
@@ -346,8 +350,8 @@ TBatchDesign DesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
     return Design;
 }
 
-QByteArray ResultText(const TBatchState& State, const TBatchOptions& Options,
-                      const TBatchDesign& Design, double SimulateMs, double DrawMs)
+QByteArray TBatchRun::Result(const TBatchState& State, const TBatchOptions& Options,
+                             const TBatchDesign& Design, double SimulateMs, double DrawMs)
 {
     TJsonWriter Json;
     Json.BeginObject();
@@ -377,152 +381,6 @@ QByteArray ResultText(const TBatchState& State, const TBatchOptions& Options,
     return Json.Text();
 }
 
-}  // namespace
-
-bool TBatchRun::Requested(int argc, char** argv)
-{
-    QStringList Arguments;
-    for (int i = 1; i < argc; ++i)
-        Arguments << QString::fromLocal8Bit(argv[i]);
-    return TBatchOptions::Requested(Arguments);
-}
-
-int TBatchRun::Main(int argc, char** argv)
-{
-    QStringList Arguments;
-    for (int i = 1; i < argc; ++i)
-        Arguments << QString::fromLocal8Bit(argv[i]);
-    // Before any application object: no display, no platform plugin.
-    if (TBatchOptions::HelpRequested(Arguments)) {
-        std::fputs((TBatchOptions::Usage() + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
-        return ExitResults;
-    }
-    TBatchOptions Options;
-    try {
-        Options = TBatchOptions::Parse(Arguments, QDir::current());
-    } catch (const TUsageError& Error) {
-        PrintError(QString::fromUtf8(Error.what()));
-        std::fputs((TBatchOptions::Usage() + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-        return ExitUsage;
-    }
-    if (const QString Reason = UnreadableReason(Options.File); !Reason.isEmpty()) {
-        PrintError(Options.File + QStringLiteral(": ") + Reason);
-        return ExitUsage;
-    }
-
-    // Whatever would open a message box is printed instead.
-    TMessageReport::SetHandler(
-        [](TMessageReport::TKind, const QString& Text) { PrintError(Text); });
-
-    TParameterSet Set;
-    try {
-        Set = LoadSet(Options);
-    } catch (...) {
-        TMessageReport::ShowException(std::current_exception());
-        return ExitFailed;
-    }
-    int ApplicationArgc = 1;  // the application must not open a file of its own
-    TBatchDesign Design;
-    QByteArray Json;
-    QString InputErrorText;
-    bool Written = true;
-    if (!NeedsWindow(Options, Set)) {
-        // Only numbers asked for: the calculator model alone, no widget and
-        // no GUI application, so no platform plugin, fonts or styles are
-        // loaded (most of a batch process's start-up).
-        QCoreApplication Application(ApplicationArgc, argv);
-        Application.setApplicationName(QStringLiteral("srccalc"));
-        srccalc::Simulation Sim;
-        TBatchState State;
-        try {
-            State = RunModel(Sim, Options, Set);
-            Design = RunDesign(Sim, State, Set, Options);
-            InputErrorText = State.Params.ErrorText();
-        } catch (...) {
-            TMessageReport::ShowException(std::current_exception());
-            return ExitFailed;
-        }
-        Json = Result(State, Options, Design);
-        Written = WriteOutputs(Sim, Options, Design);
-    } else {
-        // No display: the window is built, computed and rendered off screen.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        TApplication Application(ApplicationArgc, argv);
-        Application.setApplicationName(QStringLiteral("srccalc"));
-        MainWindow Form;
-        try {
-            Run(Form, Options);
-            Design = RunDesign(Form, Options);
-            InputErrorText = Form.LastParams().ErrorText();
-        } catch (...) {
-            TMessageReport::ShowException(std::current_exception());
-            return ExitFailed;
-        }
-        Json = Result(Form, Options, Design);
-        Written = WriteOutputs(Form, Options, Design);
-    }
-    std::fwrite(Json.constData(), 1, static_cast<std::size_t>(Json.size()), stdout);
-    std::fflush(stdout);
-    // The JSON names the inputs in "input_errors"; nothing was computed.
-    if (!InputErrorText.isEmpty()) {
-        PrintError(InputErrorText);
-        Written = false;
-    }
-    // A target out of reach is the answer a script must not take for a Ton.
-    if (Design.Solve && !Design.Solve->Found) {
-        PrintError(QStringLiteral("--solve-ton: ") + Design.Solve->Error);
-        Written = false;
-    }
-    return Written ? ExitResults : ExitFailed;
-}
-
-void TBatchRun::Run(MainWindow& Form, const TBatchOptions& Options)
-{
-    Form.SetFilePath(Options.File);
-    if (Options.Settings.empty()) {
-        Form.OpenFile(nullptr);
-    } else {
-        // As "open" does, from the file with the overrides in it; the file
-        // itself stays as it is.
-        Form.SetFilePath(QFileInfo(Options.File).absoluteFilePath());
-        TIniFile Ini(Form.FilePath());
-        for (const TBatchSetting& Setting : Options.Settings)
-            Ini.WriteString(Setting.Section, Setting.Key, Setting.Value);
-        Form.ShowParameterSet(TParameterSet::Read(Ini));
-    }
-
-    // The recompute below runs the view; selecting it must not run it once
-    // more with the parameters of the last recompute.
-    QRadioButton* View = ViewButton(Form, Options.View);
-    {
-        const QSignalBlocker Quiet(View);
-        View->setChecked(true);
-    }
-    if (Options.Steps)
-        Form.Field(TInputField::Steps)->setText(QString::number(*Options.Steps));
-    if (!Options.PngPath.isEmpty())
-        Form.PlotWidget()->resize(Options.PngSize);
-    if (!Options.LogPath.isEmpty()) {
-        Form.Switch(TWindowSwitch::Log)->setChecked(true);
-        Form.Sim().Log.clear();  // the log covers this run only
-    }
-    Form.Recompute(nullptr);
-}
-
-TBatchDesign TBatchRun::RunDesign(MainWindow& Form, const TBatchOptions& Options)
-{
-    return DesignAt(Form.Sim(), Form.LastParams(), Form.Switch(TWindowSwitch::CresFollowsTiming)->isChecked(),
-                    Options, [&Form] { Form.Recompute(nullptr); },
-                    [&Form] { return Form.LastResult().OperatingPoint; });
-}
-
-TBatchDesign TBatchRun::RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
-                                  const TBatchOptions& Options)
-{
-    return DesignAt(Sim, State.Params, Set.CresAuto, Options,
-                    [&] { RecomputeModel(Sim, State, RequestOf(Options, Set), Set.CresAuto); },
-                    [&State] { return State.OperatingPoint; });
-}
 
 TParameterSet TBatchRun::LoadSet(const TBatchOptions& Options)
 {
@@ -548,9 +406,7 @@ TBatchState TBatchRun::RunModel(srccalc::Simulation& Sim, const TBatchOptions& O
     // separator, which the core learns here (as the window does).
     DecimalSeparator();
     Sim.EngineInit();
-    Sim.ShowMessage = [](const std::string& Text) {
-        TMessageReport::ShowMessage(QString::fromStdString(Text));
-    };
+    Sim.ShowMessage = [](const std::string& Text) { PrintError(QString::fromStdString(Text)); };
     if (!Options.LogPath.isEmpty()) {
         Sim.LogEnabled = true;
         Sim.Log.clear();  // the log covers this run only
@@ -641,63 +497,40 @@ QByteArray TBatchRun::RangeTable(const TOperatingRange& Range)
     return Table;
 }
 
-QByteArray TBatchRun::Result(const MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
-{
-    return ResultText(WindowState(Form), Options, Design, Form.LastView().Simulation.Milliseconds(),
-                      Form.DrawingTime().Milliseconds());
-}
-
 QByteArray TBatchRun::Result(const TBatchState& State, const TBatchOptions& Options, const TBatchDesign& Design)
 {
-    return ResultText(State, Options, Design, State.View.Simulation.Milliseconds(), 0);
+    return Result(State, Options, Design, State.View.Simulation.Milliseconds(), 0);
 }
 
-bool TBatchRun::WriteOutputs(MainWindow& Form, const TBatchOptions& Options, const TBatchDesign& Design)
+void TBatchRun::WriteDesignTable(TOutputAttempts& Attempt, const TBatchOptions& Options,
+                                 const TBatchDesign& Design)
 {
-    TOutputAttempts Attempt;
-
-    if (!Options.ExportPath.isEmpty())
-        Attempt([&] {
-            QBuffer Table;
-            Table.open(QIODevice::WriteOnly);
-            Form.PlotWidget()->ExportTable(
-                Table, Options.Resolution.value_or(Form.ExportResolution()->value()));
-            WriteFileAtomically(Options.ExportPath, Table.data());
-        });
-    if (!Options.TablePath.isEmpty() && Design.Gain)
+    if (Options.TablePath.isEmpty())
+        return;
+    if (Design.Gain)
         Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
-    if (!Options.TablePath.isEmpty() && Design.Zvs)
+    if (Design.Zvs)
         Attempt([&] { WriteFileAtomically(Options.TablePath, ZvsTable(*Design.Zvs)); });
-    if (!Options.TablePath.isEmpty() && Design.Range)
+    if (Design.Range)
         Attempt([&] { WriteFileAtomically(Options.TablePath, RangeTable(*Design.Range)); });
-    if (Options.ExportConfigured)
-        Attempt([&] { Form.StartExport(nullptr); });
-    if (!Options.LogPath.isEmpty())
-        Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Form.Sim())); });
-    if (!Options.PngPath.isEmpty())
-        Attempt([&] {
-            WriteFileAtomically(Options.PngPath, Design.Gain || Design.Zvs || Design.Range ? DesignPngOf(Design, Options)
-                                                                          : PngOf(Form, Options));
-        });
-    // Last: "save as" makes the saved file the parameter file of the run.
-    if (!Options.SavePath.isEmpty())
-        Attempt([&] { Form.SaveFileTo(Options.SavePath); });
-    return Attempt.AllWritten;
 }
 
 bool TBatchRun::WriteOutputs(const srccalc::Simulation& Sim, const TBatchOptions& Options,
                              const TBatchDesign& Design)
 {
     TOutputAttempts Attempt;
-    if (!Options.TablePath.isEmpty() && Design.Gain)
-        Attempt([&] { WriteFileAtomically(Options.TablePath, GainTable(*Design.Gain)); });
-    if (!Options.TablePath.isEmpty() && Design.Zvs)
-        Attempt([&] { WriteFileAtomically(Options.TablePath, ZvsTable(*Design.Zvs)); });
-    if (!Options.TablePath.isEmpty() && Design.Range)
-        Attempt([&] { WriteFileAtomically(Options.TablePath, RangeTable(*Design.Range)); });
+    WriteDesignTable(Attempt, Options, Design);
     if (!Options.LogPath.isEmpty())
         Attempt([&] { WriteFileAtomically(Options.LogPath, LogText(Sim)); });
     return Attempt.AllWritten;
+}
+
+QByteArray TBatchRun::LogText(const srccalc::Simulation& Sim)
+{
+    QByteArray Text;
+    for (const std::string& Line : Sim.Log)
+        Text += QByteArray::fromStdString(Line) + '\n';
+    return Text;
 }
 
 }  // namespace srccalc

@@ -1,8 +1,9 @@
 // The batch mode: the window's own load, recompute and export, run without a
-// display for scripts; on the calculator model alone when only numbers are
-// asked for, in an off-screen window when the plot or the fields are needed.
-// The result goes to stdout as one JSON object, messages go to stderr, and no
-// dialog is ever shown.
+// display for scripts; here on the calculator model alone when only numbers
+// are asked for. When the plot or the fields are needed the window program
+// runs it in an off-screen window (TBatchWindowRun), so that a run for
+// numbers loads no GUI library at all. The result goes to stdout as one JSON
+// object, messages go to stderr, and no dialog is ever shown.
 #pragma once
 
 #include "batchoptions.h"
@@ -15,11 +16,31 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace srccalc {
 
-class MainWindow;
+// Writes one output after another: a failure is reported on stderr and the
+// others are still written.
+struct TOutputAttempts {
+    bool AllWritten = true;
+
+    template <class TOutput>
+    void operator()(TOutput&& Output)
+    {
+        try {
+            std::forward<TOutput>(Output)();
+        } catch (...) {
+            Failed(std::current_exception());
+        }
+    }
+
+private:
+    void Failed(const std::exception_ptr& Error);
+};
 
 // What --view gain, --view zvs and --solve-ton computed beside the recompute.
 struct TBatchDesign {
@@ -42,15 +63,21 @@ public:
     // True when argv asks for the batch mode; then main() hands over to Main
     // before any application object exists.
     static bool Requested(int argc, char** argv);
-    // Chooses the offscreen platform, creates the application and the
-    // window, runs, prints, and returns the exit code.
+    // Reads the command line and the parameter file; runs the numbers on the
+    // model in a QCoreApplication, prints, and returns the exit code. A run
+    // whose outputs need the window becomes the window program's (this
+    // process is replaced by it).
     static int Main(int argc, char** argv);
-
-    // Loads Options.File into Form exactly as "open" does, with the --set
-    // values in place of the file's, selects the view, applies --steps,
-    // --size and --log, and runs one recompute. Throws what the load or the
-    // recompute throws. The gain view recomputes the steady state.
-    static void Run(MainWindow& Form, const TBatchOptions& Options);
+    // What both Mains do first: --help, the options, the file's presence and
+    // its load, with their messages. Returns the exit code when the run ends
+    // there, nothing when Options and Set are ready to run.
+    static std::optional<int> Start(int argc, char** argv, TBatchOptions& Options, TParameterSet& Set);
+    // Prints the result and the input errors and the Ton solve's failure
+    // that come with it; the exit code of the run.
+    static int Finish(const QByteArray& Json, const QString& InputErrorText, const TBatchDesign& Design,
+                      bool Written);
+    // "srccalc: Text" on stderr.
+    static void PrintError(const QString& Text);
 
     // The parameter set a run loads: the file as "open" reads it, with the
     // --set values in place of the file's. Throws what the load throws.
@@ -64,20 +91,27 @@ public:
     static TBatchState RunModel(srccalc::Simulation& Sim, const TBatchOptions& Options,
                                 const TParameterSet& Set);
 
-    // After Run: the gain curves (--view gain) and the Ton solve
-    // (--solve-ton) at the window's parameters, then the recompute once more
-    // so that the engine holds what the window shows again.
-    static TBatchDesign RunDesign(MainWindow& Form, const TBatchOptions& Options);
-    // The same after RunModel; State is the model's state again afterwards.
+    // After RunModel: the gain curves (--view gain), the ZVS map, the
+    // operating range and the Ton solve (--solve-ton) at the model's
+    // parameters, then the recompute once more; State is the model's state
+    // again afterwards.
     static TBatchDesign RunDesign(srccalc::Simulation& Sim, TBatchState& State, const TParameterSet& Set,
                                   const TBatchOptions& Options);
+    // The same at Params, for the model and the window alike: Recompute puts
+    // the engine back to what the run shows, Operating gives its operating
+    // point.
+    static TBatchDesign RunDesignAt(srccalc::Simulation& Sim, const TCalculatorParams& Params,
+                                    bool CresFollowsTiming, const TBatchOptions& Options,
+                                    const std::function<void()>& Recompute,
+                                    const std::function<TOperatingPoint()>& Operating);
 
-    // The JSON result of the last Run, ending in a line feed.
-    static QByteArray Result(const MainWindow& Form, const TBatchOptions& Options,
-                             const TBatchDesign& Design = {});
-    // The same of RunModel's state; nothing was drawn.
+    // The JSON result of RunModel's state, ending in a line feed; nothing
+    // was drawn.
     static QByteArray Result(const TBatchState& State, const TBatchOptions& Options,
                              const TBatchDesign& Design = {});
+    // The same of any state, with the wall times of its recompute, ms.
+    static QByteArray Result(const TBatchState& State, const TBatchOptions& Options,
+                             const TBatchDesign& Design, double SimulateMs, double DrawMs);
 
     // The gain curves as CSV: one row per frequency, per load the exact and
     // the FHA V'out and the ZVS flag; a header of quantities and units.
@@ -90,14 +124,16 @@ public:
     // frequency, V'out and every figure of the map, the marks and the reason.
     static QByteArray RangeTable(const TOperatingRange& Range);
 
-    // The files that Options asks for, after Run: table, configured export,
-    // log, picture, parameter file. Each failure is reported on stderr and
-    // the others are still written. Returns false when one failed.
-    static bool WriteOutputs(MainWindow& Form, const TBatchOptions& Options,
-                             const TBatchDesign& Design = {});
-    // The outputs that need no window (gain table, log), after RunModel.
+    // The outputs that need no window (the design's table, the log), after
+    // RunModel. Each failure is reported on stderr and the others are still
+    // written. Returns false when one failed.
     static bool WriteOutputs(const srccalc::Simulation& Sim, const TBatchOptions& Options,
                              const TBatchDesign& Design);
+    // The design's table (--table) as CSV, when a design view ran.
+    static void WriteDesignTable(TOutputAttempts& Attempt, const TBatchOptions& Options,
+                                 const TBatchDesign& Design);
+    // The engine's log of the run, one line each.
+    static QByteArray LogText(const srccalc::Simulation& Sim);
 };
 
 }  // namespace srccalc

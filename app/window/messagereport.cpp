@@ -1,9 +1,10 @@
 #include "messagereport.h"
 
+#include "exceptiontext.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
-#include <new>
 #include <utility>
 
 namespace srccalc {
@@ -57,16 +58,7 @@ TMessageReport::THandler TMessageReport::SetHandler(THandler NewHandler)
 
 void TMessageReport::ShowException(const std::exception_ptr& Error)
 {
-    try {
-        std::rethrow_exception(Error);
-    } catch (const std::bad_alloc&) {
-        // A run that asked for more than the machine has; the program goes on.
-        ShowError(QStringLiteral("out of memory: the run needed more memory than is available"));
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
-    } catch (...) {
-        ShowError(QStringLiteral("Unknown error"));
-    }
+    ShowError(ExceptionText(Error));
 }
 
 }  // namespace srccalc

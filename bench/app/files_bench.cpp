@@ -3,7 +3,7 @@
 // Export button with the default 4000 steps, and the work of one batch run
 // without the program's start.
 #include "mainwindow.h"
-#include "batch.h"
+#include "batchwindow.h"
 #include "exportpage.h"
 #include "paramfile.h"
 #include "paramset.h"
@@ -57,8 +57,8 @@ void BM_BatchRunSteadyWithoutStart(benchmark::State& State)
     TParameterSet{}.Save(Options.File);
     MainWindow Form;
     for (auto _ : State) {
-        TBatchRun::Run(Form, Options);
-        benchmark::DoNotOptimize(TBatchRun::Result(Form, Options));
+        TBatchWindowRun::Run(Form, Options);
+        benchmark::DoNotOptimize(TBatchWindowRun::Result(Form, Options));
     }
 }
 

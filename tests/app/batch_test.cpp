@@ -3,7 +3,7 @@
 #include "windowfixture.h"
 
 #include "Graph2D.h"
-#include "batch.h"
+#include "batchwindow.h"
 #include "batchoptions.h"
 #include "jsonwriter.h"
 #include "inifile.h"
@@ -291,8 +291,10 @@ protected:
 
     // Runs the program in Dir without a display of any kind: the batch mode
     // must choose the offscreen platform itself.
-    // Extra: more variables for the program's environment.
-    TRun Batch(const QStringList& Arguments, const QStringList& Extra = {}) const
+    // Extra: more variables for the program's environment; Binary: another
+    // copy of the program.
+    TRun Batch(const QStringList& Arguments, const QStringList& Extra = {},
+               const QString& Binary = QStringLiteral(SRCCALC_BINARY)) const
     {
         QProcess Program;
         QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
@@ -303,7 +305,7 @@ protected:
         Environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         Program.setProcessEnvironment(Environment);
         Program.setWorkingDirectory(Dir.path());
-        Program.start(QStringLiteral(SRCCALC_BINARY), Arguments);
+        Program.start(Binary, Arguments);
         TRun Run;
         if (!Program.waitForFinished(120'000) || Program.exitStatus() != QProcess::NormalExit) {
             ADD_FAILURE() << "the program did not end normally";
@@ -761,6 +763,56 @@ TEST_F(BatchRunTest, NumbersAloneLoadNoPlatformPlugin)
     EXPECT_TRUE(Picture.Err.contains("platforms"));
 }
 
+// The program maps Qt Gui and Widgets only where an output needs the window:
+// the dynamic loader's log names every library a process loads (the window
+// program's as well, which replaces the process). Before the split every
+// run loaded them, --help included.
+TEST_F(BatchRunTest, NumbersAloneMapNoGuiLibrary)
+{
+    const struct {
+        QStringList Arguments;
+        bool Window;
+    } Cases[] = {
+        {{"--help"}, false},
+        {{"--batch", "default.ini", "--view", "steady"}, false},
+        {{"--batch", "default.ini", "--view", "gain", "--points", "3", "--threads", "1", "--table", "g.csv"},
+         false},
+        {{"--batch", "default.ini", "--view", "startup", "--log", "run.log"}, false},
+        {{"--batch", "default.ini", "--view", "steady", "--png", "p.png"}, true},
+        {{"--batch", "default.ini", "--view", "steady", "--export", "e.txt"}, true},
+    };
+    for (const auto& c : Cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        const TRun Run = Batch(c.Arguments, {QStringLiteral("LD_DEBUG=libs")});
+        EXPECT_EQ(Run.ExitCode, 0) << Run.Err.toStdString();
+        EXPECT_TRUE(Run.Err.contains("libQt6Core.so")) << "the loader's log is missing";
+        EXPECT_EQ(Run.Err.contains("libQt6Gui.so"), c.Window);
+        EXPECT_EQ(Run.Err.contains("libQt6Widgets.so"), c.Window);
+    }
+}
+
+// Where the window program cannot be started the run says which file and
+// why, and ends with an error instead of a crash: a copy of srccalc alone in
+// a folder has no window program beside it.
+TEST_F(BatchRunTest, AMissingWindowProgramIsNamed)
+{
+    const QString Lone = File(QStringLiteral("srccalc"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(SRCCALC_BINARY), Lone));
+    for (const QStringList& Arguments :
+         {QStringList{"--batch", "default.ini", "--png", "p.png"}, QStringList{}, QStringList{"default.ini"}}) {
+        SCOPED_TRACE(Arguments.join(' ').toStdString());
+        const TRun Run = Batch(Arguments, {}, Lone);
+        EXPECT_EQ(Run.ExitCode, 1);
+        EXPECT_TRUE(Run.Out.isEmpty()) << Run.Out.toStdString();
+        EXPECT_TRUE(Run.Err.startsWith("srccalc: cannot load the window: ")) << Run.Err.toStdString();
+        EXPECT_TRUE(Run.Err.contains("/srccalc-window: ")) << Run.Err.toStdString();
+    }
+    // The numbers need no window program.
+    const TRun Numbers = Batch({"--batch", "default.ini"}, {}, Lone);
+    EXPECT_EQ(Numbers.ExitCode, 0) << Numbers.Err.toStdString();
+    EXPECT_TRUE(Numbers.Json.contains(QStringLiteral("operating_point")));
+}
+
 // The overrides replace the file's values after it is read, later ones win,
 // and the file itself is left as it was.
 TEST_F(BatchRunTest, SettingsOverrideTheFile)
@@ -1042,8 +1094,8 @@ TEST_F(BatchRunTest, TheModelAloneGivesTheWindowsResult)
             EXPECT_EQ(QApplication::allWidgets().size(), WidgetsBefore) << "the model built widgets";
 
             Form = std::make_unique<MainWindow>();
-            TBatchRun::Run(*Form, Options);
-            const QByteArray Window = WithoutTiming(TBatchRun::Result(*Form, Options));
+            TBatchWindowRun::Run(*Form, Options);
+            const QByteArray Window = WithoutTiming(TBatchWindowRun::Result(*Form, Options));
             EXPECT_EQ(Alone, Window);
 
             // Again on the same simulation after the window's runs: the same bytes.

@@ -22,7 +22,14 @@ srccalc_add_test(batch_test GUI
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/windowtestmain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp
-  LIBS srccalc::batch Qt6::Test)
+  LIBS srccalc::batchwindow Qt6::Test)
 target_compile_definitions(batch_test PRIVATE SRCCALC_BINARY="$<TARGET_FILE:srccalc>"
   SRCCALC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(batch_test srccalc)
+
+# The installed program finds the window program it hands pictures to.
+add_test(NAME installed_program_finds_its_window
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/installed
+          -DINI=${PROJECT_SOURCE_DIR}/bench/spice/default.ini -P ${CMAKE_CURRENT_LIST_DIR}/installed.cmake)
+set_tests_properties(installed_program_finds_its_window PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8")
