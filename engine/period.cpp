@@ -43,9 +43,10 @@ bool NotPositive(Extended v)
     return Unusable(v) || v <= 0;
 }
 
-// Why the circuit cannot run this set, "" when it can. The floating midpoint
-// sees Cq1 + Cq2 only, so one of them may be 0; R2 = 0 is the ideal
-// transformer.
+}  // namespace
+
+// The floating midpoint sees Cq1 + Cq2 only, so one of them may be 0;
+// R2 = 0 is the ideal transformer.
 std::string ParameterFault(const CircuitParameters& p, const StartValues& Start)
 {
     const auto fault = [](const char* Name, Extended v, const char* Rule) {
@@ -76,6 +77,8 @@ std::string ParameterFault(const CircuitParameters& p, const StartValues& Start)
         return fault("R2", p.R2, "must be a number of 0 or more");
     return {};
 }
+
+namespace {
 
 // The tank oscillates fastest with the smallest inductance it can show
 // (Ls1 with Lh || Ls2 while the rectifier conducts) and the smallest

@@ -73,6 +73,10 @@ public:
     std::vector<std::unique_ptr<Interval>> Spares;
 };
 
+// Why the circuit cannot run the set Params from Start ("Lh: must be
+// greater than 0 (is -0.001)"), "" when it can: what a run refuses.
+std::string ParameterFault(const CircuitParameters& Params, const StartValues& Start);
+
 // One period (or, with Options.HalfPeriod, its first half) of the circuit
 // Params from the state Start, written into Into, whose interval objects the
 // run reuses. True when it reached its end; false with Into.ErrorText set.

@@ -617,9 +617,8 @@ TPeriodicOrbit Solve(const CircuitParameters& Params, const StartValues& Start, 
 
 // The solve's result into the simulation, as the runs it made there would
 // have left it.
-bool PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
+periodicsolve::TShown PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
 {
-    Sim.PeriodCount += Orbit.Periods;
     if (Orbit.Periods > 0) {
         Sim.Start = Orbit.Run.Start;
         Sim.Params.Vout = Orbit.Run.Params.Vout;
@@ -630,8 +629,7 @@ bool PutIntoSimulation(Simulation& Sim, TPeriodicOrbit&& Orbit)
     // as it was.
     Sim.Show(std::move(Orbit.Run));
     Sim.ErrorText = Orbit.ErrorText;
-    Sim.OrbitContraction = Orbit.Contraction;
-    return Orbit.Found;
+    return {Orbit.Found, Orbit.Contraction, Orbit.Periods};
 }
 
 }  // namespace
@@ -648,13 +646,13 @@ TPeriodicOrbit periodicsolve::AtCharge(const CircuitParameters& Params, const St
     return Solve(Params, Start, QTarget, -1, VoutStart, WarmUp, Options, std::move(Storage));
 }
 
-bool periodicsolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
+periodicsolve::TShown periodicsolve::SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp)
 {
     return PutIntoSimulation(
         Sim, AtVout(Sim.Params, Sim.Start, VoutGiven, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));
 }
 
-bool periodicsolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
+periodicsolve::TShown periodicsolve::SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart, bool WarmUp)
 {
     return PutIntoSimulation(
         Sim, AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, WarmUp, Sim.RunOptions(), std::move(Sim.Shown)));

@@ -57,12 +57,17 @@ TPeriodicOrbit AtCharge(const CircuitParameters& Params, const StartValues& Star
                         Extended VoutStart = -1, bool WarmUp = true, const TRunOptions& Options = {},
                         Period Storage = {});
 
+// What a solve on a simulation found; its last run went on show.
+struct TShown {
+    bool Found = false;
+    Extended Contraction = NaNValue();  // as TPeriodicOrbit's
+    long Periods = 0;                   // periods it ran
+};
 // The same on a simulation's parameters and start values, the result put
 // into it: its period on show is the solve's last run, its start values
-// and V'out that run's, its ErrorText and OrbitContraction the solve's.
-// True when a stable orbit was found.
-bool SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp = true);
-bool SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart = -1, bool WarmUp = true);
+// and V'out that run's, its ErrorText the solve's.
+TShown SolveAtVout(Simulation& Sim, Extended VoutGiven, bool WarmUp = true);
+TShown SolveAtCharge(Simulation& Sim, Extended QTarget, Extended VoutStart = -1, bool WarmUp = true);
 
 // Largest relative change of the state (v_Cres, i_h, i_2*) over the
 // period, from its start to its last interval's end; NaN without one.

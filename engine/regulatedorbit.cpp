@@ -247,7 +247,6 @@ bool regulatedorbit::Solve(Simulation& Sim, Extended Iout, const TRegulatedGuess
                             Extended TonMax)
 {
     TRegulatedResult Result = Solve(Sim.Params, Iout, Guess, TonMin, TonMax, Sim.RunOptions(), std::move(Sim.Shown));
-    Sim.PeriodCount += Result.Periods;
     if (Result.Periods > 0) {
         Sim.Start = Result.Found ? Result.State : Result.Run.Start;
         Sim.Params.Ton = Result.Ton;

@@ -50,11 +50,12 @@ void Simulation::EngineInit()
     ErrorText.clear();
     Log.clear();
     LogEnabled = false;
-    // The defaults of a new set, but the turns ratio; no run takes them
-    // before a caller has set and accepted its own.
+    // No set until a caller gives its own (the turns ratio stays): every
+    // value the no-value marker, so a run before then is refused with the
+    // field it lacks instead of running some stand-in set.
     const Extended ratio = Params.Ratio;
-    Params = CircuitParameters{};
-    Params.Ratio = ratio;
+    const Extended none = NaNValue();
+    Params = CircuitParameters{none, none, none, none, none, none, none, none, none, none, none, ratio};
     Start = StartValues{};
     ParamsInvalid = true;
 }
@@ -65,19 +66,18 @@ void Simulation::AddLog(const std::string& Line)
         Log.push_back(Line);
 }
 
-TRunOptions Simulation::RunOptions()
+TRunOptions Simulation::RunOptions(long* IntervalBudget)
 {
     TRunOptions options;
-    options.IntervalBudget = IntervalBudget >= 0 ? &IntervalBudget : nullptr;
+    options.IntervalBudget = IntervalBudget;
     options.Log = LogEnabled ? &Log : nullptr;
     options.Observer = Observer;
     return options;
 }
 
-bool Simulation::RunPeriod()
+bool Simulation::RunPeriod(long* IntervalBudget)
 {
-    ++PeriodCount;
-    const bool ran = srccalc::RunPeriod(Params, Start, Shown, RunOptions());
+    const bool ran = srccalc::RunPeriod(Params, Start, Shown, RunOptions(IntervalBudget));
     ErrorText = Shown.ErrorText;
     if (Shown.Refused)
         ParamsInvalid = true;
@@ -90,8 +90,9 @@ void Simulation::Show(Period&& Computed)
     ErrorText = Shown.ErrorText;
 }
 
-Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
+Simulation::TSearch Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed, long* IntervalBudget)
 {
+    TSearch search;
     AddLog("goto steady state");
 
     Extended estimate = Params.Vin * 0.5L;
@@ -110,14 +111,16 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
         if (fixedMode) {
             Params.Vout = VoutFixed;
             ++count;
-            if (!RunPeriod() && !Shown.CutAtLimit)
+            ++search.Periods;
+            if (!RunPeriod(IntervalBudget) && !Shown.CutAtLimit)
                 break;
         } else {
             // Move the output voltage towards the wanted output charge by
             // geometrically shrinking steps: up when the period delivered
             // too much, down otherwise.
             Params.Vout = estimate;
-            if (!RunPeriod() && !Shown.CutAtLimit)
+            ++search.Periods;
+            if (!RunPeriod(IntervalBudget) && !Shown.CutAtLimit)
                 break;
             const Extended q = Shown.QOut;
             if (q == 0) {
@@ -153,7 +156,10 @@ Extended Simulation::FindSteadyState(Extended QTarget, Extended VoutFixed)
         if (count > maxRounds)
             break;
     }
-    return estimate;
+    // A search that broke off has no estimate: the text says why.
+    if (ErrorText.empty())
+        search.Vout = estimate;
+    return search;
 }
 
 void Simulation::ClearStates()

@@ -46,14 +46,6 @@ public:
     // for it, or a caller found it so).
     bool ParamsInvalid = false;
     std::string ErrorText;  // message of the last failed operation, "" if none
-    // Runs since the caller last cleared the count.
-    long PeriodCount = 0;
-    // Intervals the runs may still compute beyond the 100th of a period
-    // (TRunOptions::IntervalBudget). Negative: no bound.
-    long IntervalBudget = -1;
-    // Spectral radius of the period map's Jacobian at the last orbit a
-    // periodic solve put here; NaN before.
-    Extended OrbitContraction = NaNValue();
 
     // --- Simulation log (UTF-8 lines) ---
     std::vector<std::string> Log;
@@ -67,13 +59,26 @@ public:
     void EngineInit();
     void ClearStates();
     void AddLog(const std::string& Line);
-    // The options of this object's runs: its log, budget and observer.
-    TRunOptions RunOptions();
+    // The options of this object's runs: its log and observer, and the
+    // caller's bound on their intervals (TRunOptions::IntervalBudget; null:
+    // none).
+    TRunOptions RunOptions(long* IntervalBudget = nullptr);
     // One period of Params from Start into Shown; false with ErrorText.
-    bool RunPeriod();
+    bool RunPeriod(long* IntervalBudget = nullptr);
     // Shows a period computed elsewhere (its intervals become Shown's).
     void Show(Period&& Computed);
-    Extended FindSteadyState(Extended QTarget, Extended VoutFixed);
+
+    // What the period-by-period search ended with.
+    struct TSearch {
+        // The output voltage it ended at; NaN where it broke off (ErrorText
+        // says why).
+        Extended Vout = NaNValue();
+        long Periods = 0;  // periods it ran
+    };
+    // The search from Start: with QTarget >= 0 the output voltage that
+    // carries that output charge per period, else periods at VoutFixed.
+    // Its runs spend IntervalBudget (null: no bound).
+    TSearch FindSteadyState(Extended QTarget, Extended VoutFixed, long* IntervalBudget = nullptr);
     // Position Index of the period on show holds an interval of the kind
     // Key (PlaceInterval with this object's observer).
     bool EnsureState(int Index, TSwitchState Key)

@@ -450,8 +450,8 @@ TViewResult calculator::RunView(srccalc::Simulation& Sim, const TCalculatorParam
 {
     TViewResult Result;
     if (Params.Refused()) {
-        // Checked once here, before any run: the engine would replace such a
-        // set by its defaults and give their figures for these inputs.
+        // Checked once here, before any run: the model's own ranges, wider
+        // than the engine's refusal (Vf, the load), name the field.
         Sim.ClearStates();
         Sim.ParamsInvalid = true;
         Sim.Shown.QOut = Sim.Shown.QRes = Sim.Shown.VOnMax = Sim.Shown.IOnMax = Sim.Shown.IOffMax = 0;
@@ -561,11 +561,18 @@ TViewResult calculator::RunView(srccalc::Simulation& Sim, const TCalculatorParam
     }
     }
     if (Sim.ParamsInvalid) {
-        // In the inputs' ranges but not in the engine's: it ran its defaults,
-        // whose figures are no answer for these inputs.
+        // In the inputs' ranges but not in the engine's: a run was refused,
+        // and what ran before it is no answer for these inputs.
+        // V'out is the view's unknown where the load current is given: a
+        // refused point leaves it without a value, which is not the reason.
+        srccalc::CircuitParameters Asked = Sim.Params;
+        if (std::isnan(Asked.Vout))
+            Asked.Vout = 0;
+        const std::string Fault = srccalc::ParameterFault(Asked, Sim.Start);
         Sim.ClearStates();
         Sim.Shown.QOut = Sim.Shown.QRes = Sim.Shown.VOnMax = Sim.Shown.IOnMax = Sim.Shown.IOffMax = 0;
-        Sim.ErrorText = "the simulation cannot run this parameter set (an input the engine does not take yet)";
+        Sim.ErrorText = "the simulation cannot run this parameter set" +
+                        (Fault.empty() ? std::string(" (an input the engine does not take)") : ": " + Fault);
         Result.NoSteadyState = Request.View == TCalculatorView::Steady && Request.CurrentGiven;
         Result.VoutEstimate = Result.VoutBehind = NaNValue();
         Result.Sweep.clear();

@@ -711,7 +711,7 @@ TTonSolve SolveTonDirect(srccalc::Simulation& Sim, Extended Target, Extended Loa
     // whether it is periodic over the whole period and stable.
     const Extended Ton = Sim.Params.Ton;
     const Extended QTarget = srccalc::SwitchingPeriod(Ton, Sim.Params.Toff) * Load;
-    if (!periodicsolve::SolveAtCharge(Sim, QTarget, Clamp, false))
+    if (!periodicsolve::SolveAtCharge(Sim, QTarget, Clamp, false).Found)
         return Fail(QString::fromStdString(Sim.ErrorText));
     // The check re-runs the solve with V'out free: it must stay at the target.
     constexpr Extended TargetTolerance = 1e-10L;

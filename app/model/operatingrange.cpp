@@ -171,7 +171,7 @@ Extended VoutAtEnd(srccalc::Simulation& Sim, Extended Ton, Extended Load, const 
     if (End.Known) {
         Sim.Params.Ton = Ton;
         Sim.Start = End.Orbit;
-        if (periodicsolve::SolveAtCharge(Sim, srccalc::SwitchingPeriod(Ton, Sim.Params.Toff) * Load, End.Clamp, false)) {
+        if (periodicsolve::SolveAtCharge(Sim, srccalc::SwitchingPeriod(Ton, Sim.Params.Toff) * Load, End.Clamp, false).Found) {
             End.Orbit = Sim.Start;
             End.Clamp = Sim.Params.Vout;
             return Gain.OutputBehindRectifier(Sim.Params.Vout);
@@ -203,7 +203,7 @@ bool RisesWithTon(srccalc::Simulation& Sim, const TTonSolve& Solution, Extended 
     Sim.Params.Ton = Solution.Ton * (1 + Step);
     Sim.Start = Solution.Orbit;
     const Extended Clamp = Gain.RectifierClamp(Solution.VoutSecondary);
-    if (!periodicsolve::SolveAtCharge(Sim, Sim.Params.SwitchingPeriod() * Load, Clamp, false))
+    if (!periodicsolve::SolveAtCharge(Sim, Sim.Params.SwitchingPeriod() * Load, Clamp, false).Found)
         return false;
     return Gain.OutputBehindRectifier(Sim.Params.Vout) > Target;
 }

@@ -21,14 +21,15 @@ TSteadyPoint PointOf(const srccalc::Period& Run, Extended Vout)
 }
 
 // QTarget > 0: the charge error is defined; otherwise it is NaN.
-TSteadyFigures FiguresOfLastRun(const Simulation& Sim, Extended QTarget, bool Exact)
+TSteadyFigures FiguresOfLastRun(const Simulation& Sim, Extended QTarget, bool Exact, Extended Contraction,
+                                long Periods)
 {
     TSteadyFigures Figures;
     Figures.Exact = Exact;
     Figures.Residual = periodicsolve::ShownResidual(Sim);
     Figures.ChargeError = QTarget > 0 ? (Sim.Shown.QOut - QTarget) / QTarget : NaNValue();
-    Figures.Contraction = Sim.OrbitContraction;
-    Figures.Periods = Sim.PeriodCount;
+    Figures.Contraction = Contraction;
+    Figures.Periods = Periods;
     Figures.Iout = Sim.Shown.QOut / Sim.Params.SwitchingPeriod();
     return Figures;
 }
@@ -85,13 +86,13 @@ struct TOrbit {
 };
 
 // The exact solve on values, from the simulation's parameters and start
-// values, bounded by its interval budget: the period on show, its results,
-// log and start values stay as they are.
+// values, bounded by Budget: the period on show, its results, log and start
+// values stay as they are.
 // VoutStart >= 0: the start values are where a search ended, at that V'out.
-TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Extended VoutStart)
+TOrbit SolveOffPlot(const Simulation& Sim, long* Budget, Extended QTarget, Extended VoutGiven, Extended VoutStart)
 {
     srccalc::TRunOptions Options;
-    Options.IntervalBudget = Sim.IntervalBudget >= 0 ? &Sim.IntervalBudget : nullptr;
+    Options.IntervalBudget = Budget;
     const bool AfterSearch = VoutStart >= 0;
     const srccalc::TPeriodicOrbit Solved =
         QTarget >= 0 ? periodicsolve::AtCharge(Sim.Params, Sim.Start, QTarget, VoutStart, !AfterSearch, Options)
@@ -107,20 +108,18 @@ TOrbit SolveOffPlot(Simulation& Sim, Extended QTarget, Extended VoutGiven, Exten
     Orbit.Periods = Solved.Periods;
     Orbit.Charge = Last.QOut;
     Orbit.Error = Solved.ErrorText;
-    Sim.OrbitContraction = Orbit.Contraction;
     return Orbit;
 }
 
-// One period of the orbit on the plot, outside the bound of the work.
-void ShowOrbit(Simulation& Sim, const TOrbit& Orbit)
+// One period of the orbit on the plot, outside the bound of the work; Shows
+// counts the periods so run.
+void ShowOrbit(Simulation& Sim, const TOrbit& Orbit, long& Shows)
 {
     Sim.AddLog("exact periodic solve");
     Sim.Start = Orbit.Start;
     Sim.Params.Vout = Orbit.Vout;
-    const long Budget = Sim.IntervalBudget;
-    Sim.IntervalBudget = -1;
     Sim.RunPeriod();
-    Sim.IntervalBudget = Budget;
+    ++Shows;
 }
 
 // No waveform that could pass for the answer; the log stays.
@@ -146,9 +145,10 @@ void Refuse(Simulation& Sim, TSteadyOutcome& Outcome, const std::string& Error, 
 // where the two differ; where no orbit is found, by its own period's
 // closure and charge. False with ErrorText when neither holds.
 // RetryFromStart false: Newton from the start values already failed.
-bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, Extended VoutGiven, TOrbit& Orbit,
-                   bool RetryFromStart)
+bool CheckedSearch(Simulation& Sim, long* Budget, TSteadyOutcome& Outcome, Extended QTarget, Extended VoutGiven,
+                   TOrbit& Orbit, bool RetryFromStart)
 {
+    long Shows = 0;
     const bool ChargeGiven = QTarget >= 0;
     const Extended Start[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
     const auto Restart = [&Sim](const Extended (&Values)[3]) {
@@ -156,25 +156,26 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
         Sim.Start.Ih = Values[1];
         Sim.Start.I2 = Values[2];
     };
-    const Extended Estimate = ChargeGiven ? Sim.FindSteadyState(QTarget, -1) : Sim.FindSteadyState(-1, VoutGiven);
+    const Simulation::TSearch Search =
+        ChargeGiven ? Sim.FindSteadyState(QTarget, -1, Budget) : Sim.FindSteadyState(-1, VoutGiven, Budget);
+    const Extended Estimate = Search.Vout;
     Outcome.Vout = ChargeGiven ? Estimate : VoutGiven;
-    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, false);
-    const long SearchPeriods = Outcome.Figures.Periods;
+    const long SearchPeriods = Search.Periods;
+    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, false, NaNValue(), SearchPeriods);
     if ((!Sim.ErrorText.empty() || Sim.Shown.Intervals.empty()) && RetryFromStart) {
         // The search gave up; the exact solve may still have the orbit.
         const std::string SearchError = Sim.ErrorText.empty() ? "no period was simulated" : Sim.ErrorText;
         Restart(Start);
-        Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
+        Orbit = SolveOffPlot(Sim, Budget, QTarget, VoutGiven, -1);
         Orbit.Periods += SearchPeriods;
         if (!Orbit.Found) {
             Sim.ErrorText = SearchError;
             return false;
         }
         Sim.ErrorText.clear();
-        ShowOrbit(Sim, Orbit);
+        ShowOrbit(Sim, Orbit, Shows);
         Outcome.Vout = Orbit.Vout;
-        Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
-        Outcome.Figures.Periods = Orbit.Periods + 1;
+        Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true, Orbit.Contraction, Orbit.Periods + Shows);
         Outcome.Method = QStringLiteral("exact solve");
         Outcome.Notice = QStringLiteral("exact periodic solve: the period-by-period search stopped (") +
                          QString::fromStdString(SearchError) + QLatin1Char(')');
@@ -186,14 +187,14 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
 
     // The check: the exact orbit, started from where the search ended.
     const TSteadyPoint Shown = PointOf(Sim.Shown, Outcome.Vout);
-    Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
+    Orbit = SolveOffPlot(Sim, Budget, QTarget, VoutGiven, ChargeGiven ? std::max(Estimate, Extended(0)) : VoutGiven);
     if (!Orbit.Found && RetryFromStart) {
         // Where the search ended far from the orbit, Newton may do better
         // from the start values with its own warm-up.
         const Extended Carried[] = {Sim.Start.Vcres, Sim.Start.Ih, Sim.Start.I2};
         Restart(Start);
         const long Periods = Orbit.Periods;
-        Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
+        Orbit = SolveOffPlot(Sim, Budget, QTarget, VoutGiven, -1);
         Orbit.Periods += Periods;
         if (!Orbit.Found)
             Restart(Carried);
@@ -223,10 +224,9 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
     if (ChargeSettled && Closes && SameSteadyPoint(Shown, Orbit.Point, Sim.Params.Vin, SettledTolerance))
         return true;
 
-    ShowOrbit(Sim, Orbit);
+    ShowOrbit(Sim, Orbit, Shows);
     Outcome.Vout = Orbit.Vout;
-    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
-    Outcome.Figures.Periods = SearchPeriods + Orbit.Periods + 1;
+    Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true, Orbit.Contraction, SearchPeriods + Orbit.Periods + Shows);
     Outcome.Method = QStringLiteral("exact solve");
     Outcome.Notice = NotSettledNotice();
     return true;
@@ -238,7 +238,8 @@ bool CheckedSearch(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget, E
 // driven tank is off its resonances, though it does not attract). Solved at
 // clamps raised until the orbit found blocks; V'out is its peak rectifier
 // voltage |v_Lh|, the limit of the loaded answers as the load goes to 0.
-void RunNoLoad(Simulation& Sim, TSteadyOutcome& Outcome)
+// Shows counts the periods it puts on show.
+void RunNoLoad(Simulation& Sim, long* Budget, TSteadyOutcome& Outcome, long& Shows)
 {
     constexpr int kClampTries = 6;
     constexpr Extended kFirstClampShare = 4;  // of Vin
@@ -248,7 +249,7 @@ void RunNoLoad(Simulation& Sim, TSteadyOutcome& Outcome)
     Extended Clamp = kFirstClampShare * Sim.Params.Vin;
     std::string Error = "no orbit of the undamped tank was found";
     for (int Try = 0; Try < kClampTries; ++Try, Clamp *= kClampRaise) {
-        Orbit = SolveOffPlot(Sim, -1, Clamp, -1);
+        Orbit = SolveOffPlot(Sim, Budget, -1, Clamp, -1);
         Periods += Orbit.Periods;
         if (!Orbit.Found) {
             Error = Orbit.Error;
@@ -256,7 +257,7 @@ void RunNoLoad(Simulation& Sim, TSteadyOutcome& Outcome)
         }
         if (Orbit.Charge != 0)
             continue;  // conducts at this clamp: the no-load orbit lies higher
-        ShowOrbit(Sim, Orbit);
+        ShowOrbit(Sim, Orbit, Shows);
         TOperatingInputs Inputs = EngineOperatingInputs(Sim, 0);
         const TOperatingPoint Point = ComputeOperatingPoint(Sim.Shown.Intervals, Inputs);
         if (!Point.Valid || !(Point.VLhPeak <= Clamp) || Sim.Shown.QOut != 0) {
@@ -266,9 +267,7 @@ void RunNoLoad(Simulation& Sim, TSteadyOutcome& Outcome)
         // The clamp the period is shown with: the output touches the peak.
         Sim.Params.Vout = Point.VLhPeak;
         Outcome.Vout = Point.VLhPeak;
-        Outcome.Figures = FiguresOfLastRun(Sim, 0, true);
-        Outcome.Figures.Periods = Periods + 1;
-        Outcome.Figures.Contraction = Orbit.Contraction;
+        Outcome.Figures = FiguresOfLastRun(Sim, 0, true, Orbit.Contraction, Periods + 1);
         Outcome.Undamped = true;
         Outcome.Method = QStringLiteral("undamped orbit");
         Outcome.Notice = NoLoadNotice();
@@ -281,25 +280,23 @@ void RunNoLoad(Simulation& Sim, TSteadyOutcome& Outcome)
 // A light load's orbit lies next to the no-load orbit, with V'out just
 // below its peak: far above where the search's steps from Vin/2 reach in a
 // high-gain tank. Newton from there, at clamps a little below the peak.
-bool FromNoLoadOrbit(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget)
+bool FromNoLoadOrbit(Simulation& Sim, long* Budget, TSteadyOutcome& Outcome, Extended QTarget)
 {
     TSteadyOutcome NoLoad;
-    const long SavedPeriods = Sim.PeriodCount;
-    RunNoLoad(Sim, NoLoad);
+    long Shows = 0;
+    RunNoLoad(Sim, Budget, NoLoad, Shows);
     if (!NoLoad.Undamped)
         return false;
     const StartValues OrbitStart = Sim.Shown.Start;
     for (const Extended Below : {1e-4L, 1e-3L, 1e-2L, 1e-1L}) {
         Sim.Start = OrbitStart;
-        const TOrbit Orbit = SolveOffPlot(Sim, QTarget, -1, NoLoad.Vout * (1 - Below));
+        const TOrbit Orbit = SolveOffPlot(Sim, Budget, QTarget, -1, NoLoad.Vout * (1 - Below));
         if (!Orbit.Found)
             continue;
         Sim.ErrorText.clear();
-        ShowOrbit(Sim, Orbit);
+        ShowOrbit(Sim, Orbit, Shows);
         Outcome.Vout = Orbit.Vout;
-        Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
-        Outcome.Figures.Periods = Sim.PeriodCount - SavedPeriods;
-        Outcome.Figures.Contraction = Orbit.Contraction;
+        Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true, Orbit.Contraction, Shows);
         Outcome.Method = QStringLiteral("exact solve");
         Outcome.Notice = QStringLiteral("exact periodic solve, started next to the no-load orbit");
         return true;
@@ -318,17 +315,10 @@ bool FromNoLoadOrbit(Simulation& Sim, TSteadyOutcome& Outcome, Extended QTarget)
 // was some 1,300).
 constexpr long kSteadyStateIntervals = 5000;
 
-// The bound set for one steady state, lifted again afterwards.
-class TIntervalBound {
-public:
-    explicit TIntervalBound(Simulation& Sim) : Sim(Sim) { Sim.IntervalBudget = kSteadyStateIntervals; }
-    ~TIntervalBound() { Sim.IntervalBudget = -1; }
-    TIntervalBound(const TIntervalBound&) = delete;
-    TIntervalBound& operator=(const TIntervalBound&) = delete;
-    bool Spent() const { return Sim.IntervalBudget == 0; }
-
-private:
-    Simulation& Sim;
+// The bound of one steady state's runs.
+struct TIntervalBound {
+    long Budget = kSteadyStateIntervals;
+    bool Spent() const { return Budget == 0; }
 };
 
 std::string BoundSpentText()
@@ -342,14 +332,14 @@ std::string BoundSpentText()
 
 TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGiven, bool Exact, Extended ClampFloor)
 {
-    const TIntervalBound Bound(Sim);
+    TIntervalBound Bound;
+    long* const Budget = &Bound.Budget;
     TSteadyOutcome Outcome;
-    Sim.PeriodCount = 0;
-    Sim.OrbitContraction = NaNValue();
     const bool ChargeGiven = QTarget >= 0;
 
     if (ChargeGiven && QTarget == 0) {
-        RunNoLoad(Sim, Outcome);
+        long Shows = 0;
+        RunNoLoad(Sim, Budget, Outcome, Shows);
         if (Bound.Spent() && !std::isfinite(Outcome.Vout))
             Sim.ErrorText = BoundSpentText();
         return Outcome;
@@ -359,12 +349,12 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
     std::string ExactError;
     bool Shown = false;
     if (Exact) {
-        Orbit = SolveOffPlot(Sim, QTarget, VoutGiven, -1);
+        Orbit = SolveOffPlot(Sim, Budget, QTarget, VoutGiven, -1);
         if (Orbit.Found) {
-            ShowOrbit(Sim, Orbit);
+            long Shows = 0;
+            ShowOrbit(Sim, Orbit, Shows);
             Outcome.Vout = Orbit.Vout;
-            Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
-            Outcome.Figures.Periods = Orbit.Periods + 1;
+            Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true, Orbit.Contraction, Orbit.Periods + Shows);
             Shown = true;
         } else {
             // Newton from the start values can miss an orbit that the
@@ -372,7 +362,7 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
             ExactError = Orbit.Error;
             const long ExactPeriods = Orbit.Periods;
             Sim.ErrorText.clear();
-            Shown = CheckedSearch(Sim, Outcome, QTarget, VoutGiven, Orbit, false);
+            Shown = CheckedSearch(Sim, Budget, Outcome, QTarget, VoutGiven, Orbit, false);
             Outcome.Figures.Periods += ExactPeriods;
             if (Shown && Outcome.Notice.isEmpty())
                 Outcome.Method = QStringLiteral("search, confirmed");
@@ -382,13 +372,13 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
                                  QString::fromStdString(ExactError);
         }
     } else {
-        Shown = CheckedSearch(Sim, Outcome, QTarget, VoutGiven, Orbit, true);
+        Shown = CheckedSearch(Sim, Budget, Outcome, QTarget, VoutGiven, Orbit, true);
         if (!Shown)
             ExactError = Sim.ErrorText;
     }
 
     if (!Shown && ChargeGiven)
-        Shown = FromNoLoadOrbit(Sim, Outcome, QTarget);
+        Shown = FromNoLoadOrbit(Sim, Budget, Outcome, QTarget);
     if (!Shown) {
         // A run over the interval limit says more than the spent bound.
         if (Bound.Spent() && ExactError.find("Too many states!") == std::string::npos)
@@ -397,7 +387,7 @@ TSteadyOutcome RunSteadyState(Simulation& Sim, Extended QTarget, Extended VoutGi
         // Out of reach: the most the tank delivers at this timing, at the
         // lowest output voltage.
         if (ChargeGiven && ClampFloor >= 0) {
-            const TOrbit Floor = SolveOffPlot(Sim, -1, ClampFloor, -1);
+            const TOrbit Floor = SolveOffPlot(Sim, Budget, -1, ClampFloor, -1);
             if (Floor.Found)
                 Outcome.LargestIout = Floor.Charge / Sim.Params.SwitchingPeriod();
             Sim.ErrorText = ExactError;
@@ -418,18 +408,16 @@ TSteadyOutcome RunSteadyStateNear(Simulation& Sim, Extended QTarget, const Start
 {
     long NearPeriods = 0;
     {
-        const TIntervalBound Bound(Sim);
-        Sim.PeriodCount = 0;
-        Sim.OrbitContraction = NaNValue();
+        TIntervalBound Bound;
         Sim.Start = Orbit;
-        const TOrbit Near = SolveOffPlot(Sim, QTarget, -1, OrbitVout);
+        const TOrbit Near = SolveOffPlot(Sim, &Bound.Budget, QTarget, -1, OrbitVout);
         if (Near.Found) {
             Sim.ErrorText.clear();
-            ShowOrbit(Sim, Near);
+            long Shows = 0;
+            ShowOrbit(Sim, Near, Shows);
             TSteadyOutcome Outcome;
             Outcome.Vout = Near.Vout;
-            Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true);
-            Outcome.Figures.Periods = Near.Periods + 1;
+            Outcome.Figures = FiguresOfLastRun(Sim, QTarget, true, Near.Contraction, Near.Periods + Shows);
             return Outcome;
         }
         NearPeriods = Near.Periods;

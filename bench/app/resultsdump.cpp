@@ -310,8 +310,8 @@ void EngineScenarios()
         Sim.Start.Vcres = p.Vin / 2;
         Sim.Start.I2 = 0;
         const Extended Q = 2 * (p.Ton + p.Toff) * p.Iout;
-        const Extended V = p.VoutFixed >= 0 ? Sim.FindSteadyState(-1, p.VoutFixed)
-                                            : Sim.FindSteadyState(Q, -1);
+        const Extended V = p.VoutFixed >= 0 ? Sim.FindSteadyState(-1, p.VoutFixed).Vout
+                                            : Sim.FindSteadyState(Q, -1).Vout;
         Line(std::string("== engine: ") + p.Name);
         Value("returned", V);
         DumpEngine(Sim);

@@ -49,7 +49,7 @@ void BM_RunPeriodSteadyState(benchmark::State& state)
     sim.EngineInit();
     SetDefaultPoint(sim);
     WindowStartValues(sim);
-    sim.Params.Vout = sim.FindSteadyState(ChargeTarget(sim, kIout), -1.0L);
+    sim.Params.Vout = sim.FindSteadyState(ChargeTarget(sim, kIout), -1.0L).Vout;
     for (auto _ : state) {
         const bool ok = sim.RunPeriod();
         benchmark::DoNotOptimize(ok);
@@ -65,7 +65,7 @@ void BM_FindSteadyState(benchmark::State& state)
     SetDefaultPoint(sim);
     for (auto _ : state) {
         WindowStartValues(sim);
-        const Extended Vout = sim.FindSteadyState(ChargeTarget(sim, kIout), -1.0L);
+        const Extended Vout = sim.FindSteadyState(ChargeTarget(sim, kIout), -1.0L).Vout;
         benchmark::DoNotOptimize(Vout);
     }
     sim.ClearStates();
@@ -82,7 +82,7 @@ void BM_FindSteadyStateDamped(benchmark::State& state)
     sim.Params.R2 = 30;
     for (auto _ : state) {
         WindowStartValues(sim);
-        const Extended Vout = sim.FindSteadyState(ChargeTarget(sim, kIout / 2), -1.0L);
+        const Extended Vout = sim.FindSteadyState(ChargeTarget(sim, kIout / 2), -1.0L).Vout;
         benchmark::DoNotOptimize(Vout);
     }
     sim.ClearStates();
@@ -100,7 +100,7 @@ void BM_LossSweep20(benchmark::State& state)
         sim.ClearStates();
         for (int i = 0; i < kSweepSteps; ++i) {
             const Extended I = static_cast<Extended>(i) / (kSweepSteps - 1) * kIout;
-            const Extended Vout = sim.FindSteadyState(ChargeTarget(sim, I), -1.0L);
+            const Extended Vout = sim.FindSteadyState(ChargeTarget(sim, I), -1.0L).Vout;
             benchmark::DoNotOptimize(Vout);
         }
     }
@@ -122,13 +122,14 @@ void BM_ExactSolveGivenVout(benchmark::State& state)
     Simulation sim;
     sim.EngineInit();
     SetDefaultPoint(sim);
-    sim.PeriodCount = 0;
+    long periods = 0;
     for (auto _ : state) {
         ResetStartValues(sim);
-        const bool ok = periodicsolve::SolveAtVout(sim, kVoutGiven);
-        benchmark::DoNotOptimize(ok);
+        const periodicsolve::TShown solved = periodicsolve::SolveAtVout(sim, kVoutGiven);
+        benchmark::DoNotOptimize(solved.Found);
+        periods += solved.Periods;
     }
-    state.counters["periods"] = static_cast<double>(sim.PeriodCount) / static_cast<double>(state.iterations());
+    state.counters["periods"] = static_cast<double>(periods) / static_cast<double>(state.iterations());
     sim.ClearStates();
 }
 BENCHMARK(BM_ExactSolveGivenVout)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -138,13 +139,14 @@ void BM_ExactSolveGivenIout(benchmark::State& state)
     Simulation sim;
     sim.EngineInit();
     SetDefaultPoint(sim);
-    sim.PeriodCount = 0;
+    long periods = 0;
     for (auto _ : state) {
         ResetStartValues(sim);
-        const bool ok = periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, kIout));
-        benchmark::DoNotOptimize(ok);
+        const periodicsolve::TShown solved = periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, kIout));
+        benchmark::DoNotOptimize(solved.Found);
+        periods += solved.Periods;
     }
-    state.counters["periods"] = static_cast<double>(sim.PeriodCount) / static_cast<double>(state.iterations());
+    state.counters["periods"] = static_cast<double>(periods) / static_cast<double>(state.iterations());
     sim.ClearStates();
 }
 BENCHMARK(BM_ExactSolveGivenIout)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -162,9 +164,9 @@ void BM_LossSweep20Exact(benchmark::State& state)
             ResetStartValues(sim);
             const Extended I = static_cast<Extended>(i) / (kSweepSteps - 1) * kIout;
             if (i == 0)
-                benchmark::DoNotOptimize(sim.FindSteadyState(ChargeTarget(sim, I), -1.0L));
+                benchmark::DoNotOptimize(sim.FindSteadyState(ChargeTarget(sim, I), -1.0L).Vout);
             else
-                benchmark::DoNotOptimize(periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, I)));
+                benchmark::DoNotOptimize(periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, I)).Found);
         }
     }
     sim.ClearStates();
@@ -184,22 +186,26 @@ void BM_LossSweep20ExactFromTheLoadBefore(benchmark::State& state)
     long periods = 0;
     for (auto _ : state) {
         sim.ClearStates();
-        sim.PeriodCount = 0;
+        periods = 0;
         bool near = false;
         for (int i = 0; i < kSweepSteps; ++i) {
             const Extended I = static_cast<Extended>(i) / (kSweepSteps - 1) * kIout;
             if (i == 0) {
                 ResetStartValues(sim);
-                benchmark::DoNotOptimize(periodicsolve::SolveAtVout(sim, 4 * sim.Params.Vin));
+                const periodicsolve::TShown noLoad = periodicsolve::SolveAtVout(sim, 4 * sim.Params.Vin);
+                benchmark::DoNotOptimize(noLoad.Found);
+                periods += noLoad.Periods;
                 continue;
             }
             if (!near)
                 ResetStartValues(sim);
-            near = near ? periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, I), sim.Params.Vout, false)
-                        : periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, I));
+            const periodicsolve::TShown solved =
+                near ? periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, I), sim.Params.Vout, false)
+                     : periodicsolve::SolveAtCharge(sim, ChargeTarget(sim, I));
+            near = solved.Found;
+            periods += solved.Periods;
             benchmark::DoNotOptimize(near);
         }
-        periods = sim.PeriodCount;
     }
     state.counters["periods"] = static_cast<double>(periods);
     sim.ClearStates();

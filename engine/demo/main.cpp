@@ -22,7 +22,7 @@ int main()
     // Start values as the window sets them before a recompute.
     sim.Start.Vcres = 190;
 
-    const auto VoutPrimary = sim.FindSteadyState(sim.Params.SwitchingPeriod() * IoutPrimary, -1.0L);
+    const auto VoutPrimary = sim.FindSteadyState(sim.Params.SwitchingPeriod() * IoutPrimary, -1.0L).Vout;
     const auto text = [](srccalc::Extended v) { return srccalc::FloatToString(v); };
     std::printf("Steady state at Vin 380 V, I'out 1 A, Ton 3 us, Toff 50 ns\n");
     std::printf("V'out      %s V\nVout       %s V (secondary)\n", text(VoutPrimary).c_str(),

@@ -329,6 +329,29 @@ TEST_F(CalculatorRunTest, ARefusedSetRunsNothing)
     }
 }
 
+// A set in the model's ranges that the engine refuses (no switch
+// capacitance at all leaves the midpoint without a capacitor) names the
+// engine's reason, for every view; before, a text that named no field.
+TEST_F(CalculatorRunTest, ASetTheEngineRefusesNamesItsReason)
+{
+    for (const TCalculatorView View : {TCalculatorView::Startup, TCalculatorView::Steady, TCalculatorView::LossSweep}) {
+        SCOPED_TRACE(static_cast<int>(View));
+        TCalculatorInputs In = DefaultInputs();
+        In.Cq1.Text = In.Cq2.Text = QStringLiteral("0");
+        const TCalculatorParams P = calculator::Read(In);
+        ASSERT_FALSE(P.Refused());
+        calculator::ApplyToEngine(Form->Sim(), P);
+        TViewRequest Request;
+        Request.View = View;
+        const TViewResult Result = calculator::RunView(Form->Sim(), P, Request);
+        EXPECT_TRUE(Form->Sim().ParamsInvalid);
+        EXPECT_TRUE(Form->Sim().Shown.Intervals.empty());
+        EXPECT_TRUE(Result.Sweep.empty());
+        EXPECT_EQ(Form->Sim().ErrorText,
+                  "the simulation cannot run this parameter set: Cq1 + Cq2: must be greater than 0");
+    }
+}
+
 // The window: the red line and the notice say the range, in English, and
 // nothing opens a message box. Before: "Division by zero" for u = 0, "no
 // steady state delivers" for Cres 0 and a German notice.

@@ -282,7 +282,7 @@ TEST_F(EngineTest, RunWithoutFollowerEndsWithText)
     // The search stops at the failed run and keeps the start values.
     const int before = CountPeriods(sim);
     sim.LogEnabled = true;
-    sim.FindSteadyState(1e-6L, -1);
+    EXPECT_TRUE(IsNaNValue(sim.FindSteadyState(1e-6L, -1).Vout));
     EXPECT_EQ(CountPeriods(sim) - before, 1);
     EXPECT_EQ(sim.Start.Ih, ihBefore);
     EXPECT_EQ(sim.Start.Vcres, vcBefore);
@@ -382,12 +382,12 @@ TEST_F(EngineTest, IntervalBudgetBoundsOnlyLongPeriods)
         SetDefaultPoint(sim, 1000);  // room for 277 intervals
         const TSwitchState q1 = Key(Closed, Off, false);
         Script(sim, std::vector<std::pair<Extended, TSwitchState>>(c.scripted, {1e-9L, q1}), q1);
-        sim.IntervalBudget = c.budget;
-        const bool ran = sim.RunPeriod();
+        long budget = c.budget;
+        const bool ran = sim.RunPeriod(budget >= 0 ? &budget : nullptr);
         if (c.spent) {
             EXPECT_FALSE(ran);
             EXPECT_EQ(sim.ErrorText, "Interval budget spent!");
-            EXPECT_EQ(sim.IntervalBudget, 0);
+            EXPECT_EQ(budget, 0);
             EXPECT_EQ(sim.Shown.Intervals.size(), 100u + static_cast<std::size_t>(c.budget));
             continue;
         }
@@ -396,7 +396,7 @@ TEST_F(EngineTest, IntervalBudgetBoundsOnlyLongPeriods)
         EXPECT_GT(sim.Shown.Intervals.size(), c.scripted);
         EXPECT_EQ(sim.Shown.Intervals.back()->TEnd, PeriodOfDefaultPoint());
         const long beyond = std::max(0L, static_cast<long>(sim.Shown.Intervals.size()) - 100);
-        EXPECT_EQ(sim.IntervalBudget, c.budget < 0 ? c.budget : c.budget - beyond);
+        EXPECT_EQ(budget, c.budget < 0 ? c.budget : c.budget - beyond);
         if (c.budget > 0) {
             EXPECT_GT(beyond, 0);
         }
@@ -410,8 +410,10 @@ TEST_F(EngineTest, FixedVoltageModeRunsThirtyOnePeriods)
     std::vector<std::string> shown;
     sim.ShowMessage = [&shown](const std::string& m) { shown.push_back(m); };
 
-    EXPECT_EQ(sim.FindSteadyState(-1, 180), 190);  // the untouched first estimate Vin/2
+    const Simulation::TSearch search = sim.FindSteadyState(-1, 180);
+    EXPECT_EQ(search.Vout, 190);  // the untouched first estimate Vin/2
     EXPECT_EQ(CountPeriods(sim), 31);
+    EXPECT_EQ(search.Periods, 31);
     EXPECT_EQ(sim.Params.Vout, 180);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(sim.Log.front(), "goto steady state");
@@ -446,10 +448,10 @@ TEST_F(EngineTest, SearchWithoutOutputChargeGivesUp)
     sim.Params.Vin = 0;
     sim.Start.Vcres = 0;
     sim.LogEnabled = true;
-    const Extended v = sim.FindSteadyState(1e-6L, -1);
+    const Extended v = sim.FindSteadyState(1e-6L, -1).Vout;
     EXPECT_EQ(sim.ErrorText, "Cannot find stationary state!");
     EXPECT_EQ(CountPeriods(sim), 161);
-    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(IsNaNValue(v)) << FloatToString(v);  // no estimate beside the error
 }
 
 // A charge target that no period reaches drives the estimate down by
@@ -458,7 +460,7 @@ TEST_F(EngineTest, SearchStopsAtNegativeEstimate)
 {
     SetDefaultPoint(sim, 0);
     sim.LogEnabled = true;
-    const Extended v = sim.FindSteadyState(1.0L, -1);
+    const Extended v = sim.FindSteadyState(1.0L, -1).Vout;
     const Extended expected = 190 - 95 - 95 * 0.8L - 95 * 0.8L * 0.8L;
     EXPECT_NEAR(static_cast<double>(v), static_cast<double>(expected), 1e-12);
     EXPECT_EQ(CountPeriods(sim), 3);
@@ -499,6 +501,29 @@ TEST_F(EngineTest, LogIsRecordedOnlyWhenEnabled)
     EXPECT_FALSE(sim.LogEnabled);
     EXPECT_TRUE(sim.ParamsInvalid);
     EXPECT_EQ(sim.ErrorText, "");
+}
+
+// A new simulation holds no parameter set until the caller gives one: its
+// runs, searches and solves are refused naming what is missing, where they
+// ran a stand-in set of 1 F and 1 H before and gave its figures.
+TEST_F(EngineTest, NothingRunsBeforeAParameterSetIsGiven)
+{
+    sim.Params.Ratio = 7;
+    sim.EngineInit();
+    EXPECT_EQ(sim.Params.Ratio, 7);
+    EXPECT_FALSE(sim.RunPeriod());
+    EXPECT_EQ(sim.ErrorText.rfind("Vin: ", 0), 0u) << sim.ErrorText;
+    EXPECT_TRUE(sim.Shown.Refused);
+    EXPECT_TRUE(sim.Shown.Intervals.empty());
+
+    sim.EngineInit();
+    EXPECT_TRUE(IsNaNValue(sim.FindSteadyState(1e-6L, -1).Vout));
+    EXPECT_EQ(sim.ErrorText.rfind("Vin: ", 0), 0u) << sim.ErrorText;
+
+    sim.EngineInit();
+    EXPECT_FALSE(periodicsolve::SolveAtVout(sim, 180).Found);
+    EXPECT_NE(sim.ErrorText.find("Vin: "), std::string::npos) << sim.ErrorText;
+    EXPECT_TRUE(sim.ParamsInvalid);
 }
 
 TEST(SwitchState, InitAndEquality)

@@ -422,12 +422,12 @@ TEST_F(EngineTest, OrbitsOfDampedIdealAndLongPeriodsAgreeWithTheReference)
         sim.Start.Vcres = 190;
         const double T = 2 * (c.point.Ton + c.point.Toff);
         if (c.point.Iout >= 0) {
-            ASSERT_TRUE(periodicsolve::SolveAtCharge(sim, c.point.Iout * T)) << sim.ErrorText;
+            ASSERT_TRUE(periodicsolve::SolveAtCharge(sim, c.point.Iout * T).Found) << sim.ErrorText;
             if (c.expected >= 0) {
                 EXPECT_NEAR(static_cast<double>(sim.Params.Vout), c.expected, c.tolerance);
             }
         } else {
-            ASSERT_TRUE(periodicsolve::SolveAtVout(sim, c.point.Vout)) << sim.ErrorText;
+            ASSERT_TRUE(periodicsolve::SolveAtVout(sim, c.point.Vout).Found) << sim.ErrorText;
             EXPECT_NEAR(static_cast<double>(sim.Shown.QOut) / T, c.expected, c.tolerance);
         }
         const Deviation dev = CompareOnePeriod(sim);

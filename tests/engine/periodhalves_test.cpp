@@ -118,22 +118,21 @@ TEST_F(EngineTest, PeriodicSolveGivesTheSameBitsWithItsShortcutsAsWithout)
                 s->EngineInit();
                 s->Params.Ratio = 1;
                 SetCase(*s, c);
-                s->PeriodCount = 0;
             }
             logged.LogEnabled = true;
             const Extended q = 1.0L * 2 * (c.Ton + 50e-9L);
-            const bool a = chargeGiven ? periodicsolve::SolveAtCharge(plain, q)
-                                       : periodicsolve::SolveAtVout(plain, c.Vout);
-            const bool b = chargeGiven ? periodicsolve::SolveAtCharge(logged, q)
-                                       : periodicsolve::SolveAtVout(logged, c.Vout);
-            ASSERT_EQ(a, b) << c.Name << " " << plain.ErrorText << " / " << logged.ErrorText;
+            const periodicsolve::TShown a = chargeGiven ? periodicsolve::SolveAtCharge(plain, q)
+                                                        : periodicsolve::SolveAtVout(plain, c.Vout);
+            const periodicsolve::TShown b = chargeGiven ? periodicsolve::SolveAtCharge(logged, q)
+                                                        : periodicsolve::SolveAtVout(logged, c.Vout);
+            ASSERT_EQ(a.Found, b.Found) << c.Name << " " << plain.ErrorText << " / " << logged.ErrorText;
             EXPECT_EQ(plain.ErrorText, logged.ErrorText) << c.Name;
-            if (!a)
+            if (!a.Found)
                 continue;
             EXPECT_TRUE(SameBits(plain.Params.Vout, logged.Params.Vout)) << c.Name;
-            EXPECT_TRUE(SameBits(plain.OrbitContraction, logged.OrbitContraction)) << c.Name;
+            EXPECT_TRUE(SameBits(a.Contraction, b.Contraction)) << c.Name;
             ExpectSameRun(plain.Shown, logged.Shown, c.Name);
-            EXPECT_LT(plain.PeriodCount, logged.PeriodCount) << c.Name;
+            EXPECT_LT(a.Periods, b.Periods) << c.Name;
         }
     }
 }

@@ -81,13 +81,15 @@ TEST_F(PeriodicSolveTest, OrbitAtGivenOutputVoltageIsTheFixedPointOfPlainPeriods
         SCOPED_TRACE(testing::Message() << "R2 " << static_cast<double>(R2));
         SetDefaultPoint(sim, 180);
         sim.Params.R2 = R2;
-        ASSERT_TRUE(periodicsolve::SolveAtVout(sim, 180)) << sim.ErrorText;
+        const periodicsolve::TShown solved = periodicsolve::SolveAtVout(sim, 180);
+        ASSERT_TRUE(solved.Found) << sim.ErrorText;
         EXPECT_EQ(sim.Params.Vout, 180);
         EXPECT_LE(periodicsolve::ShownResidual(sim), 1e-12L);
-        EXPECT_GT(sim.OrbitContraction, 0);
-        EXPECT_LT(sim.OrbitContraction, 1);
-        const TFigures solved = EngineFigures(sim);
-        ExpectSameFigures(sim, solved, ReferenceFixedPoint(sim));
+        EXPECT_GT(solved.Contraction, 0);
+        EXPECT_LT(solved.Contraction, 1);
+        EXPECT_GT(solved.Periods, 0);
+        const TFigures figures = EngineFigures(sim);
+        ExpectSameFigures(sim, figures, ReferenceFixedPoint(sim));
     }
 }
 
@@ -106,7 +108,7 @@ TEST_F(PeriodicSolveTest, OrbitAtGivenOutputCurrentCarriesThatCurrent)
         SetDefaultPoint(sim, 0);
         sim.Params.R2 = c.R2;
         const Extended QTarget = PeriodOfDefaultPoint() * c.Iout;
-        ASSERT_TRUE(periodicsolve::SolveAtCharge(sim, QTarget)) << sim.ErrorText;
+        ASSERT_TRUE(periodicsolve::SolveAtCharge(sim, QTarget).Found) << sim.ErrorText;
         EXPECT_NEAR(sim.Shown.QOut, QTarget, 1e-12L * QTarget);
         const TFigures solved = EngineFigures(sim);
         const TFigures reference = ReferenceFixedPoint(sim);  // at the Vout found
@@ -122,14 +124,14 @@ TEST_F(PeriodicSolveTest, ResultDoesNotDependOnTheStartValues)
     SetDefaultPoint(sim, 0);
     sim.Params.R2 = 0.5L;
     const Extended QTarget = PeriodOfDefaultPoint() * 1;
-    ASSERT_TRUE(periodicsolve::SolveAtCharge(sim, QTarget));
+    ASSERT_TRUE(periodicsolve::SolveAtCharge(sim, QTarget).Found);
     const TFigures first = EngineFigures(sim);
     const Extended firstVout = sim.Params.Vout;
 
     sim.Start.Vcres = -300;
     sim.Start.Ih = 2;
     sim.Start.I2 = -3;
-    ASSERT_TRUE(periodicsolve::SolveAtCharge(sim, QTarget, 120));
+    ASSERT_TRUE(periodicsolve::SolveAtCharge(sim, QTarget, 120).Found);
     EXPECT_NEAR(sim.Params.Vout, firstVout, kAgreement * sim.Params.Vin);
     ExpectSameFigures(sim, EngineFigures(sim), first);
 }
@@ -153,12 +155,12 @@ TEST_F(PeriodicSolveTest, SameInputsGiveTheSameBitsWhateverRanBefore)
         const auto solve = [&c](Simulation& s) {
             SetDefaultPoint(s, c.Vout);
             s.Params.R2 = c.R2;
-            const bool found = c.Vout > 0 ? periodicsolve::SolveAtVout(s, c.Vout)
+            const periodicsolve::TShown solved = c.Vout > 0 ? periodicsolve::SolveAtVout(s, c.Vout)
                                           : periodicsolve::SolveAtCharge(s, PeriodOfDefaultPoint() * c.Iout);
-            EXPECT_TRUE(found) << s.ErrorText;
-            return std::array<Extended, 9>{s.Params.Vout, s.Shown.Start.Vcres, s.Shown.Start.Ih, s.Shown.Start.I2,
-                                           s.Shown.VOnMax,      s.Shown.IOnMax,         s.Shown.IOffMax,     s.Shown.QOut,
-                                           s.OrbitContraction};
+            EXPECT_TRUE(solved.Found) << s.ErrorText;
+            return std::array<Extended, 10>{s.Params.Vout, s.Shown.Start.Vcres, s.Shown.Start.Ih, s.Shown.Start.I2,
+                                            s.Shown.VOnMax,      s.Shown.IOnMax,         s.Shown.IOffMax,     s.Shown.QOut,
+                                            solved.Contraction, static_cast<Extended>(solved.Periods)};
         };
         const auto fresh = solve(sim);
 
@@ -167,7 +169,7 @@ TEST_F(PeriodicSolveTest, SameInputsGiveTheSameBitsWhateverRanBefore)
         other.Params.Ratio = 1;
         SetDefaultPoint(other, 60);
         other.Params.R2 = 0.2L;  // large currents left in the engine's figures
-        ASSERT_TRUE(periodicsolve::SolveAtVout(other, 60)) << other.ErrorText;
+        ASSERT_TRUE(periodicsolve::SolveAtVout(other, 60).Found) << other.ErrorText;
         ASSERT_TRUE(other.RunPeriod());
         const auto after = solve(other);
         for (std::size_t i = 0; i < fresh.size(); ++i)
@@ -185,9 +187,10 @@ TEST_F(PeriodicSolveTest, GivesTheUndampedOrbitOfABlockedRectifier)
     sim.Params.Lh = 30e-6L;
     sim.Params.Ton = 9e-6L;
     const Extended blocking = 10 * sim.Params.Vin;
-    ASSERT_TRUE(periodicsolve::SolveAtVout(sim, blocking)) << sim.ErrorText;
+    const periodicsolve::TShown solved = periodicsolve::SolveAtVout(sim, blocking);
+    ASSERT_TRUE(solved.Found) << sim.ErrorText;
     EXPECT_EQ(sim.Shown.QOut, 0);
-    EXPECT_NEAR(static_cast<double>(sim.OrbitContraction), 1, 1e-6);
+    EXPECT_NEAR(static_cast<double>(solved.Contraction), 1, 1e-6);
 }
 
 // An output current beyond what the tank can carry at any output voltage.
@@ -195,7 +198,7 @@ TEST_F(PeriodicSolveTest, RefusesAnOutputCurrentNoOrbitCarries)
 {
     SetDefaultPoint(sim, 0);
     const Extended QTarget = PeriodOfDefaultPoint() * 1e6L;
-    EXPECT_FALSE(periodicsolve::SolveAtCharge(sim, QTarget));
+    EXPECT_FALSE(periodicsolve::SolveAtCharge(sim, QTarget).Found);
     EXPECT_TRUE(sim.ErrorText.starts_with(std::string("exact periodic solve: "))) << sim.ErrorText;
 }
 
@@ -220,7 +223,7 @@ TEST_F(PeriodicSolveTest, VoutSlopeByTonMatchesNeighbouringOrbits)
             sim.Params.R2 = c.R2;
             sim.Params.Ton = ton;
             const Extended QTarget = 2 * (ton + sim.Params.Toff) * c.Iout;
-            EXPECT_TRUE(periodicsolve::SolveAtCharge(sim, QTarget)) << sim.ErrorText;
+            EXPECT_TRUE(periodicsolve::SolveAtCharge(sim, QTarget).Found) << sim.ErrorText;
             return sim.Params.Vout;
         };
         const Extended h = 1e-4L * c.Ton;

@@ -213,7 +213,7 @@ TEST_F(EngineTest, NegativeStartCurrentKeepsTheRectifierConductingNegatively)
 TEST_F(EngineTest, RunIntervalsAreContinuous)
 {
     SetDefaultPoint(sim, 0);
-    const Extended VoutSteady = sim.FindSteadyState(PeriodOfDefaultPoint(), -1);
+    const Extended VoutSteady = sim.FindSteadyState(PeriodOfDefaultPoint(), -1).Vout;
     ASSERT_EQ(sim.ErrorText, std::string());
     sim.Params.Vout = VoutSteady;
     ASSERT_TRUE(sim.RunPeriod());
@@ -262,7 +262,7 @@ TEST_F(EngineTest, SteadyStateIsPeriodicAndDeliversTheCharge)
 {
     SetDefaultPoint(sim, 0);
     const Extended QTarget = PeriodOfDefaultPoint() * (1.0L * 2);  // I'out 1 A
-    sim.Params.Vout = sim.FindSteadyState(QTarget, -1);
+    sim.Params.Vout = sim.FindSteadyState(QTarget, -1).Vout;
     ASSERT_EQ(sim.ErrorText, std::string());
     const Extended ih0 = sim.Start.Ih, i20 = sim.Start.I2, vc0 = sim.Start.Vcres;
     ASSERT_TRUE(sim.RunPeriod());

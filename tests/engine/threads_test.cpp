@@ -31,7 +31,7 @@ struct TRecord {
     bool Solved = false;  // the exact solve found the orbit
 };
 
-void Record(const Simulation& sim, TRecord& r)
+void Record(const Simulation& sim, TRecord& r, Extended contraction, long periods)
 {
     for (const auto& s : sim.Intervals()) {
         r.Texts.push_back(Simulation::StateName(s->State) + "->" + Simulation::StateName(s->NextState) +
@@ -40,7 +40,7 @@ void Record(const Simulation& sim, TRecord& r)
     }
     r.Values.insert(r.Values.end(), {sim.Params.Vout, sim.Start.Vcres, sim.Start.Ih, sim.Start.I2, sim.Shown.QRes,
                                       sim.Shown.QOut, sim.Shown.VOnMax, sim.Shown.IOnMax, sim.Shown.IOffMax,
-                                      sim.OrbitContraction});
+                                      contraction, static_cast<Extended>(periods)});
     r.Texts.push_back(sim.ErrorText);
     r.Texts.insert(r.Texts.end(), sim.Log.begin(), sim.Log.end());
 }
@@ -54,11 +54,13 @@ TRecord RunPoint(const TPoint& p)
     sim.LogEnabled = true;
     TRecord r;
     const Extended QTarget = 2 * (p.Ton + p.Toff) * p.Iout;
-    const Extended estimate = sim.FindSteadyState(QTarget, -1);
+    const Simulation::TSearch search = sim.FindSteadyState(QTarget, -1);
+    const Extended estimate = search.Vout;
     r.Values.push_back(estimate);
-    Record(sim, r);
-    r.Solved = periodicsolve::SolveAtCharge(sim, QTarget, estimate, false);
-    Record(sim, r);
+    Record(sim, r, NaNValue(), search.Periods);
+    const periodicsolve::TShown solved = periodicsolve::SolveAtCharge(sim, QTarget, estimate, false);
+    r.Solved = solved.Found;
+    Record(sim, r, solved.Contraction, solved.Periods);
     return r;
 }
 
