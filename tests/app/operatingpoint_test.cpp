@@ -373,6 +373,23 @@ TEST(OperatingPointIntegrals, RingingDeadTimeIntegratesToTheStatedTolerance)
     Sim.ClearStates();
 }
 
+// The 400 V -> 48 V / 1 kW LLC of the shipped designs near half load.
+CircuitParameters Llc48V()
+{
+    CircuitParameters p;
+    p.Vin = 400;
+    p.Cq1 = p.Cq2 = 220e-12L;
+    p.Cres = 120e-9L;
+    p.Ls1 = 20.5e-6L;
+    p.Lh = 126e-6L;
+    p.Ls2 = 0.5e-6L;
+    p.R2 = 0.2L;
+    p.Ratio = 4.1667L;
+    p.Ton = 4.6e-6L;
+    p.Toff = 150e-9L;
+    return p;
+}
+
 // A margin is only shown where the switch turns on at zero voltage: with a
 // long dead time on the 400 V -> 48 V LLC the midpoint reaches the rail,
 // leaves it again before the gate closes, and the switch turns on hard.
@@ -382,15 +399,7 @@ TEST(OperatingPointZvs, NoMarginWhereTheSwitchTurnsOnHard)
         SCOPED_TRACE(static_cast<double>(Toff));
         srccalc::Simulation Sim;
         Sim.EngineInit();
-        Sim.Params.Vin = 400;
-        Sim.Params.Cq1 = Sim.Params.Cq2 = 220e-12L;
-        Sim.Params.Cres = 120e-9L;
-        Sim.Params.Ls1 = 20.5e-6L;
-        Sim.Params.Lh = 126e-6L;
-        Sim.Params.Ls2 = 0.5e-6L;
-        Sim.Params.R2 = 0.2L;
-        Sim.Params.Ratio = 4.1667L;
-        Sim.Params.Ton = 4.6e-6L;
+        Sim.Params = Llc48V();
         Sim.Params.Toff = Toff;
         Sim.Start.Vcres = 200;
         Sim.ParamsInvalid = false;
@@ -431,22 +440,6 @@ struct TReferencePoint {
     // this many time constants (radians) within one interval.
     Extended FastestFade, FastestTurn;
 };
-
-CircuitParameters Llc48V()
-{
-    CircuitParameters p;
-    p.Vin = 400;
-    p.Cq1 = p.Cq2 = 220e-12L;
-    p.Cres = 120e-9L;
-    p.Ls1 = 20.5e-6L;
-    p.Lh = 126e-6L;
-    p.Ls2 = 0.5e-6L;
-    p.R2 = 0.2L;
-    p.Ratio = 4.1667L;
-    p.Ton = 4.6e-6L;
-    p.Toff = 150e-9L;
-    return p;
-}
 
 CircuitParameters SmallTank(Extended Vin, Extended Cq, Extended Ls2, Extended R2, Extended Ton, Extended Toff)
 {
